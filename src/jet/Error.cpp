@@ -1,0 +1,7 @@
+#include "jet/Error.h"
+
+namespace jet {
+
+Error::Error(const std::string &message) : std::runtime_error(message) {}
+
+} // namespace jet
