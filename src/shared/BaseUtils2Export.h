@@ -1,0 +1,3 @@
+#pragma once
+
+// BaseUtils2: Grid export.

@@ -1,0 +1,3 @@
+#pragma once
+
+// BaseUtils2: File, version and text-encoding helpers.

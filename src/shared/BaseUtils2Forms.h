@@ -1,0 +1,3 @@
+#pragma once
+
+// BaseUtils2: Window geometry, designs and program control.

@@ -1,0 +1,3 @@
+#pragma once
+
+// BaseUtils2: Text and list helpers.
