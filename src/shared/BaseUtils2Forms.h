@@ -30,7 +30,7 @@ public:
 
 // Lets any settings model with these six member functions serve as a TIniAccess:
 //   TIniAccessOf ini(settings); ReadFormular(F, ini, ...);
-template <typename Ini> class TIniAccessOf final : public TIniAccess {
+template <typename Ini> class TIniAccessOf : public TIniAccess {
 public:
     explicit TIniAccessOf(Ini &ini) : m_ini(ini) {}
 

@@ -1,5 +1,5 @@
+#include "platform/crypto/EncryptedIniFile.h"
 #include "shared/BaseUtils2Forms.h"
-#include "support/MemIni.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -13,6 +13,13 @@ namespace {
 
 const QRect kFullHd(0, 0, 1920, 1080);
 const QString kSection = QStringLiteral("Testfenster");
+
+// The settings file's own ini model, as the program's settings use it.
+struct Ini : TIniAccessOf<crypto::EncryptedIniFile> {
+    crypto::EncryptedIniFile file;
+    Ini() : TIniAccessOf(file) {}
+    explicit Ini(const QString &text) : TIniAccessOf(file), file(crypto::EncryptedIniFile::parse(text)) {}
+};
 
 tFormular sample()
 {
@@ -56,6 +63,7 @@ private slots:
     void readReplacesBadValuesByDefaults_data();
     void readReplacesBadValuesByDefaults();
     void writeUsesTheSectionKeysInOrder();
+    void readsAStoredSection();
     void designs_data();
     void designs();
     void designNamesInNumberOrder();
@@ -122,7 +130,7 @@ void TestForms::fitWithoutScreenOnlyReplacesSizes()
 
 void TestForms::missingSectionGivesDefaults()
 {
-    MemIni ini;
+    Ini ini;
     ini.writeString(QStringLiteral("Anderes"), QStringLiteral("links"), QStringLiteral("900"));
     tFormular f = sample();
     ReadFormular(f, ini, kSection, 30, 40, 800, 600, kFullHd);
@@ -142,7 +150,7 @@ void TestForms::missingSectionGivesDefaults()
 
 void TestForms::writeThenReadGivesTheSameRecord()
 {
-    MemIni ini;
+    Ini ini;
     const tFormular written = sample();
     WriteFormular(written, ini, kSection);
     tFormular read;
@@ -178,7 +186,7 @@ void TestForms::readReplacesBadValuesByDefaults()
     QFETCH(QString, key);
     QFETCH(QString, stored);
 
-    MemIni ini;
+    Ini ini;
     tFormular written = sample();
     written.MenueAnzeige = true; // the default, so a bad value reads back as what was written
     WriteFormular(written, ini, kSection);
@@ -196,18 +204,38 @@ void TestForms::readReplacesBadValuesByDefaults()
 
 void TestForms::writeUsesTheSectionKeysInOrder()
 {
-    MemIni ini;
+    Ini ini;
     tFormular f = sample();
     f.MenueAnzeige = true;
     WriteFormular(f, ini, kSection);
     QCOMPARE(
-        ini.keys(kSection),
+        ini.file.keys(kSection),
         (QStringList{"links", "oben", "Breite", "Höhe", "Zoomfaktor", "MenueAnzeige", "MenueSeite", "SB1",
                      "Aufteilung_1", "Aufteilung_2", "Aufteilung_3", "Aufteilung_4", "Aufteilung_5",
                      "Spalten_1", "Spalten_2", "Spalten_3", "Sortierung_1", "Sortierung_2", "Sortierung_3"}));
     QCOMPARE(ini.readString(kSection, "MenueAnzeige", "?"), QString("1"));
     QCOMPARE(ini.readString(kSection, "Aufteilung_5", "?"), QString("500"));
     QCOMPARE(ini.readString(kSection, "Spalten_2", "?"), QString());
+}
+
+void TestForms::readsAStoredSection()
+{
+    const Ini ini(QStringLiteral("[Formularfenster]\r\nLINKS=10\r\noben = 20\r\nBreite=300\r\n"
+                                 "H\u00f6he=200\r\nMenueAnzeige=2\r\nAufteilung_2=77\r\n"
+                                 "Spalten_1=a#b#c#d\r\n\r\n[Testfenster]\r\nlinks=999\r\n"));
+    tFormular f;
+    ReadFormular(f, ini, QStringLiteral("formularfenster"), 1, 2, 3, 4, kFullHd);
+    tFormular expected;
+    expected.L = 10;
+    expected.T = 20;
+    expected.W = 300;
+    expected.H = 200;
+    expected.MenueAnzeige = true;
+    expected.SB1 = -1;
+    expected.Aufteilung.fill(-1);
+    expected.Aufteilung[2] = 77;
+    expected.asgSettings[1] = QStringLiteral("a#b#c#d");
+    QCOMPARE(f, expected);
 }
 
 void TestForms::designs_data()
