@@ -834,11 +834,20 @@ void Grid::autoSizeColumn(int column, int padding)
     }
     const QFont viewFont = m_view->font();
     const QFontMetrics vfm(viewFont);
+    // Columns repeat their texts (grades, classes, subjects): each text is measured once.
+    QHash<QString, int> measured;
     for (int s = 0; s < m_model->shownCount(); ++s) {
         const int row = m_model->realRowOfShown(s);
         const CellLook l = look(column, row, Purpose::Screen);
-        int w = l.style.font == viewFont ? vfm.horizontalAdvance(l.text)
-                                         : QFontMetrics(l.style.font).horizontalAdvance(l.text);
+        int w = 0;
+        if (l.style.font == viewFont) {
+            auto it = measured.constFind(l.text);
+            if (it == measured.constEnd())
+                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
+            w = *it;
+        } else {
+            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+        }
         if (hasCheckBox(column, row))
             w += 18;
         width = std::max(width, w + 6);
