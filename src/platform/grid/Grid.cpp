@@ -35,6 +35,7 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_view->setMouseTracking(true);
     m_header->setSectionsMovable(false);
+    m_header->setMinimumSectionSize(0); // stored layouts may hold narrow columns; they come back as stored
     m_model->setHeaderText([this](int column) { return look(column, 0, Purpose::Screen).text; });
 
     m_footer = new SearchFooter(this);
