@@ -6,7 +6,9 @@
 #include "platform/os/Codec.h"
 #include "shared/BaseUtils2Crypt.h"
 #include "shared/BaseUtils2Forms.h"
-#include "shared/BaseUtils2Msg.h"
+#include "shared/MsgBox.h"
+
+#include <QFileInfo>
 
 using crypto::EncryptedIniFile;
 
@@ -105,7 +107,7 @@ const WindowSection WindowSections[] = {
 
 void ShowSettingsError()
 {
-    ShowMsg(QStringLiteral("Fehler beim Zugriff auf die Verbindungsdatei!"), MsgError, MsgButtonsOK);
+    ShowMsg(QStringLiteral("Fehler beim Zugriff auf die Verbindungsdatei!"), MsgKind::Error, MsgButton::OK);
 }
 
 QByteArray FileKey(const TJQVDat &Dat)

@@ -1,7 +1,7 @@
 #include "core/JQV_Utils.h"
 
 #include "shared/BaseUtils2Files.h"
-#include "shared/BaseUtils2Msg.h"
+#include "shared/MsgBox.h"
 #include "shared/BaseUtils2Text.h"
 
 #include <QFileInfo>
@@ -189,7 +189,7 @@ bool ConfirmDelete(const QString &Msg)
 {
     if (!JQVDat.LoeschenBestaetigen)
         return true;
-    return ShowMsg(Msg, MsgQuestion, MsgButtonsYesNoCancel) == MrYes;
+    return ShowMsg(Msg, MsgKind::Question, MsgButton::YesNoCancel) == MsgResult::Yes;
 }
 
 bool GetSchuelerFromLeistung(int Index, tVestraSchueler &Schueler)

@@ -1,5 +1,7 @@
 #include "core/JQV_Utils.h"
 
+#include "support/ScriptedMessages.h"
+
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -273,6 +275,33 @@ private slots:
         s.Noten = -1;
         QVERIFY(!IsNotenCol(0));
         QVERIFY(!IsTLCol(-1));
+    }
+
+    void confirmDelete_data()
+    {
+        QTest::addColumn<bool>("ask");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("goAhead");
+        QTest::newRow("not asked") << false << 0 << true;
+        QTest::newRow("yes") << true << int(MsgResult::Yes) << true;
+        QTest::newRow("no") << true << int(MsgResult::No) << false;
+        QTest::newRow("cancel") << true << int(MsgResult::Cancel) << false;
+    }
+    void confirmDelete()
+    {
+        QFETCH(bool, ask);
+        QFETCH(int, answer);
+        QFETCH(bool, goAhead);
+        ScriptedMessages msgs;
+        msgs.answer(answer);
+        JQVDat.LoeschenBestaetigen = ask;
+        QCOMPARE(ConfirmDelete(QString::fromUtf8("Eingabe löschen?")), goAhead);
+        QCOMPARE(msgs.shown().size(), ask ? 1 : 0);
+        if (ask) {
+            QCOMPARE(msgs.last().Instruction, QString::fromUtf8("Eingabe löschen?"));
+            QCOMPARE(msgs.last().Kind, MsgKind::Question);
+            QCOMPARE(msgs.last().Buttons, MsgButton::YesNoCancel);
+        }
     }
 
     void pupils()
