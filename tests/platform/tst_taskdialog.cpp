@@ -113,7 +113,7 @@ void TestTaskDialog::detailOpensAndCloses()
     TaskDialog d;
     d.setInstruction(QStringLiteral("Anweisung"));
     d.setContent(QStringLiteral("Zeile"));
-    d.setExpandedText(QStringLiteral("Details"));
+    d.setExpandedText(QStringLiteral("Details\rzweite\r\ndritte"));
     d.setExpandControlTexts(QStringLiteral("mehr ..."), QStringLiteral("weniger ..."));
     d.open();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -127,7 +127,9 @@ void TestTaskDialog::detailOpensAndCloses()
 
     QTest::mouseClick(expand, Qt::LeftButton);
     QVERIFY(detail->isVisible());
-    QCOMPARE(detail->text(), QStringLiteral("Details"));
+    // Lines break at CR as well; the dialog keeps the text as given.
+    QCOMPARE(detail->text(), QStringLiteral("Details\nzweite\ndritte"));
+    QCOMPARE(d.expandedText(), QStringLiteral("Details\rzweite\r\ndritte"));
     QCOMPARE(expand->text(), QStringLiteral("weniger ..."));
     QVERIFY(d.isVisible());
 
