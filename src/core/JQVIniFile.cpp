@@ -171,7 +171,8 @@ void ReadIniFile(TJQVDat &Dat, bool &NeuInst)
     }
 
     Dat.ZeilenwechselFarbe = ini.readInteger(SDarstellung, KZeilenwechselFarbe, DefZeilenwechselFarbe);
-    Dat.MarkierungsbalkenFarbe = ini.readInteger(SDarstellung, KMarkierungsbalkenFarbe, DefMarkierungsbalkenFarbe);
+    Dat.MarkierungsbalkenFarbe =
+        ini.readInteger(SDarstellung, KMarkierungsbalkenFarbe, DefMarkierungsbalkenFarbe);
     Dat.Design = ini.readInteger(SDarstellung, KDesign, 6);
     Dat.BildschirmFont = ini.readString(SDarstellung, KBildschirmFont, QStringLiteral("Segoe UI"));
     Dat.KUeD.NotenPunkte = ini.readInteger(SDarstellung, KKUeNP, 1);

@@ -1,8 +1,8 @@
 #include "core/JQV_Utils.h"
 
 #include "shared/BaseUtils2Files.h"
-#include "shared/MsgBox.h"
 #include "shared/BaseUtils2Text.h"
+#include "shared/MsgBox.h"
 
 #include <QFileInfo>
 
@@ -101,8 +101,10 @@ bool MatchFilterList(const QString &Value, const QString &List, QChar Delim)
 QString GetFixMark(const QString &ASDJahrgang, const QString &Klasse, const QString &FachBez,
                    const QString &KurzBez, const tLAPara &LAPara)
 {
-    if (MatchFilterList(ASDJahrgang, LAPara.JGFilter, u';') || MatchFilterList(Klasse, LAPara.KlassenFilter, u';') ||
-        MatchFilterList(FachBez, LAPara.FaecherFilter, u';') || MatchFilterList(KurzBez, LAPara.KurseFilter, u';'))
+    if (MatchFilterList(ASDJahrgang, LAPara.JGFilter, u';') ||
+        MatchFilterList(Klasse, LAPara.KlassenFilter, u';') ||
+        MatchFilterList(FachBez, LAPara.FaecherFilter, u';') ||
+        MatchFilterList(KurzBez, LAPara.KurseFilter, u';'))
         return QStringLiteral("x");
     return QString();
 }

@@ -112,12 +112,13 @@ bool CryptFile(const QString &FN, const QString &Key, bool Encrypt)
         const QByteArray in = ReadAll(Tmp);
         WriteAllSynced(FN, Encrypt ? crypto::aesEcbEncrypt(key, in) : crypto::aesEcbDecrypt(key, in));
     } catch (const std::exception &e) {
-        ui::showStandardMessage(ui::StandardMessageType::Error,
-                                QStringLiteral("Fehler beim ") +
-                                    (Encrypt ? QStringLiteral("verschl\u00fcsseln") : QStringLiteral("entschl\u00fcsseln")) +
-                                    QStringLiteral(" der Datei: ") + FN + QStringLiteral("\n\nFehlermeldung:\n\n") +
-                                    QString::fromStdString(e.what()),
-                                ui::StandardButton::OK);
+        ui::showStandardMessage(
+            ui::StandardMessageType::Error,
+            QStringLiteral("Fehler beim ") +
+                (Encrypt ? QStringLiteral("verschl\u00fcsseln") : QStringLiteral("entschl\u00fcsseln")) +
+                QStringLiteral(" der Datei: ") + FN + QStringLiteral("\n\nFehlermeldung:\n\n") +
+                QString::fromStdString(e.what()),
+            ui::StandardButton::OK);
         // Tmp goes only once its content is back under FN.
         MoveFileChecked(Tmp, FN);
         return false;

@@ -41,7 +41,8 @@ QString passphraseHex()
 QByteArray openssl(bool decrypt, const QByteArray &input)
 {
     QProcess p;
-    p.start("openssl", {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", passphraseHex(), "-base64", "-A"});
+    p.start("openssl",
+            {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", passphraseHex(), "-base64", "-A"});
     if (!p.waitForStarted())
         return "<openssl missing>";
     p.write(input);
@@ -56,29 +57,46 @@ struct Window {
     int l, t, w, h;
 };
 const Window Windows[] = {
-    {"Formularfenster", 0, 0, 800, 600},           {"KompetenzFenster", 100, 100, 800, 579},
-    {"ASVBemFenster", 100, 100, 579, 800},         {"KlaASVBemFenster", 100, 100, 800, 579},
-    {"AuswahlFenster", 100, 100, 400, 300},        {"Vorschaufenster", 100, 100, 400, 300},
-    {"VestraMemoFenster", 100, 100, 500, 589},     {"LogFenster", 100, 100, 400, 300},
-    {"LAParaFenster", 100, 100, 650, 586},         {"KlassenArbeitenFenster", 100, 100, 732, 620},
-    {"KlassenUebersichtFenster", 100, 100, 800, 579}, {"FoerderMassnahmenFenster", 100, 100, 800, 600},
-    {"TeilleistungsFenster", 100, 100, 800, 600},  {"NotenEingabeHilfeFenster", 100, 100, 200, 200},
+    {"Formularfenster", 0, 0, 800, 600},
+    {"KompetenzFenster", 100, 100, 800, 579},
+    {"ASVBemFenster", 100, 100, 579, 800},
+    {"KlaASVBemFenster", 100, 100, 800, 579},
+    {"AuswahlFenster", 100, 100, 400, 300},
+    {"Vorschaufenster", 100, 100, 400, 300},
+    {"VestraMemoFenster", 100, 100, 500, 589},
+    {"LogFenster", 100, 100, 400, 300},
+    {"LAParaFenster", 100, 100, 650, 586},
+    {"KlassenArbeitenFenster", 100, 100, 732, 620},
+    {"KlassenUebersichtFenster", 100, 100, 800, 579},
+    {"FoerderMassnahmenFenster", 100, 100, 800, 600},
+    {"TeilleistungsFenster", 100, 100, 800, 600},
+    {"NotenEingabeHilfeFenster", 100, 100, 200, 200},
     {"LDImportFenster", 100, 100, 800, 600},
 };
 
 tFormular TJQVDat::*const Fenster[] = {
-    &TJQVDat::Formularfenster,          &TJQVDat::VorschauFenster,        &TJQVDat::VestraMemoFenster,
-    &TJQVDat::ASVBemFenster,            &TJQVDat::KlaASVBemFenster,       &TJQVDat::KompetenzFenster,
-    &TJQVDat::AuswahlFenster,           &TJQVDat::LogFenster,             &TJQVDat::LAParaFenster,
-    &TJQVDat::KlassenArbeitenFenster,   &TJQVDat::KlassenUebersichtFenster, &TJQVDat::FoerderMassnahmenFenster,
-    &TJQVDat::TeilleistungsFenster,     &TJQVDat::NotenEingabeHilfeFenster, &TJQVDat::LDImportFenster,
+    &TJQVDat::Formularfenster,
+    &TJQVDat::VorschauFenster,
+    &TJQVDat::VestraMemoFenster,
+    &TJQVDat::ASVBemFenster,
+    &TJQVDat::KlaASVBemFenster,
+    &TJQVDat::KompetenzFenster,
+    &TJQVDat::AuswahlFenster,
+    &TJQVDat::LogFenster,
+    &TJQVDat::LAParaFenster,
+    &TJQVDat::KlassenArbeitenFenster,
+    &TJQVDat::KlassenUebersichtFenster,
+    &TJQVDat::FoerderMassnahmenFenster,
+    &TJQVDat::TeilleistungsFenster,
+    &TJQVDat::NotenEingabeHilfeFenster,
+    &TJQVDat::LDImportFenster,
 };
 
 QByteArray windowSection(const Window &w)
 {
     QByteArray s = QByteArray("[") + w.name + "]\r\n";
-    s += "links=" + QByteArray::number(w.l) + "\r\noben=" + QByteArray::number(w.t) + "\r\nBreite=" +
-         QByteArray::number(w.w) + "\r\nH\xf6he=" + QByteArray::number(w.h) + "\r\n";
+    s += "links=" + QByteArray::number(w.l) + "\r\noben=" + QByteArray::number(w.t) +
+         "\r\nBreite=" + QByteArray::number(w.w) + "\r\nH\xf6he=" + QByteArray::number(w.h) + "\r\n";
     s += "Zoomfaktor=0\r\nMenueAnzeige=1\r\nMenueSeite=0\r\nSB1=-1\r\n";
     for (int i = 1; i <= 5; ++i)
         s += "Aufteilung_" + QByteArray::number(i) + "=-1\r\n";
@@ -92,22 +110,25 @@ QByteArray windowSection(const Window &w)
 // The whole ini text that a new installation writes at its end.
 QByteArray defaultIniText(const QByteArray &jqvPath)
 {
-    QByteArray s = "[Benutzer]\r\nXLKKuerzel=\r\nXLKPasswort=\r\nALTPasswort=\r\nPGPPassphrase=\r\n\r\n"
-                   "[Lernabschnitt]\r\nSchuljahr=-1\r\nAbschnitt=-1\r\n\r\n"
-                   "[Allgemein]\r\nPunktSpalteAnzeigen=0\r\nFSSpaltenAnzeigen=1\r\nKursSpalteAnzeigen=1\r\n"
-                   "KursArtSpalteAnzeigen=1\r\nMSpalteAnzeigen=1\r\nEmpSpalteAnzeigen=1\r\nFixSpalteAnzeigen=1\r\n"
-                   "KompSpalteAnzeigen=0\r\nFachBemSpalteAnzeigen=0\r\nFixierteNichtAnzeigen=0\r\n"
-                   "AOSFZdLAnzeigen=0\r\nNotenFontSize=9\r\nNotenHGFarbe=16777215\r\nTLSpaltenAnzeigen=0\r\n"
-                   "TLBemSpaltenAnzeigen=0\r\nTLSperrFarbe=15133439\r\nDoppelKlickFilter=0\r\n"
-                   "LoeschenBestaetigen=1\r\nNotenSchnellEingeben=1\r\nNotenEingabeHilfe=0\r\nJQVPath=" +
-                   jqvPath +
-                   "\r\nFTPCanAppend=1\r\n\r\n"
-                   "[Darstellung]\r\nZeilenwechselFarbe=16448250\r\nMarkierungsbalkenFarbe=11271930\r\nDesign=6\r\n"
-                   "BildschirmFont=Segoe UI\r\nKlassen\xfc" "bersicht N/P=1\r\nKlassen\xfc" "bersicht 1/2=2\r\n\r\n"
-                   "[Import]\r\nFN=\r\nArt=0\r\n\r\n"
-                   "[GVQ]\r\nDateiname=\r\n\r\n"
-                   "[Floskeln]\r\nFGFilter=\r\nFloskelanzeige=1\r\nVornameMehrfachVermeiden=1\r\nSuchenAnzeige=0\r\n"
-                   "SortierEinstellung=\r\n\r\n";
+    QByteArray s =
+        "[Benutzer]\r\nXLKKuerzel=\r\nXLKPasswort=\r\nALTPasswort=\r\nPGPPassphrase=\r\n\r\n"
+        "[Lernabschnitt]\r\nSchuljahr=-1\r\nAbschnitt=-1\r\n\r\n"
+        "[Allgemein]\r\nPunktSpalteAnzeigen=0\r\nFSSpaltenAnzeigen=1\r\nKursSpalteAnzeigen=1\r\n"
+        "KursArtSpalteAnzeigen=1\r\nMSpalteAnzeigen=1\r\nEmpSpalteAnzeigen=1\r\nFixSpalteAnzeigen=1\r\n"
+        "KompSpalteAnzeigen=0\r\nFachBemSpalteAnzeigen=0\r\nFixierteNichtAnzeigen=0\r\n"
+        "AOSFZdLAnzeigen=0\r\nNotenFontSize=9\r\nNotenHGFarbe=16777215\r\nTLSpaltenAnzeigen=0\r\n"
+        "TLBemSpaltenAnzeigen=0\r\nTLSperrFarbe=15133439\r\nDoppelKlickFilter=0\r\n"
+        "LoeschenBestaetigen=1\r\nNotenSchnellEingeben=1\r\nNotenEingabeHilfe=0\r\nJQVPath=" +
+        jqvPath +
+        "\r\nFTPCanAppend=1\r\n\r\n"
+        "[Darstellung]\r\nZeilenwechselFarbe=16448250\r\nMarkierungsbalkenFarbe=11271930\r\nDesign=6\r\n"
+        "BildschirmFont=Segoe UI\r\nKlassen\xfc"
+        "bersicht N/P=1\r\nKlassen\xfc"
+        "bersicht 1/2=2\r\n\r\n"
+        "[Import]\r\nFN=\r\nArt=0\r\n\r\n"
+        "[GVQ]\r\nDateiname=\r\n\r\n"
+        "[Floskeln]\r\nFGFilter=\r\nFloskelanzeige=1\r\nVornameMehrfachVermeiden=1\r\nSuchenAnzeige=0\r\n"
+        "SortierEinstellung=\r\n\r\n";
     for (const Window &w : Windows)
         s += windowSection(w);
     return s;
@@ -214,13 +235,15 @@ private slots:
 
     void readsFileMadeByOpenSsl()
     {
-        storeIniText("; written by hand\r\n"
-                     "[Fremd]\r\nA=1\r\n\r\n"
-                     "[darstellung]\r\nzeilenwechselfarbe=255\r\nBildschirmFont=DejaVu Sans\r\n"
-                     "KLASSEN\xdc" "BERSICHT 1/2=1\r\nEigenerSchluessel=bleibt\r\n"
-                     "[Allgemein]\r\nNotenFontSize=12\r\nLoeschenBestaetigen=0\r\nEmpSpalteAnzeigen=0\r\n"
-                     "[Formularfenster]\r\nlinks=10\r\noben=20\r\nBreite=700\r\nH\xf6he=500\r\nSpalten_2=a;b\r\n"
-                     "[GVQ]\r\nDateiname=/daten/M\xfcller.gvz\r\n");
+        storeIniText(
+            "; written by hand\r\n"
+            "[Fremd]\r\nA=1\r\n\r\n"
+            "[darstellung]\r\nzeilenwechselfarbe=255\r\nBildschirmFont=DejaVu Sans\r\n"
+            "KLASSEN\xdc"
+            "BERSICHT 1/2=1\r\nEigenerSchluessel=bleibt\r\n"
+            "[Allgemein]\r\nNotenFontSize=12\r\nLoeschenBestaetigen=0\r\nEmpSpalteAnzeigen=0\r\n"
+            "[Formularfenster]\r\nlinks=10\r\noben=20\r\nBreite=700\r\nH\xf6he=500\r\nSpalten_2=a;b\r\n"
+            "[GVQ]\r\nDateiname=/daten/M\xfcller.gvz\r\n");
         bool neu = true;
         ReadIniFile(m_dat, neu);
         QVERIFY(!neu);
@@ -244,15 +267,17 @@ private slots:
         QCOMPARE(shown(), QStringList());
         const QByteArray text = openssl(true, readFile(iniName()).trimmed());
         QVERIFY2(text.startsWith("[Fremd]\r\nA=1\r\n\r\n[darstellung]\r\nzeilenwechselfarbe=255\r\n"
-                                 "BildschirmFont=DejaVu Sans\r\nKLASSEN\xdc" "BERSICHT 1/2=1\r\n"
+                                 "BildschirmFont=DejaVu Sans\r\nKLASSEN\xdc"
+                                 "BERSICHT 1/2=1\r\n"
                                  "EigenerSchluessel=bleibt\r\nMarkierungsbalkenFarbe=11271930\r\n"),
                  text.constData());
         QVERIFY(text.contains("[GVQ]\r\nDateiname=/daten/M\xfcller.gvz\r\n\r\n"));
         QVERIFY(!text.contains("written by hand"));
-        const QStringList sections = crypto::EncryptedIniFile::parse(QString::fromLatin1(text)).sectionNames();
-        QCOMPARE(sections.mid(0, 10), QStringList({"Fremd", "darstellung", "Allgemein", "Formularfenster", "GVQ",
-                                                   "Benutzer", "Lernabschnitt", "Import", "Floskeln",
-                                                   "KompetenzFenster"}));
+        const QStringList sections =
+            crypto::EncryptedIniFile::parse(QString::fromLatin1(text)).sectionNames();
+        QCOMPARE(sections.mid(0, 10),
+                 QStringList({"Fremd", "darstellung", "Allgemein", "Formularfenster", "GVQ", "Benutzer",
+                              "Lernabschnitt", "Import", "Floskeln", "KompetenzFenster"}));
         QCOMPARE(sections.size(), 5 + 4 + 14);
     }
 
@@ -279,15 +304,16 @@ private slots:
     void unreadableFiles_data()
     {
         QTest::addColumn<QByteArray>("content");
-        const QByteArray good = openssl(false, "[Allgemein]\r\nNotenFontSize=14\r\nLoeschenBestaetigen=0\r\n");
+        const QByteArray good =
+            openssl(false, "[Allgemein]\r\nNotenFontSize=14\r\nLoeschenBestaetigen=0\r\n");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("line end only") << QByteArray("\r\n");
         QTest::newRow("truncated") << good.left(good.size() - 8) + "\r\n";
         QTest::newRow("cut after one block") << crypto::toBase64(crypto::fromBase64(good)->left(16)) + "\r\n";
         QTest::newRow("damaged") << QByteArray(good).replace(0, 4, "!!!!") + "\r\n";
         QTest::newRow("plain ini text") << QByteArray("[Allgemein]\r\nNotenFontSize=14\r\n");
-        QTest::newRow("other key") << crypto::toBase64(crypto::aesEcbEncrypt(
-                                          QByteArray(32, 'k'), "[Allgemein]\r\nNotenFontSize=14\r\n"));
+        QTest::newRow("other key") << crypto::toBase64(
+            crypto::aesEcbEncrypt(QByteArray(32, 'k'), "[Allgemein]\r\nNotenFontSize=14\r\n"));
         QTest::newRow("binary") << QByteArray("\x89PNG\r\n\x1a\n\0\0", 10);
     }
     void unreadableFiles()
@@ -311,7 +337,8 @@ private slots:
 
     void furtherLinesAreIgnoredAndDropped()
     {
-        writeFile(iniName(), openssl(false, "[Allgemein]\r\nNotenFontSize=14\r\n") + "\r\nnoch eine Zeile\r\n");
+        writeFile(iniName(),
+                  openssl(false, "[Allgemein]\r\nNotenFontSize=14\r\n") + "\r\nnoch eine Zeile\r\n");
         bool neu = true;
         ReadIniFile(m_dat, neu);
         QCOMPARE(shown(), QStringList());
@@ -353,9 +380,10 @@ private slots:
         const QByteArray foreign =
             crypto::toBase64(crypto::aesEcbEncrypt("ABCDEFGHIJKLMNOP", "abcdefghijklmnop")); // two blocks
         const QByteArray kuerzel = EncryptIniValue("MUE").toLatin1();
-        storeIniText("[Benutzer]\r\nXLKKuerzel=" + kuerzel + "\r\nXLKPasswort=kein Base64!\r\nALTPasswort=" +
-                     foreign + "\r\n[Allgemein]\r\nNotenFontSize=14\r\n"
-                               "[Formularfenster]\r\nBreite=1000\r\n");
+        storeIniText("[Benutzer]\r\nXLKKuerzel=" + kuerzel +
+                     "\r\nXLKPasswort=kein Base64!\r\nALTPasswort=" + foreign +
+                     "\r\n[Allgemein]\r\nNotenFontSize=14\r\n"
+                     "[Formularfenster]\r\nBreite=1000\r\n");
         bool neu = true;
         ReadIniFile(m_dat, neu);
         QCOMPARE(shown(), QStringList());
@@ -369,8 +397,10 @@ private slots:
         WriteIniFile(m_dat);
         QCOMPARE(shown(), QStringList());
         const QByteArray text = openssl(true, readFile(iniName()).trimmed());
-        QVERIFY2(text.startsWith("[Benutzer]\r\nXLKKuerzel=" + kuerzel + "\r\nXLKPasswort=kein Base64!\r\n"
-                                 "ALTPasswort=" + foreign + "\r\nPGPPassphrase=\r\n"),
+        QVERIFY2(text.startsWith("[Benutzer]\r\nXLKKuerzel=" + kuerzel +
+                                 "\r\nXLKPasswort=kein Base64!\r\n"
+                                 "ALTPasswort=" +
+                                 foreign + "\r\nPGPPassphrase=\r\n"),
                  text.constData());
     }
 
@@ -455,22 +485,26 @@ private slots:
         QCOMPARE(back.LDImportPara, d.LDImportPara);
         QCOMPARE(back.GVQFileModus, d.GVQFileModus);
         const auto same = [](const TJQVDat &a, const TJQVDat &b) {
-            return a.XLKKuerzel == b.XLKKuerzel && a.XLKPassword == b.XLKPassword && a.ALTPassword == b.ALTPassword &&
-                   a.PGPPassphrase == b.PGPPassphrase && a.ZeilenwechselFarbe == b.ZeilenwechselFarbe &&
+            return a.XLKKuerzel == b.XLKKuerzel && a.XLKPassword == b.XLKPassword &&
+                   a.ALTPassword == b.ALTPassword && a.PGPPassphrase == b.PGPPassphrase &&
+                   a.ZeilenwechselFarbe == b.ZeilenwechselFarbe &&
                    a.MarkierungsbalkenFarbe == b.MarkierungsbalkenFarbe && a.Design == b.Design &&
                    a.BildschirmFont == b.BildschirmFont && a.PunktSpalteAnzeigen == b.PunktSpalteAnzeigen &&
-                   a.FSSpaltenAnzeigen == b.FSSpaltenAnzeigen && a.KursSpalteAnzeigen == b.KursSpalteAnzeigen &&
-                   a.KursArtSpalteAnzeigen == b.KursArtSpalteAnzeigen && a.MSpalteAnzeigen == b.MSpalteAnzeigen &&
-                   a.ZuwSpalteAnzeigen == b.ZuwSpalteAnzeigen && a.FixSpalteAnzeigen == b.FixSpalteAnzeigen &&
+                   a.FSSpaltenAnzeigen == b.FSSpaltenAnzeigen &&
+                   a.KursSpalteAnzeigen == b.KursSpalteAnzeigen &&
+                   a.KursArtSpalteAnzeigen == b.KursArtSpalteAnzeigen &&
+                   a.MSpalteAnzeigen == b.MSpalteAnzeigen && a.ZuwSpalteAnzeigen == b.ZuwSpalteAnzeigen &&
+                   a.FixSpalteAnzeigen == b.FixSpalteAnzeigen &&
                    a.KompSpalteAnzeigen == b.KompSpalteAnzeigen &&
                    a.FachBemSpalteAnzeigen == b.FachBemSpalteAnzeigen &&
-                   a.FixierteNichtAnzeigen == b.FixierteNichtAnzeigen && a.AOSFZdLAnzeigen == b.AOSFZdLAnzeigen &&
-                   a.NotenFontSize == b.NotenFontSize && a.NotenHGFarbe == b.NotenHGFarbe &&
-                   a.TLSpaltenAnzeigen == b.TLSpaltenAnzeigen && a.TLBemSpaltenAnzeigen == b.TLBemSpaltenAnzeigen &&
-                   a.TLSperrFarbe == b.TLSperrFarbe && a.DoppelKlickFilter == b.DoppelKlickFilter &&
+                   a.FixierteNichtAnzeigen == b.FixierteNichtAnzeigen &&
+                   a.AOSFZdLAnzeigen == b.AOSFZdLAnzeigen && a.NotenFontSize == b.NotenFontSize &&
+                   a.NotenHGFarbe == b.NotenHGFarbe && a.TLSpaltenAnzeigen == b.TLSpaltenAnzeigen &&
+                   a.TLBemSpaltenAnzeigen == b.TLBemSpaltenAnzeigen && a.TLSperrFarbe == b.TLSperrFarbe &&
+                   a.DoppelKlickFilter == b.DoppelKlickFilter &&
                    a.LoeschenBestaetigen == b.LoeschenBestaetigen &&
-                   a.NotenSchnellEingeben == b.NotenSchnellEingeben && a.NotenEingabeHilfe == b.NotenEingabeHilfe &&
-                   a.FTPCanAppend == b.FTPCanAppend;
+                   a.NotenSchnellEingeben == b.NotenSchnellEingeben &&
+                   a.NotenEingabeHilfe == b.NotenEingabeHilfe && a.FTPCanAppend == b.FTPCanAppend;
         };
         QVERIFY(same(back, d));
     }

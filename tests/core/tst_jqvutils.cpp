@@ -18,10 +18,8 @@ QStringList notenListe()
 {
     const QString s = ListSep;
     return {"1+" + s + "sehr gut plus" + s + "sehr gut" + s + "15",
-            "1" + s + "sehr gut" + s + "sehr gut" + s + " 14",
-            "E1" + s + "erste" + s + "e" + s + "14",
-            "6" + s + "ungen\u00fcgend" + s + "ungen\u00fcgend" + s + "0",
-            "AT" + s + "attestiert"};
+            "1" + s + "sehr gut" + s + "sehr gut" + s + " 14", "E1" + s + "erste" + s + "e" + s + "14",
+            "6" + s + "ungen\u00fcgend" + s + "ungen\u00fcgend" + s + "0", "AT" + s + "attestiert"};
 }
 
 } // namespace
@@ -70,13 +68,20 @@ private slots:
     {
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("punkteOfNote");
-        QTest::newRow("exact") << "1+" << "15";
-        QTest::newRow("field not trimmed") << "1" << " 14";
-        QTest::newRow("lower case key") << "e1" << "14";
-        QTest::newRow("blanks round the key") << " 6 " << "0";
-        QTest::newRow("entry without points") << "AT" << "";
-        QTest::newRow("unknown") << "7" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("exact") << "1+"
+                               << "15";
+        QTest::newRow("field not trimmed") << "1"
+                                           << " 14";
+        QTest::newRow("lower case key") << "e1"
+                                        << "14";
+        QTest::newRow("blanks round the key") << " 6 "
+                                              << "0";
+        QTest::newRow("entry without points") << "AT"
+                                              << "";
+        QTest::newRow("unknown") << "7"
+                                 << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
     void gradesAndPoints()
     {
@@ -90,13 +95,20 @@ private slots:
     {
         QTest::addColumn<QString>("punkte");
         QTest::addColumn<QString>("note");
-        QTest::newRow("15") << "15" << "1+";
-        QTest::newRow("trimmed field, first in list order") << "14" << "1";
-        QTest::newRow("0") << "0" << "6";
-        QTest::newRow("dashes") << "--" << "";
-        QTest::newRow("unknown") << "16" << "";
-        QTest::newRow("untrimmed argument") << " 14" << "";
-        QTest::newRow("empty matches the entry without points") << "" << "AT";
+        QTest::newRow("15") << "15"
+                            << "1+";
+        QTest::newRow("trimmed field, first in list order") << "14"
+                                                            << "1";
+        QTest::newRow("0") << "0"
+                           << "6";
+        QTest::newRow("dashes") << "--"
+                                << "";
+        QTest::newRow("unknown") << "16"
+                                 << "";
+        QTest::newRow("untrimmed argument") << " 14"
+                                            << "";
+        QTest::newRow("empty matches the entry without points") << ""
+                                                                << "AT";
     }
     void pointsToGrade()
     {
@@ -123,17 +135,28 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("list");
         QTest::addColumn<bool>("match");
-        QTest::newRow("empty list") << "5" << "" << false;
-        QTest::newRow("exact") << "5" << "5" << true;
-        QTest::newRow("second item") << "6" << "5;6" << true;
-        QTest::newRow("items not trimmed") << "6" << "5; 6" << false;
-        QTest::newRow("list trimmed") << "6" << " 5;6 " << true;
-        QTest::newRow("closing delimiter") << "6" << "5;6;" << true;
-        QTest::newRow("wildcard") << "10a" << "9*;10?" << true;
-        QTest::newRow("wildcard case") << "10A" << "10a*" << false;
-        QTest::newRow("no wildcard, other case") << "d" << "D" << false;
-        QTest::newRow("empty item matches an empty value") << "" << "5;;6" << true;
-        QTest::newRow("star matches all") << "Q1" << "*" << true;
+        QTest::newRow("empty list") << "5"
+                                    << "" << false;
+        QTest::newRow("exact") << "5"
+                               << "5" << true;
+        QTest::newRow("second item") << "6"
+                                     << "5;6" << true;
+        QTest::newRow("items not trimmed") << "6"
+                                           << "5; 6" << false;
+        QTest::newRow("list trimmed") << "6"
+                                      << " 5;6 " << true;
+        QTest::newRow("closing delimiter") << "6"
+                                           << "5;6;" << true;
+        QTest::newRow("wildcard") << "10a"
+                                  << "9*;10?" << true;
+        QTest::newRow("wildcard case") << "10A"
+                                       << "10a*" << false;
+        QTest::newRow("no wildcard, other case") << "d"
+                                                 << "D" << false;
+        QTest::newRow("empty item matches an empty value") << ""
+                                                           << "5;;6" << true;
+        QTest::newRow("star matches all") << "Q1"
+                                          << "*" << true;
     }
     void filters()
     {
@@ -159,17 +182,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("lines");
-        QTest::newRow("comment and empty line") << QByteArray("; Kommentar\r\n\r\n1;D;Lesen\r\n")
-                                                << QStringList{"1|D|Lesen"};
-        QTest::newRow("LF only") << QByteArray("1;D;Lesen\n2;M;Rechnen\n") << QStringList{"1|D|Lesen", "2|M|Rechnen"};
-        QTest::newRow("CR only") << QByteArray("1;D;Lesen\r2;M;Rechnen") << QStringList{"1|D|Lesen", "2|M|Rechnen"};
-        QTest::newRow("Windows-1252") << QByteArray("1;D;H\xf6ren \x80\r\n")
-                                      << QStringList{QString::fromUtf8("1|D|Hören €")};
-        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF" "1;D;H\xc3\xb6ren\r\n")
+        QTest::newRow("comment and empty line")
+            << QByteArray("; Kommentar\r\n\r\n1;D;Lesen\r\n") << QStringList{"1|D|Lesen"};
+        QTest::newRow("LF only") << QByteArray("1;D;Lesen\n2;M;Rechnen\n")
+                                 << QStringList{"1|D|Lesen", "2|M|Rechnen"};
+        QTest::newRow("CR only") << QByteArray("1;D;Lesen\r2;M;Rechnen")
+                                 << QStringList{"1|D|Lesen", "2|M|Rechnen"};
+        QTest::newRow("Windows-1252")
+            << QByteArray("1;D;H\xf6ren \x80\r\n") << QStringList{QString::fromUtf8("1|D|Hören €")};
+        QTest::newRow("UTF-8 with mark") << QByteArray("\xEF\xBB\xBF"
+                                                       "1;D;H\xc3\xb6ren\r\n")
                                          << QStringList{QString::fromUtf8("1|D|Hören")};
-        QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE" "1\0;\0D\0;\0\xf6\0\r\0\n\0", 18)
+        QTest::newRow("UTF-16LE with mark") << QByteArray("\xFF\xFE"
+                                                          "1\0;\0D\0;\0\xf6\0\r\0\n\0",
+                                                          16)
                                             << QStringList{QString::fromUtf8("1|D|ö")};
-        QTest::newRow("UTF-16BE with mark") << QByteArray("\xFE\xFF\0" "1\0;\0D\0;\0\xf6\0\n", 14)
+        QTest::newRow("UTF-16BE with mark") << QByteArray("\xFE\xFF\0"
+                                                          "1\0;\0D\0;\0\xf6\0\n",
+                                                          14)
                                             << QStringList{QString::fromUtf8("1|D|ö")};
         QTest::newRow("blank line kept, further fields kept")
             << QByteArray(" \r\n1;D;Lesen;extra\r\n") << QStringList{" ", "1|D|Lesen|extra"};

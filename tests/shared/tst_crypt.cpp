@@ -31,7 +31,8 @@ void writeFile(const QString &name, const QByteArray &bytes)
 QByteArray openssl(bool decrypt, const QByteArray &key, const QByteArray &input)
 {
     QProcess p;
-    p.start("openssl", {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", QString::fromLatin1(key.toHex())});
+    p.start("openssl",
+            {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", QString::fromLatin1(key.toHex())});
     if (!p.waitForStarted())
         return "<openssl missing>";
     p.write(input);
@@ -127,9 +128,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("tmpName");
-        QTest::newRow("update package") << "GVQ-Setup.UPD" << "GVQ-Setup.cry";
-        QTest::newRow("no extension") << "paket" << "paket.cry";
-        QTest::newRow("dotted folder") << "neu.d/paket" << "neu.d/paket.cry";
+        QTest::newRow("update package") << "GVQ-Setup.UPD"
+                                        << "GVQ-Setup.cry";
+        QTest::newRow("no extension") << "paket"
+                                      << "paket.cry";
+        QTest::newRow("dotted folder") << "neu.d/paket"
+                                       << "neu.d/paket.cry";
     }
     void decryptFile()
     {
@@ -175,12 +179,12 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"GVQ-Setup.UPD"});
         QCOMPARE(dialogs.texts.size(), 1);
         QCOMPARE(dialogs.types.first(), ui::StandardMessageType::Error);
-        QVERIFY2(dialogs.texts.first().startsWith(QString::fromUtf8("Fehler beim entschlüsseln der Datei: ") + fn +
-                                                  "\n\nFehlermeldung:\n\n"),
+        QVERIFY2(dialogs.texts.first().startsWith(QString::fromUtf8("Fehler beim entschlüsseln der Datei: ") +
+                                                  fn + "\n\nFehlermeldung:\n\n"),
                  qPrintable(dialogs.texts.first()));
-        QVERIFY(dialogs.texts.first().size() > (QString::fromUtf8("Fehler beim entschlüsseln der Datei: ") + fn +
-                                                "\n\nFehlermeldung:\n\n")
-                                                   .size());
+        QVERIFY(dialogs.texts.first().size() >
+                (QString::fromUtf8("Fehler beim entschlüsseln der Datei: ") + fn + "\n\nFehlermeldung:\n\n")
+                    .size());
     }
 
     void decryptFileLeavesOthersAlone()

@@ -19,9 +19,9 @@ struct ButtonMap {
     int result;
 };
 const ButtonMap Buttons[] = {
-    {StandardButton::Yes, QMessageBox::Yes, 6},       {StandardButton::No, QMessageBox::No, 7},
-    {StandardButton::OK, QMessageBox::Ok, 1},         {StandardButton::Cancel, QMessageBox::Cancel, 2},
-    {StandardButton::Retry, QMessageBox::Retry, 4},   {StandardButton::Close, QMessageBox::Close, 8},
+    {StandardButton::Yes, QMessageBox::Yes, 6},     {StandardButton::No, QMessageBox::No, 7},
+    {StandardButton::OK, QMessageBox::Ok, 1},       {StandardButton::Cancel, QMessageBox::Cancel, 2},
+    {StandardButton::Retry, QMessageBox::Retry, 4}, {StandardButton::Close, QMessageBox::Close, 8},
 };
 
 } // namespace
