@@ -187,6 +187,16 @@ public:
     QTableView *view() const;
     QRect cellRect(int column, int row) const; // in the view's viewport; the header row in the header
     QWidget *headerWidget() const;
+    QTableView *fixedColumnView() const; // shows the fixed columns while the rest scrolls
+
+    // The sort state as one text: "u" (ascending) or "d" (descending) followed by the sorted
+    // column, -1 when there is none.
+    QString sortState() const;
+    bool setSortState(const QString &state); // false (nothing done) for a text that is none
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void cellClicked(int column, int row);
@@ -209,6 +219,8 @@ private:
     CellLook makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
                       const QFont *baseFont = nullptr) const;
     void applyZoomFont();
+    void syncFrozen();
+    void placeFrozen();
     void restoreCurrent();
     void onHeaderClicked(int section);
     void onSectionMoved(int logical, int from, int to);
@@ -218,6 +230,8 @@ private:
     GridModel *m_model;
     GridView *m_view;
     FilterHeader *m_header;
+    GridView *m_frozen;          // the fixed columns, laid over the view's left edge
+    FilterHeader *m_frozenHeader;
     SearchFooter *m_footer;
     Balloon *m_balloon;
     QWidget *m_popup = nullptr;

@@ -92,7 +92,8 @@ bool GridView::viewportEvent(QEvent *event)
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_grid->m_movingSections || !current.isValid())
+    // Both the view and the fixed-column view follow one selection; only the view reports.
+    if (this != m_grid->m_view || m_grid->m_movingSections || !current.isValid())
         return;
     const int row = m_grid->m_model->realRowOfShown(current.row());
     const int col = current.column();
@@ -149,6 +150,16 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         painter->fillRect(box, Qt::white);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter);
         textRect.setLeft(box.right() + 4);
+    }
+    if (!look.icon.isNull()) {
+        const int size = std::min(16, std::max(4, option.rect.height() - 2));
+        QRect iconRect(textRect.left(), option.rect.top() + (option.rect.height() - size) / 2, size, size);
+        if (look.text.isEmpty() && (look.style.alignment & Qt::AlignHCenter))
+            iconRect.moveLeft(option.rect.left() + (option.rect.width() - size) / 2);
+        else if (look.text.isEmpty() && (look.style.alignment & Qt::AlignRight))
+            iconRect.moveLeft(option.rect.right() - size - 3);
+        look.icon.paint(painter, iconRect);
+        textRect.setLeft(iconRect.right() + 4);
     }
     if (!look.text.isEmpty()) {
         painter->setFont(look.style.font);
