@@ -77,6 +77,7 @@ private slots:
     void columnStatesRefused();
     void fixedColumnsCannotBeMovedOver();
     void fixedColumnsStayOnScreen();
+    void rowsDraggedByTheirColumn();
     void sortStateText_data();
     void sortStateText();
     void editingHooks();
@@ -401,6 +402,29 @@ void TestGrid::fixedColumnsStayOnScreen()
     QCOMPARE(toggled.first().at(1).toInt(), row);
     g->setFixedColumns(0);
     QVERIFY(!fixed->isVisible());
+}
+
+void TestGrid::rowsDraggedByTheirColumn()
+{
+    auto g = makeGrid({"#", "Name"}, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+    g->setRowDragColumn(0);
+    QSignalSpy moved(g.get(), &Grid::rowMoved);
+    QWidget *vp = g->view()->viewport();
+    auto drag = [&](int column, int fromRow, int toRow) {
+        const QPoint a = g->cellRect(column, fromRow).center();
+        const QPoint b = g->cellRect(column, toRow).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, a);
+        QMouseEvent move(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+    };
+    drag(0, 1, 3);
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(g->cell(1, g->currentRow()), QStringLiteral("a"));
+    drag(1, 1, 4); // another column does not move rows
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
 }
 
 void TestGrid::sortStateText_data()

@@ -213,7 +213,10 @@ void Grid::showEvent(QShowEvent *event)
     syncFrozen();
 }
 
-QTableView *Grid::fixedColumnView() const { return m_frozen; }
+QTableView *Grid::fixedColumnView() const
+{
+    return m_frozen;
+}
 
 QString Grid::sortState() const
 {

@@ -94,6 +94,8 @@ public:
     void setCurrentCell(int column, int row);
     QList<int> selectedRows() const; // real rows, in shown order
     void selectRow(int row, bool selected);
+    // Rows may be dragged to another place by a cell of this column (-1: rows stay put).
+    void setRowDragColumn(int column) { m_rowDragColumn = column; }
     void setRowSelect(bool rows);
     void setMultiRowSelect(bool multi);
     void setActiveRowColor(const QColor &color);
@@ -205,6 +207,7 @@ signals:
     void currentCellChanged(int column, int row, int oldColumn, int oldRow);
     void headerClicked(int column);
     void columnMoved(int column, int fromVisual, int toVisual);
+    void rowMoved(int fromRow, int toRow);
     void checkBoxToggled(int column, int row, bool checked);
     void filterChanged();
     void sorted();
@@ -230,7 +233,7 @@ private:
     GridModel *m_model;
     GridView *m_view;
     FilterHeader *m_header;
-    GridView *m_frozen;          // the fixed columns, laid over the view's left edge
+    GridView *m_frozen; // the fixed columns, laid over the view's left edge
     FilterHeader *m_frozenHeader;
     SearchFooter *m_footer;
     Balloon *m_balloon;
@@ -255,6 +258,7 @@ private:
     QColor m_activeRowColor;
     QFont m_baseFont;
     int m_zoom = 0;
+    int m_rowDragColumn = -1;
     int m_curColumn = -1;
     int m_curRow = -1;
     bool m_wordWrap = false;
