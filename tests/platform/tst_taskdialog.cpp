@@ -1,5 +1,6 @@
 #include "platform/ui/TaskDialog.h"
 
+#include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +38,7 @@ private slots:
     void detailOpensAndCloses();
     void noDetailNoButton();
     void customButtonsAndDefault();
+    void commandLinks();
     void icons_data();
     void icons();
     void clearForgetsEverything();
@@ -113,7 +115,7 @@ void TestTaskDialog::detailOpensAndCloses()
     TaskDialog d;
     d.setInstruction(QStringLiteral("Anweisung"));
     d.setContent(QStringLiteral("Zeile"));
-    d.setExpandedText(QStringLiteral("Details"));
+    d.setExpandedText(QStringLiteral("Details\rzweite\r\ndritte"));
     d.setExpandControlTexts(QStringLiteral("mehr ..."), QStringLiteral("weniger ..."));
     d.open();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
@@ -127,7 +129,9 @@ void TestTaskDialog::detailOpensAndCloses()
 
     QTest::mouseClick(expand, Qt::LeftButton);
     QVERIFY(detail->isVisible());
-    QCOMPARE(detail->text(), QStringLiteral("Details"));
+    // Lines break at CR as well; the dialog keeps the text as given.
+    QCOMPARE(detail->text(), QStringLiteral("Details\nzweite\ndritte"));
+    QCOMPARE(d.expandedText(), QStringLiteral("Details\rzweite\r\ndritte"));
     QCOMPARE(expand->text(), QStringLiteral("weniger ..."));
     QVERIFY(d.isVisible());
 
@@ -175,6 +179,20 @@ void TestTaskDialog::customButtonsAndDefault()
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), defaultResult == 0 ? 100 : defaultResult);
     }
+}
+
+void TestTaskDialog::commandLinks()
+{
+    TaskDialog d;
+    d.addCustomButton(QStringLiteral("Erste"), 100);
+    d.addCustomButton(QStringLiteral("Zweite"), 101);
+    d.setOptions(TaskDialog::UseCommandLinks);
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *second = qobject_cast<QCommandLinkButton *>(d.button(101));
+    QVERIFY(second);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(d.result(), 101);
 }
 
 void TestTaskDialog::icons_data()

@@ -15,6 +15,15 @@ namespace {
 constexpr int kIconSize = 32;
 constexpr int kMinimumWidth = 360;
 
+// Messages break their lines with CR, CR LF or LF; a label breaks only at LF.
+QString displayText(const QString &text)
+{
+    QString r = text;
+    r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return r;
+}
+
 } // namespace
 
 TaskDialog::TaskDialog(QWidget *parent)
@@ -73,9 +82,9 @@ TaskDialog::TaskDialog(QWidget *parent)
 void TaskDialog::clear()
 {
     setWindowTitle(QString());
-    m_instructionLabel->clear();
-    m_contentLabel->clear();
-    m_detailLabel->clear();
+    setInstruction(QString());
+    setContent(QString());
+    setExpandedText(QString());
     m_collapsedCaption.clear();
     m_expandedCaption.clear();
     m_icon = Icon::None;
@@ -89,30 +98,38 @@ void TaskDialog::clear()
 
 void TaskDialog::setInstruction(const QString &text)
 {
-    m_instructionLabel->setText(text);
+    m_instruction = text;
+    m_instructionLabel->setText(displayText(text));
+    m_instructionLabel->setVisible(!text.isEmpty());
 }
+
 QString TaskDialog::instruction() const
 {
-    return m_instructionLabel->text();
+    return m_instruction;
 }
+
 void TaskDialog::setContent(const QString &text)
 {
-    m_contentLabel->setText(text);
+    m_content = text;
+    m_contentLabel->setText(displayText(text));
+    m_contentLabel->setVisible(!text.isEmpty());
 }
+
 QString TaskDialog::content() const
 {
-    return m_contentLabel->text();
+    return m_content;
 }
 
 void TaskDialog::setExpandedText(const QString &text)
 {
-    m_detailLabel->setText(text);
+    m_detail = text;
+    m_detailLabel->setText(displayText(text));
     updateExpansion();
 }
 
 QString TaskDialog::expandedText() const
 {
-    return m_detailLabel->text();
+    return m_detail;
 }
 
 void TaskDialog::setExpandControlTexts(const QString &collapsed, const QString &expanded)
@@ -306,7 +323,7 @@ void TaskDialog::rebuild()
 
 void TaskDialog::updateExpansion()
 {
-    const bool hasDetail = !m_detailLabel->text().isEmpty();
+    const bool hasDetail = !m_detail.isEmpty();
     m_expandButton->setVisible(hasDetail);
     m_detailLabel->setVisible(hasDetail && m_expanded);
     m_expandButton->setText(m_expanded ? m_expandedCaption : m_collapsedCaption);

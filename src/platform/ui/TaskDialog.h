@@ -118,6 +118,9 @@ private:
     QHBoxLayout *m_buttonLayout;
     QList<QPushButton *> m_buttons;
 
+    QString m_instruction;
+    QString m_content;
+    QString m_detail;
     Icon m_icon = Icon::None;
     CommonButtons m_common;
     QList<ButtonSpec> m_custom;
