@@ -1,3 +1,4 @@
+#include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Export.h"
 
 #include "support/MemoryExportSource.h"
@@ -81,6 +82,7 @@ private slots:
     void writerErrorShowsItsTextWithoutConfirmation();
     void givenFormatAndNameNeedNoDialog();
     void pdfCarriesTitleAuthorAndCreator();
+    void realGridExportsWhatTheTeacherSees();
 
 private:
     QTemporaryDir m_dir;
@@ -348,6 +350,47 @@ void TestExportGrid::pdfCarriesTitleAuthorAndCreator()
     QCOMPARE(field("Title"), QStringLiteral("Standard PDF-Export: ") + target);
     QCOMPARE(field("Author"), PdfExportAutor);
     QCOMPARE(field("Creator"), PdfExportAutor);
+}
+
+void TestExportGrid::realGridExportsWhatTheTeacherSees()
+{
+    grid::Grid g;
+    g.setColumnCount(4);
+    g.setRowCount(5);
+    g.setFixedRows(1);
+    const QList<QStringList> cells{{"Klasse", "ID", "Name", "Note"},
+                                   {"10a", "1", "Müller", "2"},
+                                   {"10b", "2", "Meier", "3"},
+                                   {"10a", "3", "Schulz", "1"},
+                                   {"10a", "4", "Weiß", "4"}};
+    for (int r = 0; r < cells.size(); ++r)
+        for (int c = 0; c < 4; ++c)
+            g.setCell(c, r, cells[r][c]);
+    // Sorting moves the rows themselves, so the callback finds its row by content.
+    g.setCellCallback([&g](grid::CellLook &look) {
+        if (look.column == 3 && g.cell(2, look.row) == QStringLiteral("Schulz")) {
+            look.text = QStringLiteral("1 (sehr gut)");
+            look.style.background = QColor(0x00, 0x80, 0x00);
+        }
+    });
+    g.setColumnHidden(1, true); // the key column stays hidden
+    g.moveColumn(3, 0);         // the grade in front
+    g.addFilter({0, QStringLiteral("10a"), false, {}});
+    g.setFilterActive(true);
+    g.sortByColumn(2, false); // names descending
+    const std::unique_ptr<grid::ExportSource> source = g.exportSource();
+
+    DialogScript dialog;
+    dialog.answers.append({QLatin1Char('C'), path(QStringLiteral("sichtbar.csv"))});
+    dialog.answers.append({QLatin1Char('H'), path(QStringLiteral("sichtbar.htm"))});
+    ScriptedMessages msgs;
+    QVERIFY(ExportGrid(*source));
+    const QString csv = QString::fromUtf8(readAll(path(QStringLiteral("sichtbar.csv"))).mid(3));
+    QCOMPARE(csv,
+             QStringLiteral("Note;Klasse;Name\r\n4;10a;Weiß\r\n1 (sehr gut);10a;Schulz\r\n2;10a;Müller\r\n"));
+    QVERIFY(ExportGrid(*source));
+    QVERIFY(
+        readAll(path(QStringLiteral("sichtbar.htm"))).contains("background-color:#008000;color:#000000;"));
 }
 
 QTEST_MAIN(TestExportGrid)
