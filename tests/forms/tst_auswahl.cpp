@@ -77,6 +77,7 @@ private slots:
     void emptyList_data();
     void emptyList();
     void singleResultModesSurviveSorting();
+    void movedRowsKeepTheirEntries();
     void preselectionAndTyping();
     void noMatchTakesFirstShownRow();
     void multipleChoice_data();
@@ -182,6 +183,32 @@ void TestAuswahl::singleResultModesSurviveSorting()
         const QString result = select(kNoten, "Krz.;Bezeichnung;Zeugnisbez.", mode);
         const QString expected = mode == -3 ? kNoten[1] : mode == -2 ? "1" : mode == -1 ? "2" : kNoten[1];
         QCOMPARE(result, expected);
+    }
+}
+
+void TestAuswahl::movedRowsKeepTheirEntries()
+{
+    for (bool multi : {false, true}) {
+        Hook h([&](TFAusWahl &f) {
+            showActive(f);
+            QWidget *vp = f.sgAuswahl->view()->viewport();
+            const int number = f.MSOS; // rows are dragged by their number
+            const QPoint a = f.sgAuswahl->cellRect(number, 1).center();
+            const QPoint b = f.sgAuswahl->cellRect(number, 4).center();
+            QTest::mousePress(vp, Qt::LeftButton, {}, a);
+            QMouseEvent move(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+            if (f.sgAuswahl->cell(f.AuswahlSpalte, 4) != QLatin1String("1"))
+                return int(TFAusWahl::mrCancel);
+            if (multi) {
+                f.sgAuswahl->setChecked(0, 4, true);
+                f.sgAuswahl->setChecked(0, 1, true);
+            }
+            return clickAndResult(f, f.agbWaehlen);
+        });
+        QCOMPARE(select(kNoten, "Krz.;Bezeichnung", multi ? 0 : -2, "", multi), multi ? "1;0;" : "0");
     }
 }
 

@@ -240,6 +240,7 @@ void TFAusWahl::SGAuswahlSetup(const QString &Titel, const QStringList &slAuswah
     g.endUpdate();
     g.setRowSelect(true);
     g.setEditable(false);
+    g.setRowDragColumn(offset); // rows are moved by their number
     agbWaehlen->setVisible(!NurAnzeige);
 
     if (PreSort > 0 && PreSort <= n) {
