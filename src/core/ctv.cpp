@@ -1,0 +1,49 @@
+#include "core/ctv.h"
+
+int TLeistungComparer::Compare(const tLeistung &Left, const tLeistung &Right) const
+{
+    // The key is class and name run together. Walk the two pieces as one text instead of
+    // building it, since a sort of a large school's rows calls this very often.
+    const qsizetype lk = Left.Klasse.size();
+    const qsizetype rk = Right.Klasse.size();
+    const qsizetype ln = lk + Left.VorNachName.size();
+    const qsizetype rn = rk + Right.VorNachName.size();
+    const qsizetype n = qMin(ln, rn);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t a = i < lk ? Left.Klasse.at(i).unicode() : Left.VorNachName.at(i - lk).unicode();
+        const char16_t b = i < rk ? Right.Klasse.at(i).unicode() : Right.VorNachName.at(i - rk).unicode();
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (ln == rn)
+        return 0;
+    return ln < rn ? -1 : 1;
+}
+
+int TTeilLeistungComparer::Compare(const tTeilLeistung &Left, const tTeilLeistung &Right) const
+{
+    if (Left.Leistung_ID != Right.Leistung_ID)
+        return Left.Leistung_ID < Right.Leistung_ID ? -1 : 1;
+    if (Left.Art_ID != Right.Art_ID)
+        return Left.Art_ID < Right.Art_ID ? -1 : 1;
+    return 0;
+}
+
+TJQVDat InitialJQVDat()
+{
+    TJQVDat d;
+    d.SYMPassphrase = ProgramPassphrase();
+    d.OnlineModus = true;
+    d.JQVModus = true;
+    d.GVQModus = false;
+    d.GVQFileModus.FN.clear();
+    d.GVQFileModus.Crypted = false;
+    d.GVQFileModus.ZWPara.PW.clear();
+    d.GVQFileModus.ZWPara.CA = 8;
+    d.GVQFileModus.ZWPara.CL = 6;
+    d.GVQFileModus.ZWPara.SE = false;
+    d.LAPara.NoEdit = tNoEdit{};
+    return d;
+}
+
+TJQVDat JQVDat = InitialJQVDat();

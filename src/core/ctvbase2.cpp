@@ -1,0 +1,14 @@
+#include "core/ctvbase2.h"
+
+#include "BuildSecrets.h"
+
+QString ProgramPassphrase()
+{
+    return QString::fromUtf8(buildsecrets::SymPassphrase);
+}
+
+bool UpdatingGrid = false;
+tVestraSchueler AktSchueler;
+tExportFormat ExportFormat;
+bool Terminating = false;
+QStringList slTabellenNamen;

@@ -1,0 +1,375 @@
+#include "jet/Index.h"
+
+#include "jet/Error.h"
+#include "jet/Text.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace jet {
+
+using namespace indexpage;
+
+std::vector<IndexEntry> readIndexPage(Bytes page)
+{
+    const std::uint8_t type = page[0];
+    if (type != std::uint8_t(PageType::IndexNode) && type != std::uint8_t(PageType::IndexLeaf))
+        damaged("an index page has page type " + std::to_string(type));
+    const bool leaf = type == std::uint8_t(PageType::IndexLeaf);
+    const std::size_t pointerSize = leaf ? 4 : 8;
+    const std::size_t prefixLength = le16(page.data() + PrefixOffset);
+    std::vector<IndexEntry> entries;
+    std::size_t start = EntriesOffset;
+    std::vector<std::uint8_t> prefix;
+    for (std::size_t b = 0; b < MaskSize * 8; ++b) {
+        if (!((page[MaskOffset + b / 8] >> (b % 8)) & 1))
+            continue;
+        const std::size_t end = EntriesOffset + b;
+        if (end > page.size() || end <= start)
+            damaged("an index entry lies outside its page");
+        IndexEntry e;
+        const std::uint8_t *s = page.data() + start;
+        const std::size_t len = end - start;
+        if (entries.empty()) {
+            if (prefixLength > len)
+                damaged("an index page's prefix is longer than its first entry");
+            prefix.assign(s, s + prefixLength);
+            e.key.assign(s, s + len);
+        } else {
+            e.key.reserve(prefix.size() + len);
+            e.key.assign(prefix.begin(), prefix.end());
+            e.key.insert(e.key.end(), s, s + len);
+        }
+        if (e.key.size() < pointerSize)
+            damaged("an index entry is shorter than its row pointer");
+        const std::uint8_t *tail = e.key.data() + e.key.size() - pointerSize;
+        e.row.page = (std::uint32_t(tail[0]) << 16) | (std::uint32_t(tail[1]) << 8) | tail[2];
+        e.row.row = tail[3];
+        if (!leaf)
+            e.child = (std::uint32_t(tail[4]) << 24) | (std::uint32_t(tail[5]) << 16) |
+                      (std::uint32_t(tail[6]) << 8) | tail[7];
+        e.key.resize(e.key.size() - pointerSize);
+        entries.push_back(std::move(e));
+        start = end;
+    }
+    return entries;
+}
+
+namespace {
+
+[[noreturn]] void cannotEncode(const Column &column, const std::string &why)
+{
+    throw Error("The key of column " + toUtf8(column.name) + " cannot be used with its index: " + why + ".");
+}
+
+void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+// Index codes of the General (legacy) sort order for the characters grade data uses. inline_
+// holds up to two bytes; extra is the accent code (0 = none); unprintable is the code of a
+// character that sorts by position only (0 = printable).
+struct TextCode {
+    std::uint8_t inline0 = 0, inline1 = 0;
+    std::uint8_t extra = 0;
+    std::uint8_t unprintable = 0;
+};
+
+bool textCode(char16_t c, TextCode &code)
+{
+    static const char punct[] = " !\"#$%&()*,./:;?@[\\]+<=>";
+    static const std::uint8_t punctCodes[] = {0x07, 0x09, 0x0A, 0x0C, 0x0E, 0x10, 0x12, 0x14,
+                                              0x16, 0x18, 0x1A, 0x1C, 0x1E, 0x20, 0x22, 0x24,
+                                              0x26, 0x27, 0x29, 0x2A, 0x2C, 0x2E, 0x30, 0x32};
+    static const std::uint8_t letters[] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
+                                           0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
+                                           0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
+    code = {};
+    if (c >= u'0' && c <= u'9') {
+        code.inline0 = std::uint8_t(0x36 + 2 * (c - u'0'));
+        return true;
+    }
+    if (c >= u'a' && c <= u'z')
+        c = char16_t(c - 32);
+    if (c >= u'A' && c <= u'Z') {
+        code.inline0 = letters[c - u'A'];
+        return true;
+    }
+    for (std::size_t i = 0; i < sizeof punctCodes; ++i) {
+        if (c == char16_t(punct[i])) {
+            code.inline0 = punctCodes[i];
+            return true;
+        }
+    }
+    switch (c) {
+    case u'^':
+        code = {0x2B, 0x02};
+        return true;
+    case u'_':
+        code = {0x2B, 0x03};
+        return true;
+    case u'`':
+        code = {0x2B, 0x07};
+        return true;
+    case u'{':
+        code = {0x2B, 0x09};
+        return true;
+    case u'|':
+        code = {0x2B, 0x0B};
+        return true;
+    case u'}':
+        code = {0x2B, 0x0D};
+        return true;
+    case u'~':
+        code = {0x2B, 0x0F};
+        return true;
+    case u'\t':
+        code = {0x08, 0x03};
+        return true;
+    case u'\n':
+        code = {0x08, 0x04};
+        return true;
+    case u'\r':
+        code = {0x08, 0x07};
+        return true;
+    case u'\u00C4':
+    case u'\u00E4':
+        code = {0x4A, 0, 0x13};
+        return true;
+    case u'\u00D6':
+    case u'\u00F6':
+        code = {0x64, 0, 0x13};
+        return true;
+    case u'\u00DC':
+    case u'\u00FC':
+        code = {0x6F, 0, 0x13};
+        return true;
+    case u'\u00DF':
+        code = {0x6B, 0x6B};
+        return true;
+    case u'\u2019':
+        code = {0x2B, 0x38};
+        return true;
+    case u'\u201C':
+        code = {0x2B, 0x3B};
+        return true;
+    case u'\u201E':
+        code = {0x2B, 0x3D};
+        return true;
+    case u'\u20AC':
+        code = {0x35, 0xA1};
+        return true;
+    case u'\'':
+        code.unprintable = 0x80;
+        return true;
+    case u'-':
+        code.unprintable = 0x82;
+        return true;
+    case u'\u2013':
+        code.unprintable = 0x89;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void appendTextKey(const Column &column, std::u16string_view text, std::vector<std::uint8_t> &out)
+{
+    if (column.sortVersion != 0)
+        cannotEncode(column, "its sort order is not the General legacy order");
+    if (text.size() > 255)
+        text = text.substr(0, 255);
+    while (!text.empty() && text.back() == u' ')
+        text.remove_suffix(1);
+    std::vector<std::uint8_t> extras;
+    std::vector<std::uint8_t> unprintables;
+    std::size_t charOffset = 0;
+    for (char16_t c : text) {
+        TextCode code;
+        if (!textCode(c, code))
+            cannotEncode(column, "it holds a character outside the supported set");
+        if (code.unprintable) {
+            const std::uint32_t pos = 0x8000 | (7 + 4 * std::uint32_t(charOffset));
+            unprintables.push_back(std::uint8_t(pos >> 8));
+            unprintables.push_back(std::uint8_t(pos));
+            unprintables.push_back(0x06);
+            unprintables.push_back(code.unprintable);
+            continue;
+        }
+        out.push_back(code.inline0);
+        if (code.inline1)
+            out.push_back(code.inline1);
+        extras.push_back(code.extra ? code.extra : 0x02);
+        ++charOffset;
+    }
+    while (!extras.empty() && extras.back() == 0x02)
+        extras.pop_back();
+    out.push_back(0x01);
+    out.insert(out.end(), extras.begin(), extras.end());
+    if (!unprintables.empty()) {
+        if (!extras.empty())
+            cannotEncode(column, "it mixes accented and position-only characters");
+        out.insert(out.end(), {0x01, 0x01, 0x01});
+        out.insert(out.end(), unprintables.begin(), unprintables.end());
+    }
+    out.push_back(0x00);
+}
+
+} // namespace
+
+void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
+{
+    if (value.null) {
+        out.push_back(ascending ? 0x00 : 0xFF);
+        return;
+    }
+    out.push_back(ascending ? 0x7F : 0x80);
+    const std::size_t start = out.size();
+    switch (column.type) {
+    case ColumnType::Byte:
+        out.push_back(std::uint8_t(value.integer));
+        break;
+    case ColumnType::Integer:
+        appendBigEndian(out, std::uint16_t(value.integer) ^ 0x8000u, 2);
+        break;
+    case ColumnType::Long:
+        appendBigEndian(out, std::uint32_t(value.integer) ^ 0x80000000u, 4);
+        break;
+    case ColumnType::Currency:
+        appendBigEndian(out, std::uint64_t(value.integer) ^ (1ull << 63), 8);
+        break;
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime: {
+        std::uint64_t bits;
+        int size = 8;
+        if (column.type == ColumnType::Single) {
+            const float f = float(value.real);
+            std::uint32_t b32;
+            std::memcpy(&b32, &f, 4);
+            bits = b32;
+            size = 4;
+        } else {
+            std::memcpy(&bits, &value.real, 8);
+        }
+        const std::uint64_t top = 1ull << (8 * size - 1);
+        const std::uint64_t mask = size == 8 ? ~0ull : 0xFFFFFFFFull;
+        bits = (bits & top) ? (~bits & mask) : (bits | top);
+        appendBigEndian(out, bits, size);
+        break;
+    }
+    case ColumnType::Guid: {
+        if (value.bytes.size() != 16)
+            cannotEncode(column, "a GUID needs 16 bytes");
+        const std::uint8_t *b = value.bytes.data();
+        const std::uint8_t canonical[16] = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
+                                            b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
+        out.insert(out.end(), canonical, canonical + 8);
+        out.push_back(0x09);
+        out.insert(out.end(), canonical + 8, canonical + 16);
+        out.push_back(0x08);
+        break;
+    }
+    case ColumnType::Text:
+        if (!ascending)
+            cannotEncode(column, "descending text keys are not supported");
+        appendTextKey(column, value.text, out);
+        break;
+    default:
+        cannotEncode(column, std::string("its type ") + typeName(column.type) + " is not supported");
+    }
+    if (!ascending) {
+        for (std::size_t i = start; i < out.size(); ++i)
+            out[i] = std::uint8_t(~out[i]);
+    }
+}
+
+std::vector<std::uint8_t> encodeIndexKey(const TableDef &def, const RealIndex &index,
+                                         std::span<const Value> key)
+{
+    if (key.size() != index.columns.size())
+        throw Error("An index key needs " + std::to_string(index.columns.size()) + " values, not " +
+                    std::to_string(key.size()) + ".");
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int at = def.columnPosition(index.columns[i].columnNumber);
+        if (at < 0)
+            damaged("an index names a missing column");
+        appendIndexKey(def.columns[std::size_t(at)], key[i], index.columns[i].ascending, out);
+    }
+    return out;
+}
+
+namespace {
+int compareKey(const std::vector<std::uint8_t> &entry, std::span<const std::uint8_t> key)
+{
+    const std::size_t n = std::min(entry.size(), key.size());
+    if (const int c = n ? std::memcmp(entry.data(), key.data(), n) : 0; c != 0)
+        return c < 0 ? -1 : 1;
+    if (entry.size() == key.size())
+        return 0;
+    return entry.size() < key.size() ? -1 : 1;
+}
+
+Bytes indexPage(const PageFile &file, std::uint32_t number, const TableDef &def)
+{
+    Bytes page = file.page(number);
+    if (page[0] != std::uint8_t(PageType::IndexNode) && page[0] != std::uint8_t(PageType::IndexLeaf))
+        damaged("page " + std::to_string(number) + " is not an index page");
+    if (le32(page.data() + 4) != def.firstPage())
+        damaged("index page " + std::to_string(number) + " belongs to another table");
+    return page;
+}
+} // namespace
+
+std::vector<RowId> findIndexEntries(const PageFile &file, const TableDef &def, const RealIndex &index,
+                                    std::span<const std::uint8_t> key)
+{
+    std::vector<RowId> rows;
+    std::uint32_t pageNo = index.rootPage;
+    // Descend: in a node, the first entry whose (last) key is not below the key leads to the
+    // first match; past all entries, the tail child does.
+    for (std::uint32_t depth = 0;; ++depth) {
+        if (depth > 64)
+            damaged("an index tree is deeper than any Jet writes");
+        Bytes page = indexPage(file, pageNo, def);
+        if (page[0] == std::uint8_t(PageType::IndexLeaf))
+            break;
+        const auto entries = readIndexPage(page);
+        std::uint32_t child = 0;
+        for (const auto &e : entries) {
+            if (compareKey(e.key, key) >= 0) {
+                child = e.child;
+                break;
+            }
+        }
+        if (child == 0)
+            child = le32(page.data() + TailOffset);
+        if (child == 0)
+            return rows;
+        pageNo = child;
+    }
+    // Walk the leaves from there while entries match; leaves are linked across the level.
+    for (std::uint32_t visited = 0; pageNo != 0; ++visited) {
+        if (visited > file.pageCount())
+            damaged("the leaves of an index loop");
+        Bytes page = indexPage(file, pageNo, def);
+        if (page[0] != std::uint8_t(PageType::IndexLeaf))
+            damaged("an index leaf links to a node page");
+        for (const auto &e : readIndexPage(page)) {
+            const int c = compareKey(e.key, key);
+            if (c < 0)
+                continue;
+            if (c > 0)
+                return rows;
+            rows.push_back(e.row);
+        }
+        pageNo = le32(page.data() + NextOffset);
+    }
+    return rows;
+}
+
+} // namespace jet

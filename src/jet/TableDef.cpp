@@ -1,0 +1,184 @@
+#include "jet/TableDef.h"
+
+#include "jet/Text.h"
+
+#include <algorithm>
+
+namespace jet {
+
+using namespace tdef;
+
+const Column *TableDef::column(std::u16string_view name) const
+{
+    for (const auto &c : columns) {
+        if (sameName(c.name, name))
+            return &c;
+    }
+    return nullptr;
+}
+
+int TableDef::columnPosition(std::uint16_t number) const
+{
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        if (columns[i].number == number)
+            return int(i);
+    }
+    return -1;
+}
+
+const LogicalIndex *TableDef::index(std::u16string_view name) const
+{
+    for (const auto &ix : indexes) {
+        if (sameName(ix.name, name))
+            return &ix;
+    }
+    return nullptr;
+}
+
+namespace {
+std::u16string readName(Bytes b, std::size_t &pos, const char *what)
+{
+    const std::uint16_t len = u16At(b, pos, what);
+    pos += 2;
+    need(b, pos, len, what);
+    std::u16string name;
+    decodeText(b.subspan(pos, len), name);
+    pos += len;
+    return name;
+}
+} // namespace
+
+TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
+{
+    TableDef def;
+    std::vector<bool> seen(file.pageCount(), false);
+    std::uint32_t page = firstPage;
+    do {
+        Bytes p = file.page(page, PageType::TableDef, "a table definition");
+        if (seen[page])
+            damaged("the definition chain of the table on page " + std::to_string(firstPage) + " loops");
+        seen[page] = true;
+        def.pages.push_back(page);
+        if (def.bytes.empty())
+            def.bytes.assign(p.begin(), p.end());
+        else
+            def.bytes.insert(def.bytes.end(), p.begin() + ContinuationHeader, p.end());
+        page = le32(p.data() + NextPageOffset);
+    } while (page != 0);
+
+    const Bytes b(def.bytes);
+    def.rowCount = le32(b.data() + RowCountOffset);
+    def.lastAutoNumber = le32(b.data() + AutoNumberOffset);
+    def.tableType = b[TableTypeOffset];
+    def.maxColumns = le16(b.data() + MaxColumnsOffset);
+    def.varColumnCount = le16(b.data() + VarColumnsOffset);
+    const std::uint16_t columnCount = le16(b.data() + ColumnCountOffset);
+    const std::uint32_t logicalCount = le32(b.data() + LogicalIndexCountOffset);
+    const std::uint32_t realCount = le32(b.data() + RealIndexCountOffset);
+    def.ownedMap = le32(b.data() + OwnedMapOffset);
+    def.freeMap = le32(b.data() + FreeMapOffset);
+    // Jet allows 255 columns and 32 indexes; anything far beyond that is not a definition.
+    if (columnCount > 4096 || realCount > 1000 || logicalCount > 1000 || columnCount > def.maxColumns + 0u)
+        damaged("the definition on page " + std::to_string(firstPage) + " has impossible counts");
+
+    std::size_t pos = RealIndexCountsOffset;
+    def.realIndexes.resize(realCount);
+    for (std::uint32_t i = 0; i < realCount; ++i) {
+        def.realIndexes[i].number = i;
+        def.realIndexes[i].uniqueEntryCount = u32At(b, pos + 4, "an index entry count");
+        pos += RealIndexCountSize;
+    }
+
+    def.columns.resize(columnCount);
+    for (auto &c : def.columns) {
+        need(b, pos, ColumnSize, "a column definition");
+        const std::uint8_t *d = b.data() + pos;
+        if (!isKnownColumnType(d[0]))
+            damaged("a column has the unknown type " + std::to_string(d[0]));
+        c.type = ColumnType(d[0]);
+        c.number = le16(d + 5);
+        c.varIndex = le16(d + 7);
+        c.rowIndex = le16(d + 9);
+        if (c.type == ColumnType::Numeric) {
+            c.precision = d[11];
+            c.scale = d[12];
+        } else if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
+            c.sortOrder = le16(d + 11);
+            c.sortVersion = d[14];
+        }
+        c.flags = d[15];
+        c.extFlags = d[16];
+        c.fixedOffset = le16(d + 21);
+        c.length = le16(d + 23);
+        c.definitionOffset = pos;
+        if (c.number >= def.maxColumns)
+            damaged("a column number lies beyond the table's column count");
+        pos += ColumnSize;
+    }
+    for (auto &c : def.columns)
+        c.name = readName(b, pos, "a column name");
+
+    for (auto &ix : def.realIndexes) {
+        need(b, pos, RealIndexSize, "an index definition");
+        const std::uint8_t *d = b.data() + pos;
+        for (int k = 0; k < 10; ++k) {
+            const std::uint16_t number = le16(d + 4 + 3 * k);
+            if (number == 0xFFFF)
+                continue;
+            ix.columns.push_back({number, (d[4 + 3 * k + 2] & 0x01) != 0});
+        }
+        ix.usageMap = le32(d + 34);
+        ix.rootPage = le32(d + 38);
+        ix.flags = d[46];
+        ix.definitionOffset = pos;
+        pos += RealIndexSize;
+    }
+    def.indexes.resize(logicalCount);
+    for (auto &ix : def.indexes) {
+        need(b, pos, LogicalIndexSize, "an index definition");
+        const std::uint8_t *d = b.data() + pos;
+        ix.number = le32(d + 4);
+        ix.realIndex = le32(d + 8);
+        ix.relatedTableType = d[12];
+        ix.relatedIndex = le32(d + 13);
+        ix.relatedTablePage = le32(d + 17);
+        ix.cascadeUpdate = d[21] != 0;
+        ix.cascadeDelete = d[22] != 0;
+        ix.kind = d[23];
+        ix.definitionOffset = pos;
+        if (ix.realIndex >= realCount)
+            damaged("an index names a missing index tree");
+        pos += LogicalIndexSize;
+    }
+    for (auto &ix : def.indexes)
+        ix.name = readName(b, pos, "an index name");
+
+    // The long-value columns' own page maps; absent in some definitions.
+    while (pos + 2 <= b.size()) {
+        const std::uint16_t number = le16(b.data() + pos);
+        if (number == 0xFFFF || pos + 10 > b.size())
+            break;
+        const int at = def.columnPosition(number);
+        if (at >= 0) {
+            def.columns[std::size_t(at)].ownedMap = le32(b.data() + pos + 2);
+            def.columns[std::size_t(at)].freeMap = le32(b.data() + pos + 6);
+        }
+        pos += 10;
+    }
+
+    std::stable_sort(def.columns.begin(), def.columns.end(),
+                     [](const Column &a, const Column &b) { return a.number < b.number; });
+    for (std::size_t i = 1; i < def.columns.size(); ++i) {
+        if (def.columns[i].number == def.columns[i - 1].number)
+            damaged("two columns share one number");
+    }
+    for (const auto &ix : def.realIndexes) {
+        for (const auto &k : ix.columns) {
+            if (def.columnPosition(k.columnNumber) < 0)
+                damaged("an index names a missing column");
+        }
+    }
+    return def;
+}
+
+} // namespace jet

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "jet/PageFile.h"
+#include "jet/Value.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace jet {
+
+// Where the table definition keeps its fields (offsets into the joined definition bytes).
+namespace tdef {
+constexpr std::size_t NextPageOffset = 4;
+constexpr std::size_t LengthOffset = 8;
+constexpr std::size_t RowCountOffset = 16;
+constexpr std::size_t AutoNumberOffset = 20;
+constexpr std::size_t TableTypeOffset = 40;
+constexpr std::size_t MaxColumnsOffset = 41;
+constexpr std::size_t VarColumnsOffset = 43;
+constexpr std::size_t ColumnCountOffset = 45;
+constexpr std::size_t LogicalIndexCountOffset = 47;
+constexpr std::size_t RealIndexCountOffset = 51;
+constexpr std::size_t OwnedMapOffset = 55;
+constexpr std::size_t FreeMapOffset = 59;
+constexpr std::size_t RealIndexCountsOffset = 63;
+constexpr std::size_t RealIndexCountSize = 12;
+constexpr std::size_t ColumnSize = 25;
+constexpr std::size_t RealIndexSize = 52;
+constexpr std::size_t LogicalIndexSize = 28;
+constexpr std::size_t ContinuationHeader = 8;
+} // namespace tdef
+
+namespace columnflag {
+constexpr std::uint8_t Fixed = 0x01;
+constexpr std::uint8_t AutoLong = 0x04;
+constexpr std::uint8_t AutoGuid = 0x40;
+constexpr std::uint8_t Hyperlink = 0x80;
+constexpr std::uint8_t CompressedUnicode = 0x01; // in extFlags
+} // namespace columnflag
+
+struct Column {
+    std::u16string name;
+    ColumnType type = ColumnType::Long;
+    std::uint16_t number = 0;   // its null-mask bit and identity
+    std::uint16_t varIndex = 0; // slot among the variable columns
+    std::uint16_t rowIndex = 0;
+    std::uint16_t fixedOffset = 0; // position in the fixed area (after the 2-byte column count)
+    std::uint16_t length = 0;      // bytes (text: 2 per character; memo/OLE 0)
+    std::uint8_t flags = 0;
+    std::uint8_t extFlags = 0;
+    std::uint8_t precision = 0;  // Numeric
+    std::uint8_t scale = 0;      // Numeric
+    std::uint16_t sortOrder = 0; // Text, Memo
+    std::uint8_t sortVersion = 0;
+    std::uint32_t ownedMap = 0; // Memo/OLE: map pointers of its long-value pages, 0 if none
+    std::uint32_t freeMap = 0;
+    std::size_t definitionOffset = 0; // where its 25-byte block starts in TableDef::bytes
+
+    bool fixed() const { return flags & columnflag::Fixed; }
+    bool autoLong() const { return flags & columnflag::AutoLong; }
+    bool autoGuid() const { return flags & columnflag::AutoGuid; }
+    bool hyperlink() const { return flags & columnflag::Hyperlink; }
+    bool compressedUnicode() const { return extFlags & columnflag::CompressedUnicode; }
+    bool isLongValue() const { return type == ColumnType::Memo || type == ColumnType::Ole; }
+};
+
+// One B-tree ("real") index. Several logical indexes may share one.
+struct RealIndex {
+    struct KeyColumn {
+        std::uint16_t columnNumber = 0;
+        bool ascending = true;
+    };
+    static constexpr std::uint8_t Unique = 0x01;
+    static constexpr std::uint8_t IgnoreNulls = 0x02;
+    static constexpr std::uint8_t Required = 0x08;
+
+    std::uint32_t number = 0;
+    std::vector<KeyColumn> columns;
+    std::uint32_t usageMap = 0; // pointer to the map of its pages
+    std::uint32_t rootPage = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t uniqueEntryCount = 0;
+    std::size_t definitionOffset = 0; // its 52-byte block in TableDef::bytes
+
+    bool unique() const { return flags & Unique; }
+};
+
+// A named index as Access shows it: primary key, foreign key or plain, over a real index.
+struct LogicalIndex {
+    enum Kind : std::uint8_t { Plain = 0, PrimaryKey = 1, ForeignKey = 2 };
+    std::u16string name;
+    std::uint32_t number = 0;
+    std::uint32_t realIndex = 0;
+    std::uint8_t relatedTableType = 0;
+    std::uint32_t relatedIndex = 0xFFFFFFFF;
+    std::uint32_t relatedTablePage = 0;
+    bool cascadeUpdate = false;
+    bool cascadeDelete = false;
+    std::uint8_t kind = Plain;
+    std::size_t definitionOffset = 0;
+};
+
+// A table definition (TDEF), possibly spread over several pages.
+struct TableDef {
+    std::vector<std::uint32_t> pages; // the definition's pages, first one first
+    std::vector<std::uint8_t> bytes;  // joined: first page whole, later pages from offset 8
+    std::uint32_t rowCount = 0;
+    std::uint32_t lastAutoNumber = 0;
+    std::uint8_t tableType = 0;   // 0x4E user, 0x53 system
+    std::uint16_t maxColumns = 0; // counts deleted columns; every row stores this count
+    std::uint16_t varColumnCount = 0;
+    std::uint32_t ownedMap = 0;  // pointer to the map of its data pages
+    std::uint32_t freeMap = 0;   // pointer to the map of its pages with free room
+    std::vector<Column> columns; // in column-number order
+    std::vector<RealIndex> realIndexes;
+    std::vector<LogicalIndex> indexes;
+
+    std::uint32_t firstPage() const { return pages.empty() ? 0 : pages.front(); }
+    // Case-insensitive; nullptr when absent.
+    const Column *column(std::u16string_view name) const;
+    // Position in columns of the column with that number, or -1.
+    int columnPosition(std::uint16_t number) const;
+    const LogicalIndex *index(std::u16string_view name) const;
+
+    // Reads the definition starting at firstPage. Throws jet::Error for a damaged one.
+    static TableDef read(const PageFile &file, std::uint32_t firstPage);
+};
+
+} // namespace jet

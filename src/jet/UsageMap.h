@@ -1,0 +1,28 @@
+#pragma once
+
+#include "jet/DataPage.h"
+#include "jet/PageFile.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace jet {
+
+// A usage map: the set of pages a table, index or long-value column owns (or, for the global
+// map, the free pages). It lives in one row of a map page; `id` is that row.
+struct UsageMap {
+    enum class Kind : std::uint8_t { Inline = 0, Reference = 1 };
+
+    RowId id;
+    Kind kind = Kind::Inline;
+    std::uint32_t startPage = 0;            // inline: page of bit 0
+    std::vector<std::uint32_t> bitmapPages; // reference: the 0x05 pages, 0 where absent
+    std::vector<std::uint32_t> pages;       // the set pages, ascending
+
+    // Reads the map a pointer (row | page << 8) names. Pages beyond the end of the file are left
+    // out: Access sizes maps past the end (the global map marks that tail free).
+    static UsageMap read(const PageFile &file, std::uint32_t pointer);
+    bool contains(std::uint32_t page) const;
+};
+
+} // namespace jet

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace crypto {
+
+// The program's settings file: an ini text kept in memory in its own order, stored encrypted.
+//
+// The order of sections and keys is part of the file as the program has always written it,
+// and keys such as "Höhe" or "Klassenübersicht 1/2" must stand as written, so this is a model
+// of its own rather than QSettings (which sorts and escapes keys).
+//
+// Section names and keys are matched without regard to case. Writing a key replaces its value
+// where it stands; a new key goes to the end of its section, a new section to the end of the
+// file. Sections and keys nobody asks for stay where they are.
+class EncryptedIniFile {
+public:
+    // Ini text as the program writes and reads it (see parse() and toText()).
+    static EncryptedIniFile parse(const QString &text);
+    // One "[name]" line per section, one "key=value" line per key, an empty line after each
+    // section; every line ends with CR LF.
+    QString toText() const;
+
+    bool isEmpty() const { return m_sections.isEmpty(); }
+    bool sectionExists(const QString &section) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    QStringList sectionNames() const;
+    QStringList keys(const QString &section) const;
+
+    QString readString(const QString &section, const QString &key, const QString &def) const;
+    // A value that is not a whole number in the 32-bit range gives def.
+    int readInteger(const QString &section, const QString &key, int def) const;
+    // Read as an integer: 0 is false, any other number true, anything else def.
+    bool readBool(const QString &section, const QString &key, bool def) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+
+private:
+    struct Entry {
+        QString key;
+        QString value;
+        bool hasValue = true; // false for a line without "=", written back as it stood
+    };
+    struct Section {
+        QString name;
+        QList<Entry> entries;
+    };
+
+    const Section *findSection(const QString &section) const;
+    Section *findSection(const QString &section);
+    static const Entry *findEntry(const Section &s, const QString &key);
+
+    QList<Section> m_sections;
+};
+
+} // namespace crypto
