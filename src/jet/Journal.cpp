@@ -1,6 +1,7 @@
 #include "jet/Journal.h"
 
 #include "jet/Error.h"
+#include "jet/FileLock.h"
 
 #include <cerrno>
 #include <cstring>
@@ -194,6 +195,8 @@ bool Journal::recover(const std::string &databasePath)
     if (fd < 0)
         throw Error(sysError("Cannot open the database to roll back its journal", databasePath));
     try {
+        // A journal under a live writer's lock belongs to a commit in progress: leave it alone.
+        FileLock lock(fd, databasePath);
         bool r = recover(databasePath, fd);
         ::close(fd);
         return r;

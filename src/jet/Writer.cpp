@@ -2,6 +2,7 @@
 
 #include "jet/Create.h"
 #include "jet/Error.h"
+#include "jet/Header.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,7 +74,7 @@ struct Writer::TableState {
     std::uint32_t insertPage = 0; // last page rows were added to
 };
 
-Writer::Writer(const std::string &path)
+Writer::Writer(const std::string &path, const std::u16string &password)
 {
     file_ = std::make_unique<WriterFile>(path);
     pages_ = file_.get();
@@ -91,6 +92,9 @@ Writer::Writer(const std::string &path)
     if (key != 0)
         throw Error("The pages of " + quoted(path) +
                     " are encoded; this program does not write encoded databases.");
+    Header header = Header::read(Bytes(p0, WriterPages::PageSize));
+    if (!header.password.empty() && header.password != password)
+        throw Error("The password is not a valid password for this database.");
 }
 
 Writer::Writer(WriterPages &pages) : pages_(&pages) {}

@@ -31,7 +31,8 @@ class Writer {
 public:
     // Opens an existing database for writing: exclusive lock, an interrupted commit rolled
     // back, and files this engine cannot write exactly refused (Jet 3, ACE, encoded pages).
-    explicit Writer(const std::string &path);
+    // The password is checked exactly like on reading ("not a valid password" when wrong).
+    explicit Writer(const std::string &path, const std::u16string &password = {});
     // Works on pages held elsewhere (creation of a new database in memory); commits only flush.
     explicit Writer(WriterPages &pages);
     ~Writer();
