@@ -1,5 +1,6 @@
 #include "platform/ui/TaskDialog.h"
 
+#include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +38,7 @@ private slots:
     void detailOpensAndCloses();
     void noDetailNoButton();
     void customButtonsAndDefault();
+    void commandLinks();
     void icons_data();
     void icons();
     void clearForgetsEverything();
@@ -177,6 +179,20 @@ void TestTaskDialog::customButtonsAndDefault()
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), defaultResult == 0 ? 100 : defaultResult);
     }
+}
+
+void TestTaskDialog::commandLinks()
+{
+    TaskDialog d;
+    d.addCustomButton(QStringLiteral("Erste"), 100);
+    d.addCustomButton(QStringLiteral("Zweite"), 101);
+    d.setOptions(TaskDialog::UseCommandLinks);
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *second = qobject_cast<QCommandLinkButton *>(d.button(101));
+    QVERIFY(second);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(d.result(), 101);
 }
 
 void TestTaskDialog::icons_data()
