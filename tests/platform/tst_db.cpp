@@ -247,6 +247,34 @@ private slots:
             !errorOf([&] { ld.locate(QStringLiteral("Leistung_ID"), QStringLiteral("zwölf")); }).isEmpty());
     }
 
+    void locateSeesChangesOfItsKeys()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        db::Table a(c, QStringLiteral("SchuelerLeistungsDaten"));
+        db::Table b(c, QStringLiteral("SchuelerLeistungsDaten"));
+        a.open();
+        b.open();
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 10));
+        // Changed through another table object, and through this one.
+        QVERIFY(b.locate(QStringLiteral("Leistung_ID"), 10));
+        b.edit();
+        b.setInteger(QStringLiteral("Leistung_ID"), 77);
+        b.post();
+        QVERIFY(!a.locate(QStringLiteral("Leistung_ID"), 10));
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 77));
+        QCOMPARE(a.asString(QStringLiteral("Name")), QStringLiteral("Müller, Jürgen"));
+        a.edit();
+        a.setInteger(QStringLiteral("Leistung_ID"), 78);
+        a.post();
+        QVERIFY(!a.locate(QStringLiteral("Leistung_ID"), 77));
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), QStringLiteral("78")));
+        a.first();
+        a.remove();
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 78));
+        QCOMPARE(a.recNo(), 0);
+    }
+
     void editInsertDeletePersist()
     {
         const QString fn = variantFile(QStringLiteral("full"));
@@ -322,6 +350,17 @@ private slots:
         QVERIFY(!t.isOpen());
         QVERIFY(t.eof());
         QVERIFY(!errorOf([&] { t.open(); }).isEmpty());
+
+        // Tables stay bound: they open again with the connection, and one that outlives its
+        // connection is closed and refuses to open.
+        auto gone = std::make_unique<db::Connection>();
+        gone->open(c.fileName().isEmpty() ? variantFile(QStringLiteral("minimal")) : c.fileName(), kPassword);
+        db::Table orphan(*gone, QStringLiteral("Users"));
+        orphan.open();
+        QCOMPARE(orphan.recordCount(), 1);
+        gone.reset();
+        QVERIFY(!orphan.isOpen());
+        QVERIFY(!errorOf([&] { orphan.open(); }).isEmpty());
     }
 
     void parseSelect_data()

@@ -15,6 +15,8 @@ Connection::Connection() = default;
 Connection::~Connection()
 {
     close();
+    for (RowSet *r : m_rowSets)
+        r->m_connection = nullptr;
 }
 
 void Connection::open(const QString &fileName, const QString &password)
@@ -41,10 +43,8 @@ void Connection::open(const QString &fileName, const QString &password)
 void Connection::close()
 {
     // Closing a row set detaches it, so walk a copy.
-    const QList<RowSet *> open = m_rowSets;
-    for (RowSet *r : open)
+    for (RowSet *r : m_rowSets)
         r->close();
-    m_rowSets.clear();
     m_writer.reset();
     m_fileName.clear();
 }

@@ -27,6 +27,7 @@ public:
     // open connection is closed first.
     void open(const QString &fileName, const QString &password);
     // Closes every table and query of the connection, then the file. Harmless when closed.
+    // Tables and queries stay bound to the connection and can be opened again after open().
     void close();
     bool isOpen() const { return m_writer != nullptr; }
     QString fileName() const { return m_fileName; }

@@ -412,6 +412,50 @@ bool equals(const jet::WValue &v, const jet::WColumn &c, const QVariant &wanted,
     return have == want;
 }
 
+QString keyOf(const jet::WValue &v, const jet::WColumn &c, bool *ok)
+{
+    *ok = false;
+    if (v.isNull())
+        return {};
+    if (isTextType(c.type)) {
+        *ok = true;
+        return upper(QString::fromStdU16String(v.text));
+    }
+    double d = 0;
+    if (c.type != ct::Boolean && numberOf(v, c, d)) {
+        *ok = true;
+        return QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
+QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
+{
+    *ok = false;
+    if (!wanted.isValid() || wanted.isNull())
+        return {};
+    if (isTextType(c.type)) {
+        *ok = true;
+        return upper(wanted.toString());
+    }
+    if (c.type == ct::Boolean || c.type == ct::DateTime || c.type == ct::RepId || c.type == ct::Binary ||
+        c.type == ct::Ole)
+        return {};
+    double d = 0;
+    bool converted = false;
+    if (wanted.typeId() == QMetaType::QString) {
+        d = wanted.toString().trimmed().toDouble(&converted);
+        if (!converted)
+            converted = parseGermanNumber(wanted.toString(), d);
+    } else if (wanted.typeId() != QMetaType::Bool && wanted.typeId() != QMetaType::QDateTime) {
+        d = wanted.toDouble(&converted);
+    }
+    if (!converted)
+        return {};
+    *ok = true;
+    return QString::number(d, 'g', 17);
+}
+
 int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &c)
 {
     const int t = c.type;

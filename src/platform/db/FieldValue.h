@@ -34,6 +34,11 @@ jet::WValue fromDateTime(double days, const jet::WColumn &column, const QString 
 // NULL equal to nothing. Throws when the wanted value cannot be compared with the column.
 bool equals(const jet::WValue &value, const jet::WColumn &column, const QVariant &wanted,
             const QString &fieldName);
+// The text under which equals() would find the value in a column: texts upper-cased, numbers
+// in one form. ok is false when the value has no such key (NULL, a type without a key form, a
+// wanted value that does not convert); callers then compare with equals().
+QString keyOf(const jet::WValue &value, const jet::WColumn &column, bool *ok);
+QString keyOf(const QVariant &wanted, const jet::WColumn &column, bool *ok);
 // Order of two stored values of one column for sorting: NULL first, texts by the locale's
 // collation without regard to case, numbers by value.
 int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &column);

@@ -7,6 +7,8 @@
 #include "jet/Error.h"
 #include "jet/Writer.h"
 
+#include <QHash>
+
 namespace db {
 
 struct RowSet::Rows {
@@ -17,6 +19,11 @@ struct RowSet::Rows {
     std::vector<jet::WValue> buffer;
     std::vector<bool> changed;
     int posBeforeInsert = 0;
+    // Where each value of one column first occurs: every save locates its row by its key, and
+    // a scan per save is too slow for large files. Built on the first locate by that column,
+    // kept across edits that leave the column alone, dropped when rows move.
+    int keyColumn = -1;
+    QHash<QString, int> keyIndex;
 };
 
 namespace {
@@ -28,12 +35,22 @@ QString engineText(const jet::Error &e)
 
 } // namespace
 
-RowSet::RowSet(Connection &connection) : m_connection(&connection), m_rows(std::make_unique<Rows>()) {}
+RowSet::RowSet(Connection &connection) : m_connection(&connection), m_rows(std::make_unique<Rows>())
+{
+    m_connection->attach(this);
+}
 
 RowSet::~RowSet()
 {
     if (m_connection)
         m_connection->detach(this);
+}
+
+Connection &RowSet::connection() const
+{
+    if (!m_connection)
+        throw Error(QStringLiteral("Die Datenbankverbindung gibt es nicht mehr."));
+    return *m_connection;
 }
 
 void RowSet::close()
@@ -44,14 +61,13 @@ void RowSet::close()
     m_rows = std::make_unique<Rows>();
     m_pos = 0;
     m_tableName.clear();
-    m_connection->detach(this);
 }
 
 void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
 {
     close();
     try {
-        m_rows->def = &m_connection->writer().table(table.toStdString());
+        m_rows->def = &connection().writer().table(table.toStdString());
     } catch (const jet::Error &e) {
         throw Error(engineText(e));
     }
@@ -59,7 +75,6 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     m_tableName = QString::fromStdString(m_rows->def->name);
     m_pos = 0;
     m_state = State::Browse;
-    m_connection->attach(this);
 }
 
 const jet::WTable &RowSet::definition() const
@@ -72,7 +87,7 @@ const jet::WTable &RowSet::definition() const
 std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
 {
     try {
-        return m_connection->writer().values(definition().name, row);
+        return connection().writer().values(definition().name, row);
     } catch (const jet::Error &e) {
         throw Error(engineText(e));
     }
@@ -193,6 +208,38 @@ bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<i
     return true;
 }
 
+bool RowSet::locateIndexed(int column, const QVariant &value)
+{
+    const jet::WColumn &c = this->column(column);
+    bool ok = false;
+    const QString key = fieldvalue::keyOf(value, c, &ok);
+    if (!ok)
+        return false;
+    if (m_rows->keyColumn != column) {
+        m_rows->keyIndex.clear();
+        for (int p = int(m_rows->refs.size()) - 1; p >= 0; --p) {
+            const std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+            bool valid = false;
+            const QString k = fieldvalue::keyOf(values[std::size_t(column)], c, &valid);
+            if (valid)
+                m_rows->keyIndex.insert(k, p);
+        }
+        m_rows->keyColumn = column;
+    }
+    auto it = m_rows->keyIndex.constFind(key);
+    if (it == m_rows->keyIndex.constEnd())
+        return false;
+    // Another row set may have changed the row meanwhile: trust the index only when the row
+    // still holds the value.
+    std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(*it)]);
+    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdString(c.name)))
+        return false;
+    m_pos = *it;
+    m_rows->cache = std::move(values);
+    m_rows->cachedPos = m_pos;
+    return true;
+}
+
 bool RowSet::locateKeys(const QList<QPair<QString, QVariant>> &keys)
 {
     requireBrowse("locate");
@@ -206,6 +253,8 @@ bool RowSet::locateKeys(const QList<QPair<QString, QVariant>> &keys)
                 QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
         columns.append({i, value});
     }
+    if (columns.size() == 1 && locateIndexed(columns[0].first, columns[0].second))
+        return true;
     for (int p = 0; p < int(m_rows->refs.size()); ++p) {
         std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
         if (matches(values, columns)) {
@@ -262,11 +311,14 @@ void RowSet::post()
             values.emplace_back(def.columns[i].name, m_rows->buffer[i]);
     try {
         if (m_state == State::Edit) {
+            if (m_rows->keyColumn >= 0 && m_rows->changed[std::size_t(m_rows->keyColumn)])
+                m_rows->keyColumn = -1;
             if (!values.empty())
-                m_connection->writer().update(def.name, m_rows->refs[std::size_t(m_pos)], values);
+                connection().writer().update(def.name, m_rows->refs[std::size_t(m_pos)], values);
         } else {
-            jet::RowRef ref = m_connection->writer().insert(def.name, values);
+            jet::RowRef ref = connection().writer().insert(def.name, values);
             m_rows->refs.push_back(ref);
+            m_rows->keyColumn = -1;
             m_pos = int(m_rows->refs.size()) - 1;
         }
     } catch (const jet::Error &e) {
@@ -301,11 +353,12 @@ void RowSet::remove()
     if (eof())
         throw Error(QStringLiteral("Kein aktueller Datensatz."));
     try {
-        m_connection->writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
+        connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
     } catch (const jet::Error &e) {
         throw Error(engineText(e));
     }
     m_rows->refs.erase(m_rows->refs.begin() + m_pos);
+    m_rows->keyColumn = -1;
     m_rows->cachedPos = -1;
 }
 

@@ -80,7 +80,8 @@ protected:
     explicit RowSet(Connection &connection);
     // Opens the rows of table in the given order (a Table passes all rows, a Query its hits).
     void openRows(const QString &table, std::vector<jet::RowRef> rows);
-    Connection &connection() const { return *m_connection; }
+    // Throws db::Error when the connection was destroyed before this row set.
+    Connection &connection() const;
     const jet::WTable &definition() const;
     // Raw values of a row, one per column of definition().
     std::vector<jet::WValue> readRow(const jet::RowRef &row) const;
@@ -93,6 +94,7 @@ private:
     const std::vector<jet::WValue> &currentValues() const;
     bool matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const;
     bool locateKeys(const QList<QPair<QString, QVariant>> &keys);
+    bool locateIndexed(int column, const QVariant &value);
     int writableColumn(const QString &name) const;
     void store(int column, jet::WValue value);
 
