@@ -3,7 +3,9 @@
 #include "forms/dialogs/mAuswahl.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
+#include "shared/BaseUtils2Export.h"
 #include "support/AuswahlScript.h"
+#include "support/ScriptedMessages.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -77,6 +80,7 @@ private slots:
     void emptyList_data();
     void emptyList();
     void singleResultModesSurviveSorting();
+    void movedRowsKeepTheirEntries();
     void preselectionAndTyping();
     void noMatchTakesFirstShownRow();
     void multipleChoice_data();
@@ -92,6 +96,7 @@ private slots:
     void searchBarAndHints();
     void preSortAndColumnLook();
     void windowBounds();
+    void exportWritesShownRows();
     void scriptForCallers();
 };
 
@@ -182,6 +187,32 @@ void TestAuswahl::singleResultModesSurviveSorting()
         const QString result = select(kNoten, "Krz.;Bezeichnung;Zeugnisbez.", mode);
         const QString expected = mode == -3 ? kNoten[1] : mode == -2 ? "1" : mode == -1 ? "2" : kNoten[1];
         QCOMPARE(result, expected);
+    }
+}
+
+void TestAuswahl::movedRowsKeepTheirEntries()
+{
+    for (bool multi : {false, true}) {
+        Hook h([&](TFAusWahl &f) {
+            showActive(f);
+            QWidget *vp = f.sgAuswahl->view()->viewport();
+            const int number = f.MSOS; // rows are dragged by their number
+            const QPoint a = f.sgAuswahl->cellRect(number, 1).center();
+            const QPoint b = f.sgAuswahl->cellRect(number, 4).center();
+            QTest::mousePress(vp, Qt::LeftButton, {}, a);
+            QMouseEvent move(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+            if (f.sgAuswahl->cell(f.AuswahlSpalte, 4) != QLatin1String("1"))
+                return int(TFAusWahl::mrCancel);
+            if (multi) {
+                f.sgAuswahl->setChecked(0, 4, true);
+                f.sgAuswahl->setChecked(0, 1, true);
+            }
+            return clickAndResult(f, f.agbWaehlen);
+        });
+        QCOMPARE(select(kNoten, "Krz.;Bezeichnung", multi ? 0 : -2, "", multi), multi ? "1;0;" : "0");
     }
 }
 
@@ -501,6 +532,36 @@ void TestAuswahl::windowBounds()
     QCOMPARE(title, QStringLiteral("Noten"));
     QCOMPARE(JQVDat.AuswahlFenster.W, 400);
     QCOMPARE(JQVDat.AuswahlFenster.H, 321);
+}
+
+void TestAuswahl::exportWritesShownRows()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("auswahl.csv");
+    QList<tExportFormat> presets;
+    const auto previous = SetChooseExportFormatHandler([&](tExportFormat &ef) {
+        presets << ef;
+        ef.Format = u'C';
+        ef.FileName = file;
+    });
+    ScriptedMessages msgs;
+    Hook h([&](TFAusWahl &f) {
+        showActive(f);
+        f.sgAuswahl->addFilter({2, "\"gut\"", false, {}});
+        f.sgAuswahl->setFilterActive(true);
+        f.agbExport->click();
+        return int(TFAusWahl::mrCancel);
+    });
+    select(kNoten, "Krz.;Bezeichnung", 0);
+    SetChooseExportFormatHandler(previous);
+    QCOMPARE(presets.size(), 1);
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    QVERIFY(text.contains("Krz.;Bezeichnung"));
+    QVERIFY(text.contains("2;gut"));
+    QVERIFY(!text.contains("sehr gut")); // filtered rows stay out
+    QVERIFY(!msgs.shown().isEmpty());
 }
 
 void TestAuswahl::scriptForCallers()

@@ -143,6 +143,7 @@ private slots:
     void xlrdReadsValuesAndFormats();
     void xlrdReadsLargeWorkbook();
     void popplerReadsPdf();
+    void pdfRepeatsHeaderOnEveryPage();
 
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
@@ -360,6 +361,36 @@ void TestExportInterop::popplerReadsPdf()
         for (const QString &cellText : row)
             for (const QString &line : cellText.split(QLatin1Char('\n')))
                 QVERIFY2(body.contains(line), qPrintable(line));
+}
+
+void TestExportInterop::pdfRepeatsHeaderOnEveryPage()
+{
+    QList<QStringList> rows{{"Klasse", "Name", "Bemerkung"}};
+    for (int r = 1; r <= 150; ++r)
+        rows.append(
+            {QStringLiteral("10a"), QStringLiteral("Schüler %1").arg(r), QStringLiteral("Text %1").arg(r)});
+    const MemoryExportSource src(rows);
+    const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("lang.pdf"),
+                              {QStringLiteral("T"), QStringLiteral("A")});
+    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                     QRegularExpression::MultilineOption);
+    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
+    QVERIFY2(pages >= 2, meta.out.constData());
+    QString all;
+    for (int p = 1; p <= pages; ++p) {
+        Run text = run(QStringLiteral("/usr/bin/pdftotext"),
+                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                        pdf, QStringLiteral("-")});
+        const QString page = QString::fromUtf8(text.out);
+        QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
+        all += page;
+    }
+    // Every row once, none lost at a page break.
+    for (int r = 1; r <= 150; ++r)
+        QCOMPARE(all.count(QStringLiteral("Schüler %1\n").arg(r)) +
+                     all.count(QStringLiteral("Schüler %1 ").arg(r)),
+                 1);
 }
 
 QTEST_MAIN(TestExportInterop)

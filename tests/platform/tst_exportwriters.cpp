@@ -83,6 +83,8 @@ private slots:
     void failedWriteKeepsExistingFile_data();
     void failedWriteKeepsExistingFile();
     void unwritableTargetReportsReason();
+    void emptyGrids_data();
+    void emptyGrids();
 };
 
 void TestExportWriters::csvIsSemicolonSeparatedAndQuoted()
@@ -299,6 +301,37 @@ void TestExportWriters::unwritableTargetReportsReason()
                                     error));
     QVERIFY(error.contains(QStringLiteral("noten.csv")));
     QVERIFY(!QFile::exists(target));
+}
+
+void TestExportWriters::emptyGrids_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("rows");
+    for (int rows : {0, 1}) {
+        const char *what = rows ? "header only" : "nothing";
+        QTest::addRow("html, %s", what) << int(grid::ExportFileType::Html) << rows;
+        QTest::addRow("word, %s", what) << int(grid::ExportFileType::Word) << rows;
+        QTest::addRow("excel, %s", what) << int(grid::ExportFileType::Excel) << rows;
+        QTest::addRow("csv, %s", what) << int(grid::ExportFileType::Csv) << rows;
+        QTest::addRow("rtf, %s", what) << int(grid::ExportFileType::Rtf) << rows;
+        QTest::addRow("pdf, %s", what) << int(grid::ExportFileType::Pdf) << rows;
+    }
+}
+
+void TestExportWriters::emptyGrids()
+{
+    QFETCH(int, type);
+    QFETCH(int, rows);
+    QList<QStringList> data;
+    if (rows)
+        data.append(QStringList{"Klasse", "Name"});
+    const MemoryExportSource src(data);
+    QByteArray content;
+    QString error;
+    QVERIFY2(grid::renderGrid(src, grid::ExportFileType(type), {QStringLiteral("T"), QStringLiteral("A")},
+                              content, error),
+             qPrintable(error));
+    QVERIFY(!content.isEmpty());
 }
 
 QTEST_MAIN(TestExportWriters)

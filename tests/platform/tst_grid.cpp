@@ -12,6 +12,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -75,6 +76,10 @@ private slots:
     void columnStatesRefused_data();
     void columnStatesRefused();
     void fixedColumnsCannotBeMovedOver();
+    void fixedColumnsStayOnScreen();
+    void rowsDraggedByTheirColumn();
+    void sortStateText_data();
+    void sortStateText();
     void editingHooks();
     void refusedEntryKeepsOldValueAndShowsBalloon();
     void checkBoxClickAndSpaceToggle();
@@ -352,6 +357,100 @@ void TestGrid::fixedColumnsCannotBeMovedOver()
     QCOMPARE(g->visibleColumns(), (QList<int>{0, 3, 1, 2}));
     QCOMPARE(moved.count(), 1);
     QCOMPARE(moved.first().at(0).toInt(), 3);
+}
+
+void TestGrid::fixedColumnsStayOnScreen()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 40; ++i) {
+        QStringList r{"", QString::number(i + 1)};
+        for (int c = 0; c < 12; ++c)
+            r << QStringLiteral("Wert %1/%2").arg(i).arg(c);
+        rows << r;
+    }
+    QStringList headers{"", "#"};
+    for (int c = 0; c < 12; ++c)
+        headers << QStringLiteral("Spalte %1").arg(c);
+    auto g = makeGrid(headers, rows);
+    g->resize(300, 200);
+    for (int r = 1; r < g->rowCount(); ++r)
+        g->addCheckBox(0, r);
+    g->setFixedColumns(2);
+    g->autoSizeColumns(4);
+    QTableView *fixed = g->fixedColumnView();
+    QVERIFY(fixed->isVisible());
+    QVERIFY(!fixed->isColumnHidden(1));
+    QVERIFY(fixed->isColumnHidden(2));
+    QCOMPARE(fixed->columnWidth(1), g->columnWidth(1));
+    QCOMPARE(fixed->width(), g->columnWidth(0) + g->columnWidth(1));
+
+    // Scrolled sideways and down, the fixed columns stay where they are and show the same rows.
+    g->view()->horizontalScrollBar()->setValue(g->view()->horizontalScrollBar()->maximum());
+    g->view()->verticalScrollBar()->setValue(10);
+    QCOMPARE(fixed->x(), g->view()->frameWidth());
+    QCOMPARE(fixed->verticalScrollBar()->value(), 10);
+    const QModelIndex top = fixed->indexAt(QPoint(5, 2));
+    QCOMPARE(top.row(), g->view()->rowAt(2));
+    QVERIFY(top.row() > 0);
+
+    // A check box in a fixed column answers a click in the fixed view.
+    QSignalSpy toggled(g.get(), &Grid::checkBoxToggled);
+    const int row = g->realRow(top.row() + 1); // the shown row's real row
+    const QRect r = fixed->visualRect(top);
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(toggled.first().at(1).toInt(), row);
+    g->setFixedColumns(0);
+    QVERIFY(!fixed->isVisible());
+}
+
+void TestGrid::rowsDraggedByTheirColumn()
+{
+    auto g = makeGrid({"#", "Name"}, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+    g->setRowDragColumn(0);
+    QSignalSpy moved(g.get(), &Grid::rowMoved);
+    QWidget *vp = g->view()->viewport();
+    auto drag = [&](int column, int fromRow, int toRow) {
+        const QPoint a = g->cellRect(column, fromRow).center();
+        const QPoint b = g->cellRect(column, toRow).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, a);
+        QMouseEvent move(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+    };
+    drag(0, 1, 3);
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(g->cell(1, g->currentRow()), QStringLiteral("a"));
+    drag(1, 1, 4); // another column does not move rows
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
+}
+
+void TestGrid::sortStateText_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("descending by the text") << "d1" << true << QStringList{"c", "b", "a"};
+    QTest::newRow("ascending by the number") << "u0" << true << QStringList{"b", "a", "c"};
+    QTest::newRow("none") << "u-1" << true << QStringList{"a", "b", "c"};
+    QTest::newRow("column not there") << "u5" << false << QStringList{"a", "b", "c"};
+    QTest::newRow("no direction") << "x1" << false << QStringList{"a", "b", "c"};
+    QTest::newRow("empty") << "" << false << QStringList{"a", "b", "c"};
+}
+
+void TestGrid::sortStateText()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, order);
+    auto g = makeGrid({"Nr", "Text"}, {{"2", "a"}, {"1", "b"}, {"3", "c"}});
+    g->setSortKind(0, SortKind::Numeric);
+    QCOMPARE(g->setSortState(state), taken);
+    QCOMPARE(columnTexts(*g, 1), order);
+    if (taken && state != "u-1")
+        QCOMPARE(g->sortState(), state);
 }
 
 void TestGrid::editingHooks()

@@ -38,6 +38,45 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     m_header->setMinimumSectionSize(0); // stored layouts may hold narrow columns; they come back as stored
     m_model->setHeaderText([this](int column) { return look(column, 0, Purpose::Screen).text; });
 
+    // Fixed columns stay on screen: a second view over the same model and selection shows
+    // them above the main view's left edge and scrolls with it only vertically.
+    m_frozen = new GridView(this);
+    m_frozenHeader = new FilterHeader(this);
+    m_frozen->setHorizontalHeader(m_frozenHeader);
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(m_view->selectionModel());
+    m_frozen->setItemDelegate(m_view->itemDelegate());
+    m_frozen->verticalHeader()->hide();
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setMouseTracking(true);
+    m_frozenHeader->setMinimumSectionSize(0);
+    m_frozen->setParent(m_view);
+    m_frozen->hide();
+    connect(m_frozenHeader, &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
+    connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, m_view->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (logical < fixedColumns()) {
+            m_frozen->setColumnWidth(logical, size);
+            placeFrozen();
+        }
+    });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::syncFrozen);
+    connect(m_frozen, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        emit cellClicked(index.column(), m_model->realRowOfShown(index.row()));
+    });
+    connect(m_frozen, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit cellDoubleClicked(index.column(), m_model->realRowOfShown(index.row()));
+    });
+
     m_footer = new SearchFooter(this);
     m_footer->hide();
     m_balloon = new Balloon(this);
@@ -106,6 +145,7 @@ void Grid::setFixedRows(int count)
 {
     m_model->setFixedRows(count);
     m_header->setVisible(m_model->fixedRows() > 0);
+    syncFrozen();
 }
 
 int Grid::fixedColumns() const
@@ -116,7 +156,86 @@ int Grid::fixedColumns() const
 void Grid::setFixedColumns(int count)
 {
     m_model->setFixedColumns(std::max(0, count));
+    syncFrozen();
     m_view->viewport()->update();
+}
+
+void Grid::syncFrozen()
+{
+    const int fixed = std::min(fixedColumns(), columnCount());
+    if (fixed <= 0 || m_model->updating()) {
+        m_frozen->hide();
+        return;
+    }
+    m_frozenHeader->setVisible(fixedRows() > 0);
+    m_frozenHeader->setFixedHeight(m_header->height());
+    m_frozen->setFont(m_view->font());
+    m_frozenHeader->setFont(m_header->font());
+    m_frozen->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < columnCount(); ++c) {
+        const bool hidden = c >= fixed || m_view->isColumnHidden(c);
+        m_frozen->setColumnHidden(c, hidden);
+        if (!hidden)
+            m_frozen->setColumnWidth(c, m_header->sectionSize(c));
+    }
+    for (int r = 0; r < m_model->shownCount(); ++r)
+        if (m_frozen->rowHeight(r) != m_view->rowHeight(r))
+            m_frozen->setRowHeight(r, m_view->rowHeight(r));
+    m_frozen->setSelectionBehavior(m_view->selectionBehavior());
+    m_frozen->setSelectionMode(m_view->selectionMode());
+    placeFrozen();
+    m_frozen->show();
+    m_frozen->raise();
+}
+
+void Grid::placeFrozen()
+{
+    int width = 0;
+    for (int c = 0; c < std::min(fixedColumns(), columnCount()); ++c)
+        if (!m_view->isColumnHidden(c))
+            width += m_header->sectionSize(c);
+    const int frame = m_view->frameWidth();
+    const int headerH = m_header->isVisible() ? m_header->height() : 0;
+    m_frozen->setGeometry(frame, frame, width, m_view->viewport()->height() + headerH);
+    m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+}
+
+void Grid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_frozen->isVisible())
+        placeFrozen();
+}
+
+void Grid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    syncFrozen();
+}
+
+QTableView *Grid::fixedColumnView() const
+{
+    return m_frozen;
+}
+
+QString Grid::sortState() const
+{
+    if (m_sortKeys.isEmpty())
+        return QStringLiteral("u-1");
+    return QString(m_sortKeys.first().ascending ? u'u' : u'd') + QString::number(m_sortKeys.first().column);
+}
+
+bool Grid::setSortState(const QString &state)
+{
+    if (state.size() < 2 || (state[0] != u'u' && state[0] != u'd'))
+        return false;
+    bool ok = false;
+    const int column = state.mid(1).toInt(&ok);
+    if (!ok || column < -1 || column >= columnCount())
+        return false;
+    if (column >= 0)
+        sortByColumn(column, state[0] == u'u');
+    return true;
 }
 
 void Grid::insertRow(int row)
@@ -242,6 +361,8 @@ void Grid::setColumnHidden(int column, bool hidden)
     m_view->setColumnHidden(column, hidden);
     if (!hidden && m_hiddenWidths.contains(column))
         m_view->setColumnWidth(column, m_hiddenWidths.take(column));
+    if (column < fixedColumns())
+        syncFrozen();
 }
 
 void Grid::showAllColumns()
@@ -371,6 +492,7 @@ void Grid::setHeaderHeight(int height)
 {
     m_header->setMinimumHeight(height);
     m_header->setMaximumHeight(height);
+    syncFrozen();
 }
 
 void Grid::onSectionMoved(int logical, int from, int to)
@@ -514,6 +636,7 @@ void Grid::selectRow(int row, bool selected)
 void Grid::setRowSelect(bool rows)
 {
     m_view->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m_frozen->setSelectionBehavior(m_view->selectionBehavior());
 }
 
 void Grid::setMultiRowSelect(bool multi)
@@ -818,6 +941,7 @@ void Grid::setZoom(int step)
 {
     m_zoom = std::clamp(step, 0, 10);
     applyZoomFont();
+    syncFrozen();
 }
 
 void Grid::autoSizeColumn(int column, int padding)
@@ -879,6 +1003,7 @@ void Grid::autoSizeRows(int padding)
     if (padding)
         for (int s = 0; s < m_model->shownCount(); ++s)
             m_view->setRowHeight(s, m_view->rowHeight(s) + padding);
+    syncFrozen();
 }
 
 // --- editing -------------------------------------------------------------------------------

@@ -94,6 +94,8 @@ public:
     void setCurrentCell(int column, int row);
     QList<int> selectedRows() const; // real rows, in shown order
     void selectRow(int row, bool selected);
+    // Rows may be dragged to another place by a cell of this column (-1: rows stay put).
+    void setRowDragColumn(int column) { m_rowDragColumn = column; }
     void setRowSelect(bool rows);
     void setMultiRowSelect(bool multi);
     void setActiveRowColor(const QColor &color);
@@ -187,6 +189,16 @@ public:
     QTableView *view() const;
     QRect cellRect(int column, int row) const; // in the view's viewport; the header row in the header
     QWidget *headerWidget() const;
+    QTableView *fixedColumnView() const; // shows the fixed columns while the rest scrolls
+
+    // The sort state as one text: "u" (ascending) or "d" (descending) followed by the sorted
+    // column, -1 when there is none.
+    QString sortState() const;
+    bool setSortState(const QString &state); // false (nothing done) for a text that is none
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 signals:
     void cellClicked(int column, int row);
@@ -195,6 +207,7 @@ signals:
     void currentCellChanged(int column, int row, int oldColumn, int oldRow);
     void headerClicked(int column);
     void columnMoved(int column, int fromVisual, int toVisual);
+    void rowMoved(int fromRow, int toRow);
     void checkBoxToggled(int column, int row, bool checked);
     void filterChanged();
     void sorted();
@@ -209,6 +222,8 @@ private:
     CellLook makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
                       const QFont *baseFont = nullptr) const;
     void applyZoomFont();
+    void syncFrozen();
+    void placeFrozen();
     void restoreCurrent();
     void onHeaderClicked(int section);
     void onSectionMoved(int logical, int from, int to);
@@ -218,6 +233,8 @@ private:
     GridModel *m_model;
     GridView *m_view;
     FilterHeader *m_header;
+    GridView *m_frozen; // the fixed columns, laid over the view's left edge
+    FilterHeader *m_frozenHeader;
     SearchFooter *m_footer;
     Balloon *m_balloon;
     QWidget *m_popup = nullptr;
@@ -241,6 +258,7 @@ private:
     QColor m_activeRowColor;
     QFont m_baseFont;
     int m_zoom = 0;
+    int m_rowDragColumn = -1;
     int m_curColumn = -1;
     int m_curRow = -1;
     bool m_wordWrap = false;

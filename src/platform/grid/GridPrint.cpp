@@ -142,7 +142,16 @@ void Grid::print(QPrinter *printer, const PrintLayout &layout) const
                 QString text = l.text;
                 if (hasCheckBox(cols[i], row))
                     text = (isChecked(cols[i], row) ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + text;
-                painter.drawText(cellR.adjusted(3, 1, -3, -1), flags, text);
+                QRectF textR = cellR.adjusted(3, 1, -3, -1);
+                if (!l.icon.isNull()) {
+                    const qreal size = std::min<qreal>(h - 4, dpi / 6);
+                    QRectF iconR(textR.left(), cellR.top() + (h - size) / 2, size, size);
+                    if (text.isEmpty() && (l.style.alignment & Qt::AlignHCenter))
+                        iconR.moveLeft(cellR.left() + (cellR.width() - size) / 2);
+                    painter.drawPixmap(iconR.toRect(), l.icon.pixmap(64, 64));
+                    textR.setLeft(iconR.right() + 4);
+                }
+                painter.drawText(textR, flags, text);
                 x += widths[i];
             }
             yy += h;

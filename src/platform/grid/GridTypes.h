@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,7 @@ struct CellLook {
     bool selected = false; // a selected cell
     QString text;
     QString hint;
+    QIcon icon; // drawn before the text (centred when there is none); screen and print only
     CellStyle style;
 };
 

@@ -64,7 +64,56 @@ void GridView::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    m_dragFrom = -1;
+    m_dragging = false;
+    if (event->button() == Qt::LeftButton && m_grid->m_rowDragColumn >= 0) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && index.column() == m_grid->m_rowDragColumn) {
+            m_dragFrom = m_grid->m_model->realRowOfShown(index.row());
+            m_dragStart = event->position().toPoint();
+        }
+    }
     QTableView::mousePressEvent(event);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragFrom >= 0 && (event->buttons() & Qt::LeftButton)) {
+        if (!m_dragging && (event->position().toPoint() - m_dragStart).manhattanLength() >=
+                               QApplication::startDragDistance()) {
+            m_dragging = true;
+            viewport()->setCursor(Qt::SizeVerCursor);
+        }
+        if (m_dragging) {
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_dragging) {
+        viewport()->unsetCursor();
+        m_dragging = false;
+        const QModelIndex target = indexAt(event->position().toPoint());
+        const int from = m_dragFrom;
+        m_dragFrom = -1;
+        if (target.isValid()) {
+            const int to = m_grid->m_model->realRowOfShown(target.row());
+            if (to != from && to >= m_grid->fixedRows()) {
+                const int column = m_grid->currentColumn();
+                m_grid->moveRow(from, to);
+                m_grid->setCurrentCell(column < 0 ? 0 : column, to);
+                emit m_grid->rowMoved(from, to);
+            }
+        }
+        event->accept();
+        return;
+    }
+    m_dragFrom = -1;
+    QTableView::mouseReleaseEvent(event);
 }
 
 bool GridView::viewportEvent(QEvent *event)
@@ -92,7 +141,8 @@ bool GridView::viewportEvent(QEvent *event)
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
-    if (m_grid->m_movingSections || !current.isValid())
+    // Both the view and the fixed-column view follow one selection; only the view reports.
+    if (this != m_grid->m_view || m_grid->m_movingSections || !current.isValid())
         return;
     const int row = m_grid->m_model->realRowOfShown(current.row());
     const int col = current.column();
@@ -149,6 +199,16 @@ void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
         painter->fillRect(box, Qt::white);
         QApplication::style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, painter);
         textRect.setLeft(box.right() + 4);
+    }
+    if (!look.icon.isNull()) {
+        const int size = std::min(16, std::max(4, option.rect.height() - 2));
+        QRect iconRect(textRect.left(), option.rect.top() + (option.rect.height() - size) / 2, size, size);
+        if (look.text.isEmpty() && (look.style.alignment & Qt::AlignHCenter))
+            iconRect.moveLeft(option.rect.left() + (option.rect.width() - size) / 2);
+        else if (look.text.isEmpty() && (look.style.alignment & Qt::AlignRight))
+            iconRect.moveLeft(option.rect.right() - size - 3);
+        look.icon.paint(painter, iconRect);
+        textRect.setLeft(iconRect.right() + 4);
     }
     if (!look.text.isEmpty()) {
         painter->setFont(look.style.font);

@@ -22,12 +22,17 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     Grid *m_grid;
+    int m_dragFrom = -1; // real row taken by the mouse to be moved
+    QPoint m_dragStart;
+    bool m_dragging = false;
 };
 
 class GridDelegate : public QStyledItemDelegate {
