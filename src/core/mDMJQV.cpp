@@ -1,7 +1,6 @@
 #include "core/mDMJQV.h"
 
 #include "BuildSecrets.h"
-void WriteLProt(const QString &Msg); // TMP
 #include "shared/BaseUtils2Forms.h"
 #include "shared/MsgBox.h"
 

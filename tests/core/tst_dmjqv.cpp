@@ -1,6 +1,7 @@
 #include "BuildSecrets.h"
 #include "core/mDMJQV.h"
 #include "fixtures/GradeFile.h"
+#include "platform/os/Codec.h"
 #include "platform/os/DateTime.h"
 #include "protection/mPasswortEingabe.h"
 #include "support/ScriptedMessages.h"
@@ -52,7 +53,8 @@ private:
     QString protocol() const
     {
         QFile f(JQVDat.LProtFN);
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+        // The protocol file is written in the ANSI code page.
+        return f.open(QIODevice::ReadOnly) ? os::Codec::fromAnsi(f.readAll()) : QString();
     }
     // Opens fn in a fresh data module; fails the test when it does not open.
     void open(QString fn) { QVERIFY2(m_dm->OpenDBGVQ(fn), qPrintable(fn)); }
