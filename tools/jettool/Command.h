@@ -8,9 +8,9 @@
 // The command line of jettool: `jettool COMMAND [--option value] [--flag] ARGS...`.
 struct CommandLine {
     std::string command;
-    std::vector<std::string> args;              // positional, after the command
-    std::map<std::string, std::string> options; // --password PW
-    std::set<std::string> flags;                // --json
+    std::vector<std::string> args;                          // positional, after the command
+    std::map<std::string, std::string> options;             // --password PW
+    std::set<std::string> flags;                            // --json
     std::vector<std::pair<std::string, std::string>> lists; // repeatable: --where A=1 --set B=2
 
     std::vector<std::string> all(const std::string &name) const

@@ -97,8 +97,8 @@ double parseDate(const jet::WColumn &c, const std::string &t)
     int y, mo, d, h = 0, mi = 0, s = 0;
     char tail = 0;
     int n = std::sscanf(t.c_str(), "%d-%d-%d %d:%d:%d%c", &y, &mo, &d, &h, &mi, &s, &tail);
-    if ((n != 3 && n != 6) || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 ||
-        mi < 0 || mi > 59 || s < 0 || s > 59)
+    if ((n != 3 && n != 6) || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 ||
+        s < 0 || s > 59)
         bad(c, t, "a date (YYYY-MM-DD HH:MM:SS)");
     double days = daysFromCivil(y, mo, d) - daysFromCivil(1899, 12, 30);
     double frac = (h * 3600 + mi * 60 + s) / 86400.0;
@@ -161,9 +161,11 @@ WValue fromText(const jet::WColumn &c, const std::string &t)
         bad(c, t, "true or false");
     case ct::Byte:
     case ct::Integer:
-    case ct::Long: return WValue::integer(parseInteger(c, t));
+    case ct::Long:
+        return WValue::integer(parseInteger(c, t));
     case ct::Float:
-    case ct::Double: return WValue::real(parseReal(c, t));
+    case ct::Double:
+        return WValue::real(parseReal(c, t));
     case ct::Currency: {
         bool neg = false;
         unsigned __int128 v = parseScaled(c, t, 4, neg);
@@ -183,18 +185,23 @@ WValue fromText(const jet::WColumn &c, const std::string &t)
         }
         return WValue::blob(b);
     }
-    case ct::DateTime: return WValue::real(parseDate(c, t));
-    case ct::RepId: return WValue::blob(parseGuid(c, t));
+    case ct::DateTime:
+        return WValue::real(parseDate(c, t));
+    case ct::RepId:
+        return WValue::blob(parseGuid(c, t));
     case ct::Binary:
-    case ct::Ole: return WValue::blob(parseHex(c, t));
-    default: return WValue::utf8(t);
+    case ct::Ole:
+        return WValue::blob(parseHex(c, t));
+    default:
+        return WValue::utf8(t);
     }
 }
 
 WValue fromJson(const jet::WColumn &c, const Json &j)
 {
     switch (j.kind) {
-    case Json::Kind::Null: return WValue::null();
+    case Json::Kind::Null:
+        return WValue::null();
     case Json::Kind::Bool:
         if (c.type != ct::Boolean)
             bad(c, j.boolean ? "true" : "false", "of the column's type");
@@ -203,8 +210,10 @@ WValue fromJson(const jet::WColumn &c, const Json &j)
         if (c.type == ct::Text || c.type == ct::Memo)
             bad(c, j.text, "text");
         return fromText(c, j.text);
-    case Json::Kind::String: return fromText(c, j.text);
-    default: bad(c, "(array or object)", "a value");
+    case Json::Kind::String:
+        return fromText(c, j.text);
+    default:
+        bad(c, "(array or object)", "a value");
     }
 }
 

@@ -20,8 +20,9 @@ const std::map<std::string, CommandInfo> &commands()
         {"dump", {commandDump, "dump --json [--password PW] FILE [TABLE]"}},
         {"create", {commandCreate, "create FILE SCHEMA.json [--password PW]"}},
         {"insert", {commandInsert, "insert [--password PW] FILE TABLE ROWS.json"}},
-        {"update", {commandUpdate,
-                    "update [--password PW] FILE TABLE --where COL=VALUE [--where ...] --set COL=VALUE [--set ...]"}},
+        {"update",
+         {commandUpdate,
+          "update [--password PW] FILE TABLE --where COL=VALUE [--where ...] --set COL=VALUE [--set ...]"}},
         {"delete", {commandDelete, "delete [--password PW] FILE TABLE --where COL=VALUE [--where ...]"}},
     };
     return table;
