@@ -4,6 +4,7 @@
 #include "platform/os/Codec.h"
 #include "platform/os/DateTime.h"
 #include "protection/mPasswortEingabe.h"
+#include "shared/BaseUtils2Forms.h"
 #include "support/ScriptedMessages.h"
 
 #include <QFile>
@@ -104,6 +105,16 @@ private slots:
         QVERIFY(!m_dm->tblLeistungsdaten.isOpen());
         // The names of the last file stay known after closing.
         QCOMPARE(TableExists(QStringLiteral("Foerdermassnahmen")), optional);
+    }
+
+    void tableNamesAndDesign()
+    {
+        QVERIFY(!TableExists(QStringLiteral("Users")));
+        QVERIFY(!TableExists(QString()));
+        for (int d : {0, 13, 20}) {
+            m_dm->InitDesign(d);
+            QCOMPARE(m_dm->AdvAppStyler.style(), DesignToTMSStyle(d));
+        }
     }
 
     void missingFile()
