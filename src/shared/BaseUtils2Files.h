@@ -1,3 +1,46 @@
 #pragma once
 
 // BaseUtils2: File, version and text-encoding helpers.
+
+#include "core/ctvbase2.h"
+#include "platform/os/Codec.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QStringList>
+
+#include <stdexcept>
+
+// A write to a file that was opened fails (disk full, device gone). Raised by AppendLine.
+class InOutError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+TDateTime FileDateTime(const QString &FN);
+QString FileDateTimeStr(const QString &FN);
+qint64 FileSize64(const QString &FN);
+QString FileVersionStr(const QString &FN);
+QString AppVersionStr();
+
+bool IsFileInUse(const QString &FN, const QString &Caption, bool Report);
+bool IsValidFileName(const QString &FN);
+// Mode 1 reads; any other Mode creates or empties FN for writing, Mode 2 refusing a file in use.
+bool OpenTextFileChecked(const QString &FN, QFile &F, int Mode);
+bool DeleteFileStr(const QString &FN);
+bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer);
+bool MoveFileChecked(const QString &Src, const QString &Dst);
+
+void ListFiles(const QString &Dir, const QString &Mask, QStringList &List, bool WithPath);
+void FindFiles(const QString &Dir, const QString &Mask, QStringList &List, bool Recursive, bool ClearList,
+               bool StopAtFirst, bool NameOnly);
+
+void AppendLine(const QString &Line, const QString &FN);
+
+bool StreamStartsWith(QIODevice &Stream, const QByteArray &Signature);
+os::TextEncoding DetectFileEncoding(const QString &FN);
+// Mode 1 UTF-8, 2 UTF-16 little-endian, 3 by byte-order mark with UTF-8 lines recognised,
+// any other: by a UTF-8 or UTF-16 byte-order mark, else the ANSI code page.
+void LoadTextFile(const QString &FN, QStringList &List, int Mode);

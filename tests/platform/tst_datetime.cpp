@@ -47,6 +47,16 @@ void TestDateTime::germanFormats()
     QVERIFY(ok);
     os::Regional::parseDateTime(QStringLiteral("2019-01-31"), &ok);
     QVERIFY(!ok);
+    // Times written on a twelve-hour clock.
+    QCOMPARE(os::Regional::parseDateTime(QStringLiteral("31.01.2019 2:05:09 PM"), &ok),
+             QDateTime(QDate(2019, 1, 31), QTime(14, 5, 9)));
+    QVERIFY(ok);
+    QCOMPARE(os::Regional::parseDateTime(QStringLiteral("12:30 am"), &ok).time(), QTime(0, 30));
+    QVERIFY(ok);
+    os::Regional::parseDateTime(QStringLiteral("13:30 PM"), &ok);
+    QVERIFY(!ok);
+    os::Regional::parseDateTime(QStringLiteral("10:30 Uhr"), &ok);
+    QVERIFY(!ok);
 }
 
 void TestDateTime::clockCanBeFixed()

@@ -1,8 +1,47 @@
+#include "platform/crypto/Aes.h"
+#include "platform/crypto/Base64.h"
 #include "platform/crypto/EncryptedIniFile.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using crypto::EncryptedIniFile;
+
+namespace {
+
+const QByteArray Key = "0123456789abcdef0123456789ABCDEF";
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &name, const QByteArray &bytes)
+{
+    QFile f(name);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+// Runs the openssl command line tool on input; the settings file must stay readable by it.
+QByteArray openssl(const QStringList &args, const QByteArray &input)
+{
+    QProcess p;
+    p.start("openssl", args);
+    if (!p.waitForStarted())
+        return "<openssl missing>";
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.exitCode() == 0 ? p.readAllStandardOutput() : "<openssl failed>";
+}
+
+} // namespace
 
 class TestEncryptedIniFile : public QObject {
     Q_OBJECT
@@ -103,6 +142,145 @@ private slots:
         QCOMPARE(back.readString("Floskeln", "SortierEinstellung", ""), QString("a=b;c"));
         // Values are trimmed when read, as the file has always been read.
         QCOMPARE(back.readString("Floskeln", "FGFilter", ""), QString("mit Leerzeichen"));
+    }
+
+    void savedFileDecryptsWithOpenSsl()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("GVQ.ini");
+        EncryptedIniFile ini;
+        ini.writeString("Benutzer", "XLKKuerzel", "");
+        ini.writeInteger("Formularfenster", "H\u00f6he", 600);
+        ini.save(name, Key);
+
+        const QByteArray onDisk = readFile(name);
+        QVERIFY(onDisk.endsWith("\r\n"));
+        QCOMPARE(onDisk.count('\n'), 1);
+        const QByteArray plain =
+            openssl({"enc", "-d", "-aes-256-ecb", "-K", QString::fromLatin1(Key.toHex()), "-base64", "-A"},
+                    onDisk.trimmed());
+        QCOMPARE(plain,
+                 QByteArray("[Benutzer]\r\nXLKKuerzel=\r\n\r\n[Formularfenster]\r\nH\xf6he=600\r\n\r\n"));
+    }
+
+    void readsFileMadeWithOpenSsl()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("GVQ.ini");
+        const QByteArray plain = "[Darstellung]\r\nKlassen\xfc"
+                                 "bersicht 1/2=1\r\nBildschirmFont=Segoe UI\r\n";
+        const QByteArray b64 = openssl(
+            {"enc", "-e", "-aes-256-ecb", "-K", QString::fromLatin1(Key.toHex()), "-base64", "-A"}, plain);
+        writeFile(name, b64 + "\r\nfurther line is ignored\r\n");
+        EncryptedIniFile ini;
+        QCOMPARE(EncryptedIniFile::load(name, Key, ini), EncryptedIniFile::LoadResult::Loaded);
+        QCOMPARE(ini.readInteger("Darstellung", "Klassen\u00fcbersicht 1/2", 0), 1);
+        QCOMPARE(ini.readString("Darstellung", "BildschirmFont", ""), QString("Segoe UI"));
+    }
+
+    void byteOrderMarks_data()
+    {
+        QTest::addColumn<QByteArray>("prefix");
+        QTest::addColumn<QString>("encoding");
+        QTest::newRow("none") << QByteArray() << "latin1";
+        QTest::newRow("utf-8") << QByteArray("\xEF\xBB\xBF") << "latin1";
+        QTest::newRow("utf-16le") << QByteArray("\xFF\xFE") << "utf16le";
+        QTest::newRow("utf-16be") << QByteArray("\xFE\xFF") << "utf16be";
+    }
+    void byteOrderMarks()
+    {
+        QFETCH(QByteArray, prefix);
+        QFETCH(QString, encoding);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("GVQ.ini");
+        const QString line =
+            QString::fromLatin1(crypto::toBase64(crypto::aesEcbEncrypt(Key, "[A]\r\nb=3\r\n"))) + "\r\n";
+        QByteArray body;
+        if (encoding == "latin1")
+            body = line.toLatin1();
+        for (QChar c : line) {
+            if (encoding == "utf16le")
+                body += char(c.unicode()) + QByteArray(1, '\0');
+            else if (encoding == "utf16be")
+                body += QByteArray(1, '\0') + char(c.unicode());
+        }
+        writeFile(name, prefix + body);
+        EncryptedIniFile ini;
+        QCOMPARE(EncryptedIniFile::load(name, Key, ini), EncryptedIniFile::LoadResult::Loaded);
+        QCOMPARE(ini.readInteger("A", "b", 0), 3);
+    }
+
+    void unreadableFiles_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        const QByteArray good = crypto::toBase64(crypto::aesEcbEncrypt(Key, "[A]\r\nb=3\r\n"));
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("empty first line") << QByteArray("\r\n") + good;
+        QTest::newRow("plain ini text") << QByteArray("[A]\r\nb=3\r\n");
+        QTest::newRow("cut Base64") << good.left(good.size() - 4);
+        QTest::newRow("cut in the middle") << good.left(good.size() / 2);
+        // The last block cut off: the first block ends in "\n", which as padding would need
+        // nine more bytes of 10 before it.
+        QTest::newRow("one block short")
+            << crypto::toBase64(crypto::aesEcbEncrypt(Key, "[A]\r\nb=3\r\nc=45\r\n").left(16));
+        QTest::newRow("other key") << crypto::toBase64(
+            crypto::aesEcbEncrypt("00000000000000000000000000000000", "[A]\r\nb=3\r\n"));
+        QTest::newRow("binary") << QByteArray("\x00\x01\x02\xff\xfe", 5);
+        QTest::newRow("umlaut in line") << QByteArray("\xe4") + good.mid(1);
+    }
+    void unreadableFiles()
+    {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("GVQ.ini");
+        writeFile(name, content);
+        EncryptedIniFile ini = EncryptedIniFile::parse("[X]\r\ny=1\r\n");
+        QVERIFY_THROWS_EXCEPTION(crypto::Error, EncryptedIniFile::load(name, Key, ini));
+        QVERIFY(ini.isEmpty());
+        QCOMPARE(readFile(name), content);
+    }
+
+    void missingFile()
+    {
+        QTemporaryDir dir;
+        EncryptedIniFile ini = EncryptedIniFile::parse("[X]\r\ny=1\r\n");
+        QCOMPARE(EncryptedIniFile::load(dir.filePath("GVQ.ini"), Key, ini),
+                 EncryptedIniFile::LoadResult::Missing);
+        QVERIFY(ini.isEmpty());
+    }
+
+    void saveReplacesSafely()
+    {
+        QTemporaryDir dir;
+        const QString name = dir.filePath("GVQ.ini");
+        writeFile(name, "old");
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+        EncryptedIniFile ini;
+        ini.writeInteger("A", "b", 1);
+        ini.save(name, Key);
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0600);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"GVQ.ini"});
+        EncryptedIniFile back;
+        EncryptedIniFile::load(name, Key, back);
+        QCOMPARE(back.toText(), ini.toText());
+    }
+
+    void failedSaveLeavesNoTrace()
+    {
+        QTemporaryDir dir;
+        EncryptedIniFile ini;
+        ini.writeInteger("A", "b", 1);
+        // The folder is missing.
+        QVERIFY_THROWS_EXCEPTION(crypto::Error, ini.save(dir.filePath("Ini/GVQ.ini"), Key));
+        QVERIFY(!QFileInfo::exists(dir.filePath("Ini")));
+        // The name is taken by a folder: the rename fails, the folder and its content stay.
+        QVERIFY(QDir(dir.path()).mkpath("GVQ.ini/inner"));
+        QVERIFY_THROWS_EXCEPTION(crypto::Error, ini.save(dir.filePath("GVQ.ini"), Key));
+        QVERIFY(QFileInfo(dir.filePath("GVQ.ini/inner")).isDir());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
     }
 };
 

@@ -1,6 +1,18 @@
 #include "platform/crypto/EncryptedIniFile.h"
 
+#include "platform/crypto/Aes.h"
+#include "platform/crypto/Base64.h"
+#include "platform/os/Codec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace crypto {
 
@@ -220,6 +232,111 @@ void EncryptedIniFile::writeInteger(const QString &section, const QString &key, 
 void EncryptedIniFile::writeBool(const QString &section, const QString &key, bool value)
 {
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+namespace {
+
+std::string text(const QString &s)
+{
+    return s.toStdString();
+}
+
+// The first line of the file as text. A byte-order mark says how to read it; without one it
+// is the ANSI code page.
+QString firstLine(const QByteArray &bytes)
+{
+    QString content;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        content = os::Codec::decode(QByteArrayView(bytes).sliced(3), os::TextEncoding::Utf8);
+    else if (bytes.startsWith("\xFF\xFE"))
+        content = os::Codec::decode(QByteArrayView(bytes).sliced(2), os::TextEncoding::Utf16LE);
+    else if (bytes.startsWith("\xFE\xFF"))
+        content = os::Codec::decode(QByteArrayView(bytes).sliced(2), os::TextEncoding::Utf16BE);
+    else
+        content = os::Codec::fromAnsi(bytes);
+    const QList<QStringView> lines = splitLines(content);
+    if (lines.isEmpty())
+        throw Error("Die Datei enthält keine Zeile");
+    return lines.first().toString();
+}
+
+void writeAll(int fd, const QByteArray &data, const QString &name)
+{
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw Error("Schreiben von " + text(name) + " fehlgeschlagen: " + std::strerror(errno));
+        done += n;
+    }
+}
+
+} // namespace
+
+EncryptedIniFile::LoadResult EncryptedIniFile::load(const QString &fileName, const QByteArray &key,
+                                                    EncryptedIniFile &ini)
+{
+    ini = EncryptedIniFile();
+    if (!QFileInfo::exists(fileName))
+        return LoadResult::Missing;
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error("Die Datei " + text(fileName) + " lässt sich nicht lesen: " + text(file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error("Die Datei " + text(fileName) + " lässt sich nicht lesen: " + text(file.errorString()));
+
+    const QString line = firstLine(bytes);
+    for (QChar c : line)
+        if (c.unicode() > 127)
+            throw Error("Die erste Zeile ist kein Base64-Text");
+    const std::optional<QByteArray> cipher = crypto::fromBase64(line.toLatin1());
+    if (!cipher)
+        throw Error("Die erste Zeile ist kein Base64-Text");
+    const QByteArray plain = aesEcbDecrypt(key, *cipher);
+    ini = parse(os::Codec::fromAnsi(plain));
+    return LoadResult::Loaded;
+}
+
+void EncryptedIniFile::save(const QString &fileName, const QByteArray &key) const
+{
+    const QByteArray content = toBase64(aesEcbEncrypt(key, os::Codec::toAnsi(toText()))) + "\r\n";
+
+    const QFileInfo target(fileName);
+    const QByteArray dir = QFile::encodeName(target.absolutePath());
+    QByteArray tmpName = QFile::encodeName(target.absoluteFilePath()) + ".tmp-XXXXXX";
+    // mkstemp makes the file readable and writable by the owner only: the settings hold
+    // credentials, encrypted or not.
+    int fd = ::mkstemp(tmpName.data());
+    if (fd < 0)
+        throw Error("Die Datei " + text(fileName) + " lässt sich nicht anlegen: " + std::strerror(errno));
+    try {
+        writeAll(fd, content, fileName);
+        if (::fsync(fd) != 0)
+            throw Error("Schreiben von " + text(fileName) + " fehlgeschlagen: " + std::strerror(errno));
+        const int closed = ::close(fd);
+        fd = -1;
+        if (closed != 0)
+            throw Error("Schreiben von " + text(fileName) + " fehlgeschlagen: " + std::strerror(errno));
+    } catch (...) {
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(tmpName.constData());
+        throw;
+    }
+    if (::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        const int err = errno;
+        ::unlink(tmpName.constData());
+        throw Error("Die Datei " + text(fileName) + " lässt sich nicht ersetzen: " + std::strerror(err));
+    }
+    // The rename itself must reach the disk too, or a crash could bring back the old file.
+    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
 }
 
 } // namespace crypto

@@ -14,8 +14,24 @@ namespace crypto {
 // Section names and keys are matched without regard to case. Writing a key replaces its value
 // where it stands; a new key goes to the end of its section, a new section to the end of the
 // file. Sections and keys nobody asks for stay where they are.
+//
+// On disk the ini text, in the ANSI code page, is encrypted with AES-256 in ECB mode and PKCS #7
+// padding and stored as one line of Base64 followed by CR LF.
 class EncryptedIniFile {
 public:
+    enum class LoadResult { Missing, Loaded };
+
+    // Reads fileName into ini. A missing file leaves ini empty and is no error. A file that
+    // exists but is not a settings file under key (empty, no Base64 line, not whole blocks,
+    // bad padding, unreadable) raises crypto::Error and leaves ini empty. Only the first line
+    // counts; a byte-order mark (UTF-8, UTF-16) selects how that line is read.
+    static LoadResult load(const QString &fileName, const QByteArray &key, EncryptedIniFile &ini);
+
+    // Writes the whole file anew: to a temporary file in the same folder (readable by the
+    // owner only), flushed to disk, then renamed over fileName, so a failure at any point
+    // leaves the old file as it was. Raises crypto::Error on failure.
+    void save(const QString &fileName, const QByteArray &key) const;
+
     // Ini text as the program writes and reads it (see parse() and toText()).
     static EncryptedIniFile parse(const QString &text);
     // One "[name]" line per section, one "key=value" line per key, an empty line after each

@@ -100,14 +100,27 @@ bool parseDate(const QString &text, QDate *date)
 
 bool parseTime(const QString &text, QTime *time)
 {
-    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    static const QRegularExpression re(
+        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?(?:\\s*(\\S+))?$"));
     QString t = text;
     t.replace(formats().timeSep, QLatin1Char(':'));
     const QRegularExpressionMatch m = re.match(t);
     if (!m.hasMatch())
         return false;
-    const QTime r(m.captured(1).toInt(), m.captured(2).toInt(),
-                  m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
+    int hour = m.captured(1).toInt();
+    // Twelve-hour clocks write their times with the locale's AM or PM after them.
+    const QString suffix = m.captured(4);
+    if (!suffix.isEmpty()) {
+        const QLocale locale = QLocale::system();
+        const bool am = suffix.compare(locale.amText(), Qt::CaseInsensitive) == 0 ||
+                        suffix.compare(QStringLiteral("AM"), Qt::CaseInsensitive) == 0;
+        const bool pm = suffix.compare(locale.pmText(), Qt::CaseInsensitive) == 0 ||
+                        suffix.compare(QStringLiteral("PM"), Qt::CaseInsensitive) == 0;
+        if ((!am && !pm) || hour < 1 || hour > 12)
+            return false;
+        hour = hour % 12 + (pm ? 12 : 0);
+    }
+    const QTime r(hour, m.captured(2).toInt(), m.captured(3).isEmpty() ? 0 : m.captured(3).toInt());
     if (!r.isValid())
         return false;
     *time = r;
@@ -195,8 +208,8 @@ QDateTime Regional::parseDateTime(const QString &text, bool *ok)
     QDate date;
     QTime time;
     const qsizetype blank = t.indexOf(QLatin1Char(' '));
-    if (blank >= 0) {
-        if (!parseDate(t.left(blank), &date) || !parseTime(t.mid(blank + 1).trimmed(), &time))
+    if (blank >= 0 && parseDate(t.left(blank), &date)) {
+        if (!parseTime(t.mid(blank + 1).trimmed(), &time))
             return {};
     } else if (parseDate(t, &date)) {
         time = QTime(0, 0);

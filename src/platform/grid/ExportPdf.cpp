@@ -1,0 +1,185 @@
+#include "platform/grid/ExportPdf.h"
+
+#include <QBuffer>
+#include <QHash>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace grid {
+
+namespace {
+
+constexpr int Dpi = 96; // one grid pixel is one device unit
+constexpr int CellPadding = 3;
+
+QByteArray pdfTextString(const QString &text)
+{
+    QByteArray hex = "<FEFF";
+    for (QChar c : text)
+        hex += QByteArray::number(c.unicode() | 0x10000, 16).mid(1).toUpper();
+    return hex + '>';
+}
+
+int textFlags(const CellStyle &s)
+{
+    int flags = int(s.alignment);
+    if (!(s.alignment & Qt::AlignVertical_Mask))
+        flags |= Qt::AlignVCenter;
+    if (s.wordWrap)
+        flags |= Qt::TextWordWrap;
+    return flags;
+}
+
+} // namespace
+
+bool pdfSetAuthor(QByteArray &pdf, const QString &author)
+{
+    const qsizetype info = pdf.indexOf("<<\n/Title ");
+    if (info < 0)
+        return false;
+    const qsizetype creator = pdf.indexOf("\n/Creator ", info);
+    const qsizetype end = pdf.indexOf(">>", info + 2);
+    if (creator < 0 || (end >= 0 && creator > end))
+        return false;
+    const QByteArray insert = "\n/Author " + pdfTextString(author);
+    const qsizetype at = creator;
+    const qsizetype delta = insert.size();
+
+    static const QRegularExpression xrefHead(QStringLiteral("\nxref\n0 (\\d+)\n"));
+    const qsizetype xrefAt = pdf.lastIndexOf("\nxref\n");
+    if (xrefAt < at)
+        return false;
+    const QRegularExpressionMatch m = xrefHead.match(QString::fromLatin1(pdf.mid(xrefAt, 40)));
+    if (!m.hasMatch())
+        return false;
+    const int count = m.captured(1).toInt();
+    qsizetype entry = xrefAt + m.capturedLength(0);
+    for (int i = 0; i < count; ++i, entry += 20) {
+        if (entry + 20 > pdf.size())
+            return false;
+        const qint64 offset = pdf.mid(entry, 10).toLongLong();
+        if (pdf.at(entry + 17) == 'n' && offset > at)
+            pdf.replace(entry, 10, QByteArray::number(offset + delta).rightJustified(10, '0'));
+    }
+    const qsizetype startxref = pdf.lastIndexOf("startxref\n");
+    if (startxref < 0)
+        return false;
+    const qsizetype numberAt = startxref + 10;
+    const qsizetype numberEnd = pdf.indexOf('\n', numberAt);
+    const qint64 oldXref = pdf.mid(numberAt, numberEnd - numberAt).trimmed().toLongLong();
+    pdf.replace(numberAt, numberEnd - numberAt, QByteArray::number(oldXref + delta));
+    pdf.insert(at, insert);
+    return true;
+}
+
+bool gridToPdf(const ExportSource &source, const QString &title, const QString &authorAndCreator,
+               QByteArray &pdf, QString &error)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        writer.setCreator(authorAndCreator);
+        writer.setResolution(Dpi);
+        const int columns = source.columnCount();
+        QList<int> widths;
+        int total = 0;
+        for (int c = 0; c < columns; ++c) {
+            widths.append(std::max(1, source.columnWidth(c)));
+            total += widths.last();
+        }
+        const QMarginsF margins(10, 10, 10, 10);
+        QPageLayout layout(QPageSize(QPageSize::A4), QPageLayout::Portrait, margins, QPageLayout::Millimeter);
+        if (total > layout.paintRectPixels(Dpi).width())
+            layout.setOrientation(QPageLayout::Landscape);
+        writer.setPageLayout(layout);
+
+        QPainter p;
+        if (!p.begin(&writer)) {
+            error = QStringLiteral("Das PDF-Dokument konnte nicht angelegt werden.");
+            return false;
+        }
+        const QRect page = writer.pageLayout().paintRectPixels(Dpi);
+        const double scale = total > page.width() ? double(page.width()) / total : 1.0;
+        p.scale(scale, scale);
+        const double pageHeight = page.height() / scale;
+
+        // Most cells hold one line of text: their height is the font's, measured once per font.
+        QHash<QString, int> lineHeights;
+        auto rowHeight = [&](int r) {
+            int h = 0;
+            for (int c = 0; c < columns; ++c) {
+                const CellStyle s = source.style(r, c);
+                const QString text = source.text(r, c);
+                p.setFont(s.font);
+                int cellHeight;
+                if (!s.wordWrap && !text.contains(QLatin1Char('\n'))) {
+                    const QString key = s.font.key();
+                    auto it = lineHeights.find(key);
+                    if (it == lineHeights.end())
+                        it = lineHeights.insert(
+                            key, p.boundingRect(QRect(0, 0, 1000, 1000), 0, QStringLiteral("Xg")).height());
+                    cellHeight = *it;
+                } else {
+                    cellHeight = p.boundingRect(QRect(0, 0, widths[c] - 2 * CellPadding, 100000),
+                                                textFlags(s), text.isEmpty() ? QStringLiteral("X") : text)
+                                     .height();
+                }
+                h = std::max(h, cellHeight + 2 * CellPadding);
+            }
+            return std::min(h, int(pageHeight));
+        };
+        auto paintRow = [&](int r, int y, int h) {
+            int x = 0;
+            for (int c = 0; c < columns; ++c) {
+                const CellStyle s = source.style(r, c);
+                const QRect cell(x, y, widths[c], h);
+                p.fillRect(cell, s.background);
+                p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
+                p.drawRect(cell);
+                p.setPen(s.foreground);
+                p.setFont(s.font);
+                p.drawText(cell.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding), textFlags(s),
+                           source.text(r, c));
+                x += widths[c];
+            }
+        };
+
+        const int fixed = std::min(source.fixedRowCount(), source.rowCount());
+        QList<int> fixedHeights;
+        for (int r = 0; r < fixed; ++r)
+            fixedHeights.append(rowHeight(r));
+        int y = 0;
+        auto paintHeader = [&] {
+            for (int r = 0; r < fixed; ++r) {
+                paintRow(r, y, fixedHeights[r]);
+                y += fixedHeights[r];
+            }
+        };
+        paintHeader();
+        for (int r = fixed; r < source.rowCount(); ++r) {
+            const int h = rowHeight(r);
+            if (y + h > pageHeight && y > 0) {
+                writer.newPage();
+                y = 0;
+                paintHeader();
+            }
+            paintRow(r, y, h);
+            y += h;
+        }
+        p.end();
+    }
+    pdf = buffer.data();
+    if (!pdfSetAuthor(pdf, authorAndCreator)) {
+        error = QStringLiteral("Der Autor konnte nicht in das PDF-Dokument eingetragen werden.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace grid

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/grid/ExportSource.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace grid {
+
+// The grid as a PDF document on A4: portrait when the columns fit, otherwise landscape, and
+// scaled down when they fit neither; header rows repeat on every page. The document info holds
+// the title and one text as both author and creator.
+bool gridToPdf(const ExportSource &source, const QString &title, const QString &authorAndCreator,
+               QByteArray &pdf, QString &error);
+
+// Adds an /Author entry to the document info dictionary of a PDF and corrects the
+// cross-reference table behind it. False when the file does not have the plain layout of
+// Qt's PDF writer (a classic xref table and an info dictionary starting with /Title).
+bool pdfSetAuthor(QByteArray &pdf, const QString &author);
+
+} // namespace grid

@@ -1,0 +1,115 @@
+#include "platform/grid/ExportRtf.h"
+
+#include <QList>
+#include <QStringList>
+
+#include <cmath>
+
+namespace grid {
+
+namespace {
+
+// Twips per screen pixel at 96 dpi.
+constexpr int TwipsPerPixel = 15;
+
+template <typename T> int indexIn(QList<T> &list, const T &value)
+{
+    qsizetype i = list.indexOf(value);
+    if (i < 0) {
+        list.append(value);
+        i = list.size() - 1;
+    }
+    return int(i);
+}
+
+} // namespace
+
+QString rtfEscaped(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}') {
+            out += QLatin1Char('\\');
+            out += c;
+        } else if (u == '\r') {
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                continue;
+            out += QLatin1String("\\line ");
+        } else if (u == '\n') {
+            out += QLatin1String("\\line ");
+        } else if (u == '\t') {
+            out += QLatin1String("\\tab ");
+        } else if (u < 32) {
+            continue;
+        } else if (u > 127) {
+            out += QStringLiteral("\\u%1?").arg(int(qint16(u)));
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray gridToRtf(const ExportSource &source)
+{
+    QStringList fonts{QStringLiteral("Arial")};
+    QList<QRgb> colors{qRgb(0, 0, 0)};
+    QString body;
+
+    const int columns = source.columnCount();
+    for (int r = 0; r < source.rowCount(); ++r) {
+        QString rowDef = QStringLiteral("\\trowd\\trgaph70\\trleft0");
+        if (r < source.fixedRowCount())
+            rowDef += QLatin1String("\\trhdr");
+        QString cells;
+        int right = 0;
+        for (int c = 0; c < columns; ++c) {
+            const CellStyle s = source.style(r, c);
+            const int bg = indexIn(colors, s.background.rgb()) + 1;
+            const int fg = indexIn(colors, s.foreground.rgb()) + 1;
+            const QString family = s.font.family().isEmpty() ? QStringLiteral("Arial") : s.font.family();
+            const int font = indexIn(fonts, family);
+            right += std::max(1, source.columnWidth(c)) * TwipsPerPixel;
+            rowDef += QStringLiteral("\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                                     "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clcbpat%1\\cellx%2")
+                          .arg(bg)
+                          .arg(right);
+            QString align = QStringLiteral("\\ql");
+            if (s.alignment & Qt::AlignRight)
+                align = QStringLiteral("\\qr");
+            else if (s.alignment & Qt::AlignHCenter)
+                align = QStringLiteral("\\qc");
+            const double points = s.font.pointSizeF() > 0 ? s.font.pointSizeF() : 10.0;
+            QString fmt =
+                QStringLiteral("\\f%1\\fs%2\\cf%3").arg(font).arg(int(std::lround(points * 2))).arg(fg);
+            if (s.font.bold())
+                fmt += QLatin1String("\\b");
+            if (s.font.italic())
+                fmt += QLatin1String("\\i");
+            if (s.font.underline())
+                fmt += QLatin1String("\\ul");
+            if (s.font.strikeOut())
+                fmt += QLatin1String("\\strike");
+            cells += QStringLiteral("\\pard\\intbl%1{\\plain%2 %3}\\cell\n")
+                         .arg(align, fmt, rtfEscaped(source.text(r, c)));
+        }
+        body += rowDef + QLatin1Char('\n') + cells + QLatin1String("\\row\n");
+    }
+
+    QString doc = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");
+    for (int i = 0; i < fonts.size(); ++i)
+        doc += QStringLiteral("{\\f%1\\fnil %2;}").arg(i).arg(rtfEscaped(fonts.at(i)));
+    doc += QLatin1String("}\n{\\colortbl;");
+    for (QRgb c : colors)
+        doc += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
+    doc += QLatin1String("}\n\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
+                         "\\viewkind1\n");
+    doc += body;
+    doc += QLatin1String("\\pard\\par\n}\n");
+    return doc.toLatin1();
+}
+
+} // namespace grid

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/grid/ExportSource.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace grid {
+
+// Text as RTF: the control characters escaped, line breaks as \line, every character beyond
+// ASCII as \uN so no code page is involved.
+QString rtfEscaped(const QString &text);
+
+// The grid as an RTF document holding one table: header rows repeat on every page, each cell
+// with its colours, font, alignment and a thin border, column widths as on screen.
+QByteArray gridToRtf(const ExportSource &source);
+
+} // namespace grid

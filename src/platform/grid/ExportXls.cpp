@@ -1,0 +1,564 @@
+#include "platform/grid/ExportXls.h"
+
+#include "platform/grid/CompoundFile.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include <array>
+#include <cmath>
+
+namespace grid {
+
+namespace {
+
+// Record types of the workbook stream.
+enum : quint16 {
+    rBOF = 0x0809,
+    rEOF = 0x000A,
+    rCODEPAGE = 0x0042,
+    rWINDOW1 = 0x003D,
+    rDATEMODE = 0x0022,
+    rPRECISION = 0x000E,
+    rFONT = 0x0031,
+    rFORMAT = 0x041E,
+    rXF = 0x00E0,
+    rSTYLE = 0x0293,
+    rPALETTE = 0x0092,
+    rBOUNDSHEET = 0x0085,
+    rSST = 0x00FC,
+    rCONTINUE = 0x003C,
+    rEXTSST = 0x00FF,
+    rCALCMODE = 0x000D,
+    rREFMODE = 0x000F,
+    rPRINTHEADERS = 0x002A,
+    rPRINTGRIDLINES = 0x002B,
+    rGRIDSET = 0x0082,
+    rDEFAULTROWHEIGHT = 0x0225,
+    rWSBOOL = 0x0081,
+    rSETUP = 0x00A1,
+    rDEFCOLWIDTH = 0x0055,
+    rCOLINFO = 0x007D,
+    rDIMENSIONS = 0x0200,
+    rROW = 0x0208,
+    rLABELSST = 0x00FD,
+    rNUMBER = 0x0203,
+    rBLANK = 0x0201,
+    rWINDOW2 = 0x023E,
+};
+
+constexpr int MaxRecordData = 8224;
+constexpr int DefaultRowHeight = 255; // twips, the height of a row in the default font
+constexpr int MaxCellText = 32767;
+constexpr int FirstCellXf = 16;
+
+class Bytes {
+public:
+    QByteArray b;
+    Bytes &u8(quint8 v)
+    {
+        b.append(char(v));
+        return *this;
+    }
+    Bytes &u16(quint16 v)
+    {
+        char t[2];
+        qToLittleEndian(v, t);
+        b.append(t, 2);
+        return *this;
+    }
+    Bytes &u32(quint32 v)
+    {
+        char t[4];
+        qToLittleEndian(v, t);
+        b.append(t, 4);
+        return *this;
+    }
+    Bytes &f64(double v)
+    {
+        char t[8];
+        qToLittleEndian(v, t);
+        b.append(t, 8);
+        return *this;
+    }
+    // Characters of a string: one byte each when all fit, else UTF-16.
+    static bool compressible(const QString &s)
+    {
+        for (QChar c : s)
+            if (c.unicode() > 0xFF)
+                return false;
+        return true;
+    }
+    Bytes &chars(const QString &s, bool compressed)
+    {
+        for (QChar c : s) {
+            if (compressed)
+                u8(quint8(c.unicode()));
+            else
+                u16(c.unicode());
+        }
+        return *this;
+    }
+    Bytes &shortString(const QString &s) // 8-bit length
+    {
+        const QString t = s.left(255);
+        const bool c = compressible(t);
+        return u8(quint8(t.size())).u8(c ? 0 : 1).chars(t, c);
+    }
+    Bytes &longString(const QString &s) // 16-bit length
+    {
+        const bool c = compressible(s);
+        return u16(quint16(s.size())).u8(c ? 0 : 1).chars(s, c);
+    }
+};
+
+void record(QByteArray &stream, quint16 type, const QByteArray &data)
+{
+    Bytes h;
+    h.u16(type).u16(quint16(data.size()));
+    stream += h.b;
+    stream += data;
+}
+
+void record16(QByteArray &stream, quint16 type, quint16 value)
+{
+    record(stream, type, Bytes().u16(value).b);
+}
+
+QByteArray bof(quint16 kind)
+{
+    return Bytes().u16(0x0600).u16(kind).u16(0x0DBB).u16(0x07CC).u32(0).u32(0x06).b;
+}
+
+// Excel's default 56 colours; entries a grid does not need keep these values.
+constexpr std::array<QRgb, 56> DefaultPalette = {
+    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+    0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+    0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+    0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+    0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+
+// The workbook's palette: each colour of the grid gets an entry of its own (index 8 to 63);
+// when a grid has more colours than entries, the rest take the nearest one.
+class Palette {
+public:
+    Palette()
+    {
+        for (int i = 0; i < 56; ++i)
+            m_rgb[i] = DefaultPalette[i] & 0xFFFFFF;
+        m_used[0] = m_used[1] = true; // black and white stay where every reader expects them
+    }
+    quint16 index(const QColor &color)
+    {
+        const QRgb rgb = color.rgb() & 0xFFFFFF;
+        if (const auto it = m_assigned.constFind(rgb); it != m_assigned.constEnd())
+            return *it;
+        int slot = -1;
+        for (int i = 0; i < 56; ++i)
+            if (m_rgb[i] == rgb) {
+                slot = i;
+                break;
+            }
+        if (slot >= 0 && !m_used[slot]) {
+            m_used[slot] = true;
+        } else if (slot < 0) {
+            for (int i = 55; i >= 2 && slot < 0; --i)
+                if (!m_used[i])
+                    slot = i;
+            if (slot >= 0) {
+                m_used[slot] = true;
+                m_rgb[slot] = rgb;
+            } else {
+                slot = nearest(rgb);
+            }
+        }
+        m_assigned.insert(rgb, quint16(slot + 8));
+        return quint16(slot + 8);
+    }
+    QByteArray record() const
+    {
+        Bytes b;
+        b.u16(56);
+        for (QRgb c : m_rgb)
+            b.u8(quint8(qRed(c))).u8(quint8(qGreen(c))).u8(quint8(qBlue(c))).u8(0);
+        return b.b;
+    }
+
+private:
+    int nearest(QRgb rgb) const
+    {
+        int best = 0;
+        long bestDist = -1;
+        for (int i = 0; i < 56; ++i) {
+            if (!m_used[i])
+                continue;
+            const long dr = qRed(rgb) - qRed(m_rgb[i]), dg = qGreen(rgb) - qGreen(m_rgb[i]),
+                       db = qBlue(rgb) - qBlue(m_rgb[i]);
+            const long d = dr * dr + dg * dg + db * db;
+            if (bestDist < 0 || d < bestDist) {
+                best = i;
+                bestDist = d;
+            }
+        }
+        return best;
+    }
+    std::array<QRgb, 56> m_rgb{};
+    std::array<bool, 56> m_used{};
+    QHash<QRgb, quint16> m_assigned;
+};
+
+struct XlsFont {
+    QString name;
+    int twips = 200;
+    bool bold = false, italic = false, underline = false, strike = false;
+    quint16 color = 8;
+    bool operator==(const XlsFont &) const = default;
+};
+
+QByteArray fontRecord(const XlsFont &f)
+{
+    Bytes b;
+    b.u16(quint16(f.twips))
+        .u16(quint16((f.bold ? 0x01 : 0) | (f.italic ? 0x02 : 0) | (f.strike ? 0x08 : 0)))
+        .u16(f.color)
+        .u16(f.bold ? 700 : 400)
+        .u16(0)
+        .u8(f.underline ? 1 : 0)
+        .u8(0)
+        .u8(0)
+        .u8(0)
+        .shortString(f.name);
+    return b.b;
+}
+
+struct XlsXf {
+    quint16 font = 0;
+    quint16 format = 0;
+    quint8 horizontal = 1; // 1 left, 2 centre, 3 right
+    quint8 vertical = 1;   // 0 top, 1 centre, 2 bottom
+    bool wrap = false;
+    quint16 fill = 0; // palette index of a solid fill; 0 for none
+    bool operator==(const XlsXf &) const = default;
+};
+
+size_t qHash(const XlsXf &x, size_t seed = 0)
+{
+    return qHashMulti(seed, x.font, x.format, x.horizontal, x.vertical, x.wrap, x.fill);
+}
+
+QByteArray xfRecord(quint16 font, quint16 format, quint16 protection, quint8 align, quint8 used,
+                    quint32 border1, quint32 border2, quint16 colors)
+{
+    return Bytes()
+        .u16(font)
+        .u16(format)
+        .u16(protection)
+        .u8(align)
+        .u8(0)
+        .u8(0)
+        .u8(used)
+        .u32(border1)
+        .u32(border2)
+        .u16(colors)
+        .b;
+}
+
+QByteArray cellXfRecord(const XlsXf &x)
+{
+    const quint8 align = quint8(x.horizontal | (x.wrap ? 0x08 : 0) | (x.vertical << 4));
+    // Thin black lines on all four sides.
+    const quint32 black = 8;
+    const quint32 border1 = 1 | (1 << 4) | (1 << 8) | (1 << 12) | (black << 16) | (black << 23);
+    quint32 border2 = black | (black << 7);
+    quint16 colors = 64 | (65 << 7);
+    if (x.fill) {
+        border2 |= quint32(1) << 26; // solid pattern
+        colors = quint16(x.fill | (64 << 7));
+    }
+    return xfRecord(x.font, x.format, 0x0001, align, 0xF8 | 0x04, border1, border2, colors);
+}
+
+int rowHeightFor(const QString &text, const CellStyle &style, int columnPixels)
+{
+    const double points = style.font.pointSizeF() > 0 ? style.font.pointSizeF() : 10.0;
+    int lines = 0;
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
+    // Without font metrics at hand, an average character is taken as half the font size wide.
+    const double charPixels = points * 0.55 * 96.0 / 72.0;
+    const int perLine = std::max(1, int((columnPixels - 6) / charPixels));
+    for (const QString &p : paragraphs)
+        lines += style.wordWrap ? std::max<int>(1, int((p.size() + perLine - 1) / perLine)) : 1;
+    const int twips = int(std::lround(lines * points * 1.275 * 20));
+    return std::max(DefaultRowHeight, std::min(twips, 8192));
+}
+
+quint16 columnWidthUnits(int pixels)
+{
+    // Widths count 1/256 of the default font's digit width (7 pixels in Arial 10) plus padding.
+    const double units = std::max(0, pixels - 5) * 256.0 / 7.0;
+    return quint16(std::clamp(std::lround(units), 0L, 65280L));
+}
+
+} // namespace
+
+bool xlsNumberFromText(const QString &text, double &value, int &decimals)
+{
+    static const QRegularExpression plain(QStringLiteral("^-?(0|[1-9][0-9]{0,14})(,([0-9]{1,10}))?$"));
+    const QRegularExpressionMatch m = plain.match(text);
+    if (!m.hasMatch())
+        return false;
+    decimals = int(m.capturedLength(3));
+    if (int(m.capturedLength(1)) + decimals > 15)
+        return false;
+    bool ok = false;
+    value = QString(text).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    if (!ok)
+        return false;
+    // "-0" and "-0,0" would come back without their sign.
+    if (value == 0 && text.startsWith(QLatin1Char('-')))
+        return false;
+    return true;
+}
+
+bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
+{
+    const int rows = source.rowCount();
+    const int columns = source.columnCount();
+    if (rows > XlsMaxRows || columns > XlsMaxColumns) {
+        error = QStringLiteral("Die Tabelle ist zu groß für das Excel-Format (%1 Zeilen, %2 Spalten; "
+                               "höchstens %3 Zeilen und %4 Spalten).")
+                    .arg(rows)
+                    .arg(columns)
+                    .arg(XlsMaxRows)
+                    .arg(XlsMaxColumns);
+        return false;
+    }
+
+    Palette palette;
+    QList<XlsFont> fonts;
+    QList<XlsXf> xfs;
+    QHash<XlsXf, quint16> xfIndex;
+    QMap<int, quint16> decimalFormats; // decimals -> format index
+    QStringList strings;
+    QHash<QString, quint32> stringIndex;
+    quint32 stringRefs = 0;
+    const quint16 black = palette.index(Qt::black);
+    const quint16 white = palette.index(Qt::white);
+    Q_UNUSED(white);
+
+    auto fontIndex = [&](const QFont &font, const QColor &color) -> quint16 {
+        XlsFont f;
+        f.name = font.family().isEmpty() ? QStringLiteral("Arial") : font.family();
+        f.twips = int(std::lround((font.pointSizeF() > 0 ? font.pointSizeF() : 10.0) * 20));
+        f.bold = font.bold();
+        f.italic = font.italic();
+        f.underline = font.underline();
+        f.strike = font.strikeOut();
+        f.color = color.rgb() == QColor(Qt::black).rgb() ? black : palette.index(color);
+        qsizetype i = fonts.indexOf(f);
+        if (i < 0) {
+            fonts.append(f);
+            i = fonts.size() - 1;
+        }
+        return quint16(i + 5); // the fifth font record does not exist in this format's counting
+    };
+    auto formatIndex = [&](int decimals) -> quint16 {
+        if (decimals == 0)
+            return 0;
+        if (decimals == 2)
+            return 2;
+        if (!decimalFormats.contains(decimals))
+            decimalFormats.insert(decimals, quint16(164 + decimalFormats.size()));
+        return decimalFormats.value(decimals);
+    };
+    auto cellXf = [&](const XlsXf &x) -> quint16 {
+        const auto it = xfIndex.constFind(x);
+        if (it != xfIndex.constEnd())
+            return *it;
+        const quint16 i = quint16(FirstCellXf + xfs.size());
+        xfs.append(x);
+        xfIndex.insert(x, i);
+        return i;
+    };
+
+    // The sheet first, since it decides which fonts, formats, colours and strings the
+    // globals must hold.
+    QByteArray cells;
+    QList<int> heights(rows, DefaultRowHeight);
+    QByteArray rowCells;
+    for (int r = 0; r < rows; ++r) {
+        rowCells.clear();
+        for (int c = 0; c < columns; ++c) {
+            const CellStyle s = source.style(r, c);
+            QString text = source.text(r, c);
+            text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+            text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            if (text.size() > MaxCellText)
+                text.truncate(MaxCellText);
+            double number = 0;
+            int decimals = 0;
+            const bool isNumber = r >= source.fixedRowCount() && xlsNumberFromText(text, number, decimals);
+
+            XlsXf x;
+            x.font = fontIndex(s.font, s.foreground);
+            x.format = isNumber ? formatIndex(decimals) : 0;
+            x.horizontal = (s.alignment & Qt::AlignRight) ? 3 : (s.alignment & Qt::AlignHCenter) ? 2 : 1;
+            x.vertical = (s.alignment & Qt::AlignTop) ? 0 : (s.alignment & Qt::AlignBottom) ? 2 : 1;
+            x.wrap = s.wordWrap || text.contains(QLatin1Char('\n'));
+            x.fill = s.background.rgb() == QColor(Qt::white).rgb() ? 0 : palette.index(s.background);
+            const quint16 xf = cellXf(x);
+
+            Bytes b;
+            b.u16(quint16(r)).u16(quint16(c)).u16(xf);
+            if (isNumber) {
+                b.f64(number);
+                record(rowCells, rNUMBER, b.b);
+            } else if (text.isEmpty()) {
+                record(rowCells, rBLANK, b.b);
+            } else {
+                auto it = stringIndex.constFind(text);
+                if (it == stringIndex.constEnd()) {
+                    it = stringIndex.insert(text, quint32(strings.size()));
+                    strings.append(text);
+                }
+                ++stringRefs;
+                b.u32(*it);
+                record(rowCells, rLABELSST, b.b);
+            }
+            heights[r] = std::max(heights[r], rowHeightFor(text, s, source.columnWidth(c)));
+        }
+        Bytes row;
+        const bool custom = heights[r] != DefaultRowHeight;
+        row.u16(quint16(r)).u16(0).u16(quint16(columns)).u16(quint16(heights[r])).u16(0).u16(0);
+        row.u16(quint16(0x0100 | (custom ? 0x0040 : 0))).u16(0x000F);
+        record(cells, rROW, row.b);
+        cells += rowCells;
+    }
+
+    if (FirstCellXf + xfs.size() > 4000) {
+        error = QStringLiteral("Die Tabelle hat zu viele verschiedene Zellformate für das Excel-Format.");
+        return false;
+    }
+
+    // Workbook globals.
+    QByteArray g;
+    record(g, rBOF, bof(0x0005));
+    record16(g, rCODEPAGE, 1200);
+    record(g, rWINDOW1,
+           Bytes().u16(0).u16(0).u16(0x4000).u16(0x2000).u16(0x0038).u16(0).u16(0).u16(1).u16(0x0258).b);
+    record16(g, rDATEMODE, 0);
+    record16(g, rPRECISION, 1);
+    XlsFont standard;
+    standard.name = QStringLiteral("Arial");
+    standard.color = 0x7FFF;
+    for (int i = 0; i < 4; ++i)
+        record(g, rFONT, fontRecord(standard));
+    for (const XlsFont &f : fonts)
+        record(g, rFONT, fontRecord(f));
+    for (auto it = decimalFormats.constBegin(); it != decimalFormats.constEnd(); ++it)
+        record(
+            g, rFORMAT,
+            Bytes().u16(it.value()).longString(QStringLiteral("0.") + QString(it.key(), QLatin1Char('0'))).b);
+    // Fifteen style records, as every reader of the format expects, then the default cell format.
+    const quint16 styleFonts[15] = {0, 1, 1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int i = 0; i < 15; ++i)
+        record(g, rXF, xfRecord(styleFonts[i], 0, 0xFFF5, 0x20, i == 0 ? 0 : 0xF4, 0, 0, 64 | (65 << 7)));
+    record(g, rXF, xfRecord(0, 0, 0x0001, 0x20, 0, 0, 0, 64 | (65 << 7)));
+    for (const XlsXf &x : xfs)
+        record(g, rXF, cellXfRecord(x));
+    record(g, rSTYLE, Bytes().u16(0x8000).u8(0).u8(0xFF).b);
+    record(g, rPALETTE, palette.record());
+    const int sheetOffsetAt = int(g.size()) + 4;
+    record(g, rBOUNDSHEET, Bytes().u32(0).u16(0).shortString(QStringLiteral("Tabelle1")).b);
+
+    // Shared strings, split over CONTINUE records at the record size limit; a string's
+    // characters may continue in the next record behind a fresh flags byte, its header may not.
+    const int dsst = std::max<int>(8, int((strings.size() + 127) / 128));
+    Bytes extsst;
+    extsst.u16(quint16(dsst));
+    {
+        QByteArray current = Bytes().u32(stringRefs).u32(quint32(strings.size())).b;
+        quint16 type = rSST;
+        auto flush = [&] {
+            record(g, type, current);
+            current.clear();
+            type = rCONTINUE;
+        };
+        for (int i = 0; i < strings.size(); ++i) {
+            const QString &s = strings.at(i);
+            const bool compressed = Bytes::compressible(s);
+            const int charSize = compressed ? 1 : 2;
+            if (current.size() + 3 + charSize > MaxRecordData)
+                flush();
+            if (i % dsst == 0)
+                extsst.u32(quint32(g.size() + 4 + current.size())).u16(quint16(4 + current.size())).u16(0);
+            current += Bytes().u16(quint16(s.size())).u8(compressed ? 0 : 1).b;
+            int done = 0;
+            while (done < s.size()) {
+                int room = (MaxRecordData - int(current.size())) / charSize;
+                if (room <= 0) {
+                    flush();
+                    current += char(compressed ? 0 : 1);
+                    room = (MaxRecordData - 1) / charSize;
+                }
+                const int n = std::min<int>(room, int(s.size()) - done);
+                current += Bytes().chars(s.mid(done, n), compressed).b;
+                done += n;
+            }
+        }
+        flush();
+    }
+    record(g, rEXTSST, extsst.b);
+    record(g, rEOF, QByteArray());
+    qToLittleEndian(quint32(g.size()), g.data() + sheetOffsetAt);
+
+    // The sheet.
+    QByteArray s;
+    record(s, rBOF, bof(0x0010));
+    record16(s, rCALCMODE, 1);
+    record16(s, rREFMODE, 1);
+    record16(s, rPRINTHEADERS, 0);
+    record16(s, rPRINTGRIDLINES, 1);
+    record16(s, rGRIDSET, 1);
+    record(s, rDEFAULTROWHEIGHT, Bytes().u16(0).u16(DefaultRowHeight).b);
+    record16(s, rWSBOOL, 0x05C1); // fit to page when printing
+    // A4, fitted to one page wide and as many pages high as needed, portrait.
+    record(s, rSETUP,
+           Bytes()
+               .u16(9)
+               .u16(100)
+               .u16(1)
+               .u16(1)
+               .u16(0)
+               .u16(0x0002)
+               .u16(600)
+               .u16(600)
+               .f64(0.5)
+               .f64(0.5)
+               .u16(1)
+               .b);
+    record16(s, rDEFCOLWIDTH, 8);
+    for (int c = 0; c < columns; ++c)
+        record(s, rCOLINFO,
+               Bytes()
+                   .u16(quint16(c))
+                   .u16(quint16(c))
+                   .u16(columnWidthUnits(source.columnWidth(c)))
+                   .u16(15)
+                   .u16(0)
+                   .u16(0)
+                   .b);
+    record(s, rDIMENSIONS, Bytes().u32(0).u32(quint32(rows)).u16(0).u16(quint16(columns)).u16(0).b);
+    s += cells;
+    record(s, rWINDOW2, Bytes().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0).b);
+    record(s, rEOF, QByteArray());
+
+    workbook = compoundFileWithStream(QStringLiteral("Workbook"), g + s);
+    return true;
+}
+
+} // namespace grid

@@ -1,0 +1,1362 @@
+#include "platform/grid/Grid.h"
+
+#include "platform/grid/Balloon.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridView.h"
+#include "platform/grid/SearchFooter.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QFrame>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace grid {
+
+Grid::Grid(QWidget *parent) : QWidget(parent)
+{
+    m_model = new GridModel(this);
+    m_view = new GridView(this);
+    m_header = new FilterHeader(this);
+    m_view->setHorizontalHeader(m_header);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new GridDelegate(this));
+    m_view->verticalHeader()->hide();
+    m_view->setWordWrap(false);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    m_view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_view->setMouseTracking(true);
+    m_header->setSectionsMovable(false);
+    m_header->setMinimumSectionSize(0); // stored layouts may hold narrow columns; they come back as stored
+    m_model->setHeaderText([this](int column) { return look(column, 0, Purpose::Screen).text; });
+
+    // Fixed columns stay on screen: a second view over the same model and selection shows
+    // them above the main view's left edge and scrolls with it only vertically.
+    m_frozen = new GridView(this);
+    m_frozenHeader = new FilterHeader(this);
+    m_frozen->setHorizontalHeader(m_frozenHeader);
+    m_frozen->setModel(m_model);
+    m_frozen->setSelectionModel(m_view->selectionModel());
+    m_frozen->setItemDelegate(m_view->itemDelegate());
+    m_frozen->verticalHeader()->hide();
+    m_frozen->setFocusPolicy(Qt::NoFocus);
+    m_frozen->setFrameShape(QFrame::NoFrame);
+    m_frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_frozen->setMouseTracking(true);
+    m_frozenHeader->setMinimumSectionSize(0);
+    m_frozen->setParent(m_view);
+    m_frozen->hide();
+    connect(m_frozenHeader, &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
+    connect(m_view->verticalScrollBar(), &QAbstractSlider::valueChanged, m_frozen->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_frozen->verticalScrollBar(), &QAbstractSlider::valueChanged, m_view->verticalScrollBar(),
+            &QAbstractSlider::setValue);
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (logical < fixedColumns()) {
+            m_frozen->setColumnWidth(logical, size);
+            placeFrozen();
+        }
+    });
+    connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this,
+            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::syncFrozen);
+    connect(m_frozen, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        emit cellClicked(index.column(), m_model->realRowOfShown(index.row()));
+    });
+    connect(m_frozen, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit cellDoubleClicked(index.column(), m_model->realRowOfShown(index.row()));
+    });
+
+    m_footer = new SearchFooter(this);
+    m_footer->hide();
+    m_balloon = new Balloon(this);
+    m_balloon->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+
+    m_baseFont = font();
+    applyZoomFont();
+
+    connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::restoreCurrent);
+    connect(m_model, &GridModel::checkBoxToggled, this, &Grid::checkBoxToggled);
+    connect(m_header, &QHeaderView::sectionClicked, this, &Grid::onHeaderClicked);
+    connect(m_header, &QHeaderView::sectionMoved, this, &Grid::onSectionMoved);
+    connect(m_view, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        emit cellClicked(index.column(), m_model->realRowOfShown(index.row()));
+    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        emit cellDoubleClicked(index.column(), m_model->realRowOfShown(index.row()));
+    });
+    connect(m_footer, &SearchFooter::findNext, this, [this] { findNext(true); });
+    connect(m_footer, &SearchFooter::findPrevious, this, [this] { findNext(false); });
+    connect(m_footer, &SearchFooter::searchChanged, this, [this] {
+        m_view->viewport()->update();
+        const int n = m_footer->searchText().isEmpty() ? -1 : matchCount();
+        m_footer->setResult(0, n);
+    });
+    connect(m_footer, &SearchFooter::closeRequested, this, [this] { showSearch(false); });
+}
+
+Grid::~Grid() = default;
+
+// --- structure -----------------------------------------------------------------------------
+
+int Grid::columnCount() const
+{
+    return m_model->columns();
+}
+
+void Grid::setColumnCount(int count)
+{
+    const int old = m_model->columns();
+    m_model->setColumns(count);
+    for (int c = old; c < count; ++c)
+        m_view->setColumnWidth(c, m_header->defaultSectionSize());
+}
+
+int Grid::rowCount() const
+{
+    return m_model->rows();
+}
+void Grid::setRowCount(int count)
+{
+    m_model->setRows(count);
+}
+int Grid::fixedRows() const
+{
+    return m_model->fixedRows();
+}
+
+void Grid::setFixedRows(int count)
+{
+    m_model->setFixedRows(count);
+    m_header->setVisible(m_model->fixedRows() > 0);
+    syncFrozen();
+}
+
+int Grid::fixedColumns() const
+{
+    return m_model->fixedColumns();
+}
+
+void Grid::setFixedColumns(int count)
+{
+    m_model->setFixedColumns(std::max(0, count));
+    syncFrozen();
+    m_view->viewport()->update();
+}
+
+void Grid::syncFrozen()
+{
+    const int fixed = std::min(fixedColumns(), columnCount());
+    if (fixed <= 0 || m_model->updating()) {
+        m_frozen->hide();
+        return;
+    }
+    m_frozenHeader->setVisible(fixedRows() > 0);
+    m_frozenHeader->setFixedHeight(m_header->height());
+    m_frozen->setFont(m_view->font());
+    m_frozenHeader->setFont(m_header->font());
+    m_frozen->verticalHeader()->setDefaultSectionSize(m_view->verticalHeader()->defaultSectionSize());
+    for (int c = 0; c < columnCount(); ++c) {
+        const bool hidden = c >= fixed || m_view->isColumnHidden(c);
+        m_frozen->setColumnHidden(c, hidden);
+        if (!hidden)
+            m_frozen->setColumnWidth(c, m_header->sectionSize(c));
+    }
+    for (int r = 0; r < m_model->shownCount(); ++r)
+        if (m_frozen->rowHeight(r) != m_view->rowHeight(r))
+            m_frozen->setRowHeight(r, m_view->rowHeight(r));
+    m_frozen->setSelectionBehavior(m_view->selectionBehavior());
+    m_frozen->setSelectionMode(m_view->selectionMode());
+    placeFrozen();
+    m_frozen->show();
+    m_frozen->raise();
+}
+
+void Grid::placeFrozen()
+{
+    int width = 0;
+    for (int c = 0; c < std::min(fixedColumns(), columnCount()); ++c)
+        if (!m_view->isColumnHidden(c))
+            width += m_header->sectionSize(c);
+    const int frame = m_view->frameWidth();
+    const int headerH = m_header->isVisible() ? m_header->height() : 0;
+    m_frozen->setGeometry(frame, frame, width, m_view->viewport()->height() + headerH);
+    m_frozen->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value());
+}
+
+void Grid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_frozen->isVisible())
+        placeFrozen();
+}
+
+void Grid::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    syncFrozen();
+}
+
+QTableView *Grid::fixedColumnView() const
+{
+    return m_frozen;
+}
+
+QString Grid::sortState() const
+{
+    if (m_sortKeys.isEmpty())
+        return QStringLiteral("u-1");
+    return QString(m_sortKeys.first().ascending ? u'u' : u'd') + QString::number(m_sortKeys.first().column);
+}
+
+bool Grid::setSortState(const QString &state)
+{
+    if (state.size() < 2 || (state[0] != u'u' && state[0] != u'd'))
+        return false;
+    bool ok = false;
+    const int column = state.mid(1).toInt(&ok);
+    if (!ok || column < -1 || column >= columnCount())
+        return false;
+    if (column >= 0)
+        sortByColumn(column, state[0] == u'u');
+    return true;
+}
+
+void Grid::insertRow(int row)
+{
+    m_model->insertRowAt(row);
+}
+void Grid::removeRow(int row)
+{
+    m_model->removeRowAt(row);
+}
+void Grid::moveRow(int from, int to)
+{
+    m_model->moveRowTo(from, to);
+}
+void Grid::clearCells()
+{
+    m_model->clearCells();
+}
+void Grid::beginUpdate()
+{
+    m_model->beginUpdate();
+}
+void Grid::endUpdate()
+{
+    m_model->endUpdate();
+}
+
+// --- cells ---------------------------------------------------------------------------------
+
+QString Grid::cell(int column, int row) const
+{
+    return m_model->cell(column, row);
+}
+void Grid::setCell(int column, int row, const QString &text)
+{
+    m_model->setCell(column, row, text);
+}
+QString Grid::displayText(int column, int row) const
+{
+    return look(column, row, Purpose::Screen).text;
+}
+
+CellLook Grid::look(int column, int row, Purpose purpose) const
+{
+    return makeLook(column, row, purpose, false, false);
+}
+
+CellLook Grid::makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
+                        const QFont *baseFont) const
+{
+    CellLook l;
+    l.column = column;
+    l.row = row;
+    l.purpose = purpose;
+    l.displayRow = displayRow(row);
+    l.fixed = row < fixedRows() || column < fixedColumns();
+    l.focused = focused;
+    l.selected = selected;
+    l.text = cell(column, row);
+    if (baseFont)
+        l.style.font = *baseFont;
+    else
+        l.style.font = purpose == Purpose::Export ? m_baseFont : m_view->font();
+    l.style.alignment = m_alignments.value(column, Qt::AlignLeft) | Qt::AlignVCenter;
+    l.style.background = l.fixed ? fixedColor() : QColor(Qt::white);
+    l.style.foreground = Qt::black;
+    l.style.wordWrap = m_wordWrap;
+    if (m_rowColor)
+        l.style.background = m_rowColor(l.displayRow, l.fixed || focused, l.style.background);
+    if (selected && !l.fixed && purpose == Purpose::Screen) {
+        l.style.background = selectionColor();
+        l.style.foreground = selectionTextColor();
+    }
+    if (m_callback)
+        m_callback(l);
+    return l;
+}
+
+int Grid::findColumn(const QString &header) const
+{
+    if (rowCount() == 0)
+        return -1;
+    for (int c = 0; c < columnCount(); ++c)
+        if (cell(c, 0) == header)
+            return c;
+    return -1;
+}
+
+void Grid::addCheckBox(int column, int row, bool checked)
+{
+    m_model->setCheckBox(column, row, true, checked);
+}
+void Grid::removeCheckBox(int column, int row)
+{
+    m_model->setCheckBox(column, row, false);
+}
+bool Grid::hasCheckBox(int column, int row) const
+{
+    return m_model->hasCheckBox(column, row);
+}
+bool Grid::isChecked(int column, int row) const
+{
+    return m_model->isChecked(column, row);
+}
+void Grid::setChecked(int column, int row, bool checked)
+{
+    m_model->setChecked(column, row, checked);
+}
+
+// --- columns -------------------------------------------------------------------------------
+
+bool Grid::isColumnHidden(int column) const
+{
+    return m_view->isColumnHidden(column);
+}
+
+void Grid::setColumnHidden(int column, bool hidden)
+{
+    if (column < 0 || column >= columnCount() || isColumnHidden(column) == hidden)
+        return;
+    if (hidden)
+        m_hiddenWidths[column] = m_header->sectionSize(column);
+    m_view->setColumnHidden(column, hidden);
+    if (!hidden && m_hiddenWidths.contains(column))
+        m_view->setColumnWidth(column, m_hiddenWidths.take(column));
+    if (column < fixedColumns())
+        syncFrozen();
+}
+
+void Grid::showAllColumns()
+{
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnHidden(c, false);
+}
+
+int Grid::columnWidth(int column) const
+{
+    if (isColumnHidden(column))
+        return m_hiddenWidths.value(column, m_header->defaultSectionSize());
+    return m_header->sectionSize(column);
+}
+
+void Grid::setColumnWidth(int column, int width)
+{
+    if (isColumnHidden(column))
+        m_hiddenWidths[column] = width;
+    else
+        m_view->setColumnWidth(column, width);
+}
+
+int Grid::visualColumn(int column) const
+{
+    if (column < 0 || column >= columnCount() || isColumnHidden(column))
+        return -1;
+    return m_header->visualIndex(column);
+}
+
+int Grid::realColumn(int visual) const
+{
+    return m_header->logicalIndex(visual);
+}
+
+QList<int> Grid::visibleColumns() const
+{
+    QList<int> cols;
+    for (int v = 0; v < columnCount(); ++v) {
+        const int c = m_header->logicalIndex(v);
+        if (c >= 0 && !isColumnHidden(c))
+            cols.append(c);
+    }
+    return cols;
+}
+
+void Grid::moveColumn(int column, int toVisual)
+{
+    m_movingSections = true;
+    m_header->moveSection(m_header->visualIndex(column), toVisual);
+    m_movingSections = false;
+}
+
+void Grid::setColumnsMovable(bool movable)
+{
+    m_header->setSectionsMovable(movable);
+}
+
+QString Grid::columnStates() const
+{
+    const int n = columnCount();
+    QStringList widths, order, visible;
+    for (int c = 0; c < n; ++c) {
+        widths << QString::number(columnWidth(c));
+        order << QString::number(m_header->logicalIndex(c));
+        visible << (isColumnHidden(c) ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+    return QString::number(n) + u'#' + widths.join(u',') + u'#' + order.join(u',') + u'#' +
+           visible.join(u',');
+}
+
+namespace {
+
+// Items of a part; one final "," adds no empty item (the program writes one after each flag).
+QStringList stateItems(const QString &part)
+{
+    QStringList items = part.split(u',');
+    if (!items.isEmpty() && items.last().isEmpty())
+        items.removeLast();
+    return items;
+}
+
+} // namespace
+
+bool Grid::setColumnStates(const QString &states)
+{
+    const QStringList parts = states.split(u'#');
+    if (parts.size() < 4)
+        return false;
+    bool ok = false;
+    const int n = parts[0].trimmed().toInt(&ok);
+    if (!ok || n != columnCount() || n <= 0)
+        return false;
+    const QStringList w = stateItems(parts[1]), o = stateItems(parts[2]), v = stateItems(parts[3]);
+    if (w.size() != n || o.size() != n || v.size() != n)
+        return false;
+    QList<int> widths, order;
+    std::vector<bool> seen(n, false);
+    for (int i = 0; i < n; ++i) {
+        const int width = w[i].trimmed().toInt(&ok);
+        if (!ok || width < 0)
+            return false;
+        widths << width;
+        const int real = o[i].trimmed().toInt(&ok);
+        if (!ok || real < 0 || real >= n || seen[real])
+            return false;
+        seen[real] = true;
+        order << real;
+    }
+    m_movingSections = true;
+    for (int visual = 0; visual < n; ++visual) {
+        const int from = m_header->visualIndex(order[visual]);
+        if (from != visual)
+            m_header->moveSection(from, visual);
+    }
+    m_movingSections = false;
+    for (int c = 0; c < n; ++c) {
+        const bool hidden = v[c].trimmed() == QLatin1String("0");
+        setColumnHidden(c, false);
+        m_view->setColumnWidth(c, widths[c]);
+        setColumnHidden(c, hidden);
+    }
+    return true;
+}
+
+void Grid::setHeaderHeight(int height)
+{
+    m_header->setMinimumHeight(height);
+    m_header->setMaximumHeight(height);
+    syncFrozen();
+}
+
+void Grid::onSectionMoved(int logical, int from, int to)
+{
+    if (m_movingSections)
+        return;
+    // Fixed columns keep their places: a move into or out of them is taken back.
+    const int fixed = fixedColumns();
+    if (fixed > 0 && (from < fixed || to < fixed)) {
+        m_movingSections = true;
+        m_header->moveSection(to, from);
+        m_movingSections = false;
+        return;
+    }
+    emit columnMoved(logical, from, to);
+}
+
+// --- rows ----------------------------------------------------------------------------------
+
+int Grid::shownRowCount() const
+{
+    return fixedRows() + m_model->shownCount();
+}
+
+int Grid::realRow(int displayRow) const
+{
+    if (displayRow < 0)
+        return -1;
+    if (displayRow < fixedRows())
+        return displayRow < rowCount() ? displayRow : -1;
+    return m_model->realRowOfShown(displayRow - fixedRows());
+}
+
+int Grid::displayRow(int realRow) const
+{
+    if (realRow < 0 || realRow >= rowCount())
+        return -1;
+    if (realRow < fixedRows())
+        return realRow;
+    const int shown = m_model->shownIndexOfReal(realRow);
+    return shown < 0 ? -1 : fixedRows() + shown;
+}
+
+bool Grid::isRowShown(int row) const
+{
+    return displayRow(row) >= 0;
+}
+
+int Grid::rowHeight(int row) const
+{
+    if (row < fixedRows())
+        return m_header->height();
+    const int shown = m_model->shownIndexOfReal(row);
+    return shown < 0 ? 0 : m_view->rowHeight(shown);
+}
+
+void Grid::setRowHeight(int row, int height)
+{
+    if (row < fixedRows()) {
+        setHeaderHeight(height);
+        return;
+    }
+    const int shown = m_model->shownIndexOfReal(row);
+    if (shown >= 0)
+        m_view->setRowHeight(shown, height);
+}
+
+// --- current cell and selection ------------------------------------------------------------
+
+int Grid::currentColumn() const
+{
+    return m_curColumn;
+}
+int Grid::currentRow() const
+{
+    return m_curRow;
+}
+
+void Grid::setCurrentCell(int column, int row)
+{
+    const int shown = m_model->shownIndexOfReal(row);
+    if (shown < 0 || column < 0 || column >= columnCount())
+        return;
+    const QModelIndex index = m_model->index(shown, column);
+    const auto flags = m_view->selectionBehavior() == QAbstractItemView::SelectRows
+                           ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                           : QItemSelectionModel::ClearAndSelect;
+    m_view->selectionModel()->setCurrentIndex(index, flags);
+    m_view->scrollTo(index);
+}
+
+void Grid::restoreCurrent()
+{
+    if (m_model->updating())
+        return;
+    int row = m_curRow;
+    int col = m_curColumn;
+    if (m_model->shownCount() == 0)
+        return;
+    if (m_model->shownIndexOfReal(row) < 0)
+        row = m_model->realRowOfShown(0);
+    if (col < 0 || col >= columnCount())
+        col = std::min(fixedColumns(), columnCount() - 1);
+    if (col < 0)
+        return;
+    const QModelIndex index = m_model->index(m_model->shownIndexOfReal(row), col);
+    const bool same = row == m_curRow && col == m_curColumn;
+    if (same)
+        m_movingSections = true; // no change to report: only the view forgot its index
+    const auto flags = m_view->selectionBehavior() == QAbstractItemView::SelectRows
+                           ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                           : QItemSelectionModel::ClearAndSelect;
+    m_view->selectionModel()->setCurrentIndex(index, flags);
+    m_movingSections = false;
+    m_curRow = row;
+    m_curColumn = col;
+}
+
+QList<QPoint> Grid::selectedCells() const
+{
+    QList<QPoint> cells;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedIndexes())
+        cells.append(QPoint(i.column(), m_model->realRowOfShown(i.row())));
+    std::sort(cells.begin(), cells.end(), [this](const QPoint &a, const QPoint &b) {
+        const int da = displayRow(a.y()), db = displayRow(b.y());
+        return da != db ? da < db : visualColumn(a.x()) < visualColumn(b.x());
+    });
+    return cells;
+}
+
+void Grid::setHeaderBold(bool bold)
+{
+    m_headerBold = bold;
+    applyZoomFont();
+    syncFrozen();
+}
+
+QList<int> Grid::selectedRows() const
+{
+    std::set<int> shown;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedIndexes())
+        shown.insert(i.row());
+    QList<int> rows;
+    for (int s : shown)
+        rows.append(m_model->realRowOfShown(s));
+    return rows;
+}
+
+void Grid::selectRow(int row, bool selected)
+{
+    const int shown = m_model->shownIndexOfReal(row);
+    if (shown < 0)
+        return;
+    const QModelIndex index = m_model->index(shown, 0);
+    m_view->selectionModel()->select(
+        index,
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+}
+
+void Grid::setRowSelect(bool rows)
+{
+    m_view->setSelectionBehavior(rows ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    m_frozen->setSelectionBehavior(m_view->selectionBehavior());
+}
+
+void Grid::setMultiRowSelect(bool multi)
+{
+    m_view->setSelectionMode(multi ? QAbstractItemView::ExtendedSelection
+                                   : QAbstractItemView::SingleSelection);
+}
+
+void Grid::setActiveRowColor(const QColor &color)
+{
+    m_activeRowColor = color;
+    m_view->viewport()->update();
+}
+
+QColor Grid::selectionColor() const
+{
+    return m_activeRowColor.isValid() ? m_activeRowColor : palette().color(QPalette::Highlight);
+}
+
+QColor Grid::selectionTextColor() const
+{
+    if (m_activeRowColor.isValid())
+        return m_activeRowColor.lightness() > 140 ? QColor(Qt::black) : QColor(Qt::white);
+    return palette().color(QPalette::HighlightedText);
+}
+
+QColor Grid::fixedColor() const
+{
+    return QColor(240, 240, 240);
+}
+
+// --- sorting -------------------------------------------------------------------------------
+
+void Grid::setSortKind(int column, SortKind kind)
+{
+    m_sortKinds[column] = kind;
+}
+void Grid::setSortKindRule(SortKindRule rule)
+{
+    m_sortRule = std::move(rule);
+}
+
+SortKind Grid::sortKind(int column) const
+{
+    if (m_sortRule)
+        return m_sortRule(column);
+    return m_sortKinds.value(column, SortKind::Text);
+}
+
+void Grid::sort(const QList<SortKey> &keys)
+{
+    m_sortKeys = keys;
+    if (keys.isEmpty())
+        return;
+    if (isEditing())
+        m_view->setFocus(); // the running edit is committed before the rows move
+    const int oldRow = m_curRow;
+    const QList<int> order = m_model->sortRows(
+        keys, [this](int column) { return sortKind(column); }, nullptr);
+    const int fixed = fixedRows();
+    if (oldRow >= fixed) {
+        const int at = int(order.indexOf(oldRow - fixed));
+        if (at >= 0)
+            m_curRow = fixed + at;
+    }
+    restoreCurrent();
+    m_header->setSortIndicatorShown(true);
+    m_header->setSortIndicator(keys.first().column,
+                               keys.first().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    emit sorted();
+}
+
+void Grid::sortByColumn(int column, bool ascending)
+{
+    sort({SortKey{column, ascending}});
+}
+void Grid::setSortKeys(const QList<SortKey> &keys)
+{
+    m_sortKeys = keys;
+}
+void Grid::resort()
+{
+    sort(m_sortKeys);
+}
+void Grid::setSortOnHeaderClick(bool on)
+{
+    m_sortOnClick = on;
+}
+
+void Grid::onHeaderClicked(int section)
+{
+    emit headerClicked(section);
+    if (!m_sortOnClick)
+        return;
+    bool ascending = true;
+    if (m_sortKeys.size() == 1 && m_sortKeys.first().column == section)
+        ascending = !m_sortKeys.first().ascending;
+    sortByColumn(section, ascending);
+}
+
+// --- filters -------------------------------------------------------------------------------
+
+void Grid::setMatcher(WildcardMatcher matcher)
+{
+    m_model->setMatcher(std::move(matcher));
+}
+
+void Grid::applyFilterChange()
+{
+    restoreCurrent();
+    m_header->viewport()->update();
+    emit filterChanged();
+}
+
+void Grid::addFilter(const FilterCondition &condition)
+{
+    QList<FilterCondition> f = m_model->filters();
+    f.append(condition);
+    m_model->setFilters(f);
+    if (filterActive())
+        applyFilterChange();
+}
+
+bool Grid::removeFilter(int column)
+{
+    QList<FilterCondition> f = m_model->filters();
+    for (qsizetype i = 0; i < f.size(); ++i) {
+        if (f[i].column == column) {
+            f.removeAt(i);
+            m_model->setFilters(f);
+            if (filterActive())
+                applyFilterChange();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Grid::hasFilter(int column) const
+{
+    for (const FilterCondition &c : m_model->filters())
+        if (c.column == column)
+            return true;
+    return false;
+}
+
+void Grid::clearFilters()
+{
+    m_model->setFilters({});
+    if (filterActive())
+        applyFilterChange();
+}
+
+QList<FilterCondition> Grid::filters() const
+{
+    return m_model->filters();
+}
+
+void Grid::setFilterActive(bool active)
+{
+    m_model->setFilterActive(active);
+    applyFilterChange();
+}
+
+bool Grid::filterActive() const
+{
+    return m_model->filterActive();
+}
+
+void Grid::setFilterDropDowns(bool on)
+{
+    m_dropDowns = on;
+    if (!on && m_popup)
+        m_popup->hide();
+    m_header->viewport()->update();
+}
+
+QWidget *Grid::filterPopup() const
+{
+    return m_popup;
+}
+
+void Grid::openFilterDropDown(int column)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    delete m_popup;
+    auto *popup = new QFrame(this, Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose, false);
+    popup->setFrameShape(QFrame::Box);
+    m_popup = popup;
+    auto *layout = new QVBoxLayout(popup);
+    layout->setContentsMargins(1, 1, 1, 1);
+    auto *list = new QListWidget(popup);
+    list->setObjectName(QStringLiteral("filterList"));
+    layout->addWidget(list);
+
+    // The column's values as shown, without repeats, in the column's text order.
+    QStringList values;
+    {
+        QSet<QString> seen;
+        for (int r = fixedRows(); r < rowCount(); ++r) {
+            const QString t = displayText(column, r).trimmed();
+            if (!seen.contains(t)) {
+                seen.insert(t);
+                values.append(t);
+            }
+        }
+        QCollator collator{QLocale()};
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::sort(values.begin(), values.end(), collator);
+    }
+    QStringList chosen;
+    for (const FilterCondition &c : m_model->filters())
+        if (c.column == column && !c.values.isEmpty())
+            chosen = c.values;
+
+    list->addItem(m_allText);
+    for (const QString &v : values) {
+        auto *item = new QListWidgetItem(v, list);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(chosen.contains(v) ? Qt::Checked : Qt::Unchecked);
+    }
+    connect(list, &QListWidget::itemClicked, this, [this, column, popup](QListWidgetItem *item) {
+        if (item->listWidget()->row(item) != 0)
+            return;
+        QList<FilterCondition> f = m_model->filters();
+        f.removeIf([column](const FilterCondition &c) { return c.column == column && !c.values.isEmpty(); });
+        m_model->setFilters(f);
+        m_model->setFilterActive(true);
+        applyFilterChange();
+        popup->hide();
+    });
+    connect(list, &QListWidget::itemChanged, this, [this, column, list](QListWidgetItem *) {
+        QStringList picked;
+        for (int i = 1; i < list->count(); ++i)
+            if (list->item(i)->checkState() == Qt::Checked)
+                picked.append(list->item(i)->text());
+        QList<FilterCondition> f = m_model->filters();
+        f.removeIf([column](const FilterCondition &c) { return c.column == column && !c.values.isEmpty(); });
+        if (!picked.isEmpty()) {
+            FilterCondition c;
+            c.column = column;
+            c.values = picked;
+            f.append(c);
+        }
+        m_model->setFilters(f);
+        m_model->setFilterActive(true);
+        applyFilterChange();
+    });
+
+    const int x = m_header->sectionViewportPosition(column);
+    popup->resize(std::max(160, m_header->sectionSize(column)), 220);
+    popup->move(m_header->viewport()->mapToGlobal(QPoint(x, m_header->height())));
+    popup->show();
+}
+
+// --- look ----------------------------------------------------------------------------------
+
+void Grid::setCellCallback(CellCallback callback)
+{
+    m_callback = std::move(callback);
+    m_view->viewport()->update();
+    m_header->viewport()->update();
+}
+
+void Grid::setRowColorRule(RowColorRule rule)
+{
+    m_rowColor = std::move(rule);
+    m_view->viewport()->update();
+}
+
+void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
+{
+    m_alignments[column] = alignment;
+}
+
+void Grid::setWordWrap(bool wrap)
+{
+    m_wordWrap = wrap;
+    m_view->setWordWrap(wrap);
+}
+
+QFont Grid::baseFontForZoom() const
+{
+    QFont f = m_baseFont;
+    const qreal base = m_baseFont.pointSizeF() > 0 ? m_baseFont.pointSizeF() : 9.0;
+    f.setPointSizeF(base + m_zoom);
+    return f;
+}
+
+void Grid::applyZoomFont()
+{
+    const QFont f = baseFontForZoom();
+    m_view->setFont(f);
+    QFont hf = f;
+    hf.setBold(m_headerBold);
+    m_header->setFont(hf);
+    m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+}
+
+void Grid::setZoom(int step)
+{
+    m_zoom = std::clamp(step, 0, 10);
+    applyZoomFont();
+    syncFrozen();
+}
+
+void Grid::autoSizeColumn(int column, int padding)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    int width = 0;
+    if (fixedRows() > 0) {
+        const QFontMetrics hfm(m_header->font());
+        width = hfm.horizontalAdvance(look(column, 0, Purpose::Screen).text) + 8;
+        if (m_dropDowns)
+            width += 16;
+        if (m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column)
+            width += 12;
+    }
+    const QFont viewFont = m_view->font();
+    const QFontMetrics vfm(viewFont);
+    // Columns repeat their texts (grades, classes, subjects): each text is measured once.
+    QHash<QString, int> measured;
+    for (int s = 0; s < m_model->shownCount(); ++s) {
+        const int row = m_model->realRowOfShown(s);
+        const CellLook l = look(column, row, Purpose::Screen);
+        int w = 0;
+        if (l.style.font == viewFont) {
+            auto it = measured.constFind(l.text);
+            if (it == measured.constEnd())
+                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
+            w = *it;
+        } else {
+            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+        }
+        if (hasCheckBox(column, row))
+            w += 18;
+        width = std::max(width, w + 6);
+    }
+    m_view->setColumnWidth(column, width + padding);
+    if (isColumnHidden(column))
+        m_hiddenWidths[column] = width + padding;
+}
+
+void Grid::autoSizeColumns(int padding)
+{
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            autoSizeColumn(c, padding);
+}
+
+void Grid::autoSizeRows(int padding)
+{
+    const int line = QFontMetrics(m_view->font()).height() + 4;
+    m_view->verticalHeader()->setDefaultSectionSize(line + padding);
+    if (!m_wordWrap) {
+        for (int s = 0; s < m_model->shownCount(); ++s)
+            if (m_view->rowHeight(s) != line + padding)
+                m_view->setRowHeight(s, line + padding);
+        return;
+    }
+    m_view->resizeRowsToContents();
+    if (padding)
+        for (int s = 0; s < m_model->shownCount(); ++s)
+            m_view->setRowHeight(s, m_view->rowHeight(s) + padding);
+    syncFrozen();
+}
+
+// --- editing -------------------------------------------------------------------------------
+
+void Grid::setEditable(bool editable)
+{
+    m_model->setEditable(editable);
+    m_view->viewport()->update();
+}
+
+bool Grid::editable() const
+{
+    return m_model->editable();
+}
+
+bool Grid::canEdit(int column, int row) const
+{
+    if (!editable() || row < fixedRows() || column < fixedColumns() || hasCheckBox(column, row))
+        return false;
+    return !m_canEdit || m_canEdit(column, row);
+}
+
+bool Grid::editCell(int column, int row)
+{
+    const int shown = m_model->shownIndexOfReal(row);
+    if (shown < 0 || !canEdit(column, row))
+        return false;
+    setCurrentCell(column, row);
+    m_view->setFocus();
+    const QModelIndex index = m_model->index(shown, column);
+    m_view->edit(index);
+    if (auto *edit = qobject_cast<QLineEdit *>(editor())) {
+        edit->deselect();
+        edit->end(false);
+        return true;
+    }
+    return false;
+}
+
+bool Grid::isEditing() const
+{
+    return m_view->editing();
+}
+
+QWidget *Grid::editor() const
+{
+    const QModelIndex index = m_view->currentIndex();
+    return index.isValid() ? m_view->indexWidget(index) : nullptr;
+}
+
+void Grid::setInvalidEntry(const QString &title, const QString &text)
+{
+    m_invalidTitle = title;
+    m_invalidText = text;
+}
+
+void Grid::showBalloon(int column, int row, const QString &title, const QString &text)
+{
+    const QRect r = cellRect(column, row);
+    QPoint anchor;
+    if (row < fixedRows())
+        anchor = m_header->viewport()->mapToGlobal(r.bottomLeft());
+    else
+        anchor = m_view->viewport()->mapToGlobal(r.bottomLeft());
+    m_balloon->showAt(anchor, title, text);
+}
+
+void Grid::hideBalloon()
+{
+    m_balloon->hide();
+}
+bool Grid::balloonVisible() const
+{
+    return m_balloon->isVisible();
+}
+QString Grid::balloonTitle() const
+{
+    return m_balloon->title();
+}
+QString Grid::balloonText() const
+{
+    return m_balloon->text();
+}
+
+// --- clipboard -----------------------------------------------------------------------------
+
+QString Grid::selectionAsText() const
+{
+    const QModelIndexList sel = m_view->selectionModel()->selectedIndexes();
+    if (sel.isEmpty())
+        return {};
+    std::set<int> shownRows;
+    std::set<int> cols;
+    for (const QModelIndex &i : sel) {
+        shownRows.insert(i.row());
+        cols.insert(i.column());
+    }
+    QList<int> ordered;
+    for (int c : visibleColumns())
+        if (cols.count(c))
+            ordered.append(c);
+    QStringList lines;
+    for (int s : shownRows) {
+        const int row = m_model->realRowOfShown(s);
+        QStringList fields;
+        for (int c : ordered)
+            fields.append(m_view->selectionModel()->isSelected(m_model->index(s, c)) ? displayText(c, row)
+                                                                                     : QString());
+        lines.append(fields.join(u'\t'));
+    }
+    return lines.join(u'\n');
+}
+
+void Grid::copySelection() const
+{
+    QApplication::clipboard()->setText(selectionAsText());
+}
+
+void Grid::pasteText(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = t.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty() || m_curRow < 0 || m_curColumn < 0)
+        return;
+    const QList<int> cols = visibleColumns();
+    const int startCol = int(cols.indexOf(m_curColumn));
+    int display = displayRow(m_curRow);
+    if (startCol < 0 || display < 0)
+        return;
+    for (const QString &line : lines) {
+        if (display >= shownRowCount())
+            break;
+        const int row = realRow(display++);
+        const QStringList fields = line.split(u'\t');
+        for (qsizetype i = 0; i < fields.size() && startCol + i < cols.size(); ++i) {
+            const int col = cols[startCol + i];
+            if (canEdit(col, row))
+                setCell(col, row, fields[i]);
+        }
+    }
+}
+
+void Grid::paste()
+{
+    pasteText(QApplication::clipboard()->text());
+}
+
+// --- search --------------------------------------------------------------------------------
+
+void Grid::showSearch(bool show)
+{
+    m_footer->setVisible(show);
+    if (show)
+        m_footer->focusSearch();
+    else
+        m_view->setFocus();
+    m_view->viewport()->update();
+}
+
+bool Grid::searchVisible() const
+{
+    return m_footer->isVisible();
+}
+
+void Grid::setSearchAlwaysHighlight(bool always)
+{
+    m_alwaysHighlight = always;
+    m_view->viewport()->update();
+}
+
+bool Grid::cellMatchesSearch(int column, int row) const
+{
+    if (!m_footer->isVisible() || (!m_alwaysHighlight && !m_footer->highlight()))
+        return false;
+    const QString needle = m_footer->searchText();
+    if (needle.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = m_footer->matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QString text = displayText(column, row);
+    return m_searchAtStart ? text.startsWith(needle, cs) : text.contains(needle, cs);
+}
+
+namespace {
+struct Hit {
+    int display;
+    int column;
+};
+} // namespace
+
+int Grid::matchCount() const
+{
+    const QString needle = m_footer->searchText();
+    if (needle.isEmpty())
+        return 0;
+    const Qt::CaseSensitivity cs = m_footer->matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    int n = 0;
+    const QList<int> cols = visibleColumns();
+    for (int d = m_searchFixed ? 0 : fixedRows(); d < shownRowCount(); ++d) {
+        const int row = realRow(d);
+        for (int c : cols) {
+            const QString text = displayText(c, row);
+            if (m_searchAtStart ? text.startsWith(needle, cs) : text.contains(needle, cs))
+                ++n;
+        }
+    }
+    return n;
+}
+
+bool Grid::findNext(bool forward)
+{
+    const QString needle = m_footer->searchText();
+    if (needle.isEmpty())
+        return false;
+    const Qt::CaseSensitivity cs = m_footer->matchCase() ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QList<int> cols = visibleColumns();
+    QList<Hit> hits;
+    for (int d = m_searchFixed ? 0 : fixedRows(); d < shownRowCount(); ++d) {
+        const int row = realRow(d);
+        for (int c : cols) {
+            const QString text = displayText(c, row);
+            if (m_searchAtStart ? text.startsWith(needle, cs) : text.contains(needle, cs))
+                hits.append({d, c});
+        }
+    }
+    if (hits.isEmpty()) {
+        m_footer->setResult(0, 0);
+        return false;
+    }
+    const int curDisplay = displayRow(m_curRow);
+    const int curVisual = int(cols.indexOf(m_curColumn));
+    auto before = [&](const Hit &h) {
+        const int v = int(cols.indexOf(h.column));
+        return h.display < curDisplay || (h.display == curDisplay && v <= curVisual);
+    };
+    qsizetype pick = -1;
+    if (forward) {
+        for (qsizetype i = 0; i < hits.size() && pick < 0; ++i)
+            if (!before(hits[i]))
+                pick = i;
+        if (pick < 0)
+            pick = 0;
+    } else {
+        for (qsizetype i = hits.size() - 1; i >= 0 && pick < 0; --i) {
+            const Hit &h = hits[i];
+            const int v = int(cols.indexOf(h.column));
+            if (h.display < curDisplay || (h.display == curDisplay && v < curVisual))
+                pick = i;
+        }
+        if (pick < 0)
+            pick = hits.size() - 1;
+    }
+    const Hit &h = hits[pick];
+    const int row = realRow(h.display);
+    if (row >= fixedRows()) {
+        setCurrentCell(h.column, row);
+    } else {
+        m_curRow = row; // a title cell: remembered as the search position only
+        m_curColumn = h.column;
+    }
+    m_footer->setResult(int(pick) + 1, int(hits.size()));
+    return true;
+}
+
+// --- geometry ------------------------------------------------------------------------------
+
+QTableView *Grid::view() const
+{
+    return m_view;
+}
+QWidget *Grid::headerWidget() const
+{
+    return m_header;
+}
+
+QRect Grid::cellRect(int column, int row) const
+{
+    if (row < fixedRows())
+        return QRect(m_header->sectionViewportPosition(column), 0, m_header->sectionSize(column),
+                     m_header->height());
+    const int shown = m_model->shownIndexOfReal(row);
+    if (shown < 0)
+        return {};
+    return m_view->visualRect(m_model->index(shown, column));
+}
+
+// --- export --------------------------------------------------------------------------------
+
+namespace {
+
+class GridExportSource : public ExportSource {
+public:
+    explicit GridExportSource(const Grid &grid) : m_grid(grid)
+    {
+        m_columns = grid.visibleColumns();
+        for (int d = 0; d < grid.shownRowCount(); ++d)
+            m_rows.append(grid.realRow(d));
+        m_scale = 1.0;
+        const qreal zoomed = grid.view()->font().pointSizeF();
+        const qreal base = zoomed - grid.zoom();
+        if (zoomed > 0 && base > 0)
+            m_scale = base / zoomed;
+    }
+    int rowCount() const override { return int(m_rows.size()); }
+    int columnCount() const override { return int(m_columns.size()); }
+    int fixedRowCount() const override { return m_grid.fixedRows(); }
+    QString text(int row, int column) const override
+    {
+        return m_grid.look(m_columns.value(column), m_rows.value(row), Purpose::Export).text;
+    }
+    CellStyle style(int row, int column) const override
+    {
+        return m_grid.look(m_columns.value(column), m_rows.value(row), Purpose::Export).style;
+    }
+    int columnWidth(int column) const override
+    {
+        return int(m_grid.columnWidth(m_columns.value(column)) * m_scale + 0.5);
+    }
+
+private:
+    const Grid &m_grid;
+    QList<int> m_columns;
+    QList<int> m_rows;
+    qreal m_scale;
+};
+
+} // namespace
+
+std::unique_ptr<ExportSource> Grid::exportSource() const
+{
+    return std::make_unique<GridExportSource>(*this);
+}
+
+} // namespace grid

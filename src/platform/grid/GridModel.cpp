@@ -1,0 +1,508 @@
+#include "platform/grid/GridModel.h"
+
+#include "platform/grid/Wildcard.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace grid {
+
+GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent)
+{
+    m_matcher = [](const QString &text, const QString &pattern, bool cs) {
+        return matchesWildcard(text, pattern, cs);
+    };
+}
+
+void GridModel::ensureColumns(Row &row) const
+{
+    if (row.cells.size() != m_columns)
+        row.cells.resize(m_columns);
+    if (!row.checks.isEmpty() && row.checks.size() != m_columns)
+        row.checks.resize(m_columns, qint8(-1));
+}
+
+void GridModel::structureChanged()
+{
+    if (m_updateDepth > 0)
+        return;
+    beginResetModel();
+    rebuildShown();
+    endResetModel();
+}
+
+void GridModel::setColumns(int count)
+{
+    count = std::max(0, count);
+    if (count == m_columns)
+        return;
+    if (m_updateDepth == 0)
+        beginResetModel();
+    m_columns = count;
+    for (Row &row : m_rows)
+        ensureColumns(row);
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+void GridModel::setRows(int count)
+{
+    count = std::max(0, count);
+    if (count == rows())
+        return;
+    if (m_updateDepth == 0)
+        beginResetModel();
+    const int old = rows();
+    m_rows.resize(count);
+    for (int r = old; r < count; ++r)
+        ensureColumns(m_rows[r]);
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+void GridModel::setFixedRows(int count)
+{
+    count = std::clamp(count, 0, 1);
+    if (count == m_fixedRows)
+        return;
+    if (m_updateDepth == 0)
+        beginResetModel();
+    m_fixedRows = count;
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+void GridModel::insertRowAt(int row)
+{
+    row = std::clamp(row, 0, rows());
+    if (m_updateDepth == 0)
+        beginResetModel();
+    Row fresh;
+    ensureColumns(fresh);
+    m_rows.insert(row, fresh);
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+void GridModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= rows())
+        return;
+    if (m_updateDepth == 0)
+        beginResetModel();
+    m_rows.removeAt(row);
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+void GridModel::moveRowTo(int from, int to)
+{
+    if (from < 0 || from >= rows() || to < 0 || to >= rows() || from == to)
+        return;
+    if (m_updateDepth == 0)
+        beginResetModel();
+    m_rows.move(from, to);
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+void GridModel::clearCells()
+{
+    if (m_updateDepth == 0)
+        beginResetModel();
+    for (Row &row : m_rows) {
+        row.cells = QStringList();
+        row.checks.clear();
+        ensureColumns(row);
+    }
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+QString GridModel::cell(int column, int row) const
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return {};
+    return m_rows[row].cells.value(column);
+}
+
+void GridModel::setCell(int column, int row, const QString &text)
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return;
+    Row &r = m_rows[row];
+    if (r.cells[column] == text)
+        return;
+    r.cells[column] = text;
+    if (m_updateDepth > 0)
+        return;
+    if (row < m_fixedRows) {
+        emit headerDataChanged(Qt::Horizontal, column, column);
+        return;
+    }
+    const int shown = shownIndexOfReal(row);
+    if (shown >= 0)
+        emit dataChanged(index(shown, column), index(shown, column));
+}
+
+bool GridModel::hasCheckBox(int column, int row) const
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return false;
+    const Row &r = m_rows[row];
+    return !r.checks.isEmpty() && r.checks[column] >= 0;
+}
+
+bool GridModel::isChecked(int column, int row) const
+{
+    return hasCheckBox(column, row) && m_rows[row].checks[column] == 1;
+}
+
+void GridModel::setCheckBox(int column, int row, bool present, bool checked)
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return;
+    Row &r = m_rows[row];
+    if (r.checks.isEmpty()) {
+        if (!present)
+            return;
+        r.checks.resize(m_columns, qint8(-1));
+    }
+    r.checks[column] = present ? qint8(checked ? 1 : 0) : qint8(-1);
+    const int shown = shownIndexOfReal(row);
+    if (m_updateDepth == 0 && shown >= 0)
+        emit dataChanged(index(shown, column), index(shown, column));
+}
+
+void GridModel::setChecked(int column, int row, bool checked)
+{
+    if (!hasCheckBox(column, row) || isChecked(column, row) == checked)
+        return;
+    setCheckBox(column, row, true, checked);
+    emit checkBoxToggled(column, row, checked);
+}
+
+void GridModel::beginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        beginResetModel();
+}
+
+void GridModel::endUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+}
+
+int GridModel::realRowOfShown(int index) const
+{
+    if (index < 0 || index >= m_shown.size())
+        return -1;
+    return m_shown[index];
+}
+
+int GridModel::shownIndexOfReal(int row) const
+{
+    if (row < 0 || row >= m_shownPos.size())
+        return -1;
+    return m_shownPos[row];
+}
+
+void GridModel::setMatcher(WildcardMatcher matcher)
+{
+    if (!matcher)
+        matcher = [](const QString &text, const QString &pattern, bool cs) {
+            return matchesWildcard(text, pattern, cs);
+        };
+    m_matcher = std::move(matcher);
+    if (m_filterActive)
+        structureChanged();
+}
+
+void GridModel::setFilters(const QList<FilterCondition> &filters)
+{
+    m_filters = filters;
+    if (m_filterActive)
+        structureChanged();
+}
+
+void GridModel::setFilterActive(bool active)
+{
+    if (m_filterActive == active && !active)
+        return;
+    m_filterActive = active;
+    structureChanged();
+}
+
+bool GridModel::rowMeetsFilter(int row) const
+{
+    if (!m_filterActive)
+        return true;
+    for (const FilterCondition &f : m_filters) {
+        const QString text = cell(f.column, row).trimmed();
+        if (!f.values.isEmpty()) {
+            const Qt::CaseSensitivity cs = f.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+            bool any = false;
+            for (const QString &v : f.values) {
+                if (text.compare(v, cs) == 0) {
+                    any = true;
+                    break;
+                }
+            }
+            if (!any)
+                return false;
+            continue;
+        }
+        QString pattern = f.condition;
+        // The program quotes a condition so that its other characters count literally; the
+        // quotes themselves are not part of what must match.
+        if (pattern.size() >= 2 && pattern.startsWith(u'"') && pattern.endsWith(u'"'))
+            pattern = pattern.mid(1, pattern.size() - 2);
+        if (!m_matcher(text, pattern, f.caseSensitive))
+            return false;
+    }
+    return true;
+}
+
+void GridModel::rebuildShown()
+{
+    m_shown.clear();
+    m_shown.reserve(rows());
+    m_shownPos = QList<int>(rows(), -1);
+    for (int r = m_fixedRows; r < rows(); ++r) {
+        if (rowMeetsFilter(r)) {
+            m_shownPos[r] = int(m_shown.size());
+            m_shown.append(r);
+        }
+    }
+}
+
+namespace {
+
+// The number a numeric column sorts by: the leading number of the text ("2+" sorts as 2), with
+// a comma or a point as the decimal mark; texts without one sort before all numbers.
+double leadingNumber(const QString &text, bool &ok)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    QString digits;
+    if (i < t.size() && (t[i] == u'-' || t[i] == u'+')) {
+        if (t.size() > 1 && (t[1].isDigit() || t[1] == u',' || t[1] == u'.'))
+            digits += t[i++];
+    }
+    bool seenDigit = false, seenMark = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit()) {
+            digits += c;
+            seenDigit = true;
+        } else if ((c == u',' || c == u'.') && !seenMark) {
+            digits += u'.';
+            seenMark = true;
+        } else {
+            break;
+        }
+    }
+    ok = seenDigit;
+    return seenDigit ? digits.toDouble() : 0.0;
+}
+
+double dateValue(const QString &text, bool &ok)
+{
+    const QString t = text.trimmed();
+    static const char *const formats[] = {
+        "dd.MM.yyyy HH:mm:ss", "dd.MM.yyyy HH:mm", "dd.MM.yyyy", "d.M.yyyy",
+        "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd",       "dd.MM.yy",   "dd/MM/yyyy"};
+    for (const char *f : formats) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(f));
+        if (dt.isValid()) {
+            ok = true;
+            return double(dt.toMSecsSinceEpoch());
+        }
+    }
+    ok = false;
+    return 0.0;
+}
+
+struct KeyData {
+    SortKind kind = SortKind::Text;
+    bool ascending = true;
+    QList<QCollatorSortKey> text;
+    QList<double> number;
+    QList<char> valid;
+};
+
+} // namespace
+
+QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &kindOf,
+                               const std::function<QString(int, int)> &textOf)
+{
+    const int first = m_fixedRows;
+    const int n = std::max(0, rows() - first);
+    QList<int> order(n);
+    for (int i = 0; i < n; ++i)
+        order[i] = i;
+    if (keys.isEmpty() || n < 2)
+        return order;
+
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(false);
+    const QCollator tieBreak{QLocale()};
+
+    // Keys are computed once per row, so the sort itself compares only prepared values.
+    std::vector<KeyData> data(keys.size());
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        KeyData &d = data[k];
+        const int col = keys[k].column;
+        d.kind = kindOf ? kindOf(col) : SortKind::Text;
+        d.ascending = keys[k].ascending;
+        if (d.kind == SortKind::Text) {
+            d.text.reserve(n);
+            for (int i = 0; i < n; ++i)
+                d.text.append(
+                    collator.sortKey((textOf ? textOf(col, first + i) : cell(col, first + i)).toUpper()));
+        } else {
+            d.number.resize(n);
+            d.valid.resize(n);
+            for (int i = 0; i < n; ++i) {
+                bool ok = false;
+                const QString t = textOf ? textOf(col, first + i) : cell(col, first + i);
+                d.number[i] = d.kind == SortKind::Numeric ? leadingNumber(t, ok) : dateValue(t, ok);
+                d.valid[i] = ok;
+            }
+        }
+    }
+
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        for (const KeyData &d : data) {
+            int c = 0;
+            if (d.kind == SortKind::Text) {
+                c = d.text[a].compare(d.text[b]);
+            } else if (d.valid[a] != d.valid[b]) {
+                c = d.valid[a] ? 1 : -1;
+            } else if (d.valid[a]) {
+                c = d.number[a] < d.number[b] ? -1 : (d.number[a] > d.number[b] ? 1 : 0);
+            }
+            if (c != 0)
+                return d.ascending ? c < 0 : c > 0;
+        }
+        return false;
+    });
+
+    bool changed = false;
+    for (int i = 0; i < n && !changed; ++i)
+        changed = order[i] != i;
+    if (!changed)
+        return order;
+
+    if (m_updateDepth == 0)
+        beginResetModel();
+    QList<Row> sorted;
+    sorted.reserve(rows());
+    for (int r = 0; r < first; ++r)
+        sorted.append(m_rows[r]);
+    for (int i = 0; i < n; ++i)
+        sorted.append(m_rows[first + order[i]]);
+    m_rows = std::move(sorted);
+    if (m_updateDepth == 0) {
+        rebuildShown();
+        endResetModel();
+    }
+    return order;
+}
+
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_shown.size());
+}
+
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns;
+}
+
+QVariant GridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = realRowOfShown(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return cell(index.column(), row);
+    case Qt::CheckStateRole:
+        if (hasCheckBox(index.column(), row))
+            return isChecked(index.column(), row) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid())
+        return false;
+    const int row = realRowOfShown(index.row());
+    if (role == Qt::CheckStateRole) {
+        if (!hasCheckBox(index.column(), row))
+            return false;
+        setChecked(index.column(), row, value.toInt() == Qt::Checked);
+        return true;
+    }
+    if (role == Qt::EditRole) {
+        setCell(index.column(), row, value.toString());
+        return true;
+    }
+    return false;
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const int row = realRowOfShown(index.row());
+    if (hasCheckBox(index.column(), row))
+        f |= Qt::ItemIsUserCheckable;
+    if (m_editable && index.column() >= m_fixedColumns && !hasCheckBox(index.column(), row))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole) {
+        if (m_fixedRows == 0)
+            return {};
+        return m_headerText ? m_headerText(section) : cell(section, 0);
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole)
+        return section + 1;
+    return {};
+}
+
+} // namespace grid

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "platform/grid/GridTypes.h"
+
+#include <QAbstractTableModel>
+#include <QCollator>
+#include <QList>
+
+namespace grid {
+
+// The cells of a grid, addressed by real column and real row. Rows 0 .. fixedRows-1 are the
+// fixed (header) rows; the view sees only the other rows that pass the filter, in model order.
+// Sorting reorders the rows themselves, so a real row always follows its data.
+class GridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit GridModel(QObject *parent = nullptr);
+
+    // Structure. Changes outside beginUpdate()/endUpdate() reset the view at once.
+    int columns() const { return m_columns; }
+    int rows() const { return int(m_rows.size()); }
+    void setColumns(int count);
+    void setRows(int count);
+    int fixedRows() const { return m_fixedRows; }
+    void setFixedRows(int count);
+    void insertRowAt(int row);
+    void removeRowAt(int row);
+    void moveRowTo(int from, int to);
+    void clearCells();
+
+    QString cell(int column, int row) const;
+    void setCell(int column, int row, const QString &text);
+
+    bool hasCheckBox(int column, int row) const;
+    bool isChecked(int column, int row) const;
+    void setCheckBox(int column, int row, bool present, bool checked = false);
+    void setChecked(int column, int row, bool checked);
+
+    // Bulk changes: the view hears nothing until the last endUpdate(), then one reset.
+    void beginUpdate();
+    void endUpdate();
+    bool updating() const { return m_updateDepth > 0; }
+
+    // Shown rows: the data rows that pass the filter, in their order.
+    int shownCount() const { return int(m_shown.size()); }
+    int realRowOfShown(int index) const;
+    int shownIndexOfReal(int row) const;
+
+    // Filtering.
+    void setMatcher(WildcardMatcher matcher);
+    const QList<FilterCondition> &filters() const { return m_filters; }
+    void setFilters(const QList<FilterCondition> &filters);
+    bool filterActive() const { return m_filterActive; }
+    void setFilterActive(bool active);
+    bool rowMeetsFilter(int row) const;
+
+    // Sorting of the data rows by several keys; stable, hidden rows included. Returns the
+    // permutation applied: result[newIndex] = oldIndex, for the data rows counted from 0.
+    QList<int> sortRows(const QList<SortKey> &keys, const SortKindRule &kindOf,
+                        const std::function<QString(int, int)> &textOf);
+
+    // How the view asks for the header texts and whether a cell may be edited at all.
+    void setHeaderText(std::function<QString(int column)> headerText)
+    {
+        m_headerText = std::move(headerText);
+    }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool editable() const { return m_editable; }
+    void setFixedColumns(int count) { m_fixedColumns = count; }
+    int fixedColumns() const { return m_fixedColumns; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+signals:
+    void checkBoxToggled(int column, int row, bool checked);
+
+private:
+    struct Row {
+        QStringList cells;
+        QList<qint8> checks; // -1 no box, 0 unchecked, 1 checked; empty when the row has none
+    };
+
+    void structureChanged();
+    void rebuildShown();
+    void ensureColumns(Row &row) const;
+
+    QList<Row> m_rows;
+    int m_columns = 0;
+    int m_fixedRows = 0;
+    int m_fixedColumns = 0;
+    bool m_editable = false;
+    int m_updateDepth = 0;
+
+    QList<int> m_shown;
+    QList<int> m_shownPos;
+    QList<FilterCondition> m_filters;
+    bool m_filterActive = false;
+    WildcardMatcher m_matcher;
+    std::function<QString(int)> m_headerText;
+};
+
+} // namespace grid

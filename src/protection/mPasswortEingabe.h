@@ -1,0 +1,77 @@
+#pragma once
+
+// The password dialog, shared by the archive password of a packed grade file and the teacher's
+// login, and the login check against the user row of an opened grade file.
+
+#include "core/ctv.h"
+#include "platform/ui/Designs.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProxyStyle;
+class QToolBar;
+class QToolButton;
+
+class TfPasswortEingabe : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfPasswortEingabe(QWidget *Parent = nullptr);
+    ~TfPasswortEingabe() override;
+
+    // Gives the dialog and every control in it the look of a design.
+    void ApplyDesign(ui::DesignStyle Style);
+
+    QToolBar *tbTop = nullptr;
+    QToolButton *agb_Weiter = nullptr;
+    QToolButton *agb_Abbrechen = nullptr;
+    QLabel *lbPW = nullptr;
+    QLineEdit *aePW = nullptr;
+
+    // A character as it comes back from the OEM code page: itself when the code page has it,
+    // else the code page's nearest letter, else '?'.
+    static QString OemRoundTrip(const QString &S);
+
+protected:
+    void keyPressEvent(QKeyEvent *Event) override;
+    void showEvent(QShowEvent *Event) override;
+
+private:
+    void CenterOverMainWindow();
+    void SetWidgetStyle(QProxyStyle *Style);
+
+    QProxyStyle *m_style = nullptr;
+};
+
+// Shows the password dialog modally. Prompt is the label above the edit (empty: the default
+// "Passwort eingeben:"). PW receives the text entered, however the dialog ended; the result
+// is true only when it ended with "Weiter".
+bool ShowPasswortEingabe(QString &PW, const QString &Prompt);
+
+// Test seam for ShowPasswortEingabe: while installed, the dialog is built and prepared as
+// always, but instead of running it modally the hook gets it and returns the result the run
+// ended with (QDialog::Accepted for "Weiter"). An empty function removes the hook.
+using TPasswortEingabeHook = std::function<int(TfPasswortEingabe &Form)>;
+void SetPasswortEingabeHook(TPasswortEingabeHook Hook);
+
+// Applies (or removes, which is the same) the scramble mask of stored login passwords.
+QString ScramblePasswort(const QString &S);
+
+// True when Passwort and Hash are both empty, else the bcrypt check of Passwort against Hash.
+// Throws what the bcrypt check throws for a hash it cannot read.
+bool CheckPasswortHash(const QString &Passwort, const QString &Hash);
+
+// The login of an opened grade file against its user row: asks for the password when the row
+// holds a hash or a scrambled password and checks it. False when the dialog was cancelled or
+// the password is wrong. An unreadable hash throws (see CheckPasswortHash).
+bool CheckGVQLogin(const TGVQUserDat &UserDat);
+
+// Overwrites a string's characters before letting it go, so an entered password does not
+// linger in freed memory. Only the string's own buffer can be reached, so release every other
+// holder of the text first.
+void WipeString(QString &S);

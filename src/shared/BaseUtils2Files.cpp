@@ -1,0 +1,349 @@
+#include "shared/BaseUtils2Files.h"
+
+#include "platform/os/DateTime.h"
+#include "platform/os/Files.h"
+#include "shared/BaseUtils2Text.h"
+#include "shared/MsgBox.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QChar kSlash = QLatin1Char('/');
+
+QString withSlash(const QString &dir)
+{
+    return dir.endsWith(kSlash) ? dir : dir + kSlash;
+}
+
+bool hasWildcard(const QString &s)
+{
+    return s.contains(QLatin1Char('*')) || s.contains(QLatin1Char('?'));
+}
+
+// File masks match without regard to case, and "*.*" takes every name, dot or not.
+bool matchesMask(const QString &name, const QString &mask)
+{
+    if (mask.isEmpty() || mask == QStringLiteral("*.*"))
+        return true;
+    return MatchesWildcard(name, mask, false);
+}
+
+bool isHidden(const QString &name)
+{
+    return name.startsWith(QLatin1Char('.'));
+}
+
+// The plain files of dir matching mask, in the order the file system gives them.
+QStringList plainFiles(const QString &dir, const QString &mask)
+{
+    QStringList names;
+    QDir d(dir);
+    for (const QFileInfo &fi : d.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Unsorted)) {
+        const QString name = fi.fileName();
+        if (!isHidden(name) && fi.isFile() && matchesMask(name, mask))
+            names << name;
+    }
+    return names;
+}
+
+QString quotedStr(const QString &s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + r + QLatin1Char('\'');
+}
+
+// Reduces a time to the two-second steps of a DOS file time; times it cannot hold keep theirs.
+QDateTime dosResolution(const QDateTime &t)
+{
+    if (t.date().year() < 1980 || t.date().year() > 2107)
+        return t;
+    const QTime time = t.time();
+    return QDateTime(t.date(), QTime(time.hour(), time.minute(), time.second() - time.second() % 2));
+}
+
+void findIn(const QString &dir, const QString &mask, QStringList &list, bool recursive, bool stopAtFirst,
+            bool nameOnly, QSet<QPair<quint64, quint64>> &visited, bool &done)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(dir).constData(), &st) == 0) {
+        // A folder reached again through a link would be searched for ever.
+        const QPair<quint64, quint64> id(st.st_dev, st.st_ino);
+        if (visited.contains(id))
+            return;
+        visited.insert(id);
+    }
+    for (const QString &name : plainFiles(dir, mask)) {
+        list << (nameOnly ? name : dir + name);
+        if (stopAtFirst) {
+            done = true;
+            return;
+        }
+    }
+    if (!recursive)
+        return;
+    QDir d(dir);
+    for (const QString &sub : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Unsorted)) {
+        if (isHidden(sub))
+            continue;
+        findIn(dir + sub + kSlash, mask, list, recursive, stopAtFirst, nameOnly, visited, done);
+        if (done)
+            return;
+    }
+}
+
+} // namespace
+
+TDateTime FileDateTime(const QString &FN)
+{
+    if (!os::fileExists(FN))
+        return 0;
+    const QDateTime t = os::lastWriteTime(FN);
+    if (!t.isValid())
+        return 0;
+    return os::toDays(os::isReadable(FN) ? dosResolution(t) : t);
+}
+
+QString FileDateTimeStr(const QString &FN)
+{
+    if (!os::fileExists(FN))
+        return {};
+    return os::Regional::formatDateTime(os::fromDays(FileDateTime(FN)));
+}
+
+qint64 FileSize64(const QString &FN)
+{
+    const QFileInfo fi(FN);
+    if (hasWildcard(fi.fileName())) {
+        QDir d(fi.absolutePath());
+        for (const QFileInfo &e : d.entryInfoList(
+                 QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            if (matchesMask(e.fileName(), fi.fileName()))
+                return e.isDir() ? 0 : e.size();
+        }
+        return -1;
+    }
+    if (!fi.exists())
+        return -1;
+    return fi.isDir() ? 0 : fi.size();
+}
+
+QString FileVersionStr(const QString &FN)
+{
+    // Only the program's own file carries a version: the one it was built with.
+    if (!os::fileExists(FN) || !os::isOwnExecutable(FN))
+        return QStringLiteral("?");
+    return os::programVersion();
+}
+
+QString AppVersionStr()
+{
+    return os::programVersion();
+}
+
+bool IsFileInUse(const QString &FN, const QString &Caption, bool Report)
+{
+    if (!os::fileExists(FN))
+        return false;
+    if (!os::isFileInUse(FN))
+        return false;
+    if (Report) {
+        ShowMsgEx(Caption.isEmpty() ? QStringLiteral("Konflikt") : Caption,
+                  QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
+                  QStringLiteral("Die Datei ") + quotedStr(FN) + QStringLiteral(" wird bereits verwendet!"),
+                  MsgKind::Error, MsgButton::OK);
+    }
+    return true;
+}
+
+bool IsValidFileName(const QString &FN)
+{
+    const qsizetype slash = FN.lastIndexOf(kSlash);
+    if (slash < 0)
+        return false;
+    const QString folder = FN.left(slash + 1);
+    const QString name = FN.mid(slash + 1);
+    if (!QFileInfo(folder).isDir())
+        return false;
+    static const QString forbidden = QStringLiteral("\"*/:<>?\\|");
+    for (QChar c : name) {
+        if (c.unicode() < 32 || forbidden.contains(c))
+            return false;
+    }
+    return true;
+}
+
+bool OpenTextFileChecked(const QString &FN, QFile &F, int Mode)
+{
+    if (F.isOpen())
+        F.close();
+    F.setFileName(FN);
+    bool ok;
+    if (Mode == 1) {
+        ok = F.open(QIODevice::ReadOnly);
+    } else {
+        if (Mode == 2 && IsFileInUse(FN, QStringLiteral("Datei öffnen"), true))
+            return false;
+        ok = F.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    }
+    if (!ok) {
+        ShowMsg(QStringLiteral("Die Datei\r") + FN + QStringLiteral("\rkann nicht geöffnet werden!"),
+                MsgKind::Error, MsgButton::OK);
+    }
+    return ok;
+}
+
+bool DeleteFileStr(const QString &FN)
+{
+    return os::fileExists(FN) && QFile::remove(FN);
+}
+
+bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer)
+{
+    if (!os::fileExists(Src))
+        return false;
+    if (UpperStr(Src) == UpperStr(Dst))
+        return false;
+    // The same file under another name (a link, "./", a second mount): copying it onto itself
+    // and then deleting the source would lose it.
+    if (os::isSameFile(Src, Dst))
+        return false;
+    if (IsFileInUse(Src, QStringLiteral("Kopieren"), true))
+        return false;
+    if (os::fileExists(Dst) && IsFileInUse(Dst, QStringLiteral("Kopieren"), true))
+        return false;
+    if (OnlyIfNewer && !IsLaterDateTimeStr(FileDateTimeStr(Src), FileDateTimeStr(Dst)))
+        return false;
+    return os::copyFileReplacing(Src, Dst);
+}
+
+bool MoveFileChecked(const QString &Src, const QString &Dst)
+{
+    if (!CopyFileChecked(Src, Dst, false))
+        return false;
+    return DeleteFileStr(Src);
+}
+
+void ListFiles(const QString &Dir, const QString &Mask, QStringList &List, bool WithPath)
+{
+    List.clear();
+    const QString dir = withSlash(Dir);
+    if (!QFileInfo(dir).isDir())
+        return;
+    for (const QString &name : plainFiles(dir, Mask))
+        List << (WithPath ? dir + name : name);
+}
+
+void FindFiles(const QString &Dir, const QString &Mask, QStringList &List, bool Recursive, bool ClearList,
+               bool StopAtFirst, bool NameOnly)
+{
+    if (ClearList)
+        List.clear();
+    if (Dir.isEmpty())
+        return;
+    QSet<QPair<quint64, quint64>> visited;
+    bool done = false;
+    findIn(withSlash(Dir), Mask, List, Recursive, StopAtFirst, NameOnly, visited, done);
+}
+
+void AppendLine(const QString &Line, const QString &FN)
+{
+    QFile f(FN);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return;
+    const QByteArray bytes = os::Codec::toAnsi(Line + QStringLiteral("\r\n"));
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        const QString error = f.errorString();
+        f.close();
+        throw InOutError(("Ein-/Ausgabefehler: " + FN + ": " + error).toStdString());
+    }
+    f.close();
+    if (f.error() != QFileDevice::NoError)
+        throw InOutError(("Ein-/Ausgabefehler: " + FN + ": " + f.errorString()).toStdString());
+}
+
+bool StreamStartsWith(QIODevice &Stream, const QByteArray &Signature)
+{
+    const QByteArray head = Stream.peek(Signature.size());
+    return head.size() == Signature.size() && head == Signature;
+}
+
+os::TextEncoding DetectFileEncoding(const QString &FN)
+{
+    QFile f(FN);
+    if (!f.open(QIODevice::ReadOnly))
+        return os::TextEncoding::Ansi;
+    for (const char *utf7 : {"+/v8", "+/v9", "+/v+", "+/v/"}) {
+        if (StreamStartsWith(f, QByteArray(utf7)))
+            return os::TextEncoding::Utf7;
+    }
+    if (StreamStartsWith(f, QByteArray("\xEF\xBB\xBF")))
+        return os::TextEncoding::Utf8;
+    if (StreamStartsWith(f, QByteArray("\xFF\xFE")))
+        return os::TextEncoding::Utf16LE;
+    if (StreamStartsWith(f, QByteArray("\xFE\xFF")))
+        return os::TextEncoding::Utf16BE;
+    return os::TextEncoding::Ansi;
+}
+
+void LoadTextFile(const QString &FN, QStringList &List, int Mode)
+{
+    if (!os::fileExists(FN))
+        return;
+    QFile f(FN);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = f.readAll();
+    f.close();
+
+    os::TextEncoding encoding;
+    switch (Mode) {
+    case 1:
+        encoding = os::TextEncoding::Utf8;
+        break;
+    case 2:
+        encoding = os::TextEncoding::Utf16LE;
+        break;
+    case 3:
+        encoding = DetectFileEncoding(FN);
+        break;
+    default:
+        encoding = bytes.startsWith("\xEF\xBB\xBF") ? os::TextEncoding::Utf8
+                   : bytes.startsWith("\xFF\xFE")   ? os::TextEncoding::Utf16LE
+                   : bytes.startsWith("\xFE\xFF")   ? os::TextEncoding::Utf16BE
+                                                    : os::TextEncoding::Ansi;
+        break;
+    }
+    QString text = os::Codec::decode(bytes, encoding);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+
+    if (Mode == 3) {
+        for (QString &line : lines) {
+            const QByteArray ansi = os::Codec::toAnsi(line);
+            if (os::Codec::classifyUtf8(ansi) == os::Utf8Kind::Utf8)
+                line = QString::fromUtf8(ansi);
+        }
+    }
+    List = lines;
+}

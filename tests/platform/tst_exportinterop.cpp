@@ -1,0 +1,397 @@
+// Reads what the export writers wrote with independent programs: LibreOffice for the Excel,
+// Word and RTF files, xlrd for the Excel workbook's values and formats, poppler for the PDF.
+#include "platform/grid/ExportFile.h"
+#include "platform/grid/ExportXls.h"
+
+#include "support/MemoryExportSource.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using testsupport::MemoryExportSource;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run run(const QString &program, const QStringList &args, int timeoutMs = 180000)
+{
+    QProcess p;
+    p.start(program, args);
+    Run r;
+    if (!p.waitForStarted() || !p.waitForFinished(timeoutMs)) {
+        r.err = p.errorString().toUtf8();
+        p.kill();
+        p.waitForFinished();
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Splits CSV text as LibreOffice writes it (comma, double quotes) into rows of fields.
+QList<QStringList> parseCsv(const QString &text)
+{
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false, any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                field += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+            any = true;
+        } else if (c == QLatin1Char(',')) {
+            row.append(field);
+            field.clear();
+        } else if (c == QLatin1Char('\n')) {
+            row.append(field);
+            rows.append(row);
+            row.clear();
+            field.clear();
+            any = false;
+        } else if (c != QLatin1Char('\r')) {
+            field += c;
+            any = true;
+        }
+    }
+    if (any || !row.isEmpty()) {
+        row.append(field);
+        rows.append(row);
+    }
+    return rows;
+}
+
+QList<QStringList> sourceRows(const grid::ExportSource &src)
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < src.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < src.columnCount(); ++c)
+            row.append(src.text(r, c));
+        rows.append(row);
+    }
+    return rows;
+}
+
+const char *XlrdScript = R"PY(
+import json, sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+sheet = book.sheet_by_index(0)
+cells = []
+for r in range(sheet.nrows):
+    row = []
+    for c in range(sheet.ncols):
+        cell = sheet.cell(r, c)
+        xf = book.xf_list[cell.xf_index]
+        font = book.font_list[xf.font_index]
+        fmt = book.format_map[xf.format_key].format_str
+        row.append({
+            "type": {xlrd.XL_CELL_TEXT: "text", xlrd.XL_CELL_NUMBER: "number",
+                     xlrd.XL_CELL_BLANK: "blank", xlrd.XL_CELL_EMPTY: "empty"}.get(cell.ctype, "other"),
+            "value": cell.value,
+            "bold": bool(font.bold), "italic": bool(font.italic), "font": font.name,
+            "points": font.height / 20.0,
+            "color": list(book.colour_map.get(font.colour_index) or [0, 0, 0]),
+            "fill": list(book.colour_map.get(xf.background.pattern_colour_index) or [])
+                    if xf.background.fill_pattern == 1 else None,
+            "wrap": bool(xf.alignment.text_wrapped), "halign": xf.alignment.hor_align,
+            "border": [xf.border.left_line_style, xf.border.right_line_style,
+                       xf.border.top_line_style, xf.border.bottom_line_style],
+            "format": fmt})
+    cells.append(row)
+widths = [sheet.colinfo_map[c].width if c in sheet.colinfo_map else None for c in range(sheet.ncols)]
+heights = [sheet.rowinfo_map[r].height if r in sheet.rowinfo_map else None for r in range(sheet.nrows)]
+print(json.dumps({"rows": sheet.nrows, "cols": sheet.ncols, "cells": cells, "widths": widths,
+                  "heights": heights, "gridlines": bool(sheet.show_grid_lines),
+                  "name": sheet.name}))
+)PY";
+
+} // namespace
+
+class TestExportInterop : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void libreOfficeReadsEveryDocument();
+    void xlrdReadsValuesAndFormats();
+    void xlrdReadsLargeWorkbook();
+    void popplerReadsPdf();
+    void pdfRepeatsHeaderOnEveryPage();
+
+private:
+    QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
+                  const grid::PdfDocumentInfo &info = {});
+    QTemporaryDir m_dir;
+    MemoryExportSource m_src = testsupport::sampleGradeSource();
+};
+
+void TestExportInterop::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    for (const char *tool :
+         {"/usr/bin/soffice", "/usr/bin/python3", "/usr/bin/pdfinfo", "/usr/bin/pdftotext"})
+        QVERIFY2(QFileInfo::exists(QString::fromLatin1(tool)),
+                 qPrintable(QStringLiteral("%1 is missing; scripts/install-deps installs it").arg(tool)));
+}
+
+QString TestExportInterop::write(const grid::ExportSource &src, grid::ExportFileType type,
+                                 const QString &name, const grid::PdfDocumentInfo &info)
+{
+    const QString path = m_dir.filePath(name);
+    QString error;
+    if (!grid::exportGridToFile(src, type, path, info, error))
+        qWarning("%s", qPrintable(error));
+    return path;
+}
+
+void TestExportInterop::libreOfficeReadsEveryDocument()
+{
+    const QString xls = write(m_src, grid::ExportFileType::Excel, QStringLiteral("noten.xls"));
+    const QString doc = write(m_src, grid::ExportFileType::Word, QStringLiteral("word.doc"));
+    const QString rtf = write(m_src, grid::ExportFileType::Rtf, QStringLiteral("rtf.rtf"));
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
+    const QString out = m_dir.filePath(QStringLiteral("lo"));
+
+    // Calc reads the workbook; the CSV filter writes comma-separated UTF-8.
+    Run calc =
+        run(QStringLiteral("/usr/bin/soffice"),
+            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+             QStringLiteral("--outdir"), out, xls});
+    QVERIFY2(calc.exitCode == 0, calc.err.constData());
+    const QList<QStringList> sheet = parseCsv(QString::fromUtf8(readAll(out + QStringLiteral("/noten.csv"))));
+    QCOMPARE(sheet, sourceRows(m_src));
+
+    // The text filter belongs to Writer: a file it converts was opened as a text document.
+    Run writer = run(QStringLiteral("/usr/bin/soffice"),
+                     {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                      QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
+                      QStringLiteral("--outdir"), out, doc, rtf});
+    QVERIFY2(writer.exitCode == 0, writer.err.constData());
+    // Writer writes one line per cell, a cell's own line breaks as further lines.
+    QStringList expected;
+    for (const QStringList &row : sourceRows(m_src))
+        for (const QString &cell : row)
+            expected += cell.split(QLatin1Char('\n'));
+    while (!expected.isEmpty() && expected.last().isEmpty())
+        expected.removeLast();
+    for (const QString &base : {QStringLiteral("word"), QStringLiteral("rtf")}) {
+        QString text = QString::fromUtf8(readAll(out + QLatin1Char('/') + base + QStringLiteral(".txt")));
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        QStringList lines = text.remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        while (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        QCOMPARE(lines, expected);
+    }
+
+    // And it holds them as a table of the grid's shape.
+    Run html = run(QStringLiteral("/usr/bin/soffice"),
+                   {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                    QStringLiteral("--convert-to"), QStringLiteral("html:HTML (StarWriter)"),
+                    QStringLiteral("--outdir"), out, doc, rtf});
+    QVERIFY2(html.exitCode == 0, html.err.constData());
+    for (const QString &base : {QStringLiteral("word"), QStringLiteral("rtf")}) {
+        const QString page =
+            QString::fromUtf8(readAll(out + QLatin1Char('/') + base + QStringLiteral(".html")));
+        QCOMPARE(page.count(QStringLiteral("<table")), 1);
+        QCOMPARE(page.count(QStringLiteral("<tr")), m_src.rowCount());
+        QCOMPARE(page.count(QStringLiteral("<td")), m_src.rowCount() * m_src.columnCount());
+    }
+}
+
+void TestExportInterop::xlrdReadsValuesAndFormats()
+{
+    const QString xls = write(m_src, grid::ExportFileType::Excel, QStringLiteral("formate.xls"));
+    Run r =
+        run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(XlrdScript), xls});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject book = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(book.value("rows").toInt(), m_src.rowCount());
+    QCOMPARE(book.value("cols").toInt(), m_src.columnCount());
+    QVERIFY(book.value("gridlines").toBool());
+    const QJsonArray cells = book.value("cells").toArray();
+    auto cell = [&](int r, int c) { return cells.at(r).toArray().at(c).toObject(); };
+
+    // Numbers where the grid shows a plain number, with its decimals as the format; text otherwise.
+    for (int r = 0; r < m_src.rowCount(); ++r) {
+        for (int c = 0; c < m_src.columnCount(); ++c) {
+            const QString text = m_src.text(r, c);
+            const QJsonObject x = cell(r, c);
+            double value = 0;
+            int decimals = 0;
+            if (r > 0 && (text == "11" || text == "3" || text == "8,5" || text == "1" || text == "12,50")) {
+                QCOMPARE(x.value("type").toString(), QStringLiteral("number"));
+                QCOMPARE(x.value("value").toDouble(), QString(text).replace(',', '.').toDouble());
+                QCOMPARE(x.value("format").toString(), text == "8,5"     ? QStringLiteral("0.0")
+                                                       : text == "12,50" ? QStringLiteral("0.00")
+                                                                         : QStringLiteral("General"));
+            } else {
+                QCOMPARE(x.value("type").toString(),
+                         text.isEmpty() ? QStringLiteral("blank") : QStringLiteral("text"));
+                if (!text.isEmpty())
+                    QCOMPARE(x.value("value").toString(), text);
+            }
+            Q_UNUSED(value);
+            Q_UNUSED(decimals);
+            QCOMPARE(x.value("border").toArray(), QJsonArray({1, 1, 1, 1}));
+        }
+    }
+    // Header: bold on grey. Row 1: bold 12 pt dark red on yellow, right-aligned.
+    QVERIFY(cell(0, 2).value("bold").toBool());
+    QCOMPARE(cell(0, 2).value("fill").toArray(), QJsonArray({224, 224, 224}));
+    const QJsonObject red = cell(1, 1);
+    QVERIFY(red.value("bold").toBool());
+    QCOMPARE(red.value("points").toDouble(), 12.0);
+    QCOMPARE(red.value("color").toArray(), QJsonArray({192, 0, 0}));
+    QCOMPARE(red.value("fill").toArray(), QJsonArray({255, 255, 128}));
+    QCOMPARE(red.value("halign").toInt(), 3);
+    // A plain data cell has no fill and the default font.
+    QVERIFY(cell(2, 0).value("fill").isNull());
+    QVERIFY(!cell(2, 0).value("bold").toBool());
+    QCOMPARE(cell(2, 0).value("font").toString(), QStringLiteral("Arial"));
+    // The multi-line remark: italic Times 9 pt, wrapped, its row taller than the default.
+    const QJsonObject wrapped = cell(4, 5);
+    QVERIFY(wrapped.value("wrap").toBool());
+    QVERIFY(wrapped.value("italic").toBool());
+    QCOMPARE(wrapped.value("font").toString(), QStringLiteral("Times New Roman"));
+    QCOMPARE(wrapped.value("points").toDouble(), 9.0);
+    const QJsonArray heights = book.value("heights").toArray();
+    QVERIFY(heights.at(4).toInt() > heights.at(2).toInt());
+    // Column widths follow the grid's: 80, 160 and 220 pixels.
+    const QJsonArray widths = book.value("widths").toArray();
+    QCOMPARE(widths.at(0).toInt(), widths.at(2).toInt());
+    QVERIFY(widths.at(1).toInt() > 2 * widths.at(0).toInt() - 400);
+    QVERIFY(widths.at(5).toInt() > widths.at(1).toInt());
+    QVERIFY(qAbs(widths.at(0).toInt() / 256.0 - 75 / 7.0) < 0.5);
+}
+
+void TestExportInterop::xlrdReadsLargeWorkbook()
+{
+    // A full sheet: more than 7 MB of records (the compound file needs DIFAT sectors) and
+    // shared strings running over many CONTINUE records, some of them in UTF-16, one longer
+    // than a whole record.
+    QList<QStringList> rows{{"Nr", "Name", "Ort", "Wert", "Note", "A", "B", "C"}};
+    const QString longText = QString(20000, QChar(0x0141)) + QStringLiteral("Ende");
+    for (int r = 1; r < grid::XlsMaxRows; ++r)
+        rows.append({QString::number(r), QStringLiteral("Schüler %1 – Ł").arg(r),
+                     QStringLiteral("Straße %1").arg(r % 97), QStringLiteral("%1,25").arg(r % 1000),
+                     QString::number(r % 6 + 1), QString::number(r * 3), QString::number(-r),
+                     r == 40000 ? longText : QString()});
+    const MemoryExportSource big(rows);
+    const QString xls = write(big, grid::ExportFileType::Excel, QStringLiteral("gross.xls"));
+    QVERIFY(QFileInfo(xls).size() > 7 * 1024 * 1024);
+    const char *script = R"PY(
+import json, sys, xlrd
+sheet = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)
+pick = [0, 1, 2, 30000, 40000, 65535]
+print(json.dumps({"rows": sheet.nrows, "cols": sheet.ncols,
+                  "cells": [[sheet.cell_value(r, c) for c in range(sheet.ncols)] for r in pick]}))
+)PY";
+    Run r = run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), xls});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject book = QJsonDocument::fromJson(r.out).object();
+    QCOMPARE(book.value("rows").toInt(), grid::XlsMaxRows);
+    QCOMPARE(book.value("cols").toInt(), 8);
+    const QJsonArray picked = book.value("cells").toArray();
+    const int pick[] = {0, 1, 2, 30000, 40000, 65535};
+    for (int i = 0; i < 6; ++i) {
+        const QJsonArray got = picked.at(i).toArray();
+        const QStringList &want = rows.at(pick[i]);
+        for (int c = 0; c < 8; ++c) {
+            const QJsonValue v = got.at(c);
+            const QString text = v.isDouble()
+                                     ? QString::number(v.toDouble(), 'f', c == 3 ? 2 : 0).replace('.', ',')
+                                     : v.toString();
+            QCOMPARE(text, c < want.size() ? want.at(c) : QString());
+        }
+    }
+}
+
+void TestExportInterop::popplerReadsPdf()
+{
+    const grid::PdfDocumentInfo info{QStringLiteral("Standard PDF-Export: /tmp/noten.pdf"),
+                                     QStringLiteral("GVQ-Tabrix Notenverwaltung")};
+    const QString pdf = write(m_src, grid::ExportFileType::Pdf, QStringLiteral("noten.pdf"), info);
+    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    QVERIFY2(meta.exitCode == 0, meta.err.constData());
+    QMap<QString, QString> fields;
+    for (const QString &line : QString::fromUtf8(meta.out).split(QLatin1Char('\n'))) {
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon > 0)
+            fields.insert(line.left(colon), line.mid(colon + 1).trimmed());
+    }
+    QCOMPARE(fields.value("Title"), info.title);
+    QCOMPARE(fields.value("Author"), info.authorAndCreator);
+    QCOMPARE(fields.value("Creator"), info.authorAndCreator);
+    QVERIFY2(!meta.err.contains("rror"), meta.err.constData());
+
+    Run text =
+        run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.exitCode == 0, text.err.constData());
+    const QString body = QString::fromUtf8(text.out);
+    for (const QStringList &row : sourceRows(m_src))
+        for (const QString &cellText : row)
+            for (const QString &line : cellText.split(QLatin1Char('\n')))
+                QVERIFY2(body.contains(line), qPrintable(line));
+}
+
+void TestExportInterop::pdfRepeatsHeaderOnEveryPage()
+{
+    QList<QStringList> rows{{"Klasse", "Name", "Bemerkung"}};
+    for (int r = 1; r <= 150; ++r)
+        rows.append(
+            {QStringLiteral("10a"), QStringLiteral("Schüler %1").arg(r), QStringLiteral("Text %1").arg(r)});
+    const MemoryExportSource src(rows);
+    const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("lang.pdf"),
+                              {QStringLiteral("T"), QStringLiteral("A")});
+    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                     QRegularExpression::MultilineOption);
+    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
+    QVERIFY2(pages >= 2, meta.out.constData());
+    QString all;
+    for (int p = 1; p <= pages; ++p) {
+        Run text = run(QStringLiteral("/usr/bin/pdftotext"),
+                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                        pdf, QStringLiteral("-")});
+        const QString page = QString::fromUtf8(text.out);
+        QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
+        all += page;
+    }
+    // Every row once, none lost at a page break.
+    for (int r = 1; r <= 150; ++r)
+        QCOMPARE(all.count(QStringLiteral("Schüler %1\n").arg(r)) +
+                     all.count(QStringLiteral("Schüler %1 ").arg(r)),
+                 1);
+}
+
+QTEST_MAIN(TestExportInterop)
+#include "tst_exportinterop.moc"

@@ -1,0 +1,747 @@
+#include "platform/grid/Grid.h"
+#include "platform/grid/SearchFooter.h"
+#include "platform/grid/Wildcard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDate>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace grid;
+
+namespace {
+
+// A grid with a header row and the given data rows, shown and laid out.
+std::unique_ptr<Grid> makeGrid(const QStringList &headers, const QList<QStringList> &rows)
+{
+    auto g = std::make_unique<Grid>();
+    g->setColumnCount(int(headers.size()));
+    g->setRowCount(int(rows.size()) + 1);
+    g->setFixedRows(1);
+    g->beginUpdate();
+    for (int c = 0; c < headers.size(); ++c)
+        g->setCell(c, 0, headers[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g->setCell(c, r + 1, rows[r][c]);
+    g->endUpdate();
+    g->resize(600, 400);
+    g->show();
+    return g;
+}
+
+QStringList columnTexts(const Grid &g, int column)
+{
+    QStringList out;
+    for (int r = g.fixedRows(); r < g.rowCount(); ++r)
+        out << g.cell(column, r);
+    return out;
+}
+
+QStringList shownTexts(const Grid &g, int column)
+{
+    QStringList out;
+    for (int d = g.fixedRows(); d < g.shownRowCount(); ++d)
+        out << g.cell(column, g.realRow(d));
+    return out;
+}
+
+} // namespace
+
+class TestGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void sortKinds_data();
+    void sortKinds();
+    void sortSeveralKeysIsStableAndKeepsCurrentRow();
+    void realAddressesSurviveFilterHideAndMove();
+    void wildcard_data();
+    void wildcard();
+    void filterConditions_data();
+    void filterConditions();
+    void injectedMatcherIsUsed();
+    void headerDropDownFiltersAndAllClears();
+    void columnStatesRoundTrip();
+    void columnStatesRefused_data();
+    void columnStatesRefused();
+    void fixedColumnsCannotBeMovedOver();
+    void fixedColumnsStayOnScreen();
+    void rowsDraggedByTheirColumn();
+    void sortStateText_data();
+    void sortStateText();
+    void editingHooks();
+    void refusedEntryKeepsOldValueAndShowsBalloon();
+    void checkBoxClickAndSpaceToggle();
+    void copyAndPasteTabSeparated();
+    void exportSourceFollowsWhatIsShown();
+    void rowColourRuleAndCallback();
+    void searchFooter();
+    void zoomAndAutoSize();
+    void printShowsTitleFooterAndCells();
+    void bulkUpdateResetsOnce();
+};
+
+void TestGrid::sortKinds_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("values");
+    QTest::addColumn<QStringList>("ascending");
+
+    QTest::newRow("text ignores case, umlauts by locale")
+        << int(SortKind::Text) << QStringList{"zebra", "Äpfel", "apfel", "Banane"}
+        << QStringList{"apfel", "Äpfel", "Banane", "zebra"};
+    QTest::newRow("numbers by value, grades by their number, no number first")
+        << int(SortKind::Numeric) << QStringList{"10", "9", "2+", "x", "1,5", "-3"}
+        << QStringList{"x", "-3", "1,5", "2+", "9", "10"};
+    QTest::newRow("dates by time, not text")
+        << int(SortKind::Date) << QStringList{"01.02.2024", "31.12.2023", "15.01.2024 10:30", ""}
+        << QStringList{"", "31.12.2023", "15.01.2024 10:30", "01.02.2024"};
+}
+
+void TestGrid::sortKinds()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, values);
+    QFETCH(QStringList, ascending);
+    QList<QStringList> rows;
+    for (int i = 0; i < values.size(); ++i)
+        rows << QStringList{values[i], QString::number(i)};
+    auto g = makeGrid({"V", "Nr"}, rows);
+    g->setSortKind(0, SortKind(kind));
+    g->sortByColumn(0, true);
+    QCOMPARE(columnTexts(*g, 0), ascending);
+    // The second column travels with its row.
+    for (int r = 1; r < g->rowCount(); ++r)
+        QCOMPARE(g->cell(0, r), values[g->cell(1, r).toInt()]);
+    g->sortByColumn(0, false);
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+    QCOMPARE(columnTexts(*g, 0), descending);
+    QCOMPARE(g->cell(0, 0), QStringLiteral("V")); // the header row never moves
+}
+
+void TestGrid::sortSeveralKeysIsStableAndKeepsCurrentRow()
+{
+    auto g = makeGrid({"Klasse", "Name", "Nr"}, {{"5b", "Meier", "1"},
+                                                 {"5a", "Schulz", "2"},
+                                                 {"5b", "Adam", "3"},
+                                                 {"5a", "Adam", "4"},
+                                                 {"5a", "Schulz", "5"}});
+    g->setCurrentCell(1, 3); // Adam in 5b
+    g->sort({SortKey{0, true}, SortKey{1, true}});
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"4", "2", "5", "3", "1"}));
+    QCOMPARE(g->cell(2, g->currentRow()), QStringLiteral("3"));
+    // A header click sorts by that column and a second click turns the direction.
+    g->setSortOnHeaderClick(true);
+    QSignalSpy sorted(g.get(), &Grid::sorted);
+    const QRect h = g->cellRect(2, 0);
+    QTest::mouseClick(g->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      h.center() - QPoint(10, 0));
+    QCOMPARE(sorted.count(), 1);
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"1", "2", "3", "4", "5"}));
+    QTest::mouseClick(g->view()->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      h.center() - QPoint(10, 0));
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"5", "4", "3", "2", "1"}));
+    QCOMPARE(g->cell(2, g->currentRow()), QStringLiteral("3"));
+}
+
+void TestGrid::realAddressesSurviveFilterHideAndMove()
+{
+    auto g = makeGrid({"#", "Klasse", "Name", "ID"},
+                      {{"1", "5a", "Anna", "0"}, {"2", "5b", "Ben", "1"}, {"3", "5a", "Cem", "2"}});
+    g->setColumnsMovable(true);
+    g->setColumnHidden(3, true);
+    g->moveColumn(2, 1);
+    FilterCondition c;
+    c.column = 1;
+    c.condition = QStringLiteral("\"5a\"");
+    g->addFilter(c);
+    g->setFilterActive(true);
+
+    QCOMPARE(g->shownRowCount(), 3);
+    QCOMPARE(g->realRow(2), 3);
+    QCOMPARE(g->displayRow(2), -1);
+    QVERIFY(!g->isRowShown(2));
+    QCOMPARE(g->cell(2, 2), QStringLiteral("Ben")); // hidden row still addressed
+    QCOMPARE(g->cell(3, 3), QStringLiteral("2"));   // hidden column too
+    QCOMPARE(g->visualColumn(2), 1);
+    QCOMPARE(g->realColumn(1), 2);
+    QCOMPARE(g->visualColumn(3), -1);
+    QCOMPARE(g->visibleColumns(), (QList<int>{0, 2, 1}));
+    QCOMPARE(g->findColumn("Name"), 2);
+    QCOMPARE(g->findColumn("name"), -1);
+
+    // Clicks report real cells.
+    QSignalSpy clicked(g.get(), &Grid::cellClicked);
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->cellRect(2, 3).center());
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().at(0).toInt(), 2);
+    QCOMPARE(clicked.first().at(1).toInt(), 3);
+
+    QVERIFY(g->removeFilter(1));
+    QVERIFY(g->isRowShown(2));
+}
+
+void TestGrid::wildcard_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("match");
+    QTest::newRow("exact") << "5a"
+                           << "5a" << false << true;
+    QTest::newRow("whole text only") << "5ab"
+                                     << "5a" << false << false;
+    QTest::newRow("case ignored") << "5A"
+                                  << "5a" << false << true;
+    QTest::newRow("case kept") << "5A"
+                               << "5a" << true << false;
+    QTest::newRow("star at end") << "Mustermann, Paul"
+                                 << "Muster*" << false << true;
+    QTest::newRow("star matches nothing") << "Muster"
+                                          << "Muster*" << false << true;
+    QTest::newRow("stars inside") << "abcXdefXghi"
+                                  << "a*X*i" << false << true;
+    QTest::newRow("no backtrack blow-up") << QString(40, u'a') << "*a*a*a*a*a*b" << false << false;
+    QTest::newRow("question mark literal") << "ab"
+                                           << "a?" << false << false;
+    QTest::newRow("empty pattern, empty text") << ""
+                                               << "" << false << true;
+}
+
+void TestGrid::wildcard()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, pattern);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, match);
+    QCOMPARE(matchesWildcard(text, pattern, caseSensitive), match);
+}
+
+void TestGrid::filterConditions_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("quoted value, case ignored") << "\"5a\"" << false << QStringList{"5a", " 5A "};
+    QTest::newRow("case-sensitive") << "\"5a\"" << true << QStringList{"5a"};
+    QTest::newRow("prefix with star") << "\"5*\"" << false << QStringList{"5a", " 5A ", "5ab"};
+    QTest::newRow("quote characters inside are literal") << "\"6\"b\"" << false << QStringList{"6\"b"};
+}
+
+void TestGrid::filterConditions()
+{
+    QFETCH(QString, condition);
+    QFETCH(bool, caseSensitive);
+    QFETCH(QStringList, shown);
+    auto g = makeGrid({"Klasse"}, {{"5a"}, {" 5A "}, {"5ab"}, {"6\"b"}});
+    g->addFilter({0, condition, caseSensitive, {}});
+    QCOMPARE(g->shownRowCount(), 5); // conditions wait until the filter is switched on
+    QSignalSpy changed(g.get(), &Grid::filterChanged);
+    g->setFilterActive(true);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(shownTexts(*g, 0), shown);
+    g->clearFilters();
+    QCOMPARE(g->shownRowCount(), 5);
+}
+
+void TestGrid::injectedMatcherIsUsed()
+{
+    auto g = makeGrid({"A"}, {{"x"}, {"y"}});
+    QStringList seen;
+    g->setMatcher([&seen](const QString &text, const QString &pattern, bool) {
+        seen << text + u'|' + pattern;
+        return text == QLatin1String("y");
+    });
+    g->addFilter({0, "\"q\"", false, {}});
+    g->setFilterActive(true);
+    QCOMPARE(shownTexts(*g, 0), QStringList{"y"});
+    QVERIFY(seen.contains("x|q")); // the quotes are taken off before the matcher sees it
+}
+
+void TestGrid::headerDropDownFiltersAndAllClears()
+{
+    auto g = makeGrid({"Fach", "Name"}, {{"D", "a"}, {"M", "b"}, {"D", "c"}, {"E", "d"}});
+    g->setFilterDropDowns(true);
+    g->setFilterAllText("(alle)");
+    auto *header = g->view()->horizontalHeader();
+    const QRect r = g->cellRect(0, 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(r.right() - 6, r.center().y()));
+    QWidget *popup = g->filterPopup();
+    QVERIFY(popup && popup->isVisible());
+    auto *list = popup->findChild<QListWidget *>();
+    QVERIFY(list);
+    QStringList items;
+    for (int i = 0; i < list->count(); ++i)
+        items << list->item(i)->text();
+    QCOMPARE(items, (QStringList{"(alle)", "D", "E", "M"}));
+    list->item(1)->setCheckState(Qt::Checked);
+    QCOMPARE(shownTexts(*g, 1), (QStringList{"a", "c"}));
+    list->item(2)->setCheckState(Qt::Checked);
+    QCOMPARE(shownTexts(*g, 1), (QStringList{"a", "c", "d"}));
+    emit list->itemClicked(list->item(0));
+    QCOMPARE(g->shownRowCount(), 5);
+    QVERIFY(!g->hasFilter(0));
+    QVERIFY(!popup->isVisible());
+}
+
+void TestGrid::columnStatesRoundTrip()
+{
+    auto g = makeGrid({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
+    g->setColumnsMovable(true);
+    g->setColumnWidth(0, 40);
+    g->setColumnWidth(1, 50);
+    g->setColumnWidth(2, 60);
+    g->setColumnWidth(3, 70);
+    g->moveColumn(3, 1);
+    g->setColumnHidden(2, true);
+    const QString states = g->columnStates();
+    QCOMPARE(states, QStringLiteral("4#40,50,60,70#0,3,1,2#1,1,0,1"));
+
+    auto other = makeGrid({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
+    QVERIFY(other->setColumnStates(states));
+    QCOMPARE(other->columnStates(), states);
+    QCOMPARE(other->visibleColumns(), (QList<int>{0, 3, 1}));
+    // The program's own rewrite puts a "," after each flag; it reads the same.
+    QVERIFY(other->setColumnStates("4#40,50,60,70#0,1,2,3#1,1,1,1,"));
+    QCOMPARE(other->visibleColumns(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(other->columnWidth(2), 60);
+}
+
+void TestGrid::columnStatesRefused_data()
+{
+    QTest::addColumn<QString>("states");
+    QTest::newRow("empty") << "";
+    QTest::newRow("count differs") << "3#10,10,10#0,1,2#1,1,1";
+    QTest::newRow("too few widths") << "4#10,10,10#0,1,2,3#1,1,1,1";
+    QTest::newRow("order repeats a column") << "4#10,10,10,10#0,1,1,3#1,1,1,1";
+    QTest::newRow("order outside the columns") << "4#10,10,10,10#0,1,2,4#1,1,1,1";
+    QTest::newRow("order not a number") << "4#10,10,10,10#0,1,x,3#1,1,1,1";
+    QTest::newRow("negative width") << "4#10,-5,10,10#0,1,2,3#1,1,1,1";
+    QTest::newRow("width not whole") << "4#10,7.5,10,10#0,1,2,3#1,1,1,1";
+    QTest::newRow("parts missing") << "4#10,10,10,10";
+}
+
+void TestGrid::columnStatesRefused()
+{
+    QFETCH(QString, states);
+    auto g = makeGrid({"A", "B", "C", "D"}, {{"1", "2", "3", "4"}});
+    g->setColumnsMovable(true);
+    g->moveColumn(3, 0);
+    const QString before = g->columnStates();
+    QVERIFY(!g->setColumnStates(states));
+    QCOMPARE(g->columnStates(), before);
+}
+
+void TestGrid::fixedColumnsCannotBeMovedOver()
+{
+    auto g = makeGrid({"#", "A", "B", "C"}, {{"1", "a", "b", "c"}});
+    g->setFixedColumns(1);
+    g->setColumnsMovable(true);
+    QSignalSpy moved(g.get(), &Grid::columnMoved);
+    g->view()->horizontalHeader()->moveSection(3, 0); // as a drag by the user does
+    QCOMPARE(g->visibleColumns(), (QList<int>{0, 1, 2, 3}));
+    QCOMPARE(moved.count(), 0);
+    g->view()->horizontalHeader()->moveSection(3, 1);
+    QCOMPARE(g->visibleColumns(), (QList<int>{0, 3, 1, 2}));
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(moved.first().at(0).toInt(), 3);
+}
+
+void TestGrid::fixedColumnsStayOnScreen()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 40; ++i) {
+        QStringList r{"", QString::number(i + 1)};
+        for (int c = 0; c < 12; ++c)
+            r << QStringLiteral("Wert %1/%2").arg(i).arg(c);
+        rows << r;
+    }
+    QStringList headers{"", "#"};
+    for (int c = 0; c < 12; ++c)
+        headers << QStringLiteral("Spalte %1").arg(c);
+    auto g = makeGrid(headers, rows);
+    g->resize(300, 200);
+    for (int r = 1; r < g->rowCount(); ++r)
+        g->addCheckBox(0, r);
+    g->setFixedColumns(2);
+    g->autoSizeColumns(4);
+    QTableView *fixed = g->fixedColumnView();
+    QVERIFY(fixed->isVisible());
+    QVERIFY(!fixed->isColumnHidden(1));
+    QVERIFY(fixed->isColumnHidden(2));
+    QCOMPARE(fixed->columnWidth(1), g->columnWidth(1));
+    QCOMPARE(fixed->width(), g->columnWidth(0) + g->columnWidth(1));
+
+    // Scrolled sideways and down, the fixed columns stay where they are and show the same rows.
+    g->view()->horizontalScrollBar()->setValue(g->view()->horizontalScrollBar()->maximum());
+    g->view()->verticalScrollBar()->setValue(10);
+    QCOMPARE(fixed->x(), g->view()->frameWidth());
+    QCOMPARE(fixed->verticalScrollBar()->value(), 10);
+    const QModelIndex top = fixed->indexAt(QPoint(5, 2));
+    QCOMPARE(top.row(), g->view()->rowAt(2));
+    QVERIFY(top.row() > 0);
+
+    // Moving to a scrolled-away column brings it out from under the fixed columns.
+    g->setCurrentCell(2, g->realRow(top.row() + 1));
+    QVERIFY(g->cellRect(2, g->realRow(top.row() + 1)).left() >= fixed->width());
+
+    // A check box in a fixed column answers a click in the fixed view.
+    QSignalSpy toggled(g.get(), &Grid::checkBoxToggled);
+    const int row = g->realRow(top.row() + 1); // the shown row's real row
+    const QRect r = fixed->visualRect(top);
+    QTest::mouseClick(fixed->viewport(), Qt::LeftButton, {}, r.center());
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(toggled.first().at(1).toInt(), row);
+    g->setFixedColumns(0);
+    QVERIFY(!fixed->isVisible());
+}
+
+void TestGrid::rowsDraggedByTheirColumn()
+{
+    auto g = makeGrid({"#", "Name"}, {{"1", "a"}, {"2", "b"}, {"3", "c"}, {"4", "d"}});
+    g->setRowDragColumn(0);
+    QSignalSpy moved(g.get(), &Grid::rowMoved);
+    QWidget *vp = g->view()->viewport();
+    auto drag = [&](int column, int fromRow, int toRow) {
+        const QPoint a = g->cellRect(column, fromRow).center();
+        const QPoint b = g->cellRect(column, toRow).center();
+        QTest::mousePress(vp, Qt::LeftButton, {}, a);
+        QMouseEvent move(QEvent::MouseMove, QPointF(b), vp->mapToGlobal(QPointF(b)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(vp, &move);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, b);
+    };
+    drag(0, 1, 3);
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
+    QCOMPARE(moved.count(), 1);
+    QCOMPARE(g->cell(1, g->currentRow()), QStringLiteral("a"));
+    drag(1, 1, 4); // another column does not move rows
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
+}
+
+void TestGrid::sortStateText_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("descending by the text") << "d1" << true << QStringList{"c", "b", "a"};
+    QTest::newRow("ascending by the number") << "u0" << true << QStringList{"b", "a", "c"};
+    QTest::newRow("none") << "u-1" << true << QStringList{"a", "b", "c"};
+    QTest::newRow("column not there") << "u5" << false << QStringList{"a", "b", "c"};
+    QTest::newRow("no direction") << "x1" << false << QStringList{"a", "b", "c"};
+    QTest::newRow("empty") << "" << false << QStringList{"a", "b", "c"};
+}
+
+void TestGrid::sortStateText()
+{
+    QFETCH(QString, state);
+    QFETCH(bool, taken);
+    QFETCH(QStringList, order);
+    auto g = makeGrid({"Nr", "Text"}, {{"2", "a"}, {"1", "b"}, {"3", "c"}});
+    g->setSortKind(0, SortKind::Numeric);
+    QCOMPARE(g->setSortState(state), taken);
+    QCOMPARE(columnTexts(*g, 1), order);
+    if (taken && state != "u-1")
+        QCOMPARE(g->sortState(), state);
+}
+
+void TestGrid::editingHooks()
+{
+    auto g = makeGrid({"Name", "Note"}, {{"Anna", "2"}, {"Ben", "3"}});
+    g->setEditable(true);
+    QList<QPair<int, int>> asked;
+    g->setCanEditHook([&asked](int c, int r) {
+        asked.append({c, r});
+        return c == 1;
+    });
+    QStringList changes;
+    g->setEditChangeHook([&changes](int c, int r, const QString &t) {
+        changes << QStringLiteral("%1,%2:%3").arg(c).arg(r).arg(t);
+    });
+    g->setValidateHook([](int, int, QString &value) {
+        value = value.trimmed().toUpper();
+        return true;
+    });
+    QVERIFY(!g->editCell(0, 1));
+    QVERIFY(g->editCell(1, 2));
+    auto *edit = qobject_cast<QLineEdit *>(g->editor());
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QStringLiteral("3"));
+    QCOMPARE(edit->cursorPosition(), 1);
+    QVERIFY(!edit->hasSelectedText());
+    QTest::keyClicks(edit, " -");
+    QCOMPARE(changes.last(), QStringLiteral("1,2:3 -"));
+    QCOMPARE(g->editOldValue(), QStringLiteral("3"));
+    QSignalSpy edited(g.get(), &Grid::cellEdited);
+    QTest::keyClick(edit, Qt::Key_Return); // the view commits from its event loop
+    QTRY_COMPARE(g->cell(1, 2), QStringLiteral("3 -"));
+    QCOMPARE(edited.count(), 1);
+
+    // Typing on a cell that may not be edited opens nothing.
+    g->setCurrentCell(0, 1);
+    g->view()->setFocus();
+    QTest::keyClick(g->view(), Qt::Key_X);
+    QVERIFY(!g->isEditing());
+    QCOMPARE(g->cell(0, 1), QStringLiteral("Anna"));
+    QVERIFY(asked.contains(QPair<int, int>(0, 1)));
+}
+
+void TestGrid::refusedEntryKeepsOldValueAndShowsBalloon()
+{
+    auto g = makeGrid({"Name", "FS"}, {{"Anna", "4"}});
+    g->setEditable(true);
+    int calls = 0;
+    g->setValidateHook([&](int, int, QString &value) {
+        ++calls;
+        if (value == QLatin1String("x")) {
+            g->setInvalidEntry("Ungültiger Eintrag", "Fehlzeiten wurden nicht gespeichert");
+            value = g->editOldValue();
+            return false;
+        }
+        return true;
+    });
+    QVERIFY(g->editCell(1, 1));
+    auto *edit = qobject_cast<QLineEdit *>(g->editor());
+    edit->selectAll();
+    QTest::keyClicks(edit, "x");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(calls, 1);
+    QCOMPARE(g->cell(1, 1), QStringLiteral("4"));
+    QVERIFY(g->balloonVisible());
+    QCOMPARE(g->balloonTitle(), QStringLiteral("Ungültiger Eintrag"));
+    QCOMPARE(g->balloonText(), QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
+    g->hideBalloon();
+
+    // Escape ends an edit without asking the validation.
+    QVERIFY(g->editCell(1, 1));
+    edit = qobject_cast<QLineEdit *>(g->editor());
+    QTest::keyClicks(edit, "9");
+    QTest::keyClick(edit, Qt::Key_Escape);
+    QTest::qWait(20);
+    QCOMPARE(calls, 1);
+    QCOMPARE(g->cell(1, 1), QStringLiteral("4"));
+}
+
+void TestGrid::checkBoxClickAndSpaceToggle()
+{
+    auto g = makeGrid({"", "Name"}, {{"", "Anna"}, {"", "Ben"}});
+    g->setColumnAlignment(0, Qt::AlignHCenter);
+    for (int r = 1; r < 3; ++r)
+        g->addCheckBox(0, r);
+    QSignalSpy toggled(g.get(), &Grid::checkBoxToggled);
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->cellRect(0, 2).center());
+    QVERIFY(g->isChecked(0, 2));
+    QCOMPARE(toggled.count(), 1);
+    QCOMPARE(toggled.first().at(1).toInt(), 2);
+    g->setCurrentCell(0, 1);
+    g->view()->setFocus();
+    QTest::keyClick(g->view(), Qt::Key_Space);
+    QVERIFY(g->isChecked(0, 1));
+    // Check states travel with their rows when sorting.
+    g->sortByColumn(1, false);
+    QCOMPARE(g->cell(1, 1), QStringLiteral("Ben"));
+    QVERIFY(g->isChecked(0, 1));
+    g->clearCells();
+    QVERIFY(!g->hasCheckBox(0, 1));
+}
+
+void TestGrid::copyAndPasteTabSeparated()
+{
+    auto g = makeGrid({"A", "B", "C"}, {{"1", "2", "3"}, {"4", "5", "6"}, {"7", "8", "9"}});
+    g->setEditable(true);
+    g->setCanEditHook([](int c, int) { return c != 2; });
+    g->setClipboardShortcuts(true);
+    g->setMultiRowSelect(true);
+    g->setCurrentCell(0, 1);
+    g->view()->selectionModel()->select(
+        QItemSelection(g->view()->model()->index(0, 0), g->view()->model()->index(1, 1)),
+        QItemSelectionModel::ClearAndSelect);
+    g->view()->setFocus();
+    QTest::keyClick(g->view(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1\t2\n4\t5"));
+
+    QApplication::clipboard()->setText("a\tb\tc\r\nd\te\tf\r\n");
+    g->setCurrentCell(1, 2);
+    g->view()->setFocus();
+    QTest::keyClick(g->view(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"2", "a", "d"}));
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"3", "6", "9"})); // not editable: untouched
+}
+
+void TestGrid::exportSourceFollowsWhatIsShown()
+{
+    auto g = makeGrid({"Fach", "Note~TLN:3", "ID"}, {{"M", "2", "0"}, {"D", "5", "1"}, {"M", "1", "2"}});
+    g->setColumnsMovable(true);
+    g->setColumnHidden(2, true);
+    g->moveColumn(1, 0);
+    g->addFilter({0, "\"M\"", false, {}});
+    g->setFilterActive(true);
+    g->setCellCallback([](CellLook &l) {
+        if (l.row == 0 && l.text.contains("~TLN:"))
+            l.text = l.text.section("~TLN:", 0, 0);
+        if (l.row > 0 && l.column == 1 && l.text.startsWith(u'1')) {
+            l.style.foreground = QColor(0, 128, 0);
+            l.style.font.setBold(true);
+        }
+    });
+    g->setColumnWidth(1, 55);
+    const auto src = g->exportSource();
+    QCOMPARE(src->rowCount(), 3);
+    QCOMPARE(src->columnCount(), 2);
+    QCOMPARE(src->fixedRowCount(), 1);
+    QCOMPARE(src->text(0, 0), QStringLiteral("Note"));
+    QCOMPARE(src->text(0, 1), QStringLiteral("Fach"));
+    QCOMPARE(src->text(2, 0), QStringLiteral("1"));
+    QCOMPARE(src->style(2, 0).foreground, QColor(0, 128, 0));
+    QVERIFY(src->style(2, 0).font.bold());
+    QVERIFY(!src->style(1, 0).font.bold());
+    QCOMPARE(src->columnWidth(0), 55);
+    // Zoom does not change what a writer gets as width.
+    g->setZoom(5);
+    g->setColumnWidth(1, 110);
+    const auto zoomed = g->exportSource();
+    QVERIFY(zoomed->columnWidth(0) < 110);
+    // The header the teacher sees is the callback's text too.
+    QCOMPARE(g->view()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Note"));
+}
+
+void TestGrid::rowColourRuleAndCallback()
+{
+    auto g = makeGrid({"A"}, {{"1"}, {"2"}, {"3"}, {"4"}});
+    const QColor alt(250, 250, 250);
+    g->setRowColorRule([alt](int displayRow, bool fixedOrFocused, const QColor &current) {
+        if (fixedOrFocused || displayRow <= 0)
+            return current;
+        return displayRow % 2 ? alt : QColor(Qt::white);
+    });
+    QCOMPARE(g->look(0, 1, Purpose::Print).style.background, alt);
+    QCOMPARE(g->look(0, 2, Purpose::Export).style.background, QColor(Qt::white));
+    QCOMPARE(g->look(0, 0, Purpose::Print).style.background, g->fixedColor());
+    // Alternation follows the shown rows, not the real ones.
+    g->addFilter({0, "\"4\"", false, {}});
+    g->setFilterActive(true);
+    QCOMPARE(g->look(0, 4, Purpose::Print).displayRow, 1);
+    QCOMPARE(g->look(0, 4, Purpose::Print).style.background, alt);
+    // The callback has the last word, on every purpose.
+    g->setCellCallback([](CellLook &l) {
+        if (l.text == QLatin1String("4"))
+            l.style.background = Qt::red;
+    });
+    QCOMPARE(g->look(0, 4, Purpose::Export).style.background, QColor(Qt::red));
+}
+
+void TestGrid::searchFooter()
+{
+    auto g = makeGrid({"Name", "Ort"}, {{"Anna", "Bonn"}, {"Bernd", "Berlin"}, {"Berta", "Anholt"}});
+    g->setSearchAtStart(true);
+    g->setSearchFixedCells(true);
+    SearchFooterTexts t;
+    t.findNext = "&nächster";
+    t.resultFormat = "(%d von %d)";
+    g->searchFooter()->setTexts(t);
+    g->showSearch(true);
+    QVERIFY(g->searchVisible());
+    QCOMPARE(g->searchFooter()->nextButton()->text(), QStringLiteral("&nächster"));
+    QTest::keyClicks(g->searchFooter()->searchEdit(), "b");
+    QCOMPARE(g->matchCount(), 4); // Bonn, Bernd, Berlin, Berta; the titles do not start with b
+    g->setCurrentCell(0, 1);
+    QVERIFY(g->findNext(true));
+    QCOMPARE(g->cell(g->currentColumn(), g->currentRow()), QStringLiteral("Bonn"));
+    QCOMPARE(g->searchFooter()->resultText(), QStringLiteral("(1 von 4)"));
+    QVERIFY(g->findNext(true));
+    QCOMPARE(g->cell(g->currentColumn(), g->currentRow()), QStringLiteral("Bernd"));
+    QVERIFY(g->findNext(false));
+    QCOMPARE(g->cell(g->currentColumn(), g->currentRow()), QStringLiteral("Bonn"));
+    g->searchFooter()->matchCaseBox()->setChecked(true);
+    QCOMPARE(g->matchCount(), 0);
+    g->setSearchAlwaysHighlight(true);
+    g->searchFooter()->matchCaseBox()->setChecked(false);
+    QVERIFY(g->cellMatchesSearch(1, 2));
+    QVERIFY(!g->cellMatchesSearch(1, 3));
+    QTest::keyClick(g->searchFooter()->searchEdit(), Qt::Key_Escape);
+    QVERIFY(!g->searchVisible());
+}
+
+void TestGrid::zoomAndAutoSize()
+{
+    auto g = makeGrid({"A", "Lang"}, {{"x", "ein recht langer Zellentext"}});
+    g->setZoom(0);
+    g->autoSizeColumns(10);
+    const int narrow = g->columnWidth(1);
+    const QFontMetrics fm(g->view()->font());
+    QVERIFY(narrow >= fm.horizontalAdvance("ein recht langer Zellentext") + 10);
+    g->setZoom(14);
+    QCOMPARE(g->zoom(), 10);
+    g->autoSizeColumns(10);
+    QVERIFY(g->columnWidth(1) > narrow);
+    g->setZoom(-3);
+    QCOMPARE(g->zoom(), 0);
+    g->autoSizeRows(0);
+    QCOMPARE(g->rowHeight(1), QFontMetrics(g->view()->font()).height() + 4);
+}
+
+void TestGrid::printShowsTitleFooterAndCells()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    QList<QStringList> rows;
+    for (int i = 0; i < 120; ++i)
+        rows << QStringList{QString::number(i + 1), QStringLiteral("Schüler %1").arg(i + 1)};
+    auto g = makeGrid({"#", "Name"}, rows);
+    g->addFilter({1, "\"Schüler 1*\"", false, {}});
+    g->setFilterActive(true);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grid.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrintLayout layout;
+    layout.title = "JQV - Lerngruppen";
+    g->print(&printer, layout);
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(text.contains("JQV - Lerngruppen"));
+    QVERIFY(text.contains("Schüler 119"));
+    QVERIFY(!text.contains("Schüler 2 ")); // filtered out
+    QVERIFY(text.contains(QDate::currentDate().toString("dd.MM.yyyy")));
+    const int pages = int(text.count(u'\f'));
+    QVERIFY(pages >= 1);
+    QVERIFY(text.contains(QStringLiteral("1/%1").arg(pages)));
+    QCOMPARE(int(text.count("Name")), pages); // the header row heads every page
+}
+
+void TestGrid::bulkUpdateResetsOnce()
+{
+    Grid g;
+    QSignalSpy resets(g.view()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(g.view()->model(), &QAbstractItemModel::dataChanged);
+    g.beginUpdate();
+    g.setColumnCount(3);
+    g.setRowCount(1001);
+    g.setFixedRows(1);
+    for (int r = 1; r <= 1000; ++r)
+        for (int c = 0; c < 3; ++c)
+            g.setCell(c, r, QString::number(r * c));
+    g.endUpdate();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(g.shownRowCount(), 1001);
+    QCOMPARE(g.cell(2, 1000), QStringLiteral("2000"));
+}
+
+QTEST_MAIN(TestGrid)
+#include "tst_grid.moc"

@@ -1,0 +1,241 @@
+#include "platform/ui/TaskDialog.h"
+
+#include <QCommandLinkButton>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+using ui::TaskDialog;
+
+Q_DECLARE_METATYPE(TaskDialog::CommonButtons)
+Q_DECLARE_METATYPE(TaskDialog::Icon)
+
+namespace {
+
+QStringList captions(const TaskDialog &d)
+{
+    QStringList list;
+    for (QPushButton *b : d.buttons())
+        list << b->text();
+    return list;
+}
+
+template <typename T> T *child(const TaskDialog &d, const char *name)
+{
+    return d.findChild<T *>(QString::fromLatin1(name));
+}
+
+} // namespace
+
+class TestTaskDialog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void commonButtons_data();
+    void commonButtons();
+    void escapeAndCloseBox_data();
+    void escapeAndCloseBox();
+    void detailOpensAndCloses();
+    void noDetailNoButton();
+    void customButtonsAndDefault();
+    void commandLinks();
+    void icons_data();
+    void icons();
+    void clearForgetsEverything();
+};
+
+void TestTaskDialog::commonButtons_data()
+{
+    QTest::addColumn<TaskDialog::CommonButtons>("buttons");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<QList<int>>("results");
+    QTest::newRow("ok") << TaskDialog::CommonButtons(TaskDialog::OkButton) << QStringList{"OK"}
+                        << QList<int>{1};
+    QTest::newRow("yes no cancel, asked backwards")
+        << (TaskDialog::CancelButton | TaskDialog::NoButton | TaskDialog::YesButton)
+        << QStringList{"Ja", "Nein", "Abbrechen"} << QList<int>{6, 7, 2};
+    QTest::newRow("retry close") << (TaskDialog::CloseButton | TaskDialog::RetryButton)
+                                 << QStringList{"Wiederholen", "Schließen"} << QList<int>{4, 8};
+    QTest::newRow("none shows ok") << TaskDialog::CommonButtons() << QStringList{"OK"} << QList<int>{1};
+}
+
+void TestTaskDialog::commonButtons()
+{
+    QFETCH(TaskDialog::CommonButtons, buttons);
+    QFETCH(QStringList, captions);
+    QFETCH(QList<int>, results);
+    for (int i = 0; i < results.size(); ++i) {
+        TaskDialog d;
+        d.setCommonButtons(buttons);
+        QCOMPARE(::captions(d), captions);
+        d.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QTest::mouseClick(d.buttons().at(i), Qt::LeftButton);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), results[i]);
+    }
+}
+
+void TestTaskDialog::escapeAndCloseBox_data()
+{
+    QTest::addColumn<TaskDialog::CommonButtons>("buttons");
+    QTest::addColumn<bool>("allowCancel");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("with cancel") << (TaskDialog::YesButton | TaskDialog::NoButton | TaskDialog::CancelButton)
+                                 << false << true;
+    QTest::newRow("yes no only") << (TaskDialog::YesButton | TaskDialog::NoButton) << false << false;
+    QTest::newRow("ok only") << TaskDialog::CommonButtons(TaskDialog::OkButton) << false << false;
+    QTest::newRow("cancelling allowed") << TaskDialog::CommonButtons(TaskDialog::OkButton) << true << true;
+}
+
+void TestTaskDialog::escapeAndCloseBox()
+{
+    QFETCH(TaskDialog::CommonButtons, buttons);
+    QFETCH(bool, allowCancel);
+    QFETCH(bool, closes);
+    for (bool viaEscape : {true, false}) {
+        TaskDialog d;
+        d.setCommonButtons(buttons);
+        if (allowCancel)
+            d.setOptions(TaskDialog::AllowDialogCancellation);
+        d.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        if (viaEscape)
+            QTest::keyClick(&d, Qt::Key_Escape);
+        else
+            d.close();
+        QCOMPARE(d.isVisible(), !closes);
+        if (closes)
+            QCOMPARE(d.result(), int(TaskDialog::ResultCancel));
+    }
+}
+
+void TestTaskDialog::detailOpensAndCloses()
+{
+    TaskDialog d;
+    d.setInstruction(QStringLiteral("Anweisung"));
+    d.setContent(QStringLiteral("Zeile"));
+    d.setExpandedText(QStringLiteral("Details\rzweite\r\ndritte"));
+    d.setExpandControlTexts(QStringLiteral("mehr ..."), QStringLiteral("weniger ..."));
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *expand = child<QPushButton>(d, "expandButton");
+    auto *detail = child<QLabel>(d, "detail");
+    QVERIFY(child<QLabel>(d, "instruction")->font().bold());
+    QCOMPARE(child<QLabel>(d, "content")->text(), QStringLiteral("Zeile"));
+    QVERIFY(expand->isVisible());
+    QCOMPARE(expand->text(), QStringLiteral("mehr ..."));
+    QVERIFY(!detail->isVisible());
+
+    QTest::mouseClick(expand, Qt::LeftButton);
+    QVERIFY(detail->isVisible());
+    // Lines break at CR as well; the dialog keeps the text as given.
+    QCOMPARE(detail->text(), QStringLiteral("Details\nzweite\ndritte"));
+    QCOMPARE(d.expandedText(), QStringLiteral("Details\rzweite\r\ndritte"));
+    QCOMPARE(expand->text(), QStringLiteral("weniger ..."));
+    QVERIFY(d.isVisible());
+
+    QTest::mouseClick(expand, Qt::LeftButton);
+    QVERIFY(!detail->isVisible());
+    QCOMPARE(expand->text(), QStringLiteral("mehr ..."));
+}
+
+void TestTaskDialog::noDetailNoButton()
+{
+    TaskDialog d;
+    d.setContent(QStringLiteral("nur Text"));
+    d.setOptions(TaskDialog::ExpandedByDefault);
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(!child<QPushButton>(d, "expandButton")->isVisible());
+    QVERIFY(!child<QLabel>(d, "detail")->isVisible());
+
+    TaskDialog open;
+    open.setExpandedText(QStringLiteral("gleich offen"));
+    open.setExpandControlTexts(QStringLiteral("mehr ..."), QStringLiteral("weniger ..."));
+    open.setOptions(TaskDialog::ExpandedByDefault);
+    open.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&open));
+    QVERIFY(child<QLabel>(open, "detail")->isVisible());
+    QCOMPARE(child<QPushButton>(open, "expandButton")->text(), QStringLiteral("weniger ..."));
+}
+
+void TestTaskDialog::customButtonsAndDefault()
+{
+    for (int defaultResult : {0, 101, 102}) {
+        TaskDialog d;
+        d.addCustomButton(QStringLiteral("Allgemein"), 100);
+        d.addCustomButton(QStringLiteral("Fachbezogen"), 101);
+        d.addCustomButton(QStringLiteral(" abbrechen"), 102);
+        d.setDefaultResult(defaultResult);
+        QCOMPARE(captions(d), (QStringList{"Allgemein", "Fachbezogen", " abbrechen"}));
+        d.open();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        // Escape does nothing without a Cancel button; Enter presses the focused button.
+        QTest::keyClick(&d, Qt::Key_Escape);
+        QVERIFY(d.isVisible());
+        QCOMPARE(QApplication::focusWidget(), d.button(defaultResult == 0 ? 100 : defaultResult));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), defaultResult == 0 ? 100 : defaultResult);
+    }
+}
+
+void TestTaskDialog::commandLinks()
+{
+    TaskDialog d;
+    d.addCustomButton(QStringLiteral("Erste"), 100);
+    d.addCustomButton(QStringLiteral("Zweite"), 101);
+    d.setOptions(TaskDialog::UseCommandLinks);
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *second = qobject_cast<QCommandLinkButton *>(d.button(101));
+    QVERIFY(second);
+    QTest::mouseClick(second, Qt::LeftButton);
+    QCOMPARE(d.result(), 101);
+}
+
+void TestTaskDialog::icons_data()
+{
+    QTest::addColumn<TaskDialog::Icon>("icon");
+    QTest::newRow("warning") << TaskDialog::Icon::Warning;
+    QTest::newRow("error") << TaskDialog::Icon::Error;
+    QTest::newRow("information") << TaskDialog::Icon::Information;
+    QTest::newRow("question") << TaskDialog::Icon::Question;
+    QTest::newRow("application") << TaskDialog::Icon::Application;
+    QTest::newRow("none") << TaskDialog::Icon::None;
+}
+
+void TestTaskDialog::icons()
+{
+    QFETCH(TaskDialog::Icon, icon);
+    TaskDialog d;
+    d.setIcon(icon);
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    auto *label = child<QLabel>(d, "icon");
+    QCOMPARE(label->isVisible(), icon != TaskDialog::Icon::None);
+    if (icon != TaskDialog::Icon::None)
+        QVERIFY(!label->pixmap().isNull());
+}
+
+void TestTaskDialog::clearForgetsEverything()
+{
+    TaskDialog d;
+    d.setWindowTitle(QStringLiteral("Titel"));
+    d.setInstruction(QStringLiteral("a"));
+    d.setContent(QStringLiteral("b"));
+    d.setExpandedText(QStringLiteral("c"));
+    d.setIcon(TaskDialog::Icon::Error);
+    d.addCustomButton(QStringLiteral("X"), 100);
+    d.clear();
+    QCOMPARE(d.windowTitle(), QString());
+    QCOMPARE(d.instruction(), QString());
+    QCOMPARE(d.content(), QString());
+    QCOMPARE(d.expandedText(), QString());
+    QCOMPARE(d.icon(), TaskDialog::Icon::None);
+    QCOMPARE(captions(d), QStringList{"OK"});
+}
+
+QTEST_MAIN(TestTaskDialog)
+#include "tst_taskdialog.moc"
