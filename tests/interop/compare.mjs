@@ -155,8 +155,14 @@ function sameAsExport(type, v, t) {
       return Number.isFinite(n) && Number(v.toPrecision(Math.min(21, significantDigits(s)))) === n;
     }
     case "binary":
-    case "ole":
-    case "repid": return s.toLowerCase() === String(v).toLowerCase();
+    case "ole": return s.toLowerCase() === String(v).toLowerCase();
+    case "repid": {
+      // mdb-export -b hex prints a GUID as the hex of its own text form, which also drops the
+      // dash before the last group: compare the digits only.
+      const digits = (t) => t.replace(/[^0-9a-fA-F]/g, "").toUpperCase();
+      const text = /^[0-9a-fA-F]+$/.test(s) && s.length > 32 ? Buffer.from(s, "hex").toString("latin1") : s;
+      return digits(text) === digits(String(v));
+    }
     default: return s === String(v);
   }
 }
