@@ -145,6 +145,9 @@ const significantDigits = (s) => {
 // Whether mdb-export's text t shows our JSON value v of a column type.
 function sameAsExport(type, v, t) {
   if (v === null) return !t.quoted && t.text === NULL_MARK;
+  // mdb-export prints a zero-length text like NULL (it tests the field's length only), so an
+  // empty text cannot be told from NULL there; mdb-reader tells them apart.
+  if (v === "" && (type === "text" || type === "memo") && !t.quoted && t.text === NULL_MARK) return true;
   const s = t.text;
   switch (type) {
     case "boolean": return s === (v ? "1" : "0");
