@@ -1,5 +1,10 @@
 #include "core/ctv.h"
 
+#include "platform/os/DateTime.h"
+#include "shared/BaseUtils2Files.h"
+
+#include <QDateTime>
+
 int TLeistungComparer::Compare(const tLeistung &Left, const tLeistung &Right) const
 {
     // The key is class and name run together. Walk the two pieces as one text instead of
@@ -47,3 +52,22 @@ TJQVDat InitialJQVDat()
 }
 
 TJQVDat JQVDat = InitialJQVDat();
+
+void WriteLProt(const QString &Msg)
+{
+    const QDateTime now = os::Clock::now();
+    QString line;
+    line.reserve(Msg.size() + 80);
+    line += QLatin1String("<d>") + os::Regional::formatDate(now.date()) + QLatin1String(" / ") +
+            os::Regional::formatTime(now.time()) + QLatin1String("</d>");
+    line += QLatin1String("<s>") + QString::number(JQVDat.LAPara.SchulJahr) + QLatin1String("</s>");
+    line += QLatin1String("<a>") + QString::number(JQVDat.LAPara.Abschnitt) + QLatin1String("</a>");
+    line += QLatin1String("<m>") + Msg + QLatin1String("</m>");
+    line += QLatin1String("<b>") + JQVDat.Lehrer.Kuerzel + QLatin1String("</b>");
+    AppendLProt(line);
+}
+
+void AppendLProt(const QString &Line)
+{
+    AppendLine(Line, JQVDat.LProtFN);
+}

@@ -295,3 +295,11 @@ struct TJQVDat {
 TJQVDat InitialJQVDat();
 
 extern TJQVDat JQVDat;
+
+// Appends one tagged line to the protocol file JQVDat.LProtFN: the date and time, the school
+// year and section, the message as given and the teacher abbreviation. The date and the time
+// come from one reading of the clock, so a line written at midnight never pairs one day's date
+// with the next day's time. A protocol file that cannot be opened gets no line, silently.
+void WriteLProt(const QString &Msg);
+// Appends Line as it stands to the protocol file.
+void AppendLProt(const QString &Line);

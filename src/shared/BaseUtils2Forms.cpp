@@ -1,5 +1,8 @@
 #include "shared/BaseUtils2Forms.h"
 
+#include "shared/MsgBox.h"
+
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -215,4 +218,21 @@ void ShellOpen(const QString &FN, const QString &Params)
     else
         url = QUrl::fromLocalFile(QFileInfo(FN).absoluteFilePath());
     QDesktopServices::openUrl(url);
+}
+
+void TerminateProgram(QWidget *Owner, const QString &Msg)
+{
+    Q_UNUSED(Owner);
+    Terminating = true;
+    if (!Msg.isEmpty())
+        ShowMsg(Msg, MsgKind::Error, MsgButton::OK);
+    // Queued, so the caller's handler (often inside a modal dialog) finishes first; the loop
+    // then closes the windows and quits every running event loop.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [] {
+            QApplication::closeAllWindows();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
 }

@@ -90,3 +90,9 @@ void EndWaitCursor();
 // URL, a name with a scheme ("https:", "mailto:") as it stands. The desktop handler takes no
 // arguments, so Params is not passed on.
 void ShellOpen(const QString &FN, const QString &Params = QString());
+
+// Ends the program itself: sets Terminating, shows Msg as an error when there is one, then
+// closes every window the way the user would (so the main window's program end runs: the
+// grade file is packed again and the settings are written) and ends the message loop, nested
+// loops of open dialogs included. Owner is not used.
+void TerminateProgram(QWidget *Owner, const QString &Msg);

@@ -1,5 +1,6 @@
 #include "core/JQVGridUtils.h"
 #include "core/ctv.h"
+#include "platform/grid/Grid.h"
 
 #include <QtTest>
 
@@ -38,6 +39,41 @@ private slots:
             QCOMPARE(got, QColor(0x40, 0x80, 0xC0));
     }
 
+    // The rule plugs into the grid as it stands; the rows it counts are the shown ones, so a
+    // filter never leaves two tinted rows next to each other.
+    void inTheGrid()
+    {
+        JQVDat.ZeilenwechselFarbe = 0x00FAFAFA - 0x000A0000; // a blue-ish grey, $00F0FAFA
+        const QColor tint(0xFA, 0xFA, 0xF0);
+        grid::Grid g;
+        g.setColumnCount(2);
+        g.setRowCount(6);
+        g.setFixedRows(1);
+        g.setCell(0, 0, "Name");
+        for (int r = 1; r < 6; ++r)
+            g.setCell(0, r, QString("Zeile %1").arg(r));
+        g.setRowColorRule(GetZeilenFarbe);
+        g.setCurrentCell(1, 5);
+
+        const auto bg = [&g](int column, int row) {
+            return g.look(column, row, grid::Purpose::Print).style.background;
+        };
+        QCOMPARE(bg(0, 0), g.fixedColor());
+        QCOMPARE(bg(0, 1), tint);
+        QCOMPARE(bg(0, 2), QColor(Qt::white));
+        QCOMPARE(bg(0, 3), tint);
+        QCOMPARE(bg(0, 5), tint);
+
+        grid::FilterCondition f;
+        f.column = 0;
+        f.values = {"Zeile 2", "Zeile 4"};
+        g.addFilter(f);
+        g.setFilterActive(true);
+        QCOMPARE(g.displayRow(2), 1);
+        QCOMPARE(bg(0, 2), tint);
+        QCOMPARE(bg(0, 4), QColor(Qt::white));
+    }
+
     void busyFlags()
     {
         UpdatingGrid = true;
@@ -49,5 +85,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestGridUtils)
+QTEST_MAIN(TestGridUtils)
 #include "tst_gridutils.moc"

@@ -3,7 +3,9 @@
 #include "forms/dialogs/mAuswahl.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
+#include "shared/BaseUtils2Export.h"
 #include "support/AuswahlScript.h"
+#include "support/ScriptedMessages.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -93,6 +96,7 @@ private slots:
     void searchBarAndHints();
     void preSortAndColumnLook();
     void windowBounds();
+    void exportWritesShownRows();
     void scriptForCallers();
 };
 
@@ -528,6 +532,36 @@ void TestAuswahl::windowBounds()
     QCOMPARE(title, QStringLiteral("Noten"));
     QCOMPARE(JQVDat.AuswahlFenster.W, 400);
     QCOMPARE(JQVDat.AuswahlFenster.H, 321);
+}
+
+void TestAuswahl::exportWritesShownRows()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("auswahl.csv");
+    QList<tExportFormat> presets;
+    const auto previous = SetChooseExportFormatHandler([&](tExportFormat &ef) {
+        presets << ef;
+        ef.Format = u'C';
+        ef.FileName = file;
+    });
+    ScriptedMessages msgs;
+    Hook h([&](TFAusWahl &f) {
+        showActive(f);
+        f.sgAuswahl->addFilter({2, "\"gut\"", false, {}});
+        f.sgAuswahl->setFilterActive(true);
+        f.agbExport->click();
+        return int(TFAusWahl::mrCancel);
+    });
+    select(kNoten, "Krz.;Bezeichnung", 0);
+    SetChooseExportFormatHandler(previous);
+    QCOMPARE(presets.size(), 1);
+    QFile csv(file);
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(csv.readAll());
+    QVERIFY(text.contains("Krz.;Bezeichnung"));
+    QVERIFY(text.contains("2;gut"));
+    QVERIFY(!text.contains("sehr gut")); // filtered rows stay out
+    QVERIFY(!msgs.shown().isEmpty());
 }
 
 void TestAuswahl::scriptForCallers()

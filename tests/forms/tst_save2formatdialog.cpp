@@ -1,6 +1,7 @@
 #include "forms/dialogs/mSave2FormatDialog.h"
 #include "shared/BaseUtils2Export.h"
 
+#include "support/ExportScript.h"
 #include "support/ScriptedMessages.h"
 
 #include <QButtonGroup>
@@ -14,20 +15,6 @@
 #include <QtTest>
 
 namespace {
-
-struct SaveDialogScript {
-    QList<TSaveDialogRequest> requests;
-    QString answer;
-    SaveDialogHandler previous;
-    SaveDialogScript()
-    {
-        previous = SetSaveDialogHandler([this](const TSaveDialogRequest &r) {
-            requests.append(r);
-            return answer;
-        });
-    }
-    ~SaveDialogScript() { SetSaveDialogHandler(previous); }
-};
 
 // A dialog shown (not modal) for EF; the test drives its widgets.
 std::unique_ptr<TFSaveTo> shownDialog(QChar format, const QString &name)

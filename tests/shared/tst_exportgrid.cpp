@@ -1,6 +1,7 @@
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Export.h"
 
+#include "support/ExportScript.h"
 #include "support/MemoryExportSource.h"
 #include "support/ScriptedMessages.h"
 
@@ -20,26 +21,6 @@
 using testsupport::MemoryExportSource;
 
 namespace {
-
-// Stands in for the user at the format dialog: records how it was preset and answers with the
-// next scripted choice (none left: closed with the close box).
-struct DialogScript {
-    QList<tExportFormat> presets;
-    QList<tExportFormat> answers;
-    ChooseExportFormatHandler previous;
-    DialogScript()
-    {
-        previous = SetChooseExportFormatHandler([this](tExportFormat &ef) {
-            presets.append(ef);
-            if (answers.isEmpty()) {
-                ef.Format = QLatin1Char('~');
-                return;
-            }
-            ef = answers.takeFirst();
-        });
-    }
-    ~DialogScript() { SetChooseExportFormatHandler(previous); }
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -97,7 +78,7 @@ void TestExportGrid::init()
 
 void TestExportGrid::firstExportShowsEmptyDialogAndBlankExportsNothing()
 {
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char(' '), QString()});
     ScriptedMessages msgs;
     QVERIFY(!ExportGrid(m_src));
@@ -127,7 +108,7 @@ void TestExportGrid::nameWithoutExtensionGetsOneAndIsRemembered()
     QFETCH(QString, extension);
     QFETCH(QByteArray, magic);
     const QString base = path(QStringLiteral("export-") + format);
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({format, base});
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src));
@@ -149,7 +130,7 @@ void TestExportGrid::nameWithoutExtensionGetsOneAndIsRemembered()
 
 void TestExportGrid::csvWritesSemicolonLines()
 {
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char('C'), path(QStringLiteral("noten.csv"))});
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src));
@@ -162,7 +143,7 @@ void TestExportGrid::csvWritesSemicolonLines()
 void TestExportGrid::closeBoxExportsNothingAfterAnExport()
 {
     const QString target = path(QStringLiteral("zuletzt.csv"));
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char('C'), target});
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src));
@@ -185,7 +166,7 @@ void TestExportGrid::fileInUseIsNotWritten()
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR);
     QVERIFY(fd >= 0);
     QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0);
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char('E'), target});
     ScriptedMessages msgs;
     const bool exported = ExportGrid(m_src);
@@ -224,7 +205,7 @@ void TestExportGrid::overwriteQuestion()
     QFETCH(bool, written);
     const QString target = path(name);
     writeFile(target, "alt");
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({format, target});
     ScriptedMessages msgs;
     if (asks)
@@ -258,7 +239,7 @@ void TestExportGrid::clipboardFormats()
     QFETCH(bool, viaDialog);
     QGuiApplication::clipboard()->clear();
     ExportFormat = {QLatin1Char('C'), path(QStringLiteral("bleibt.csv"))};
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({format, ExportFormat.FileName});
     ScriptedMessages msgs;
     QVERIFY(viaDialog ? ExportGrid(m_src) : ExportGrid(m_src, format));
@@ -286,7 +267,7 @@ void TestExportGrid::writerErrorShowsItsTextWithoutConfirmation()
     QList<QStringList> rows{{"Nr"}};
     for (int r = 0; r < 3000; ++r)
         rows.append({QStringLiteral("Zeile %1").arg(r)});
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char('H'), target});
     ScriptedMessages msgs;
     rlimit old{};
@@ -319,7 +300,7 @@ void TestExportGrid::writerErrorShowsItsTextWithoutConfirmation()
 
 void TestExportGrid::givenFormatAndNameNeedNoDialog()
 {
-    DialogScript dialog;
+    ExportFormatScript dialog;
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src, QLatin1Char('R'), path(QStringLiteral("direkt"))));
     QVERIFY(dialog.presets.isEmpty());
@@ -334,7 +315,7 @@ void TestExportGrid::givenFormatAndNameNeedNoDialog()
 void TestExportGrid::pdfCarriesTitleAuthorAndCreator()
 {
     const QString target = path(QStringLiteral("noten.pdf"));
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char('P'), target});
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src));
@@ -380,7 +361,7 @@ void TestExportGrid::realGridExportsWhatTheTeacherSees()
     g.sortByColumn(2, false); // names descending
     const std::unique_ptr<grid::ExportSource> source = g.exportSource();
 
-    DialogScript dialog;
+    ExportFormatScript dialog;
     dialog.answers.append({QLatin1Char('C'), path(QStringLiteral("sichtbar.csv"))});
     dialog.answers.append({QLatin1Char('H'), path(QStringLiteral("sichtbar.htm"))});
     ScriptedMessages msgs;

@@ -4,6 +4,7 @@
 #include "core/ctvbase2.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
+#include "shared/BaseUtils2Export.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Text.h"
 
@@ -338,7 +339,8 @@ void TFAusWahl::showSearchBar()
 
 void TFAusWahl::exportGrid()
 {
-    // Hands the grid to the export once the export unit is part of the program.
+    // The last format again and no name, so the format dialog comes up preset with it.
+    ExportGrid(*sgAuswahl->exportSource(), QLatin1Char(' '), QString());
 }
 
 bool TFAusWahl::handleKey(QKeyEvent *event, QObject *target)

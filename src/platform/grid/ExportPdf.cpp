@@ -1,6 +1,7 @@
 #include "platform/grid/ExportPdf.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -108,15 +109,28 @@ bool gridToPdf(const ExportSource &source, const QString &title, const QString &
         p.scale(scale, scale);
         const double pageHeight = page.height() / scale;
 
+        // Most cells hold one line of text: their height is the font's, measured once per font.
+        QHash<QString, int> lineHeights;
         auto rowHeight = [&](int r) {
             int h = 0;
             for (int c = 0; c < columns; ++c) {
                 const CellStyle s = source.style(r, c);
+                const QString text = source.text(r, c);
                 p.setFont(s.font);
-                const QRect bound =
-                    p.boundingRect(QRect(0, 0, widths[c] - 2 * CellPadding, 100000), textFlags(s),
-                                   source.text(r, c).isEmpty() ? QStringLiteral("X") : source.text(r, c));
-                h = std::max(h, bound.height() + 2 * CellPadding);
+                int cellHeight;
+                if (!s.wordWrap && !text.contains(QLatin1Char('\n'))) {
+                    const QString key = s.font.key();
+                    auto it = lineHeights.find(key);
+                    if (it == lineHeights.end())
+                        it = lineHeights.insert(
+                            key, p.boundingRect(QRect(0, 0, 1000, 1000), 0, QStringLiteral("Xg")).height());
+                    cellHeight = *it;
+                } else {
+                    cellHeight = p.boundingRect(QRect(0, 0, widths[c] - 2 * CellPadding, 100000),
+                                                textFlags(s), text.isEmpty() ? QStringLiteral("X") : text)
+                                     .height();
+                }
+                h = std::max(h, cellHeight + 2 * CellPadding);
             }
             return std::min(h, int(pageHeight));
         };

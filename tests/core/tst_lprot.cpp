@@ -1,0 +1,162 @@
+#include "core/ctv.h"
+#include "platform/os/DateTime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QDateTime at(int y, int mo, int d, int h, int mi, int s, int ms = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms));
+}
+
+QByteArray readAll(const QString &fn)
+{
+    QFile f(fn);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+} // namespace
+
+class TestLProt : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void lineBytes_data();
+    void lineBytes();
+    void dateAndTimeComeFromOneClockReading();
+    void linesAreAppendedNeverRewritten();
+    void unopenableFileIsPassedOver_data();
+    void unopenableFileIsPassedOver();
+
+private:
+    QTemporaryDir m_dir;
+    TJQVDat m_saved;
+};
+
+void TestLProt::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_saved = JQVDat;
+    JQVDat.LProtFN = m_dir.filePath("LProt.Dat");
+    QFile::remove(JQVDat.LProtFN);
+    os::Clock::setSource([] { return at(2019, 1, 31, 14, 5, 9); });
+}
+
+void TestLProt::cleanup()
+{
+    os::Clock::setSource({});
+    JQVDat = m_saved;
+}
+
+void TestLProt::lineBytes_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("section");
+    QTest::addColumn<QString>("msg");
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("plain") << 2018 << 2 << "Datenexport: Leistungsdaten"
+                           << QByteArray("<d>31.01.2019 / 14:05:09</d><s>2018</s><a>2</a>"
+                                         "<m>Datenexport: Leistungsdaten</m><b></b>\r\n");
+    QTest::newRow("no school term in the settings")
+        << -1 << -1 << "Sicherung erstellen: Die Notendatei "
+        << QByteArray("<d>31.01.2019 / 14:05:09</d><s>-1</s><a>-1</a>"
+                      "<m>Sicherung erstellen: Die Notendatei </m><b></b>\r\n");
+    QTest::newRow("ANSI bytes") << 2018 << 1
+                                << QString::fromUtf8("Schüler: 5a Groß, Fach: D: Leistungsdaten ändern: "
+                                                     "Note: 2 -> x €")
+                                << QByteArray("<d>31.01.2019 / 14:05:09</d><s>2018</s><a>1</a>"
+                                              "<m>Sch\xfcler: 5a Gro\xdf, Fach: D: Leistungsdaten \xe4ndern: "
+                                              "Note: 2 -> x \x80</m><b></b>\r\n");
+    QTest::newRow("character outside the code page")
+        << 2018 << 1 << QString::fromUtf8("Łódź")
+        << QByteArray("<d>31.01.2019 / 14:05:09</d><s>2018</s><a>1</a>"
+                      "<m>?\xf3"
+                      "d?</m><b></b>\r\n");
+    QTest::newRow("nothing escaped, inner line break kept")
+        << 2018 << 3 << "Fehler <x>\r\nzweite Zeile"
+        << QByteArray("<d>31.01.2019 / 14:05:09</d><s>2018</s><a>3</a>"
+                      "<m>Fehler <x>\r\nzweite Zeile</m><b></b>\r\n");
+    QTest::newRow("empty message") << 0 << 0 << ""
+                                   << QByteArray(
+                                          "<d>31.01.2019 / 14:05:09</d><s>0</s><a>0</a><m></m><b></b>\r\n");
+}
+
+void TestLProt::lineBytes()
+{
+    QFETCH(int, year);
+    QFETCH(int, section);
+    QFETCH(QString, msg);
+    QFETCH(QByteArray, bytes);
+
+    JQVDat.LAPara.SchulJahr = year;
+    JQVDat.LAPara.Abschnitt = section;
+    WriteLProt(msg);
+    QCOMPARE(readAll(JQVDat.LProtFN), bytes);
+}
+
+void TestLProt::dateAndTimeComeFromOneClockReading()
+{
+    // A clock that has moved on to the next day by the time it is read a second time.
+    QList<QDateTime> readings{at(2019, 1, 31, 23, 59, 59, 999), at(2019, 2, 1, 0, 0, 0)};
+    os::Clock::setSource(
+        [&readings] { return readings.size() > 1 ? readings.takeFirst() : readings.first(); });
+    JQVDat.LAPara.SchulJahr = 2018;
+    JQVDat.LAPara.Abschnitt = 2;
+    WriteLProt("M");
+    QCOMPARE(readAll(JQVDat.LProtFN),
+             QByteArray("<d>31.01.2019 / 23:59:59</d><s>2018</s><a>2</a><m>M</m><b></b>\r\n"));
+}
+
+void TestLProt::linesAreAppendedNeverRewritten()
+{
+    const QByteArray before("alte Zeile \xe4\r\nohne Zeilenende");
+    {
+        QFile f(JQVDat.LProtFN);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    JQVDat.LAPara.SchulJahr = 2020;
+    JQVDat.LAPara.Abschnitt = 1;
+    WriteLProt("eins");
+    WriteLProt("zwei");
+    AppendLProt("roh");
+    QCOMPARE(readAll(JQVDat.LProtFN),
+             before + "<d>31.01.2019 / 14:05:09</d><s>2020</s><a>1</a><m>eins</m><b></b>\r\n"
+                      "<d>31.01.2019 / 14:05:09</d><s>2020</s><a>1</a><m>zwei</m><b></b>\r\n"
+                      "roh\r\n");
+}
+
+void TestLProt::unopenableFileIsPassedOver_data()
+{
+    QTest::addColumn<QString>("relative");
+    QTest::newRow("folder missing") << "fehlt/LProt.Dat";
+    QTest::newRow("name is a folder") << "ordner";
+    QTest::newRow("empty name") << "";
+}
+
+void TestLProt::unopenableFileIsPassedOver()
+{
+    QFETCH(QString, relative);
+    QVERIFY(QDir(m_dir.path()).mkpath("ordner"));
+    JQVDat.LProtFN = relative.isEmpty() ? QString() : m_dir.filePath(relative);
+    WriteLProt("verloren");
+    if (!relative.isEmpty())
+        QVERIFY(readAll(JQVDat.LProtFN).isEmpty());
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("fehlt")));
+    // The program goes on and the next good file gets its line.
+    JQVDat.LProtFN = m_dir.filePath("LProt.Dat");
+    WriteLProt("da");
+    QVERIFY(readAll(JQVDat.LProtFN).endsWith("<m>da</m><b></b>\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestLProt)
+#include "tst_lprot.moc"
