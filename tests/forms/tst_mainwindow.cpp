@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QSlider>
 #include <QSplitter>
@@ -227,6 +228,118 @@ private slots:
         QCOMPARE(w->asgLeistungsdaten->zoom(), to);
         QCOMPARE(w->asgLeistungsgruppen->zoom(), to);
         QCOMPARE(w->sgFachKompetenzen->zoom(), to);
+        closeQuietly(w);
+    }
+
+    void headerCodes_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<int>("column");
+        const QList<QPair<QString, int>> cases{
+            {"K", 1},  {"Kl", 1},  {"N", 2},   {"F", 3},   {"Fa", 3},  {"Ku", 4},   {"KA", 5},  {"A", 5},
+            {"No", 6}, {"P", 7},   {"Pk", 7},  {"FS", 8},  {"uF", 9},  {"M", 10},   {"W", 10},  {"Zuw", 11},
+            {"Z", 11}, {"FB", 12}, {"Fx", 13}, {"KF", 14}, {"Kom", 15}, {"Ko", 15}, {"ID", 16}, {"JG", 17},
+            {"AOSF", 18}, {"ZdL", 19}, {"Name", 2}, {"klasse", -1}, {"Note ", -1}, {"", -1}};
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable("code " + c.first)) << c.first << c.second;
+    }
+
+    void headerCodes()
+    {
+        QFETCH(QString, code);
+        QFETCH(int, column);
+        auto w = start();
+        QCOMPARE(w->GetSpalte(code), column);
+        closeQuietly(w);
+    }
+
+    void columnsPerPartialGradeKind()
+    {
+        auto w = start();
+        JQVDat.slTLArten = {QStringLiteral("7") + ListSep + "Referat", QStringLiteral("3") + ListSep + "Test"};
+        w->InitLeistungsdatenGrid();
+        grid::Grid *g = w->asgLeistungsdaten;
+        QCOMPARE(g->columnCount(), 24);
+        QCOMPARE(g->cell(20, 0), QStringLiteral("Referat~TLN:7"));
+        QCOMPARE(g->cell(21, 0), QStringLiteral("Bem.~TLB:7"));
+        QCOMPARE(g->cell(22, 0), QStringLiteral("Test~TLN:3"));
+        QCOMPARE(g->cell(23, 0), QStringLiteral("Bem.~TLB:3"));
+        QCOMPARE(JQVDat.Spalten.TLNs, (QSet<int>{20, 22}));
+        QCOMPARE(JQVDat.Spalten.TLBs, (QSet<int>{21, 23}));
+        QCOMPARE(w->GetTLArtID(20), 7);
+        QCOMPARE(w->GetTLArtID(23), 3);
+        QCOMPARE(w->GetTLArtID(6), -1);
+        QCOMPARE(g->fixedColumns(), 3);
+        QCOMPARE(g->rowCount(), 2);
+
+        JQVDat.slTLArten.clear();
+        w->InitLeistungsdatenGrid();
+        QCOMPARE(g->columnCount(), 20);
+        QVERIFY(JQVDat.Spalten.TLNs.isEmpty());
+        closeQuietly(w);
+    }
+
+    // The hidden "ID" cell is the only way from a grid row to its grade row.
+    void gradeRowOfIdCell_data()
+    {
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<int>("index");
+        QTest::newRow("first") << "0" << 0;
+        QTest::newRow("last") << "2" << 2;
+        QTest::newRow("blanks around") << " 1 " << 1;
+        QTest::newRow("empty") << "" << -1;
+        QTest::newRow("not a number") << "x1" << -1;
+        QTest::newRow("negative") << "-1" << -1;
+        QTest::newRow("past the end") << "3" << -1;
+    }
+
+    void gradeRowOfIdCell()
+    {
+        QFETCH(QString, cell);
+        QFETCH(int, index);
+        auto w = start();
+        JQVDat.lstLeistungen.clear();
+        for (int i = 0; i < 3; ++i) {
+            tLeistung L;
+            L.Leistung_ID = 100 + i;
+            L.VorNachName = QStringLiteral("Schüler %1").arg(i);
+            JQVDat.lstLeistungen.append(L);
+        }
+        grid::Grid *g = w->asgLeistungsdaten;
+        g->setCell(JQVDat.Spalten.ID, 1, cell);
+        QCOMPARE(w->GetLeistungIndex(1), index);
+        QCOMPARE(w->GetLeistungID(1), index < 0 ? -1 : 100 + index);
+        QCOMPARE(w->GetLeistungIDStr(1), index < 0 ? QString() : QString::number(100 + index));
+        tLeistung L;
+        L.Klasse = QStringLiteral("stale");
+        QCOMPARE(w->GetLeistung(1, L), index >= 0);
+        QCOMPARE(L, index < 0 ? tLeistung() : JQVDat.lstLeistungen[index]);
+        tTeilLeistung TL;
+        TL.NotenKrz = QStringLiteral("stale");
+        QVERIFY(!w->GetTeilLeistung(20, 1, TL));
+        QCOMPARE(TL, tTeilLeistung());
+        closeQuietly(w);
+    }
+
+    void movedColumnsSurviveRebuild()
+    {
+        auto w = start();
+        grid::Grid *g = w->asgLeistungsdaten;
+        auto *header = qobject_cast<QHeaderView *>(g->headerWidget());
+        QVERIFY(header);
+        // As the teacher drags it: "Fach" to the far right.
+        header->moveSection(header->visualIndex(3), 19);
+        QVERIFY(w->ColumnMoved);
+        QCOMPARE(JQVDat.Spalten.Fach, 3);
+        w->InitLeistungsdatenGrid();
+        QVERIFY(!w->ColumnMoved);
+        QCOMPARE(g->visibleColumns().last(), 3);
+        QCOMPARE(w->GetSpalte("F"), 3);
+
+        // Another number of partial-grade kinds: the stored order no longer fits.
+        JQVDat.slTLArten = {QStringLiteral("1") + ListSep + "Referat"};
+        w->InitLeistungsdatenGrid();
+        QCOMPARE(g->visibleColumns().mid(0, 5), (QList<int>{0, 1, 2, 3, 4}));
         closeQuietly(w);
     }
 

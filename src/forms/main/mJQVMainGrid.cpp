@@ -156,6 +156,11 @@ void TFJQV::InitLeistungsdatenGrid()
     G.setFixedRows(1);
     G.setFixedColumns(FixedColumns);
     G.clearCells();
+    // The build order first: a stored order that no longer fits must not leave the previous
+    // file's arrangement behind.
+    for (int c = 0; c < count; ++c)
+        if (G.visualColumn(c) != c)
+            G.moveColumn(c, c);
     QCoreApplication::processEvents();
 
     const QStringList &h = baseHeaders();
@@ -270,14 +275,15 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
 
         // 6: the buttons that depend on the file's tables.
         if (QToolButton *b = RibbonButton(Action_KlassenArbeitenEdit))
-            b->setVisible(dmJQV->KopfnotenCount() > 0);
+            b->setVisible(dmJQV->tblKopfnoten.recordCount() > 0);
         if (QToolButton *b = RibbonButton(Action_FoerdermassnahmenEdit))
             b->setVisible(TableExists(QStringLiteral("Foerdermassnahmen")));
 
         // 7: the teacher's login. A file whose password was not given is closed again at
         // once, so no action can work on it.
-        dmJQV->GetGVQUserDat(JQVDat.GVQUserDat);
-        if (!CheckGVQLogin(JQVDat.GVQUserDat)) {
+        // A user row that cannot be read has already been reported and counts as a failed
+        // login.
+        if (!dmJQV->GetGVQUserDat(JQVDat.GVQUserDat) || !CheckGVQLogin(JQVDat.GVQUserDat)) {
             dmJQV->CloseDBGVQ(FN);
             JQVDat.IsOpenDBGVQ = false;
             endEarly();
