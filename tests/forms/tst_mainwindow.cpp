@@ -8,6 +8,8 @@
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
+#include "fixtures/GradeFile.h"
+#include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
@@ -17,6 +19,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProcess>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusTipEvent>
@@ -52,6 +55,66 @@ private:
         UpdatingGrid = false;
         w->close();
         w.reset();
+    }
+
+    // A small grade file: four grade rows in two classes, an upper-school row with points, a
+    // whole-group course without a name, and, when asked, two partial-grade kinds.
+    QString gradeFile(const QString &name, bool withKinds, const QString &hash = {})
+    {
+        fixtures::GradeFile f;
+        f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"US_PasswordHash", hash}, {"Schulform", "GY"}});
+        int sort = 1;
+        for (const char *n : {"1", "2", "3", "4", "5", "6"})
+            f.add("Noten", {{"Krz", n}, {"Bezeichnung", n}, {"Zeugnisnotenbez", n}, {"Punkte", "--"},
+                            {"Sichtbar", "+"}, {"Art", "N"}, {"Sortierung", sort++}});
+        if (withKinds) {
+            f.add("Teilleistungsarten", {{"ID", 7}, {"Bezeichnung", "Referat"}, {"Sortierung", 2}});
+            f.add("Teilleistungsarten", {{"ID", 3}, {"Bezeichnung", "Test"}, {"Sortierung", 1}});
+            f.add("Teilleistungen", {{"ID", 1}, {"Art_ID", 3}, {"Leistung_ID", 10}, {"NotenKrz", "1"},
+                                     {"Bemerkung", "sauber gelöst"}});
+            f.add("Teilleistungen", {{"ID", 2}, {"Art_ID", 7}, {"Leistung_ID", 13}, {"NotenKrz", "3"},
+                                     {"Bemerkung", ""}});
+        }
+        auto row = [&](int id, const char *klasse, const char *pupil, const char *fach, const char *kurs,
+                       const char *art, const char *note, const char *punkte, const char *jg) {
+            f.add("SchuelerLeistungsDaten",
+                  {{"Zeigen", "+"}, {"Klasse", klasse}, {"Name", pupil}, {"FachBez", fach}, {"KurzBez", kurs},
+                   {"Kursartkrz", art}, {"NotenKrz", note}, {"Punkte", punkte}, {"FehlStd", "2"},
+                   {"uFehlStd", "0"}, {"Warnung", "-"}, {"S_GUID", QString("G%1").arg(id)}, {"Leistung_ID", id},
+                   {"ASDJahrgang", jg}, {"Lernentw", ""}, {"AOSF", id == 12 ? "+" : "-"}});
+        };
+        row(10, "5a", "Zett, Anna", "M", "", "PUK", "2", "", "05");
+        row(11, "5a", "Abel, Bert", "D", "", "AGGT", "3", "", "05");
+        row(12, "5a", "Abel, Bert", "M", "", "PUK", "", "", "05");
+        row(13, "Q1", "Meier, Carla", "M", "M-LK1", "LK", "2", "11", "Q1");
+        return f.write(m_dir->filePath(name));
+    }
+
+    // The row of the grid that shows grade row Leistung_ID, -1 when none does.
+    static int rowOf(TFJQV &w, int leistungId)
+    {
+        for (int r = 1; r < w.asgLeistungsdaten->rowCount(); ++r)
+            if (w.GetLeistungID(r) == leistungId)
+                return r;
+        return -1;
+    }
+
+    static void showAllColumnsByDefault()
+    {
+        JQVDat.PunktSpalteAnzeigen = JQVDat.FSSpaltenAnzeigen = JQVDat.KursSpalteAnzeigen = true;
+        JQVDat.KursArtSpalteAnzeigen = JQVDat.MSpalteAnzeigen = JQVDat.ZuwSpalteAnzeigen = true;
+        JQVDat.FixSpalteAnzeigen = JQVDat.FachBemSpalteAnzeigen = JQVDat.AOSFZdLAnzeigen = true;
+        JQVDat.KompSpalteAnzeigen = JQVDat.TLSpaltenAnzeigen = JQVDat.TLBemSpaltenAnzeigen = true;
+    }
+
+    // Whether the file can be connected by someone else, that is, whether we let it go.
+    static bool fileIsFree(const QString &fn)
+    {
+        ScriptedMessages quiet;
+        db::Connection other;
+        const bool ok = ConnectGVQDB(fn, other);
+        DisconnectDB(other);
+        return ok;
     }
 
 private slots:
@@ -340,6 +403,301 @@ private slots:
         JQVDat.slTLArten = {QStringLiteral("1") + ListSep + "Referat"};
         w->InitLeistungsdatenGrid();
         QCOMPARE(g->visibleColumns().mid(0, 5), (QList<int>{0, 1, 2, 3, 4}));
+        closeQuietly(w);
+    }
+
+    void loadsGradeFile_data()
+    {
+        QTest::addColumn<bool>("withKinds");
+        QTest::newRow("no partial-grade kinds") << false;
+        QTest::newRow("two partial-grade kinds") << true;
+    }
+
+    void loadsGradeFile()
+    {
+        QFETCH(bool, withKinds);
+        auto w = start();
+        showAllColumnsByDefault();
+        QString fn = gradeFile("a.gvq", withKinds);
+        ScriptedMessages msgs;
+        w->LoadLeistungsdaten(fn);
+        QCOMPARE(msgs.shown().size(), 0);
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QVERIFY(w->LD_Gelesen);
+        QVERIFY(!UpdatingGrid);
+
+        grid::Grid *g = w->asgLeistungsdaten;
+        QCOMPARE(g->columnCount(), withKinds ? 24 : 20);
+        QCOMPARE(g->rowCount(), 5);
+        if (withKinds) {
+            // The kinds in their own order: "Test" (3) before "Referat" (7).
+            QCOMPARE(g->cell(20, 0), QStringLiteral("Test~TLN:3"));
+            QCOMPARE(g->cell(21, 0), QStringLiteral("Bem.~TLB:3"));
+            QCOMPARE(g->cell(22, 0), QStringLiteral("Referat~TLN:7"));
+        }
+
+        // Class, name, subject order.
+        QStringList order;
+        for (int r = 1; r < g->rowCount(); ++r)
+            order << g->cell(1, r) + " " + g->cell(2, r) + " " + g->cell(3, r);
+        QCOMPARE(order, (QStringList{"5a Abel, Bert D", "5a Abel, Bert M", "5a Zett, Anna M", "Q1 Meier, Carla M"}));
+
+        // Every row leads back to its own grade row, whatever the sort did.
+        for (int r = 1; r < g->rowCount(); ++r) {
+            tLeistung L;
+            QVERIFY(w->GetLeistung(r, L));
+            QCOMPARE(g->cell(JQVDat.Spalten.VNName, r), L.VorNachName);
+            QCOMPARE(g->cell(JQVDat.Spalten.Fach, r), L.FachBez);
+            QCOMPARE(g->cell(0, r), QString::number(w->GetLeistungIndex(r) + 1));
+        }
+        const int abelD = rowOf(*w, 11), abelM = rowOf(*w, 12), zett = rowOf(*w, 10), meier = rowOf(*w, 13);
+        QCOMPARE(g->cell(JQVDat.Spalten.Kurs, abelD), QStringLiteral("_D"));
+        QCOMPARE(g->cell(JQVDat.Spalten.Kurs, abelM), QString());
+        QCOMPARE(g->cell(JQVDat.Spalten.Kurs, meier), QStringLiteral("M-LK1"));
+        QCOMPARE(g->cell(JQVDat.Spalten.Punkte, meier), QStringLiteral("11"));
+        QCOMPARE(g->cell(JQVDat.Spalten.AOSF, abelM), QStringLiteral("x"));
+        QCOMPARE(g->cell(JQVDat.Spalten.JG, meier), QStringLiteral("Q1"));
+        if (withKinds) {
+            QCOMPARE(g->cell(20, zett), QStringLiteral("1"));
+            QCOMPARE(g->cell(21, zett), QStringLiteral("sauber gelöst"));
+            QCOMPARE(g->cell(22, zett), QStringLiteral("x"));
+            QCOMPARE(g->cell(23, zett), QStringLiteral("x"));
+            QCOMPARE(g->cell(22, meier), QStringLiteral("3"));
+            tTeilLeistung TL;
+            QVERIFY(w->GetTeilLeistung(22, meier, TL));
+            QCOMPARE(TL.ID, 2);
+            QVERIFY(!w->GetTeilLeistung(20, meier, TL));
+        }
+        QVERIFY(g->isColumnHidden(JQVDat.Spalten.ID));
+        QVERIFY(g->isColumnHidden(JQVDat.Spalten.JG));
+        QVERIFY(!g->isColumnHidden(JQVDat.Spalten.Noten));
+        closeQuietly(w);
+        QVERIFY(fileIsFree(fn));
+    }
+
+    void displaySettingsHideColumns_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("hidden");
+        QTest::newRow("points") << "PunktSpalteAnzeigen" << QStringList{"Pkte."};
+        QTest::newRow("absences") << "FSSpaltenAnzeigen" << QStringList{"FS", "uFS"};
+        QTest::newRow("course") << "KursSpalteAnzeigen" << QStringList{"Kurs"};
+        QTest::newRow("competences") << "KompSpalteAnzeigen" << QStringList{"KF", "Komp."};
+        QTest::newRow("special needs") << "AOSFZdLAnzeigen" << QStringList{"AOSF", "ZdL"};
+        QTest::newRow("partial grades") << "TLSpaltenAnzeigen"
+                                        << QStringList{"Test~TLN:3", "Bem.~TLB:3", "Referat~TLN:7", "Bem.~TLB:7"};
+        QTest::newRow("partial remarks") << "TLBemSpaltenAnzeigen" << QStringList{"Bem.~TLB:3", "Bem.~TLB:7"};
+    }
+
+    void displaySettingsHideColumns()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, hidden);
+        const QHash<QString, bool TJQVDat::*> settings{
+            {"PunktSpalteAnzeigen", &TJQVDat::PunktSpalteAnzeigen},
+            {"FSSpaltenAnzeigen", &TJQVDat::FSSpaltenAnzeigen},
+            {"KursSpalteAnzeigen", &TJQVDat::KursSpalteAnzeigen},
+            {"KompSpalteAnzeigen", &TJQVDat::KompSpalteAnzeigen},
+            {"AOSFZdLAnzeigen", &TJQVDat::AOSFZdLAnzeigen},
+            {"TLSpaltenAnzeigen", &TJQVDat::TLSpaltenAnzeigen},
+            {"TLBemSpaltenAnzeigen", &TJQVDat::TLBemSpaltenAnzeigen}};
+        auto w = start();
+        showAllColumnsByDefault();
+        JQVDat.*settings.value(setting) = false;
+        QString fn = gradeFile("a.gvq", true);
+        w->LoadLeistungsdaten(fn);
+        grid::Grid *g = w->asgLeistungsdaten;
+        for (int c = 0; c < g->columnCount(); ++c) {
+            const QString h = g->cell(c, 0);
+            const bool shouldHide = hidden.contains(h) || h == "ID" || h == "JG";
+            QVERIFY2(g->isColumnHidden(c) == shouldHide, qPrintable(h));
+        }
+        QCOMPARE(w->sgFachKompetenzen->isHidden(), setting == "KompSpalteAnzeigen");
+        closeQuietly(w);
+    }
+
+    void fixedRowsStayOut()
+    {
+        auto w = start();
+        showAllColumnsByDefault();
+        JQVDat.FixierteNichtAnzeigen = true;
+        JQVDat.LAPara.FaecherFilter = QStringLiteral("D");
+        QString fn = gradeFile("a.gvq", false);
+        w->LoadLeistungsdaten(fn);
+        grid::Grid *g = w->asgLeistungsdaten;
+        QCOMPARE(g->rowCount(), 4);
+        QCOMPARE(rowOf(*w, 11), -1);
+        // "#" keeps the numbers of the list, with a gap where the row was left out.
+        QStringList expected, numbers;
+        for (int i = 0; i < JQVDat.lstLeistungen.size(); ++i)
+            if (JQVDat.lstLeistungen[i].Leistung_ID != 11)
+                expected << QString::number(i + 1);
+        for (int r = 1; r < g->rowCount(); ++r)
+            numbers << g->cell(0, r);
+        numbers.sort();
+        QCOMPARE(numbers, expected);
+        closeQuietly(w);
+    }
+
+    // A login that is not passed leaves no way into the file: it is closed, the grid and the
+    // lists are empty, and nothing is said.
+    void failedLoginClosesTheFile_data()
+    {
+        QTest::addColumn<bool>("loadedBefore");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("weiter");
+        QTest::newRow("cancelled at start") << false << QString(fixtures::kLoginPassword) << false;
+        QTest::newRow("wrong at start") << false << "passwort" << true;
+        QTest::newRow("cancelled on reload") << true << QString() << false;
+        QTest::newRow("wrong on reload") << true << "Passwort " << true;
+    }
+
+    void failedLoginClosesTheFile()
+    {
+        QFETCH(bool, loadedBefore);
+        QFETCH(QString, entry);
+        QFETCH(bool, weiter);
+        auto w = start();
+        QString fn = gradeFile("a.gvq", true, fixtures::kLoginHash);
+        ScriptedMessages msgs;
+        if (loadedBefore) {
+            PasswortEingabeScript ok({{fixtures::kLoginPassword, true}});
+            w->LoadLeistungsdaten(fn);
+            QVERIFY(w->LD_Gelesen);
+            QCOMPARE(w->asgLeistungsdaten->rowCount(), 5);
+        }
+        PasswortEingabeScript script({{entry, weiter}});
+        w->LoadLeistungsdaten(fn);
+        QCOMPARE(script.Asked, QStringList{"Vestra-Passwort eingeben"});
+        QCOMPARE(msgs.shown().size(), 0);
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QVERIFY(!w->LD_Gelesen);
+        QCOMPARE(w->asgLeistungsdaten->rowCount(), 2);
+        QCOMPARE(w->asgLeistungsdaten->cell(JQVDat.Spalten.VNName, 1), QString());
+        QCOMPARE(w->GetLeistungIndex(1), -1);
+        QVERIFY(JQVDat.lstLeistungen.isEmpty());
+        QVERIFY(JQVDat.lstTeilLeistungen.isEmpty());
+        QVERIFY(JQVDat.slNoten.isEmpty());
+        QVERIFY(fileIsFree(fn));
+        closeQuietly(w);
+    }
+
+    void rightLoginOpens()
+    {
+        auto w = start();
+        QString fn = gradeFile("a.gvq", false, fixtures::kLoginHash);
+        PasswortEingabeScript script({{fixtures::kLoginPassword, true}});
+        w->LoadLeistungsdaten(fn);
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QVERIFY(w->LD_Gelesen);
+        QCOMPARE(JQVDat.slNoten.size(), 6);
+        QVERIFY(!fileIsFree(fn));
+        closeQuietly(w);
+        QVERIFY(fileIsFree(fn));
+    }
+
+    // A load that cannot go on leaves an empty grid and tells why.
+    void loadEndingEarlyEmptiesTheGrid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no name") << "none" << QString();
+        QTest::newRow("missing") << "missing" << "Datei mit Leistungsdaten\n\"%1\"\nnicht gefunden!";
+        QTest::newRow("empty") << "empty" << "Leistungsdatendatei\n\"%1\"\nenthält keine Daten!";
+        QTest::newRow("not a database") << "garbage" << "Die GVQ-Datenbank";
+    }
+
+    void loadEndingEarlyEmptiesTheGrid()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        auto w = start();
+        QString good = gradeFile("a.gvq", false);
+        w->LoadLeistungsdaten(good);
+        QVERIFY(w->LD_Gelesen);
+
+        QString fn;
+        if (kind == "missing")
+            fn = m_dir->filePath("fehlt.gvq");
+        if (kind == "empty" || kind == "garbage") {
+            fn = m_dir->filePath("b.gvq");
+            QFile f(fn);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            if (kind == "garbage")
+                f.write(QByteArray(4096, 'x'));
+        }
+        ScriptedMessages msgs;
+        w->LoadLeistungsdaten(fn);
+        QVERIFY(!w->LD_Gelesen);
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QCOMPARE(w->asgLeistungsdaten->rowCount(), 2);
+        QCOMPARE(w->asgLeistungsdaten->cell(JQVDat.Spalten.VNName, 1), QString());
+        QVERIFY(JQVDat.lstLeistungen.isEmpty());
+        QVERIFY(fileIsFree(good));
+        if (message.isEmpty()) {
+            QCOMPARE(msgs.shown().size(), 0);
+        } else {
+            QCOMPARE(msgs.shown().size(), 1);
+            const QString shown = msgs.last().Instruction + msgs.last().Content;
+            QVERIFY2(shown.contains(message.contains("%1") ? message.arg(fn) : message), qPrintable(shown));
+        }
+        if (kind == "empty")
+            QVERIFY(!QFile::exists(fn));
+        QVERIFY(w->asgLeistungsdaten->isColumnHidden(JQVDat.Spalten.ID));
+        closeQuietly(w);
+    }
+
+    void reloadKeepsMovedColumns()
+    {
+        auto w = start();
+        showAllColumnsByDefault();
+        JQVDat.NotenDateiFN = gradeFile("a.gvq", true);
+        w->Action_LDEdit->trigger();
+        QVERIFY(w->LD_Gelesen);
+        grid::Grid *g = w->asgLeistungsdaten;
+        auto *header = qobject_cast<QHeaderView *>(g->headerWidget());
+        header->moveSection(header->visualIndex(3), 23);
+        QVERIFY(w->ColumnMoved);
+        w->Action_LDEdit->trigger();
+        QVERIFY(w->LD_Gelesen);
+        QCOMPARE(g->visibleColumns().last(), 3);
+        QCOMPARE(JQVDat.Spalten.Fach, 3);
+        QCOMPARE(g->cell(JQVDat.Spalten.Fach, 1), QStringLiteral("D"));
+        closeQuietly(w);
+    }
+
+    void demoFolderStartsWithItsGradeFile()
+    {
+        const QString mkdemo = QStringLiteral(GVQ_BINARY_DIR "/tools/mkdemo/mkdemo");
+        if (!QFile::exists(mkdemo))
+            QSKIP("mkdemo is not built");
+        const QString demo = m_dir->filePath("demo");
+        QProcess p;
+        p.start(mkdemo, {demo});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QVERIFY(QFile::exists(demo + "/Ini/GVQ.ini"));
+        QVERIFY(QFile::exists(demo + "/Ini/kompetenzen5.csv"));
+        QVERIFY(QFile::exists(demo + "/Ini/kompetenzen10.csv"));
+        QVERIFY(QFile::exists(demo + "/Ini/asv.csv"));
+
+        // The password the README names.
+        PasswortEingabeScript script({{"Notenbuch2026", true}});
+        JQVDat = InitialJQVDat();
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + demo});
+        w->show();
+        QCoreApplication::processEvents();
+        QCOMPARE(script.Asked.size(), 1);
+        QVERIFY(w->LD_Gelesen);
+        QSet<QString> classes;
+        for (int r = 1; r < w->asgLeistungsdaten->rowCount(); ++r)
+            classes.insert(w->asgLeistungsdaten->cell(1, r));
+        QCOMPARE(classes, (QSet<QString>{"7a", "9b", "Q1"}));
+        QVERIFY(w->asgLeistungsdaten->rowCount() > 100);
+        QCOMPARE(w->asgLeistungsdaten->columnCount(), 26);
+        QVERIFY(!JQVDat.slKompetenzen[7].isEmpty());
+        QVERIFY(w->StatusPanel0->text().startsWith("Schuljahr: 2025/26"));
+        QVERIFY(!w->RibbonButton(w->Action_KlassenArbeitenEdit)->isHidden());
         closeQuietly(w);
     }
 
