@@ -1,4 +1,5 @@
 #include "jet/Database.h"
+#include "jet/Journal.h"
 
 #include "jet/Error.h"
 #include "jet/Text.h"
@@ -7,6 +8,9 @@ namespace jet {
 
 Database Database::open(const std::string &path, std::u16string_view password)
 {
+    // An interrupted commit is undone before anything is read, so a reader never sees a
+    // half-written post.
+    Journal::recover(path);
     return openFile(PageFile::load(path), password);
 }
 

@@ -145,6 +145,9 @@ const significantDigits = (s) => {
 // Whether mdb-export's text t shows our JSON value v of a column type.
 function sameAsExport(type, v, t) {
   if (v === null) return !t.quoted && t.text === NULL_MARK;
+  // mdb-export prints a zero-length text like NULL (it tests the field's length only), so an
+  // empty text cannot be told from NULL there; mdb-reader tells them apart.
+  if (v === "" && (type === "text" || type === "memo") && !t.quoted && t.text === NULL_MARK) return true;
   const s = t.text;
   switch (type) {
     case "boolean": return s === (v ? "1" : "0");
@@ -155,8 +158,14 @@ function sameAsExport(type, v, t) {
       return Number.isFinite(n) && Number(v.toPrecision(Math.min(21, significantDigits(s)))) === n;
     }
     case "binary":
-    case "ole":
-    case "repid": return s.toLowerCase() === String(v).toLowerCase();
+    case "ole": return s.toLowerCase() === String(v).toLowerCase();
+    case "repid": {
+      // mdb-export -b hex prints a GUID as the hex of its own text form, which also drops the
+      // dash before the last group: compare the digits only.
+      const digits = (t) => t.replace(/[^0-9a-fA-F]/g, "").toUpperCase();
+      const text = /^[0-9a-fA-F]+$/.test(s) && s.length > 32 ? Buffer.from(s, "hex").toString("latin1") : s;
+      return digits(text) === digits(String(v));
+    }
     default: return s === String(v);
   }
 }

@@ -393,6 +393,10 @@ void TestGrid::fixedColumnsStayOnScreen()
     QCOMPARE(top.row(), g->view()->rowAt(2));
     QVERIFY(top.row() > 0);
 
+    // Moving to a scrolled-away column brings it out from under the fixed columns.
+    g->setCurrentCell(2, g->realRow(top.row() + 1));
+    QVERIFY(g->cellRect(2, g->realRow(top.row() + 1)).left() >= fixed->width());
+
     // A check box in a fixed column answers a click in the fixed view.
     QSignalSpy toggled(g.get(), &Grid::checkBoxToggled);
     const int row = g->realRow(top.row() + 1); // the shown row's real row
@@ -480,8 +484,10 @@ void TestGrid::editingHooks()
     QTest::keyClicks(edit, " -");
     QCOMPARE(changes.last(), QStringLiteral("1,2:3 -"));
     QCOMPARE(g->editOldValue(), QStringLiteral("3"));
+    QSignalSpy edited(g.get(), &Grid::cellEdited);
     QTest::keyClick(edit, Qt::Key_Return); // the view commits from its event loop
     QTRY_COMPARE(g->cell(1, 2), QStringLiteral("3 -"));
+    QCOMPARE(edited.count(), 1);
 
     // Typing on a cell that may not be edited opens nothing.
     g->setCurrentCell(0, 1);

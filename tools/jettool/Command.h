@@ -8,9 +8,19 @@
 // The command line of jettool: `jettool COMMAND [--option value] [--flag] ARGS...`.
 struct CommandLine {
     std::string command;
-    std::vector<std::string> args;              // positional, after the command
-    std::map<std::string, std::string> options; // --password PW
-    std::set<std::string> flags;                // --json
+    std::vector<std::string> args;                          // positional, after the command
+    std::map<std::string, std::string> options;             // --password PW
+    std::set<std::string> flags;                            // --json
+    std::vector<std::pair<std::string, std::string>> lists; // repeatable: --where A=1 --set B=2
+
+    std::vector<std::string> all(const std::string &name) const
+    {
+        std::vector<std::string> out;
+        for (const auto &[n, v] : lists)
+            if (n == name)
+                out.push_back(v);
+        return out;
+    }
 
     bool has(const std::string &flag) const { return flags.count(flag) > 0; }
     std::string option(const std::string &name) const
@@ -32,3 +42,9 @@ struct CommandInfo {
 int commandTables(const CommandLine &cmd);
 int commandSchema(const CommandLine &cmd);
 int commandDump(const CommandLine &cmd);
+
+// The commands over the writing engine (WriteCommands.cpp).
+int commandCreate(const CommandLine &cmd);
+int commandInsert(const CommandLine &cmd);
+int commandUpdate(const CommandLine &cmd);
+int commandDelete(const CommandLine &cmd);

@@ -9,6 +9,8 @@ namespace {
 
 // Options that take a value; every other --name is a flag.
 const std::set<std::string> valueOptions = {"password"};
+// Options that take a value and may be given several times.
+const std::set<std::string> listOptions = {"where", "set"};
 
 const std::map<std::string, CommandInfo> &commands()
 {
@@ -16,6 +18,12 @@ const std::map<std::string, CommandInfo> &commands()
         {"tables", {commandTables, "tables [--password PW] FILE"}},
         {"schema", {commandSchema, "schema [--password PW] FILE [TABLE]"}},
         {"dump", {commandDump, "dump --json [--password PW] FILE [TABLE]"}},
+        {"create", {commandCreate, "create FILE SCHEMA.json [--password PW]"}},
+        {"insert", {commandInsert, "insert [--password PW] FILE TABLE ROWS.json"}},
+        {"update",
+         {commandUpdate,
+          "update [--password PW] FILE TABLE --where COL=VALUE [--where ...] --set COL=VALUE [--set ...]"}},
+        {"delete", {commandDelete, "delete [--password PW] FILE TABLE --where COL=VALUE [--where ...]"}},
     };
     return table;
 }
@@ -37,7 +45,11 @@ int main(int argc, char **argv)
         std::string a = argv[i];
         if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
             const std::string name = a.substr(2);
-            if (valueOptions.count(name)) {
+            if (listOptions.count(name)) {
+                if (i + 1 >= argc)
+                    return usage();
+                cmd.lists.emplace_back(name, argv[++i]);
+            } else if (valueOptions.count(name)) {
                 if (i + 1 >= argc)
                     return usage();
                 cmd.options[name] = argv[++i];

@@ -611,6 +611,25 @@ void Grid::restoreCurrent()
     m_curColumn = col;
 }
 
+QList<QPoint> Grid::selectedCells() const
+{
+    QList<QPoint> cells;
+    for (const QModelIndex &i : m_view->selectionModel()->selectedIndexes())
+        cells.append(QPoint(i.column(), m_model->realRowOfShown(i.row())));
+    std::sort(cells.begin(), cells.end(), [this](const QPoint &a, const QPoint &b) {
+        const int da = displayRow(a.y()), db = displayRow(b.y());
+        return da != db ? da < db : visualColumn(a.x()) < visualColumn(b.x());
+    });
+    return cells;
+}
+
+void Grid::setHeaderBold(bool bold)
+{
+    m_headerBold = bold;
+    applyZoomFont();
+    syncFrozen();
+}
+
 QList<int> Grid::selectedRows() const
 {
     std::set<int> shown;
@@ -933,6 +952,7 @@ void Grid::applyZoomFont()
     const QFont f = baseFontForZoom();
     m_view->setFont(f);
     QFont hf = f;
+    hf.setBold(m_headerBold);
     m_header->setFont(hf);
     m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
 }
@@ -1051,9 +1071,7 @@ bool Grid::isEditing() const
 QWidget *Grid::editor() const
 {
     const QModelIndex index = m_view->currentIndex();
-    return index.isValid()
-               ? m_view->indexWidget(index) ? m_view->indexWidget(index) : m_view->findChild<QLineEdit *>()
-               : nullptr;
+    return index.isValid() ? m_view->indexWidget(index) : nullptr;
 }
 
 void Grid::setInvalidEntry(const QString &title, const QString &text)

@@ -79,6 +79,7 @@ public:
     // Refuses (false, nothing changed) a text that does not describe this grid's columns.
     bool setColumnStates(const QString &states);
     void setHeaderHeight(int height);
+    void setHeaderBold(bool bold);
 
     // --- rows ----------------------------------------------------------------------------
     int shownRowCount() const; // fixed rows plus the rows the filter lets through
@@ -92,7 +93,8 @@ public:
     int currentColumn() const;
     int currentRow() const;
     void setCurrentCell(int column, int row);
-    QList<int> selectedRows() const; // real rows, in shown order
+    QList<int> selectedRows() const;     // real rows, in shown order
+    QList<QPoint> selectedCells() const; // (real column, real row), in shown order
     void selectRow(int row, bool selected);
     // Rows may be dragged to another place by a cell of this column (-1: rows stay put).
     void setRowDragColumn(int column) { m_rowDragColumn = column; }
@@ -213,6 +215,7 @@ signals:
     void sorted();
     void cellHint(int column, int row, const QString &hint);
     void editorTextChanged(int column, int row, const QString &text);
+    void cellEdited(int column, int row); // an edit ended and its value was taken
 
 private:
     friend class GridView;
@@ -262,6 +265,7 @@ private:
     int m_curColumn = -1;
     int m_curRow = -1;
     bool m_wordWrap = false;
+    bool m_headerBold = false;
     bool m_sortOnClick = false;
     bool m_dropDowns = false;
     bool m_clipboard = false;

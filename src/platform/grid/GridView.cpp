@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QToolTip>
 
 namespace grid {
@@ -26,6 +27,19 @@ bool GridView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event
             return false;
     }
     return QTableView::edit(index, trigger, event);
+}
+
+void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    QTableView::scrollTo(index, hint);
+    // A cell must not end up under the fixed columns laid over the left edge.
+    QTableView *frozen = m_grid->m_frozen;
+    if (this != m_grid->m_view || !frozen->isVisible() || !index.isValid() ||
+        index.column() < m_grid->fixedColumns())
+        return;
+    const QRect r = visualRect(index);
+    if (r.left() < frozen->width())
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozen->width() - r.left()));
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)
@@ -291,6 +305,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
     }
     if (valid) {
         m_grid->setCell(col, row, value);
+        emit m_grid->cellEdited(col, row);
         return;
     }
     edit->setText(m_grid->m_editOld);

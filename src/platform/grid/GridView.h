@@ -17,6 +17,7 @@ public:
     explicit GridView(Grid *grid);
     using QTableView::edit;
     bool editing() const { return state() == EditingState; }
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

@@ -1,0 +1,111 @@
+#pragma once
+
+// The data module: the connection to the grade database, its four open tables, the readers of
+// grade rows, users, value lists and class data, and the database error report.
+
+#include "core/ctv.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/ui/Designs.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+// The packing front ends around a grade file: the first prepares FN before it is connected
+// (and may change FN to the name to connect), the second runs after the connection is closed.
+// Until a program sets its own, every file is taken as a plain grade file: nothing to unpack,
+// nothing to pack.
+using TOpenGVZFile = std::function<bool(QString &FN)>;
+using TCloseGVZFile = std::function<bool(const QString &FN)>;
+
+class TdmJQV {
+public:
+    // Closes the connection and starts with an empty table-name list.
+    TdmJQV();
+    // Closes the connection and forgets the table names.
+    ~TdmJQV();
+    TdmJQV(const TdmJQV &) = delete;
+    TdmJQV &operator=(const TdmJQV &) = delete;
+
+    db::Connection conGVQ;
+    db::Table tblLeistungsdaten{conGVQ, QStringLiteral("SchuelerLeistungsDaten")};
+    db::Table tblKopfnoten{conGVQ, QStringLiteral("Kopfnoten")};
+    db::Table tblBemerkungen{conGVQ, QStringLiteral("SchuelerLD_PSFachBem")};
+    db::Table tblTeilLeistungsdaten{conGVQ, QStringLiteral("Teilleistungen")};
+    ui::AppStyler AdvAppStyler;
+
+    // Each opens its table on the open connection; False when the connection is closed.
+    // Throws db::Error when the table cannot be opened.
+    bool OpenTblLeistungsdaten();
+    bool OpenTblKopfnoten();
+    bool OpenTblBemerkungen();
+    // Opens Teilleistungen only when the file has that table.
+    bool OpenTblTeilLeistungsdaten();
+    void CloseTblLeistungsdaten();
+    void CloseTblKopfnoten();
+    void CloseTblBemerkungen();
+    void CloseTblTeilLeistungsdaten();
+
+    // Opens a grade file: closes the open one under its own name, prepares FN with the packing
+    // front end, connects and opens the tables. A table that cannot be opened is reported and
+    // the file is closed again (connection and lock released); the result is then False.
+    bool OpenDBGVQ(QString &FN);
+    void CloseDBGVQ(const QString &FN);
+    void SetPackingFrontEnds(TOpenGVZFile Open, TCloseGVZFile Close);
+
+    void InitDesign(int D);
+
+    // Grade rows with Zeigen "+" of the open file, sorted by class and name. On a read error
+    // both grade lists of JQVDat and the given list are emptied and the db::Error is thrown on
+    // to the caller, which treats the file as not loaded.
+    void GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen);
+    // All partial grades, sorted by Leistung_ID and Art_ID; empty for a file without them.
+    // Errors as for GetlstLeistungsdaten.
+    void GetlstTeilLeistungsdaten(QList<tTeilLeistung> &lstTeilLeistungen);
+
+    // The first row of Users. The record is cleared first; False (with its message) when the
+    // row cannot be read, so the caller must refuse the file.
+    bool GetGVQUserDat(TGVQUserDat &GVQUserDat);
+    bool GetslFloskeln(QStringList &slFloskelgruppen, QStringList &slFloskeln);
+
+    bool GetdicKSchueler(QHash<QString, TKSchueler> &dicKSchueler);
+    bool GetBemerkungen(const QString &Abschnitt_ID, QString &ASV, QString &AUE, QString &ZB);
+
+private:
+    TOpenGVZFile m_openGVZ;
+    TCloseGVZFile m_closeGVZ;
+};
+
+extern TdmJQV *dmJQV;
+
+bool ConnectGVQDB(const QString &FN, db::Connection &Connection);
+void DisconnectDB(db::Connection &Connection);
+bool TableExists(const QString &Name);
+std::unique_ptr<db::Query> NewQuery(db::Connection &Connection);
+// Runs SQL with Where and OrderBy on lines of their own. Values from files or the user go into
+// Params (":name" in the text), never into the text itself.
+bool OpenSQL(db::Connection &Connection, const QString &SQL, const QString &Where, db::Query &Query,
+             const QString &OrderBy, const QVariantMap &Params = {});
+int GetIntField(const db::RowSet &Query, const QString &FieldName);
+void ShowDBError(const QString &Text, const db::Error &E);
+
+bool GetNotenList(db::Connection &Connection, bool Alle, QStringList &List);
+bool GetPunkteList(db::Connection &Connection, QStringList &List);
+bool GetTLArtenList(db::Connection &Connection, QStringList &List);
+
+int FindTeilLeistung(int Leistung_ID, int Art_ID);
+
+// The order of the phrase lists slFloskeln and slFloskelgruppen: whole entries without regard
+// to case in the user's collation. Sorting keeps entries that compare equal in their order;
+// finding uses the same comparison (binary search, -1 when absent).
+int CompareFloskelEntries(const QString &A, const QString &B);
+void SortFloskelList(QStringList &List);
+int FindFloskelEntry(const QStringList &List, const QString &Entry);

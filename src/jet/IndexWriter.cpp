@@ -1,0 +1,459 @@
+#include "jet/IndexWriter.h"
+
+#include "jet/Error.h"
+#include "jet/SortOrder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+
+namespace jet {
+
+using namespace wr;
+
+namespace {
+
+constexpr std::size_t kEntryStart = 0x1E0;
+constexpr std::size_t kMaskStart = 0x1B;
+constexpr std::size_t kMaskSize = 453;
+constexpr std::size_t kMaxEntryBytes = 3616;
+
+void flip(std::vector<std::uint8_t> &b, std::size_t from)
+{
+    for (std::size_t i = from; i < b.size(); ++i)
+        b[i] = std::uint8_t(~b[i]);
+}
+
+void appendBE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
+}
+
+void appendGeneralBinary(std::vector<std::uint8_t> &out, const std::vector<std::uint8_t> &data, bool asc)
+{
+    std::size_t pos = 0, left = data.size();
+    while (left > 8) {
+        std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
+        if (!asc)
+            for (std::size_t i = at; i < at + 8; ++i)
+                out[i] = std::uint8_t(~out[i]);
+        out.push_back(9);
+        pos += 8;
+        left -= 8;
+    }
+    if (left > 0) {
+        std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
+        out.resize(at + 8, 0);
+        out.push_back(std::uint8_t(left));
+        if (!asc)
+            for (std::size_t i = at; i < at + 9; ++i)
+                out[i] = std::uint8_t(~out[i]);
+    }
+}
+
+void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue &v, bool asc)
+{
+    if (c.type == coltype::Boolean) {
+        out.push_back(asc ? 0x7F : 0x80);
+        bool t = !v.isNull() && v.b;
+        out.push_back(t == asc ? 0x00 : 0xFF);
+        return;
+    }
+    if (v.isNull()) {
+        out.push_back(asc ? 0x00 : 0xFF);
+        return;
+    }
+    out.push_back(asc ? 0x7F : 0x80);
+    const std::size_t from = out.size();
+    switch (c.type) {
+    case coltype::Byte:
+        out.push_back(std::uint8_t(v.i));
+        if (!asc)
+            flip(out, from);
+        break;
+    case coltype::Integer:
+    case coltype::Long:
+    case coltype::Currency: {
+        int n = c.type == coltype::Integer ? 2 : c.type == coltype::Long ? 4 : 8;
+        appendBE(out, std::uint64_t(v.i), n);
+        out[from] ^= 0x80;
+        if (!asc)
+            flip(out, from);
+        break;
+    }
+    case coltype::Float:
+    case coltype::Double:
+    case coltype::DateTime: {
+        if (c.type == coltype::Float) {
+            float f = float(v.d);
+            std::uint32_t u;
+            std::memcpy(&u, &f, 4);
+            appendBE(out, u, 4);
+        } else {
+            std::uint64_t u;
+            std::memcpy(&u, &v.d, 8);
+            appendBE(out, u, 8);
+        }
+        bool negative = out[from] & 0x80;
+        if (!negative)
+            out[from] ^= 0x80;
+        if (negative == asc)
+            flip(out, from);
+        break;
+    }
+    case coltype::Text:
+    case coltype::Memo:
+        SortOrder::appendKey(out, v.text, asc);
+        break;
+    case coltype::RepId: {
+        // Stored with its first three groups little-endian; keys use the canonical byte order.
+        const auto &g = v.bytes;
+        std::vector<std::uint8_t> be{g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
+        be.insert(be.end(), g.begin() + 8, g.end());
+        appendGeneralBinary(out, be, asc);
+        break;
+    }
+    case coltype::Binary:
+        appendGeneralBinary(out, v.bytes, asc);
+        break;
+    default:
+        throw Error("Internal error: no index key for column '" + c.name + "'.");
+    }
+}
+
+struct PageEntries {
+    std::vector<std::vector<std::uint8_t>> entries;
+    std::uint32_t prev = 0, next = 0, tail = 0;
+    bool leaf = true;
+};
+
+PageEntries parseIndexPage(const std::uint8_t *p)
+{
+    PageEntries pe;
+    pe.leaf = p[0] == 0x04;
+    pe.prev = u32(p + 12);
+    pe.next = u32(p + 16);
+    pe.tail = u32(p + 20);
+    std::size_t prefixLen = u16(p + 24);
+    std::size_t last = 0;
+    std::vector<std::uint8_t> prefix;
+    for (std::size_t b = 0; b < kMaskSize * 8; ++b) {
+        if (!((p[kMaskStart + b / 8] >> (b % 8)) & 1))
+            continue;
+        std::size_t end = b;
+        if (kEntryStart + end > WriterPages::PageSize || end <= last)
+            throw Error("The database is damaged: an index page has impossible entry bounds.");
+        std::vector<std::uint8_t> e;
+        if (pe.entries.empty()) {
+            e.assign(p + kEntryStart + last, p + kEntryStart + end);
+            if (prefixLen > e.size())
+                throw Error("The database is damaged: an index page has an impossible prefix.");
+            prefix.assign(e.begin(), e.begin() + std::ptrdiff_t(prefixLen));
+        } else {
+            e = prefix;
+            e.insert(e.end(), p + kEntryStart + last, p + kEntryStart + end);
+        }
+        pe.entries.push_back(std::move(e));
+        last = end;
+    }
+    return pe;
+}
+
+void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
+                    const std::vector<std::vector<std::uint8_t>> &entries, std::uint32_t prev,
+                    std::uint32_t next, std::uint32_t tail)
+{
+    std::memset(p, 0, WriterPages::PageSize);
+    p[0] = leaf ? 0x04 : 0x03;
+    p[1] = 0x01;
+    put32(p + 4, tdef);
+    put32(p + 12, prev);
+    put32(p + 16, next);
+    put32(p + 20, tail);
+    std::size_t at = 0;
+    for (const auto &e : entries) {
+        std::memcpy(p + kEntryStart + at, e.data(), e.size());
+        at += e.size();
+        p[kMaskStart + at / 8] |= std::uint8_t(1u << (at % 8));
+    }
+    put16(p + 2, std::uint32_t(WriterPages::PageSize - kEntryStart - at));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> KeyEntry::bytes() const
+{
+    std::vector<std::uint8_t> b = key;
+    appendBE(b, page, 3);
+    b.push_back(row);
+    return b;
+}
+
+bool KeyEntry::operator<(const KeyEntry &o) const
+{
+    int c = std::memcmp(key.data(), o.key.data(), std::min(key.size(), o.key.size()));
+    if (c != 0)
+        return c < 0;
+    if (key.size() != o.key.size())
+        return key.size() < o.key.size();
+    if (page != o.page)
+        return page < o.page;
+    return row < o.row;
+}
+
+std::string IndexWriter::unsupportedReason(const WTable &t, const WRealIndex &ri)
+{
+    for (const auto &ic : ri.columns) {
+        const WColumn *c = t.columnByNumber(ic.column);
+        if (!c)
+            return "an index names a missing column";
+        switch (c->type) {
+        case coltype::Text:
+        case coltype::Memo:
+            if (c->sortOrder != SortOrder::GeneralLegacyId ||
+                c->sortVersion != SortOrder::GeneralLegacyVersion)
+                return "column '" + c->name + "' is indexed in a sort order (" +
+                       std::to_string(c->sortOrder) + " version " + std::to_string(c->sortVersion) +
+                       ") this program cannot write keys for";
+            break;
+        case coltype::Boolean:
+        case coltype::Byte:
+        case coltype::Integer:
+        case coltype::Long:
+        case coltype::Currency:
+        case coltype::Float:
+        case coltype::Double:
+        case coltype::DateTime:
+        case coltype::RepId:
+        case coltype::Binary:
+            break;
+        default:
+            return "column '" + c->name + "' has a type (" + coltype::name(c->type) +
+                   ") whose index keys this program cannot write";
+        }
+    }
+    return {};
+}
+
+std::vector<std::uint8_t> IndexWriter::key(const WTable &t, const WRealIndex &ri,
+                                           const std::vector<WValue> &values)
+{
+    std::vector<std::uint8_t> k;
+    for (const auto &ic : ri.columns) {
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            if (t.columns[i].number == ic.column) {
+                appendValue(k, t.columns[i], values[i], ic.ascending);
+                break;
+            }
+    }
+    return k;
+}
+
+bool IndexWriter::allNull(const WTable &t, const WRealIndex &ri, const std::vector<WValue> &values)
+{
+    for (const auto &ic : ri.columns)
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            if (t.columns[i].number == ic.column && !values[i].isNull() &&
+                t.columns[i].type != coltype::Boolean)
+                return false;
+    return true;
+}
+
+std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable &t, const WRealIndex &ri)
+{
+    auto bad = [&t]() -> void {
+        throw Error("The database is damaged: an index of table '" + t.name + "' is broken.");
+    };
+    std::uint32_t page = ri.rootPage;
+    std::size_t guard = 0;
+    // Down the leftmost path to the first leaf.
+    while (true) {
+        if (page == 0 || page >= pages.pageCount() || ++guard > pages.pageCount())
+            bad();
+        const std::uint8_t *p = pages.read(page);
+        if (p[0] == 0x04)
+            break;
+        if (p[0] != 0x03)
+            bad();
+        PageEntries pe = parseIndexPage(p);
+        if (!pe.entries.empty()) {
+            const auto &e = pe.entries.front();
+            if (e.size() < 4)
+                bad();
+            page = (std::uint32_t(e[e.size() - 4]) << 24) | (std::uint32_t(e[e.size() - 3]) << 16) |
+                   (std::uint32_t(e[e.size() - 2]) << 8) | e[e.size() - 1];
+        } else {
+            page = pe.tail;
+        }
+    }
+    std::vector<KeyEntry> out;
+    guard = 0;
+    while (page != 0) {
+        if (page >= pages.pageCount() || ++guard > pages.pageCount())
+            bad();
+        const std::uint8_t *p = pages.read(page);
+        if (p[0] != 0x04)
+            bad();
+        PageEntries pe = parseIndexPage(p);
+        for (auto &e : pe.entries) {
+            if (e.size() < 4)
+                bad();
+            KeyEntry ie;
+            ie.key.assign(e.begin(), e.end() - 4);
+            ie.page = (std::uint32_t(e[e.size() - 4]) << 16) | (std::uint32_t(e[e.size() - 3]) << 8) |
+                      e[e.size() - 2];
+            ie.row = e.back();
+            out.push_back(std::move(ie));
+        }
+        page = pe.next;
+    }
+    return out;
+}
+
+void IndexWriter::initRoot(std::uint8_t *page, std::uint32_t tdefPage)
+{
+    writeIndexPage(page, true, tdefPage, {}, 0, 0, 0);
+}
+
+void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &ri,
+                               std::vector<KeyEntry> entries)
+{
+    std::sort(entries.begin(), entries.end());
+
+    struct Built {
+        bool leaf;
+        std::vector<std::vector<std::uint8_t>> entries;
+        std::uint32_t prev = 0, next = 0, tail = 0;
+        std::uint32_t page = 0;
+        std::vector<std::uint8_t> lastEntry; // the last leaf entry under this page
+    };
+    auto makeBuilt = [](bool leaf) {
+        Built b;
+        b.leaf = leaf;
+        return b;
+    };
+    std::vector<std::vector<Built>> levels;
+
+    // Leaves.
+    std::vector<Built> leaves;
+    {
+        Built cur = makeBuilt(true);
+        std::size_t used = 0;
+        for (const auto &e : entries) {
+            std::vector<std::uint8_t> b = e.bytes();
+            if (b.size() > kMaxEntryBytes / 2)
+                throw Error("An index key of table '" + t.name + "' is too long.");
+            if (used + b.size() > kMaxEntryBytes) {
+                leaves.push_back(std::move(cur));
+                cur = makeBuilt(true);
+                used = 0;
+            }
+            used += b.size();
+            cur.lastEntry = b;
+            cur.entries.push_back(std::move(b));
+        }
+        leaves.push_back(std::move(cur));
+    }
+    levels.push_back(std::move(leaves));
+    // Node levels until one page is left; a node names its children by their last entry.
+    std::vector<std::vector<std::size_t>> groups; // per level above 0: children counts
+    while (levels.back().size() > 1) {
+        std::vector<Built> &below = levels.back();
+        std::vector<Built> nodes;
+        Built cur = makeBuilt(false);
+        std::size_t used = 0;
+        std::vector<std::size_t> counts;
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < below.size(); ++i) {
+            std::size_t size = below[i].lastEntry.size() + 4;
+            if (used + size > kMaxEntryBytes && count > 0) {
+                nodes.push_back(std::move(cur));
+                counts.push_back(count);
+                cur = makeBuilt(false);
+                used = 0;
+                count = 0;
+            }
+            used += size;
+            ++count;
+            cur.lastEntry = below[i].lastEntry;
+            cur.entries.push_back({}); // filled once page numbers are known
+        }
+        nodes.push_back(std::move(cur));
+        counts.push_back(count);
+        groups.push_back(counts);
+        levels.push_back(std::move(nodes));
+    }
+
+    // Page numbers: the root keeps its page, the others reuse the index's pages first.
+    std::vector<std::uint32_t> old = ri.mapRef ? mapPages(pages, ri.mapRef) : std::vector<std::uint32_t>{};
+    std::vector<std::uint32_t> reuse;
+    for (std::uint32_t p : old)
+        if (p != ri.rootPage && p < pages.pageCount())
+            reuse.push_back(p);
+    std::size_t reused = 0;
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        for (auto &b : levels[l]) {
+            if (l + 1 == levels.size()) {
+                b.page = ri.rootPage;
+            } else if (reused < reuse.size()) {
+                b.page = reuse[reused++];
+            } else {
+                b.page = allocatePage(pages);
+                if (ri.mapRef)
+                    mapSet(pages, ri.mapRef, b.page, true);
+            }
+        }
+    }
+    for (std::size_t i = reused; i < reuse.size(); ++i) {
+        if (ri.mapRef)
+            mapSet(pages, ri.mapRef, reuse[i], false);
+        releasePage(pages, reuse[i]);
+    }
+    if (ri.mapRef && !mapTest(pages, ri.mapRef, ri.rootPage))
+        mapSet(pages, ri.mapRef, ri.rootPage, true);
+
+    // Links: leaves across their level; nodes only among children of the same parent.
+    auto &lv = levels[0];
+    for (std::size_t i = 0; i < lv.size(); ++i) {
+        lv[i].prev = i > 0 ? lv[i - 1].page : 0;
+        lv[i].next = i + 1 < lv.size() ? lv[i + 1].page : 0;
+    }
+    for (std::size_t l = 1; l < levels.size(); ++l) {
+        std::vector<Built> &below = levels[l - 1];
+        std::size_t child = 0;
+        for (std::size_t n = 0; n < levels[l].size(); ++n) {
+            Built &node = levels[l][n];
+            std::size_t count = groups[l - 1][n];
+            std::vector<std::vector<std::uint8_t>> es;
+            for (std::size_t k = 0; k < count; ++k) {
+                Built &c = below[child + k];
+                if (l - 1 > 0) { // node children: links within this parent only
+                    c.prev = k > 0 ? below[child + k - 1].page : 0;
+                    c.next = k + 1 < count ? below[child + k + 1].page : 0;
+                }
+                if (count >= 2 && k + 1 == count) {
+                    node.tail = c.page;
+                } else {
+                    std::vector<std::uint8_t> e = c.lastEntry;
+                    appendBE(e, c.page, 4);
+                    es.push_back(std::move(e));
+                }
+            }
+            node.entries = std::move(es);
+            child += count;
+        }
+    }
+    for (const auto &level : levels)
+        for (const auto &b : level)
+            writeIndexPage(pages.modify(b.page), b.leaf, t.tdefPage, b.entries, b.prev, b.next, b.tail);
+
+    std::set<std::vector<std::uint8_t>> distinct;
+    for (const auto &e : entries)
+        distinct.insert(e.key);
+    ri.uniqueEntryCount = std::max<std::uint32_t>(ri.uniqueEntryCount, std::uint32_t(distinct.size()));
+}
+
+} // namespace jet

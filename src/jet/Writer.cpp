@@ -1,0 +1,729 @@
+#include "jet/Writer.h"
+
+#include "jet/Create.h"
+#include "jet/Error.h"
+#include "jet/Header.h"
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+
+namespace jet {
+
+using namespace wr;
+
+namespace {
+
+constexpr std::uint32_t kCatalogPage = 2; // MSysObjects
+constexpr std::int32_t kTablesContainer = 0x0F000001;
+
+std::string quoted(const std::string &s)
+{
+    return "'" + s + "'";
+}
+
+bool lessKey(const KeyEntry &a, const std::vector<std::uint8_t> &key)
+{
+    return std::lexicographical_compare(a.key.begin(), a.key.end(), key.begin(), key.end());
+}
+
+bool hasKey(const std::vector<KeyEntry> &entries, const std::vector<std::uint8_t> &key, const RowRef *except)
+{
+    auto it = std::lower_bound(entries.begin(), entries.end(), key, lessKey);
+    for (; it != entries.end() && it->key == key; ++it)
+        if (!except || it->page != except->page || it->row != except->row)
+            return true;
+    return false;
+}
+
+void insertSorted(std::vector<KeyEntry> &entries, KeyEntry e)
+{
+    auto it = std::upper_bound(entries.begin(), entries.end(), e);
+    entries.insert(it, std::move(e));
+}
+
+void eraseRef(std::vector<KeyEntry> &entries, RowRef ref)
+{
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const KeyEntry &e) { return e.page == ref.page && e.row == ref.row; }),
+                  entries.end());
+}
+
+// Pads a row to size with zeros before its trailer, so every reader still finds the trailer at
+// the row's end and the variable data where the offsets say.
+std::vector<std::uint8_t> padRow(const WTable &t, std::vector<std::uint8_t> row, std::size_t size)
+{
+    if (row.size() >= size)
+        return row;
+    std::size_t numCols = u16(row.data());
+    std::size_t nm = (numCols + 7) / 8;
+    std::size_t slots = row.size() >= nm + 2 ? u16(row.data() + row.size() - nm - 2) : 0;
+    std::size_t at = t.numVarCols() > 0 ? row.size() - nm - 2 - 2 * slots - 2 : row.size() - nm;
+    row.insert(row.begin() + std::ptrdiff_t(at), size - row.size(), 0);
+    return row;
+}
+
+} // namespace
+
+struct Writer::TableState {
+    WTable def;
+    std::vector<std::unique_ptr<std::vector<KeyEntry>>> entries; // per real index, lazily
+    std::vector<bool> indexDirty;
+    bool defDirty = false;
+    bool countersDirty = false;
+    std::uint32_t insertPage = 0; // last page rows were added to
+};
+
+Writer::Writer(const std::string &path, const std::u16string &password)
+{
+    file_ = std::make_unique<WriterFile>(path);
+    pages_ = file_.get();
+    const std::uint8_t *p0 = pages_->read(0);
+    if (std::memcmp(p0 + 4, "Standard Jet DB", 15) != 0)
+        throw Error("The file " + quoted(path) + " is not a Jet database.");
+    if (p0[0x14] != 1)
+        throw Error(std::string("The file ") + quoted(path) + " is a " +
+                    (p0[0x14] == 0 ? "Jet 3" : "newer Access (ACE)") +
+                    " database; only Jet 4.0 files can be written.");
+    std::array<std::uint8_t, 128> mask = Create::headerMask();
+    std::uint32_t key = 0;
+    for (int i = 0; i < 4; ++i)
+        key |= std::uint32_t(p0[0x3E + i] ^ mask[0x3E - 0x18 + std::size_t(i)]) << (8 * i);
+    if (key != 0)
+        throw Error("The pages of " + quoted(path) +
+                    " are encoded; this program does not write encoded databases.");
+    Header header = Header::read(Bytes(p0, WriterPages::PageSize));
+    if (!header.password.empty() && header.password != password)
+        throw Error("The password is not a valid password for this database.");
+}
+
+Writer::Writer(WriterPages &pages) : pages_(&pages) {}
+
+Writer::~Writer() = default;
+
+void Writer::loadCatalog()
+{
+    if (catalogLoaded_)
+        return;
+    catalogLoaded_ = true;
+    WTable cat = WriterTable::read(*pages_, kCatalogPage, "MSysObjects");
+    const WColumn *id = cat.column("Id"), *parent = cat.column("ParentId"), *name = cat.column("Name"),
+                  *type = cat.column("Type"), *flags = cat.column("Flags");
+    if (!id || !parent || !name || !type || !flags)
+        throw Error("The database is damaged: its catalog lacks columns.");
+    auto idx = [&cat](const WColumn *c) { return std::size_t(c - cat.columns.data()); };
+    auto st = std::make_unique<TableState>();
+    st->def = cat;
+    st->entries.resize(cat.realIndexes.size());
+    st->indexDirty.assign(cat.realIndexes.size(), false);
+    TableState &catState = *st;
+    tables_[kCatalogPage] = std::move(st);
+    catalog_.clear();
+    userTables_.clear();
+    for (RowRef r : rowsOf(catState)) {
+        std::vector<std::uint8_t> bytes = readRowBytes(cat, r);
+        RawRow raw = WriterRow::split(cat, bytes.data(), bytes.size());
+        WValue vType = WriterRow::decodeField(*pages_, *type, raw.fields[idx(type)]);
+        if (vType.isNull() || vType.i != 1)
+            continue;
+        WValue vId = WriterRow::decodeField(*pages_, *id, raw.fields[idx(id)]);
+        WValue vName = WriterRow::decodeField(*pages_, *name, raw.fields[idx(name)]);
+        WValue vFlags = WriterRow::decodeField(*pages_, *flags, raw.fields[idx(flags)]);
+        WValue vParent = WriterRow::decodeField(*pages_, *parent, raw.fields[idx(parent)]);
+        if (vId.isNull() || vName.isNull())
+            continue;
+        std::string n = writerUtf8(vName.text);
+        std::uint32_t page = std::uint32_t(vId.i) & 0x00FFFFFF;
+        catalog_.emplace_back(n, page);
+        std::int64_t f = vFlags.isNull() ? 0 : vFlags.i;
+        if ((std::uint32_t(f) & 0x80000002u) == 0 && !vParent.isNull() && vParent.i == kTablesContainer)
+            userTables_.push_back(n);
+    }
+    tables_[kCatalogPage]->def.name = "MSysObjects";
+    bool listed = false;
+    for (auto &[n, p] : catalog_)
+        listed = listed || p == kCatalogPage;
+    if (!listed)
+        catalog_.emplace_back("MSysObjects", kCatalogPage);
+}
+
+void Writer::addTableDefinition(const WTable &table)
+{
+    auto st = std::make_unique<TableState>();
+    st->def = table;
+    st->entries.resize(table.realIndexes.size());
+    st->indexDirty.assign(table.realIndexes.size(), false);
+    tables_[table.tdefPage] = std::move(st);
+    catalog_.emplace_back(table.name, table.tdefPage);
+}
+
+std::vector<std::string> Writer::tableNames()
+{
+    loadCatalog();
+    return userTables_;
+}
+
+Writer::TableState &Writer::stateByPage(std::uint32_t tdefPage)
+{
+    auto it = tables_.find(tdefPage);
+    if (it != tables_.end())
+        return *it->second;
+    std::string name;
+    for (auto &[n, p] : catalog_)
+        if (p == tdefPage)
+            name = n;
+    auto st = std::make_unique<TableState>();
+    st->def = WriterTable::read(*pages_, tdefPage, name);
+    st->entries.resize(st->def.realIndexes.size());
+    st->indexDirty.assign(st->def.realIndexes.size(), false);
+    auto &ref = *st;
+    tables_[tdefPage] = std::move(st);
+    return ref;
+}
+
+Writer::TableState &Writer::state(const std::string &name)
+{
+    if (file_)
+        loadCatalog();
+    for (auto &[n, p] : catalog_)
+        if (writerNameEquals(n, name))
+            return stateByPage(p);
+    for (auto &[p, s] : tables_)
+        if (writerNameEquals(s->def.name, name))
+            return *s;
+    throw Error("The database has no table " + quoted(name) + ".");
+}
+
+const WTable &Writer::table(const std::string &name)
+{
+    return state(name).def;
+}
+
+std::vector<KeyEntry> &Writer::entries(TableState &s, std::size_t i)
+{
+    if (!s.entries[i])
+        s.entries[i] = std::make_unique<std::vector<KeyEntry>>(
+            IndexWriter::readEntries(*pages_, s.def, s.def.realIndexes[i]));
+    return *s.entries[i];
+}
+
+std::vector<RowRef> Writer::rows(const std::string &name)
+{
+    return rowsOf(state(name));
+}
+
+std::vector<RowRef> Writer::rowsOf(TableState &s)
+{
+    std::vector<RowRef> out;
+    for (std::uint32_t pg : mapPages(*pages_, s.def.ownedMap)) {
+        if (pg >= pages_->pageCount())
+            continue;
+        const std::uint8_t *p = pages_->read(pg);
+        if (p[0] != 0x01 || u32(p + 4) != s.def.tdefPage)
+            continue;
+        int n = rowCount(p);
+        for (int r = 0; r < n; ++r) {
+            RowSlot slot = rowSlot(p, r);
+            if (slot.flags & RowDeleted)
+                continue;
+            out.push_back({pg, std::uint8_t(r)});
+        }
+    }
+    return out;
+}
+
+std::vector<std::uint8_t> Writer::readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt)
+{
+    for (int hop = 0; hop < 2; ++hop) {
+        if (ref.page >= pages_->pageCount())
+            throw Error("The row lies beyond the end of the database.");
+        const std::uint8_t *p = pages_->read(ref.page);
+        if (p[0] != 0x01 || u32(p + 4) != t.tdefPage)
+            throw Error("The row does not belong to table " + quoted(t.name) + ".");
+        RowSlot slot = rowSlot(p, ref.row);
+        if ((slot.flags & RowDeleted) && hop == 0)
+            throw Error("The row of table " + quoted(t.name) + " has been deleted.");
+        if ((slot.flags & RowOverflow) && hop == 0) {
+            if (slot.size() < 4)
+                throw Error("The database is damaged: an overflow pointer is too short.");
+            ref = RowRef{
+                std::uint32_t(p[slot.start + 1] | (p[slot.start + 2] << 8) | (p[slot.start + 3] << 16)),
+                p[slot.start]};
+            continue;
+        }
+        if (dataAt)
+            *dataAt = ref;
+        return {p + slot.start, p + slot.end};
+    }
+    throw Error("The database is damaged: an overflow row points to another overflow row.");
+}
+
+std::vector<WValue> Writer::values(const std::string &name, RowRef ref)
+{
+    TableState &s = state(name);
+    std::vector<std::uint8_t> bytes = readRowBytes(s.def, ref);
+    RawRow raw = WriterRow::split(s.def, bytes.data(), bytes.size());
+    std::vector<WValue> out;
+    for (std::size_t i = 0; i < s.def.columns.size(); ++i)
+        out.push_back(WriterRow::decodeField(*pages_, s.def.columns[i], raw.fields[i]));
+    return out;
+}
+
+std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &where)
+{
+    TableState &s = state(name);
+    std::vector<std::pair<std::size_t, WValue>> want;
+    for (auto &[col, v] : where) {
+        const WColumn *c = s.def.column(col);
+        if (!c)
+            throw Error("Table " + quoted(s.def.name) + " has no column " + quoted(col) + ".");
+        want.emplace_back(std::size_t(c - s.def.columns.data()), v);
+    }
+    std::vector<RowRef> out;
+    for (RowRef r : rows(name)) {
+        std::vector<WValue> vals = values(name, r);
+        bool ok = true;
+        for (auto &[i, v] : want) {
+            const WValue &x = vals[i];
+            bool eq = x.kind == v.kind && (x.isNull() || (x.kind == WValue::Kind::Bool && x.b == v.b) ||
+                                           (x.kind == WValue::Kind::Int && x.i == v.i) ||
+                                           (x.kind == WValue::Kind::Real && x.d == v.d) ||
+                                           (x.kind == WValue::Kind::Text && x.text == v.text) ||
+                                           (x.kind == WValue::Kind::Bytes && x.bytes == v.bytes));
+            if (!eq) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok)
+            out.push_back(r);
+    }
+    return out;
+}
+
+void Writer::refuseUnsupported(TableState &s, const char *what, const std::vector<bool> *only)
+{
+    for (std::size_t i = 0; i < s.def.realIndexes.size(); ++i) {
+        if (only && !(*only)[i])
+            continue;
+        std::string why = IndexWriter::unsupportedReason(s.def, s.def.realIndexes[i]);
+        if (!why.empty())
+            throw Error("Table " + quoted(s.def.name) + " is read-only for " + what +
+                        ": one of its indexes cannot be maintained (" + why + ").");
+    }
+}
+
+void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
+                          const std::vector<bool> *only)
+{
+    for (std::size_t i = 0; i < s.def.realIndexes.size(); ++i) {
+        if (only && !(*only)[i])
+            continue;
+        const WRealIndex &ri = s.def.realIndexes[i];
+        bool pk = s.def.isPrimaryKey(i);
+        std::string idxName;
+        for (auto &l : s.def.logicalIndexes)
+            if (l.realIndex == i && idxName.empty())
+                idxName = l.name;
+        if (pk || ri.requiredFlag()) {
+            for (auto &ic : ri.columns)
+                for (std::size_t c = 0; c < s.def.columns.size(); ++c)
+                    if (s.def.columns[c].number == ic.column && values[c].isNull() &&
+                        s.def.columns[c].type != coltype::Boolean)
+                        throw Error("Column " + quoted(s.def.columns[c].name) + " of table " +
+                                    quoted(s.def.name) + " needs a value (index " + quoted(idxName) + ").");
+        }
+        std::vector<std::uint8_t> key = IndexWriter::key(s.def, ri, values);
+        if (ri.unique() && !IndexWriter::allNull(s.def, ri, values) && hasKey(entries(s, i), key, self))
+            throw Error("The value would duplicate an existing key of the unique index " + quoted(idxName) +
+                        " of table " + quoted(s.def.name) + ".");
+    }
+}
+
+void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues,
+                             const std::vector<WValue> *newValues)
+{
+    for (const WLogicalIndex &li : s.def.logicalIndexes) {
+        if (li.type != 2)
+            continue;
+        TableState &other = stateByPage(li.relatedTable);
+        const WLogicalIndex *otherLi = nullptr;
+        for (auto &l : other.def.logicalIndexes)
+            if (std::int32_t(l.number) == li.relatedIndex)
+                otherLi = &l;
+        if (!otherLi || otherLi->realIndex >= other.def.realIndexes.size())
+            throw Error("The database is damaged: a relationship of table " + quoted(s.def.name) +
+                        " names a missing index.");
+        const WRealIndex &mine = s.def.realIndexes[li.realIndex];
+        const std::size_t otherReal = otherLi->realIndex;
+        const WRealIndex &theirs = other.def.realIndexes[otherReal];
+        // The key of the other table's index, from this row's values of our side's columns.
+        auto keyFor = [&](const std::vector<WValue> &vals, bool &anyNull) {
+            std::vector<WValue> mapped(other.def.columns.size());
+            anyNull = false;
+            for (std::size_t k = 0; k < mine.columns.size() && k < theirs.columns.size(); ++k) {
+                const WValue *v = nullptr;
+                for (std::size_t c = 0; c < s.def.columns.size(); ++c)
+                    if (s.def.columns[c].number == mine.columns[k].column)
+                        v = &vals[c];
+                for (std::size_t c = 0; c < other.def.columns.size(); ++c)
+                    if (other.def.columns[c].number == theirs.columns[k].column && v)
+                        mapped[c] = *v;
+                if (!v || v->isNull())
+                    anyNull = true;
+            }
+            return IndexWriter::key(other.def, theirs, mapped);
+        };
+        std::string why = IndexWriter::unsupportedReason(other.def, theirs);
+        if (!why.empty())
+            throw Error("The relationship between " + quoted(s.def.name) + " and " + quoted(other.def.name) +
+                        " cannot be checked (" + why + ").");
+        if (li.relatedTableType == 1) {
+            // We are the primary side: the old key must not be referenced any more.
+            if (!oldValues)
+                continue;
+            bool oldNull = false;
+            std::vector<std::uint8_t> oldKey = keyFor(*oldValues, oldNull);
+            if (oldNull)
+                continue;
+            if (newValues) {
+                bool newNull = false;
+                if (keyFor(*newValues, newNull) == oldKey)
+                    continue;
+            }
+            if (hasKey(entries(other, otherReal), oldKey, nullptr))
+                throw Error("Rows of table " + quoted(other.def.name) + " refer to this row of " +
+                            quoted(s.def.name) + "; the relationship forbids " +
+                            (newValues ? "changing its key." : "deleting it."));
+        } else {
+            // We are the referencing side: a non-NULL key must exist in the primary table.
+            if (!newValues)
+                continue;
+            bool anyNull = false;
+            std::vector<std::uint8_t> key = keyFor(*newValues, anyNull);
+            if (anyNull)
+                continue;
+            if (!hasKey(entries(other, otherReal), key, nullptr))
+                throw Error("The row of table " + quoted(s.def.name) +
+                            " refers to a row that does not exist in table " + quoted(other.def.name) + ".");
+        }
+    }
+}
+
+RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std::uint16_t flags,
+                        std::uint32_t avoidPage)
+{
+    std::uint32_t target = 0;
+    auto usable = [&](std::uint32_t pg) {
+        if (pg == 0 || pg == avoidPage || pg >= pages_->pageCount())
+            return false;
+        const std::uint8_t *p = pages_->read(pg);
+        return p[0] == 0x01 && u32(p + 4) == s.def.tdefPage && fits(p, row.size());
+    };
+    if (usable(s.insertPage)) {
+        target = s.insertPage;
+    } else {
+        std::vector<std::uint32_t> freePages = mapPages(*pages_, s.def.freeMap);
+        for (auto it = freePages.rbegin(); it != freePages.rend(); ++it) {
+            if (usable(*it) && mapTest(*pages_, s.def.ownedMap, *it)) {
+                target = *it;
+                break;
+            }
+        }
+    }
+    if (target == 0) {
+        target = allocatePage(*pages_);
+        initDataPage(pages_->modify(target), s.def.tdefPage);
+        mapSet(*pages_, s.def.ownedMap, target, true);
+        mapSet(*pages_, s.def.freeMap, target, true);
+    }
+    std::uint8_t *p = pages_->modify(target);
+    int r = addRow(p, row.data(), row.size(), flags);
+    if (!fits(p, 32))
+        mapSet(*pages_, s.def.freeMap, target, false);
+    if (flags == 0)
+        s.insertPage = target;
+    return {target, std::uint8_t(r)};
+}
+
+RowRef Writer::insert(const std::string &name, const WColumnValues &given)
+{
+    TableState &s = state(name);
+    WTable &t = s.def;
+    refuseUnsupported(s, "inserts", nullptr);
+    std::vector<WValue> vals(t.columns.size());
+    std::vector<bool> set(t.columns.size(), false);
+    for (auto &[col, v] : given) {
+        const WColumn *c = t.column(col);
+        if (!c)
+            throw Error("Table " + quoted(t.name) + " has no column " + quoted(col) + ".");
+        std::size_t i = std::size_t(c - t.columns.data());
+        vals[i] = v;
+        set[i] = true;
+    }
+    std::uint32_t autoNumber = t.lastAutoNumber;
+    for (std::size_t i = 0; i < t.columns.size(); ++i) {
+        const WColumn &c = t.columns[i];
+        if (c.autoNumber() && c.type == coltype::Long) {
+            if (!set[i] || vals[i].isNull())
+                vals[i] = WValue::integer(std::int32_t(++autoNumber));
+            else if (vals[i].kind == WValue::Kind::Int && vals[i].i > std::int64_t(autoNumber))
+                autoNumber = std::uint32_t(vals[i].i);
+        } else if (c.guidAutoNumber() && (!set[i] || vals[i].isNull())) {
+            static std::mt19937_64 rng{std::random_device{}()};
+            std::vector<std::uint8_t> g(16);
+            for (auto &b : g)
+                b = std::uint8_t(rng());
+            g[7] = std::uint8_t((g[7] & 0x0F) | 0x40);
+            g[8] = std::uint8_t((g[8] & 0x3F) | 0x80);
+            vals[i] = WValue::blob(g);
+        }
+        WriterRow::check(t, c, vals[i]);
+        if (c.required && vals[i].isNull() && c.type != coltype::Boolean)
+            throw Error("Column " + quoted(c.name) + " of table " + quoted(t.name) + " needs a value.");
+    }
+    checkIndexes(s, vals, nullptr, nullptr);
+    checkReferences(s, nullptr, &vals);
+    // Long values and row size: the row must fit before anything is placed.
+    try {
+        postModified_ = true;
+        RawRow raw;
+        raw.fields.resize(t.columns.size());
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            raw.fields[i] = WriterRow::encodeField(*pages_, t, t.columns[i], vals[i]);
+        std::vector<std::uint8_t> row = WriterRow::join(t, raw);
+        if (row.size() > MaxRowSize)
+            throw Error("The row is too large for table " + quoted(t.name) + " (" +
+                        std::to_string(row.size()) + " bytes).");
+        RowRef ref = placeRow(s, row, 0, 0);
+        for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
+            const WRealIndex &ri = t.realIndexes[i];
+            if (ri.ignoreNulls() && IndexWriter::allNull(t, ri, vals))
+                continue;
+            insertSorted(entries(s, i), KeyEntry{IndexWriter::key(t, ri, vals), ref.page, ref.row});
+            s.indexDirty[i] = true;
+        }
+        t.rowCount += 1;
+        t.lastAutoNumber = autoNumber;
+        s.countersDirty = true;
+        finishPost();
+        return ref;
+    } catch (...) {
+        failPost();
+        throw;
+    }
+}
+
+void Writer::update(const std::string &name, RowRef ref, const WColumnValues &changes)
+{
+    TableState &s = state(name);
+    WTable &t = s.def;
+    RowRef dataAt;
+    std::vector<std::uint8_t> oldBytes = readRowBytes(t, ref, &dataAt);
+    RawRow raw = WriterRow::split(t, oldBytes.data(), oldBytes.size());
+    std::vector<WValue> oldVals(t.columns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+        oldVals[i] = WriterRow::decodeField(*pages_, t.columns[i], raw.fields[i]);
+    std::vector<WValue> newVals = oldVals;
+    std::vector<bool> changed(t.columns.size(), false);
+    for (auto &[col, v] : changes) {
+        const WColumn *c = t.column(col);
+        if (!c)
+            throw Error("Table " + quoted(t.name) + " has no column " + quoted(col) + ".");
+        std::size_t i = std::size_t(c - t.columns.data());
+        WriterRow::check(t, *c, v);
+        if (c->required && v.isNull() && c->type != coltype::Boolean)
+            throw Error("Column " + quoted(c->name) + " of table " + quoted(t.name) + " needs a value.");
+        newVals[i] = v;
+        changed[i] = true;
+    }
+    // Indexes whose key changes.
+    std::vector<bool> touched(t.realIndexes.size(), false);
+    std::vector<std::vector<std::uint8_t>> newKeys(t.realIndexes.size());
+    for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
+        for (auto &ic : t.realIndexes[k].columns)
+            for (std::size_t i = 0; i < t.columns.size(); ++i)
+                if (t.columns[i].number == ic.column && changed[i])
+                    touched[k] = true;
+    }
+    refuseUnsupported(s, "changes to indexed columns", &touched);
+    for (std::size_t k = 0; k < t.realIndexes.size(); ++k)
+        if (touched[k]) {
+            newKeys[k] = IndexWriter::key(t, t.realIndexes[k], newVals);
+            if (newKeys[k] == IndexWriter::key(t, t.realIndexes[k], oldVals))
+                touched[k] = false;
+        }
+    checkIndexes(s, newVals, &ref, &touched);
+    checkReferences(s, &oldVals, &newVals);
+
+    try {
+        postModified_ = true;
+        for (std::size_t i = 0; i < t.columns.size(); ++i)
+            if (changed[i])
+                raw.fields[i] = WriterRow::encodeField(*pages_, t, t.columns[i], newVals[i]);
+        std::vector<std::uint8_t> row = WriterRow::join(t, raw);
+        if (row.size() > MaxRowSize)
+            throw Error("The row is too large for table " + quoted(t.name) + " (" +
+                        std::to_string(row.size()) + " bytes).");
+
+        const std::uint8_t *hp = pages_->read(ref.page);
+        RowSlot head = rowSlot(hp, ref.row);
+        const bool overflowed = head.flags & RowOverflow;
+        RowSlot dslot = rowSlot(pages_->read(dataAt.page), dataAt.row);
+        if (row.size() <= dslot.size()) {
+            std::vector<std::uint8_t> padded = padRow(t, row, dslot.size());
+            std::memcpy(pages_->modify(dataAt.page) + dslot.start, padded.data(), padded.size());
+        } else if (std::size_t(freeSpace(pages_->read(dataAt.page))) >= row.size() - dslot.size()) {
+            repackPage(pages_->modify(dataAt.page), dataAt.row, row);
+        } else {
+            // No room on the page: the data moves to another page of the table and the header
+            // slot keeps only a pointer, as Jet does.
+            if (head.size() < 4) {
+                if (std::size_t(freeSpace(hp)) < 4u - head.size())
+                    throw Error("The row of table " + quoted(t.name) + " cannot grow here.");
+                repackPage(pages_->modify(ref.page), ref.row, std::vector<std::uint8_t>(4, 0));
+                head = rowSlot(pages_->read(ref.page), ref.row);
+            }
+            RowRef target = placeRow(s, row, RowDeleted, ref.page);
+            if (overflowed) {
+                std::uint8_t *op = pages_->modify(dataAt.page);
+                std::uint16_t raw16 = u16(op + DataPageHeader + 2 * dataAt.row);
+                put16(op + DataPageHeader + 2 * dataAt.row, raw16 | RowDeleted | RowOverflow);
+            }
+            std::uint8_t *w = pages_->modify(ref.page);
+            std::memset(w + head.start, 0, head.size());
+            w[head.start] = target.row;
+            put24(w + head.start + 1, target.page);
+            std::uint16_t raw16 = u16(w + DataPageHeader + 2 * ref.row);
+            put16(w + DataPageHeader + 2 * ref.row, raw16 | RowOverflow);
+        }
+        for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
+            if (!touched[k])
+                continue;
+            auto &es = entries(s, k);
+            eraseRef(es, ref);
+            const WRealIndex &ri = t.realIndexes[k];
+            if (!(ri.ignoreNulls() && IndexWriter::allNull(t, ri, newVals)))
+                insertSorted(es, KeyEntry{newKeys[k], ref.page, ref.row});
+            s.indexDirty[k] = true;
+        }
+        finishPost();
+    } catch (...) {
+        failPost();
+        throw;
+    }
+}
+
+void Writer::remove(const std::string &name, RowRef ref)
+{
+    TableState &s = state(name);
+    WTable &t = s.def;
+    refuseUnsupported(s, "deletes", nullptr);
+    RowRef dataAt;
+    std::vector<std::uint8_t> bytes = readRowBytes(t, ref, &dataAt);
+    RawRow raw = WriterRow::split(t, bytes.data(), bytes.size());
+    std::vector<WValue> oldVals(t.columns.size());
+    for (std::size_t i = 0; i < t.columns.size(); ++i)
+        oldVals[i] = WriterRow::decodeField(*pages_, t.columns[i], raw.fields[i]);
+    checkReferences(s, &oldVals, nullptr);
+    try {
+        postModified_ = true;
+        for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
+            eraseRef(entries(s, k), ref);
+            s.indexDirty[k] = true;
+        }
+        auto flag = [&](RowRef r) {
+            std::uint8_t *p = pages_->modify(r.page);
+            std::uint16_t raw16 = u16(p + DataPageHeader + 2 * r.row);
+            put16(p + DataPageHeader + 2 * r.row, raw16 | RowDeleted | RowOverflow);
+        };
+        flag(ref);
+        if (!(dataAt == ref))
+            flag(dataAt);
+        if (t.rowCount > 0)
+            t.rowCount -= 1;
+        s.countersDirty = true;
+        finishPost();
+    } catch (...) {
+        failPost();
+        throw;
+    }
+}
+
+void Writer::flush()
+{
+    for (auto &[page, s] : tables_) {
+        bool defChanged = s->defDirty;
+        for (std::size_t k = 0; k < s->def.realIndexes.size(); ++k) {
+            if (!s->indexDirty[k])
+                continue;
+            std::uint32_t before = s->def.realIndexes[k].uniqueEntryCount;
+            IndexWriter::writeEntries(*pages_, s->def, s->def.realIndexes[k], *s->entries[k]);
+            if (s->def.realIndexes[k].uniqueEntryCount != before)
+                defChanged = true;
+            s->indexDirty[k] = false;
+        }
+        if (defChanged)
+            WriterTable::write(*pages_, s->def);
+        else if (s->countersDirty)
+            WriterTable::writeCounters(*pages_, s->def);
+        s->defDirty = false;
+        s->countersDirty = false;
+    }
+}
+
+void Writer::finishPost()
+{
+    if (file_ && file_->inGroup()) {
+        postModified_ = false;
+        return;
+    }
+    flush();
+    if (file_)
+        file_->commit();
+    postModified_ = false;
+}
+
+void Writer::failPost()
+{
+    // A post that failed after it began to change pages leaves nothing behind: every change
+    // since the last commit is dropped (with an open group, the whole group).
+    if (!file_)
+        throw Error("Internal error while building the database.");
+    file_->abandonGroup();
+    tables_.clear();
+    catalogLoaded_ = false;
+    postModified_ = false;
+}
+
+void Writer::beginGroup()
+{
+    if (file_)
+        file_->beginGroup();
+}
+
+void Writer::commitGroup()
+{
+    if (!file_)
+        return;
+    if (file_->inGroup()) {
+        try {
+            flush();
+        } catch (...) {
+            failPost();
+            throw;
+        }
+    }
+    file_->endGroup();
+}
+
+void Writer::rollbackGroup()
+{
+    if (!file_)
+        return;
+    file_->abandonGroup();
+    tables_.clear();
+    catalogLoaded_ = false;
+}
+
+} // namespace jet

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "jet/IndexWriter.h"
+#include "jet/WriterRow.h"
+#include "jet/WriterTable.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace jet {
+
+// A row named by its header slot; after an overflow the slot points on to the row's data, but
+// the name stays the same, and index entries always use it.
+struct RowRef {
+    std::uint32_t page = 0;
+    std::uint8_t row = 0;
+    bool operator==(const RowRef &) const = default;
+};
+
+using WColumnValues = std::vector<std::pair<std::string, WValue>>;
+
+// The writing half of the engine. Each insert, update or delete is checked completely first
+// (types, sizes, required values, unique and primary keys, enforced relationships, encodable
+// index keys) and refused with a jet::Error before anything changes; then its pages are
+// committed atomically and durably, unless a group is open, in which case the group's end
+// commits all of its posts at once.
+class Writer {
+public:
+    // Opens an existing database for writing: exclusive lock, an interrupted commit rolled
+    // back, and files this engine cannot write exactly refused (Jet 3, ACE, encoded pages).
+    // The password is checked exactly like on reading ("not a valid password" when wrong).
+    explicit Writer(const std::string &path, const std::u16string &password = {});
+    // Works on pages held elsewhere (creation of a new database in memory); commits only flush.
+    explicit Writer(WriterPages &pages);
+    ~Writer();
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+    // User tables, in catalog order.
+    std::vector<std::string> tableNames();
+    // The definition of a table (user or system), by name without regard to case.
+    const WTable &table(const std::string &name);
+
+    RowRef insert(const std::string &table, const WColumnValues &values);
+    void update(const std::string &table, RowRef row, const WColumnValues &changes);
+    void remove(const std::string &table, RowRef row);
+
+    // Live rows of a table in page order, and their values (one per column of table()).
+    std::vector<RowRef> rows(const std::string &table);
+    std::vector<WValue> values(const std::string &table, RowRef row);
+    // Rows whose columns equal the given values (typed by the column; text compared exactly).
+    std::vector<RowRef> find(const std::string &table, const WColumnValues &where);
+
+    // Several posts in one commit (the import). rollbackGroup forgets all posts of the group.
+    void beginGroup();
+    void commitGroup();
+    void rollbackGroup();
+
+    // Used by creation: registers a table whose definition pages were just written.
+    void addTableDefinition(const WTable &table);
+    WriterPages &pages() { return *pages_; }
+    // Writes cached index pages and definitions (creation calls this before saving).
+    void flush();
+
+private:
+    struct TableState;
+    TableState &state(const std::string &name);
+    TableState &stateByPage(std::uint32_t tdefPage);
+    void loadCatalog();
+    std::vector<RowRef> rowsOf(TableState &s);
+    void finishPost();
+    void failPost();
+    std::vector<KeyEntry> &entries(TableState &s, std::size_t realIndex);
+    std::vector<std::uint8_t> readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt = nullptr);
+    RowRef placeRow(TableState &s, const std::vector<std::uint8_t> &row, std::uint16_t flags,
+                    std::uint32_t avoidPage);
+    void checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
+                      const std::vector<bool> *onlyIndexes);
+    void checkReferences(TableState &s, const std::vector<WValue> *oldValues,
+                         const std::vector<WValue> *newValues);
+    void refuseUnsupported(TableState &s, const char *what, const std::vector<bool> *onlyIndexes);
+
+    std::unique_ptr<WriterFile> file_;
+    WriterPages *pages_ = nullptr;
+    bool catalogLoaded_ = false;
+    std::vector<std::pair<std::string, std::uint32_t>> catalog_; // all tables: name, tdef page
+    std::vector<std::string> userTables_;
+    std::map<std::uint32_t, std::unique_ptr<TableState>> tables_;
+    bool postModified_ = false;
+};
+
+} // namespace jet

@@ -1,0 +1,532 @@
+#include "jet/WriterPages.h"
+
+#include "jet/Error.h"
+#include "jet/Journal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace jet {
+
+// ---- MemoryPages -----------------------------------------------------------------------------
+
+const std::uint8_t *MemoryPages::read(std::uint32_t number)
+{
+    if (number >= pages_.size())
+        throw Error("Page " + std::to_string(number) + " lies beyond the end of the database.");
+    return pages_[number].data();
+}
+
+std::uint8_t *MemoryPages::modify(std::uint32_t number)
+{
+    return const_cast<std::uint8_t *>(read(number));
+}
+
+std::uint32_t MemoryPages::append()
+{
+    pages_.emplace_back();
+    pages_.back().fill(0);
+    return std::uint32_t(pages_.size() - 1);
+}
+
+std::vector<std::uint8_t> MemoryPages::bytes() const
+{
+    std::vector<std::uint8_t> out(pages_.size() * PageSize);
+    for (std::size_t i = 0; i < pages_.size(); ++i)
+        std::memcpy(out.data() + i * PageSize, pages_[i].data(), PageSize);
+    return out;
+}
+
+// ---- WriterFile ------------------------------------------------------------------------------
+
+WriterFile::WriterFile(const std::string &path) : path_(path)
+{
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0)
+        throw Error("Cannot open the database file '" + path + "' for writing: " + std::strerror(errno));
+    try {
+        lock_ = FileLock(fd_, path);
+        Journal::recover(path, fd_);
+        struct stat st;
+        if (::fstat(fd_, &st) != 0)
+            throw Error("Cannot read the size of '" + path + "'.");
+        if (st.st_size < off_t(2 * PageSize) || st.st_size % off_t(PageSize) != 0)
+            throw Error("The file '" + path +
+                        "' is not a Jet 4.0 database (its size is not a "
+                        "whole number of pages).");
+        count_ = committedCount_ = std::uint32_t(st.st_size / off_t(PageSize));
+    } catch (...) {
+        lock_.release();
+        ::close(fd_);
+        throw;
+    }
+}
+
+WriterFile::~WriterFile()
+{
+    lock_.release();
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+WriterFile::Page &WriterFile::load(std::uint32_t number)
+{
+    if (number >= count_)
+        throw Error("Page " + std::to_string(number) + " lies beyond the end of the database.");
+    auto it = cache_.find(number);
+    if (it != cache_.end())
+        return *it->second;
+    auto page = std::make_unique<Page>();
+    std::size_t got = 0;
+    while (got < PageSize) {
+        ssize_t r =
+            ::pread(fd_, page->data() + got, PageSize - got, off_t(number) * off_t(PageSize) + off_t(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            throw Error("Cannot read page " + std::to_string(number) + " of '" + path_ + "'.");
+        got += std::size_t(r);
+    }
+    Page &ref = *page;
+    cache_.emplace(number, std::move(page));
+    return ref;
+}
+
+const std::uint8_t *WriterFile::read(std::uint32_t number)
+{
+    return load(number).data();
+}
+
+std::uint8_t *WriterFile::modify(std::uint32_t number)
+{
+    Page &p = load(number);
+    if (!dirty_.count(number)) {
+        if (number < committedCount_)
+            originals_.emplace(number, std::make_unique<Page>(p));
+        dirty_[number] = true;
+    }
+    return p.data();
+}
+
+std::uint32_t WriterFile::append()
+{
+    std::uint32_t n = count_++;
+    auto page = std::make_unique<Page>();
+    page->fill(0);
+    cache_[n] = std::move(page);
+    dirty_[n] = true;
+    return n;
+}
+
+void WriterFile::writeOut()
+{
+    std::vector<Journal::SavedPage> saved;
+    saved.reserve(originals_.size());
+    for (auto &[n, p] : originals_)
+        saved.push_back({n, p->data()});
+    Journal::write(path_, std::uint64_t(committedCount_) * PageSize, saved);
+    try {
+        for (auto &[n, unused] : dirty_) {
+            (void)unused;
+            const Page &p = *cache_.at(n);
+            std::size_t done = 0;
+            while (done < PageSize) {
+                ssize_t w =
+                    ::pwrite(fd_, p.data() + done, PageSize - done, off_t(n) * off_t(PageSize) + off_t(done));
+                if (w < 0 && errno == EINTR)
+                    continue;
+                if (w <= 0)
+                    throw Error("Cannot write page " + std::to_string(n) + " of '" + path_ +
+                                "': " + std::strerror(errno));
+                done += std::size_t(w);
+            }
+        }
+        if (::fsync(fd_) != 0)
+            throw Error("Cannot sync '" + path_ + "': " + std::strerror(errno));
+    } catch (...) {
+        // Put the file back the way it was before reporting the failure.
+        try {
+            Journal::recover(path_, fd_);
+        } catch (...) {
+        }
+        throw;
+    }
+    Journal::remove(path_);
+}
+
+void WriterFile::commit()
+{
+    if (groupDepth_ > 0 || dirty_.empty())
+        return;
+    try {
+        writeOut();
+    } catch (...) {
+        discard();
+        throw;
+    }
+    dirty_.clear();
+    originals_.clear();
+    committedCount_ = count_;
+}
+
+void WriterFile::discard()
+{
+    for (auto &[n, p] : originals_)
+        cache_[n] = std::move(p);
+    originals_.clear();
+    for (std::uint32_t n = committedCount_; n < count_; ++n)
+        cache_.erase(n);
+    count_ = committedCount_;
+    dirty_.clear();
+}
+
+void WriterFile::endGroup()
+{
+    if (groupDepth_ > 0 && --groupDepth_ == 0)
+        commit();
+}
+
+void WriterFile::abandonGroup()
+{
+    groupDepth_ = 0;
+    discard();
+}
+
+// ---- page and map helpers --------------------------------------------------------------------
+
+namespace wr {
+
+namespace {
+
+std::uint32_t pageOfRef(std::uint32_t ref)
+{
+    return ref >> 8;
+}
+int rowOfRef(std::uint32_t ref)
+{
+    return int(ref & 0xFF);
+}
+
+constexpr std::uint32_t kRefPageBits = (WriterPages::PageSize - 4) * 8; // 32736
+
+void damaged(const std::string &what)
+{
+    throw Error("The database is damaged: " + what + ".");
+}
+
+} // namespace
+
+int rowCount(const std::uint8_t *page)
+{
+    return u16(page + 12);
+}
+
+RowSlot rowSlot(const std::uint8_t *page, int row)
+{
+    int n = rowCount(page);
+    if (row < 0 || row >= n || n > int(MaxRowsPerPage))
+        damaged("row " + std::to_string(row) + " does not exist on its page");
+    RowSlot s;
+    std::uint16_t raw = u16(page + DataPageHeader + 2 * row);
+    s.flags = raw & 0xE000;
+    s.start = raw & 0x1FFF;
+    s.end = row == 0 ? std::uint16_t(WriterPages::PageSize)
+                     : std::uint16_t(u16(page + DataPageHeader + 2 * (row - 1)) & 0x1FFF);
+    if (s.start > s.end || s.end > WriterPages::PageSize || s.start < DataPageHeader + 2 * std::size_t(n))
+        damaged("a row has offsets out of range");
+    return s;
+}
+
+int freeSpace(const std::uint8_t *page)
+{
+    return u16(page + 2);
+}
+
+void initDataPage(std::uint8_t *page, std::uint32_t tdefPage, bool lval)
+{
+    std::memset(page, 0, WriterPages::PageSize);
+    page[0] = 0x01;
+    page[1] = 0x01;
+    put16(page + 2, WriterPages::PageSize - DataPageHeader);
+    if (lval)
+        std::memcpy(page + 4, "LVAL", 4);
+    else
+        put32(page + 4, tdefPage);
+}
+
+bool fits(const std::uint8_t *page, std::size_t size)
+{
+    return rowCount(page) < int(MaxRowsPerPage) && std::size_t(freeSpace(page)) >= size + 2;
+}
+
+int addRow(std::uint8_t *page, const std::uint8_t *data, std::size_t size, std::uint16_t flags)
+{
+    int n = rowCount(page);
+    std::size_t top = n == 0 ? WriterPages::PageSize : (u16(page + DataPageHeader + 2 * (n - 1)) & 0x1FFF);
+    std::size_t start = top - size;
+    if (size > 0)
+        std::memcpy(page + start, data, size);
+    put16(page + DataPageHeader + 2 * n, std::uint32_t(start) | flags);
+    put16(page + 12, std::uint32_t(n + 1));
+    put16(page + 2, std::uint32_t(freeSpace(page) - int(size) - 2));
+    return n;
+}
+
+void repackPage(std::uint8_t *page, int row, const std::vector<std::uint8_t> &newContents)
+{
+    int n = rowCount(page);
+    std::vector<std::vector<std::uint8_t>> rows(static_cast<std::size_t>(n), std::vector<std::uint8_t>());
+    std::vector<std::uint16_t> flags(static_cast<std::size_t>(n), std::uint16_t(0));
+    for (int i = 0; i < n; ++i) {
+        RowSlot s = rowSlot(page, i);
+        flags[std::size_t(i)] = s.flags;
+        if (i == row)
+            rows[std::size_t(i)] = newContents;
+        else
+            rows[std::size_t(i)].assign(page + s.start, page + s.end);
+    }
+    std::size_t total = DataPageHeader + 2 * std::size_t(n);
+    for (auto &r : rows)
+        total += r.size();
+    if (total > WriterPages::PageSize)
+        throw Error("Internal error: the rows no longer fit their page.");
+    std::size_t top = WriterPages::PageSize;
+    std::memset(page + DataPageHeader + 2 * n, 0, top - DataPageHeader - 2 * n);
+    for (int i = 0; i < n; ++i) {
+        auto &r = rows[std::size_t(i)];
+        top -= r.size();
+        if (!r.empty())
+            std::memcpy(page + top, r.data(), r.size());
+        put16(page + DataPageHeader + 2 * i, std::uint32_t(top) | flags[std::size_t(i)]);
+    }
+    put16(page + 2, std::uint32_t(top - DataPageHeader - 2 * std::size_t(n)));
+}
+
+namespace {
+
+struct MapRow {
+    std::uint32_t page;
+    int row;
+    RowSlot slot;
+};
+
+MapRow locateMap(WriterPages &pages, std::uint32_t ref)
+{
+    MapRow m{pageOfRef(ref), rowOfRef(ref), {}};
+    if (m.page >= pages.pageCount())
+        damaged("a usage map lies beyond the end of the file");
+    const std::uint8_t *p = pages.read(m.page);
+    if (p[0] != 0x01)
+        damaged("a usage map reference does not lead to a data page");
+    m.slot = rowSlot(p, m.row);
+    if (m.slot.size() < 5)
+        damaged("a usage map row is too short");
+    return m;
+}
+
+bool bit(const std::uint8_t *bits, std::uint32_t i)
+{
+    return (bits[i / 8] >> (i % 8)) & 1;
+}
+void setBit(std::uint8_t *bits, std::uint32_t i, bool on)
+{
+    if (on)
+        bits[i / 8] |= std::uint8_t(1u << (i % 8));
+    else
+        bits[i / 8] &= std::uint8_t(~(1u << (i % 8)));
+}
+
+std::uint32_t newMapPage(WriterPages &pages)
+{
+    std::uint32_t n = allocatePage(pages);
+    std::uint8_t *p = pages.modify(n);
+    std::memset(p, 0, WriterPages::PageSize);
+    p[0] = 0x05;
+    p[1] = 0x01;
+    return n;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> mapPages(WriterPages &pages, std::uint32_t ref)
+{
+    MapRow m = locateMap(pages, ref);
+    std::vector<std::uint8_t> row(pages.read(m.page) + m.slot.start, pages.read(m.page) + m.slot.end);
+    std::vector<std::uint32_t> out;
+    if (row[0] == 0) {
+        std::uint32_t start = u32(row.data() + 1);
+        std::uint32_t bits = std::uint32_t(row.size() - 5) * 8;
+        for (std::uint32_t i = 0; i < bits; ++i)
+            if (bit(row.data() + 5, i))
+                out.push_back(start + i);
+    } else if (row[0] == 1) {
+        std::size_t k = (row.size() - 1) / 4;
+        for (std::size_t j = 0; j < k; ++j) {
+            std::uint32_t ptr = u32(row.data() + 1 + 4 * j);
+            if (ptr == 0)
+                continue;
+            if (ptr >= pages.pageCount())
+                damaged("a usage map page lies beyond the end of the file");
+            const std::uint8_t *mp = pages.read(ptr);
+            if (mp[0] != 0x05)
+                damaged("a usage map page has the wrong type");
+            for (std::uint32_t i = 0; i < kRefPageBits; ++i)
+                if (bit(mp + 4, i))
+                    out.push_back(std::uint32_t(j) * kRefPageBits + i);
+        }
+    } else {
+        damaged("a usage map has an unknown type");
+    }
+    return out;
+}
+
+bool mapTest(WriterPages &pages, std::uint32_t ref, std::uint32_t page)
+{
+    MapRow m = locateMap(pages, ref);
+    const std::uint8_t *row = pages.read(m.page) + m.slot.start;
+    if (row[0] == 0) {
+        std::uint32_t start = u32(row + 1);
+        std::uint32_t bits = std::uint32_t(m.slot.size() - 5) * 8;
+        return page >= start && page - start < bits && bit(row + 5, page - start);
+    }
+    std::size_t j = page / kRefPageBits;
+    if (j >= std::size_t(m.slot.size() - 1) / 4)
+        return false;
+    std::uint32_t ptr = u32(row + 1 + 4 * j);
+    if (ptr == 0 || ptr >= pages.pageCount())
+        return false;
+    return bit(pages.read(ptr) + 4, page % kRefPageBits);
+}
+
+void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
+{
+    MapRow m = locateMap(pages, ref);
+    const std::uint16_t size = m.slot.size();
+    const std::uint8_t *row = pages.read(m.page) + m.slot.start;
+    if (row[0] == 0) {
+        std::uint32_t start = u32(row + 1);
+        std::uint32_t window = std::uint32_t(size - 5) * 8;
+        if (page >= start && page - start < window) {
+            setBit(pages.modify(m.page) + m.slot.start + 5, page - start, on);
+            return;
+        }
+        if (!on)
+            return;
+        std::vector<std::uint32_t> set = mapPages(pages, ref);
+        set.push_back(page);
+        auto [lo, hi] = std::minmax_element(set.begin(), set.end());
+        std::uint32_t newStart = *lo & ~7u;
+        if (*hi - newStart < window) {
+            // The pages still fit one window: move it, as Jet does.
+            std::uint8_t *w = pages.modify(m.page) + m.slot.start;
+            put32(w + 1, newStart);
+            std::memset(w + 5, 0, size - 5);
+            for (std::uint32_t q : set)
+                setBit(w + 5, q - newStart, true);
+            return;
+        }
+        // Too wide for an inline map: turn it into a reference map of the same row length.
+        std::size_t k = std::size_t(size - 1) / 4;
+        std::vector<std::uint32_t> ptrs(k, 0);
+        for (std::uint32_t q : set) {
+            std::size_t j = q / kRefPageBits;
+            if (j >= k)
+                throw Error("The table has grown beyond what its usage map can describe.");
+            if (ptrs[j] == 0)
+                ptrs[j] = newMapPage(pages);
+            setBit(pages.modify(ptrs[j]) + 4, q % kRefPageBits, true);
+        }
+        std::uint8_t *w = pages.modify(m.page) + m.slot.start;
+        std::memset(w, 0, size);
+        w[0] = 1;
+        for (std::size_t j = 0; j < k; ++j)
+            put32(w + 1 + 4 * j, ptrs[j]);
+        return;
+    }
+    if (row[0] != 1)
+        damaged("a usage map has an unknown type");
+    std::size_t j = page / kRefPageBits;
+    if (j >= std::size_t(size - 1) / 4) {
+        if (!on)
+            return;
+        throw Error("The table has grown beyond what its usage map can describe.");
+    }
+    std::uint32_t ptr = u32(row + 1 + 4 * j);
+    if (ptr == 0) {
+        if (!on)
+            return;
+        ptr = newMapPage(pages);
+        put32(pages.modify(m.page) + m.slot.start + 1 + 4 * j, ptr);
+    }
+    if (ptr >= pages.pageCount() || pages.read(ptr)[0] != 0x05)
+        damaged("a usage map page has the wrong type");
+    setBit(pages.modify(ptr) + 4, page % kRefPageBits, on);
+}
+
+namespace {
+
+// The global page map (page 1, row 0): a set bit means the page is free. Like Access, it is kept
+// covering the whole file and a little beyond, the pages beyond the end marked free.
+void globalSet(WriterPages &pages, std::uint32_t page, bool free)
+{
+    const std::uint8_t *p1 = pages.read(1);
+    if (p1[0] != 0x01 || rowCount(p1) < 1)
+        damaged("the global page map is missing");
+    RowSlot slot = rowSlot(p1, 0);
+    if (slot.size() < 5)
+        damaged("the global page map is too short");
+    const std::uint8_t *row = p1 + slot.start;
+    if (row[0] == 1) {
+        std::size_t j = page / kRefPageBits;
+        std::uint32_t ptr = j < std::size_t(slot.size() - 1) / 4 ? u32(row + 1 + 4 * j) : 0;
+        if (ptr == 0 || ptr >= pages.pageCount() || pages.read(ptr)[0] != 0x05)
+            throw Error("The database has outgrown its global page map; it cannot be written.");
+        setBit(pages.modify(ptr) + 4, page % kRefPageBits, free);
+        return;
+    }
+    if (row[0] != 0)
+        damaged("the global page map has an unknown type");
+    std::uint32_t start = u32(row + 1);
+    std::uint32_t window = std::uint32_t(slot.size() - 5) * 8;
+    if (page >= start && page - start < window) {
+        setBit(pages.modify(1) + slot.start + 5, page - start, free);
+        return;
+    }
+    if (page < start)
+        throw Error("The global page map does not cover page " + std::to_string(page) + ".");
+    std::uint32_t needed = page - start + 1;
+    std::uint32_t bits = (needed + 511) / 512 * 512;
+    std::vector<std::uint8_t> grown(5 + bits / 8, 0);
+    std::memcpy(grown.data(), row, slot.size());
+    for (std::uint32_t i = window; i < bits; ++i)
+        setBit(grown.data() + 5, i, start + i >= pages.pageCount());
+    setBit(grown.data() + 5, page - start, free);
+    std::size_t used = DataPageHeader + 2 * std::size_t(rowCount(p1));
+    for (int i = 0; i < rowCount(p1); ++i)
+        used += rowSlot(p1, i).size();
+    if (used - slot.size() + grown.size() > WriterPages::PageSize)
+        throw Error("The database has outgrown its global page map; it cannot be written.");
+    repackPage(pages.modify(1), 0, grown);
+}
+
+} // namespace
+
+std::uint32_t allocatePage(WriterPages &pages)
+{
+    std::uint32_t n = pages.append();
+    globalSet(pages, n, false);
+    return n;
+}
+
+void releasePage(WriterPages &pages, std::uint32_t page)
+{
+    std::memset(pages.modify(page), 0, WriterPages::PageSize);
+    globalSet(pages, page, true);
+}
+
+} // namespace wr
+} // namespace jet

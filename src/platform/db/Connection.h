@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace jet {
+class Writer;
+}
+
+namespace db {
+
+class RowSet;
+
+// One grade database, opened exclusively: while a connection holds a file, no other
+// connection (in this or another process) can open it.
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens the file with its database password. Throws db::Error when the file is missing,
+    // is no Jet 4.0 database, the password does not match, or another opener holds it. An
+    // open connection is closed first.
+    void open(const QString &fileName, const QString &password);
+    // Closes every table and query of the connection, then the file. Harmless when closed.
+    // Tables and queries stay bound to the connection and can be opened again after open().
+    void close();
+    bool isOpen() const { return m_writer != nullptr; }
+    QString fileName() const { return m_fileName; }
+
+    // The user tables (system tables left out), in catalog order.
+    QStringList tableNames() const;
+
+    // The engine behind the connection; throws db::Error when the connection is closed.
+    jet::Writer &writer() const;
+
+private:
+    friend class RowSet;
+    void attach(RowSet *rowSet);
+    void detach(RowSet *rowSet);
+
+    std::unique_ptr<jet::Writer> m_writer;
+    QString m_fileName;
+    QList<RowSet *> m_rowSets;
+};
+
+} // namespace db

@@ -1,0 +1,473 @@
+#include "platform/db/FieldValue.h"
+
+#include "platform/db/DbError.h"
+#include "platform/os/DateTime.h"
+
+#include "jet/Value.h"
+#include "jet/WriterTable.h"
+
+#include <QCollator>
+#include <QLocale>
+
+#include <cmath>
+#include <limits>
+
+namespace db::fieldvalue {
+
+namespace ct = jet::coltype;
+
+namespace {
+
+bool isIntegerType(int t)
+{
+    return t == ct::Byte || t == ct::Integer || t == ct::Long;
+}
+
+bool isTextType(int t)
+{
+    return t == ct::Text || t == ct::Memo;
+}
+
+bool isRealType(int t)
+{
+    return t == ct::Float || t == ct::Double;
+}
+
+Error conversionError(const QString &text, const QString &what)
+{
+    return Error(QStringLiteral("'%1' ist kein gültiger %2.").arg(text, what));
+}
+
+Error accessError(const QString &fieldName, const QString &as)
+{
+    return Error(QStringLiteral("Das Feld '%1' kann nicht als %2 verwendet werden.").arg(fieldName, as));
+}
+
+// The general float format: shortest form up to `digits` significant digits, scientific
+// ("1,5E20", "1E-5") only for very large or very small magnitudes.
+QString formatReal(double x, int digits)
+{
+    if (std::isnan(x))
+        return QStringLiteral("NAN");
+    if (std::isinf(x))
+        return x > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    QString s = QString::number(x, 'g', digits);
+    int e = s.indexOf(QLatin1Char('e'));
+    if (e >= 0) {
+        QString mantissa = s.left(e);
+        int exponent = s.mid(e + 1).toInt();
+        s = mantissa + QLatin1Char('E') + QString::number(exponent);
+    }
+    s.replace(QLatin1Char('.'), QLatin1Char(','));
+    return s;
+}
+
+// value / 10^scale as a decimal text with the decimal comma and no trailing zeros.
+QString formatScaled(unsigned __int128 magnitude, bool negative, int scale)
+{
+    std::string digits;
+    if (magnitude == 0)
+        digits = "0";
+    while (magnitude > 0) {
+        digits.insert(digits.begin(), char('0' + int(magnitude % 10)));
+        magnitude /= 10;
+    }
+    if (scale > 0) {
+        if (int(digits.size()) <= scale)
+            digits.insert(0, std::size_t(scale) - digits.size() + 1, '0');
+        std::string whole = digits.substr(0, digits.size() - std::size_t(scale));
+        std::string frac = digits.substr(digits.size() - std::size_t(scale));
+        while (!frac.empty() && frac.back() == '0')
+            frac.pop_back();
+        digits = frac.empty() ? whole : whole + "," + frac;
+    }
+    if (negative && digits != "0")
+        digits.insert(0, 1, '-');
+    return QString::fromStdString(digits);
+}
+
+struct Number {
+    unsigned __int128 magnitude = 0;
+    bool negative = false;
+    int scale = 0;
+};
+
+Number decodeNumeric(const jet::WValue &v, int scale)
+{
+    Number n;
+    if (v.bytes.size() < 17)
+        return n;
+    for (int w = 0; w < 4; ++w) {
+        std::uint32_t word = std::uint32_t(v.bytes[std::size_t(1 + 4 * w)]) |
+                             std::uint32_t(v.bytes[std::size_t(2 + 4 * w)]) << 8 |
+                             std::uint32_t(v.bytes[std::size_t(3 + 4 * w)]) << 16 |
+                             std::uint32_t(v.bytes[std::size_t(4 + 4 * w)]) << 24;
+        n.magnitude = (n.magnitude << 32) | word;
+    }
+    n.negative = (v.bytes[0] & 0x80) != 0;
+    n.scale = scale;
+    return n;
+}
+
+double numericToDouble(const Number &n)
+{
+    double d = double(n.magnitude) / std::pow(10.0, n.scale);
+    return n.negative ? -d : d;
+}
+
+// A stored number as a double, for comparisons and integer reads. Only for numeric kinds.
+bool numberOf(const jet::WValue &v, const jet::WColumn &c, double &out)
+{
+    const int t = c.type;
+    if (v.isNull())
+        return false;
+    if (isIntegerType(t)) {
+        out = double(v.i);
+        return true;
+    }
+    if (t == ct::Currency) {
+        out = double(v.i) / 10000.0;
+        return true;
+    }
+    if (isRealType(t) || t == ct::DateTime) {
+        out = v.d;
+        return true;
+    }
+    if (t == ct::Boolean) {
+        out = v.b ? -1 : 0;
+        return true;
+    }
+    if (t == ct::Numeric) {
+        out = numericToDouble(decodeNumeric(v, c.scale));
+        return true;
+    }
+    return false;
+}
+
+int roundToInt(double x, const QString &text)
+{
+    double r = std::nearbyint(x); // half to even, as the platform's rounding
+    if (!(r >= double(std::numeric_limits<int>::min()) && r <= double(std::numeric_limits<int>::max())))
+        throw conversionError(text, QStringLiteral("Integerwert"));
+    return int(r);
+}
+
+bool parseInteger(const QString &text, qint64 &out)
+{
+    QString s = text.trimmed();
+    bool ok = false;
+    out = s.toLongLong(&ok, 10);
+    return ok;
+}
+
+QString upper(const QString &s)
+{
+    QString u = s;
+    for (QChar &c : u)
+        c = c.toUpper();
+    return u;
+}
+
+QCollator &collator()
+{
+    static QCollator c = [] {
+        QCollator x{QLocale()};
+        x.setCaseSensitivity(Qt::CaseInsensitive);
+        return x;
+    }();
+    return c;
+}
+
+} // namespace
+
+bool parseGermanNumber(const QString &text, double &out)
+{
+    QString s = text.trimmed();
+    if (s.isEmpty() || s.contains(QLatin1Char('.')))
+        return false;
+    s.replace(QLatin1Char(','), QLatin1Char('.'));
+    for (QChar c : s)
+        if (!(c.isDigit() || c == QLatin1Char('.') || c == QLatin1Char('-') || c == QLatin1Char('+') ||
+              c == QLatin1Char('e') || c == QLatin1Char('E')))
+            return false;
+    bool ok = false;
+    out = s.toDouble(&ok);
+    return ok;
+}
+
+QString toText(const jet::WValue &v, const jet::WColumn &c)
+{
+    const int t = c.type;
+    if (v.isNull())
+        return {};
+    switch (v.kind) {
+    case jet::WValue::Kind::Text:
+        return QString::fromStdU16String(v.text);
+    case jet::WValue::Kind::Bool:
+        return v.b ? QStringLiteral("True") : QStringLiteral("False");
+    case jet::WValue::Kind::Int:
+        if (t == ct::Currency)
+            return formatScaled(v.i < 0 ? (unsigned __int128)(-(v.i + 1)) + 1 : (unsigned __int128)v.i,
+                                v.i < 0, 4);
+        return QString::number(v.i);
+    case jet::WValue::Kind::Real:
+        if (t == ct::DateTime)
+            return os::Regional::formatDateTime(os::fromDays(v.d));
+        return formatReal(v.d, t == ct::Float ? 7 : 15);
+    case jet::WValue::Kind::Bytes:
+        if (t == ct::RepId && v.bytes.size() == 16)
+            return QString::fromStdString(jet::formatGuid(v.bytes.data()));
+        if (t == ct::Numeric) {
+            Number n = decodeNumeric(v, c.scale);
+            return formatScaled(n.magnitude, n.negative, n.scale);
+        }
+        return QString::fromStdString(jet::formatHex(v.bytes));
+    case jet::WValue::Kind::Null:
+        break;
+    }
+    return {};
+}
+
+int toInteger(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (v.isNull())
+        return 0;
+    if (isTextType(t)) {
+        QString s = QString::fromStdU16String(v.text);
+        qint64 n = 0;
+        if (!parseInteger(s, n) || n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
+            throw conversionError(s, QStringLiteral("Integerwert"));
+        return int(n);
+    }
+    if (isIntegerType(t))
+        return int(v.i);
+    double d = 0;
+    if (t != ct::Boolean && t != ct::DateTime && numberOf(v, c, d))
+        return roundToInt(d, toText(v, c));
+    throw accessError(fieldName, QStringLiteral("Integer"));
+}
+
+bool toBoolean(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (v.isNull())
+        return false;
+    if (t == ct::Boolean)
+        return v.b;
+    if (isTextType(t)) {
+        QString s = QString::fromStdU16String(v.text);
+        if (s.isEmpty())
+            return false;
+        QChar c = s.at(0).toUpper();
+        if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
+            return true;
+        if (c == QLatin1Char('F') || c == QLatin1Char('N'))
+            return false;
+        throw conversionError(s, QStringLiteral("Boolescher Wert"));
+    }
+    double d = 0;
+    if (t != ct::DateTime && numberOf(v, c, d))
+        return d != 0;
+    throw accessError(fieldName, QStringLiteral("Boolean"));
+}
+
+double toDateTime(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (v.isNull())
+        return 0;
+    if (t == ct::DateTime || isRealType(t))
+        return v.d;
+    if (isTextType(t)) {
+        QString s = QString::fromStdU16String(v.text);
+        bool ok = false;
+        QDateTime dt = os::Regional::parseDateTime(s, &ok);
+        if (!ok)
+            throw conversionError(s, QStringLiteral("Datums- und Zeitwert"));
+        return os::toDays(dt);
+    }
+    throw accessError(fieldName, QStringLiteral("Datum"));
+}
+
+jet::WValue fromText(const QString &text, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (isTextType(t))
+        return jet::WValue::str(text.toStdU16String());
+    if (text.isEmpty())
+        return jet::WValue{};
+    if (isIntegerType(t)) {
+        qint64 n = 0;
+        if (!parseInteger(text, n))
+            throw conversionError(text, QStringLiteral("Integerwert"));
+        return jet::WValue::integer(n);
+    }
+    if (isRealType(t) || t == ct::Currency) {
+        double d = 0;
+        if (!parseGermanNumber(text, d))
+            throw conversionError(text, QStringLiteral("Gleitkommawert"));
+        return t == ct::Currency ? jet::WValue::integer(std::llround(d * 10000.0)) : jet::WValue::real(d);
+    }
+    if (t == ct::DateTime) {
+        bool ok = false;
+        QDateTime dt = os::Regional::parseDateTime(text, &ok);
+        if (!ok)
+            throw conversionError(text, QStringLiteral("Datums- und Zeitwert"));
+        return jet::WValue::real(os::toDays(dt));
+    }
+    if (t == ct::Boolean) {
+        QChar c = text.at(0).toUpper();
+        if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
+            return jet::WValue::boolean(true);
+        if (c == QLatin1Char('F') || c == QLatin1Char('N'))
+            return jet::WValue::boolean(false);
+        throw conversionError(text, QStringLiteral("Boolescher Wert"));
+    }
+    throw accessError(fieldName, QStringLiteral("Text"));
+}
+
+jet::WValue fromInteger(qint64 value, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (isIntegerType(t))
+        return jet::WValue::integer(value);
+    if (t == ct::Currency)
+        return jet::WValue::integer(value * 10000);
+    if (isRealType(t) || t == ct::DateTime)
+        return jet::WValue::real(double(value));
+    if (isTextType(t))
+        return jet::WValue::str(QString::number(value).toStdU16String());
+    if (t == ct::Boolean)
+        return jet::WValue::boolean(value != 0);
+    throw accessError(fieldName, QStringLiteral("Integer"));
+}
+
+jet::WValue fromBoolean(bool value, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (t == ct::Boolean)
+        return jet::WValue::boolean(value);
+    if (isIntegerType(t))
+        return jet::WValue::integer(value ? -1 : 0);
+    if (isTextType(t))
+        return jet::WValue::str(value ? u"True" : u"False");
+    throw accessError(fieldName, QStringLiteral("Boolean"));
+}
+
+jet::WValue fromDateTime(double days, const jet::WColumn &c, const QString &fieldName)
+{
+    const int t = c.type;
+    if (t == ct::DateTime || isRealType(t))
+        return jet::WValue::real(days);
+    if (isTextType(t))
+        return jet::WValue::str(os::Regional::formatDateTime(os::fromDays(days)).toStdU16String());
+    throw accessError(fieldName, QStringLiteral("Datum"));
+}
+
+bool equals(const jet::WValue &v, const jet::WColumn &c, const QVariant &wanted, const QString &fieldName)
+{
+    const int t = c.type;
+    if (v.isNull() || !wanted.isValid() || wanted.isNull())
+        return false;
+    if (isTextType(t)) {
+        QString want = wanted.toString();
+        return upper(QString::fromStdU16String(v.text)) == upper(want);
+    }
+    if (t == ct::RepId)
+        return upper(toText(v, c)) == upper(wanted.toString());
+    double have = 0;
+    if (!numberOf(v, c, have))
+        throw accessError(fieldName, QStringLiteral("Suchkriterium"));
+    double want = 0;
+    if (wanted.typeId() == QMetaType::QString) {
+        const QString s = wanted.toString();
+        bool ok = false;
+        if (t == ct::DateTime) {
+            QDateTime dt = os::Regional::parseDateTime(s, &ok);
+            want = ok ? os::toDays(dt) : 0;
+        } else {
+            want = s.trimmed().toDouble(&ok);
+            if (!ok)
+                ok = parseGermanNumber(s, want);
+        }
+        if (!ok)
+            throw Error(
+                QStringLiteral("Datentypen in Kriterienausdruck unverträglich (Feld '%1').").arg(fieldName));
+    } else if (wanted.typeId() == QMetaType::QDateTime) {
+        want = os::toDays(wanted.toDateTime());
+    } else if (wanted.typeId() == QMetaType::Bool) {
+        want = wanted.toBool() ? (t == ct::Boolean ? -1 : 1) : 0;
+        if (t == ct::Boolean)
+            return (have != 0) == wanted.toBool();
+    } else {
+        bool ok = false;
+        want = wanted.toDouble(&ok);
+        if (!ok)
+            throw Error(
+                QStringLiteral("Datentypen in Kriterienausdruck unverträglich (Feld '%1').").arg(fieldName));
+    }
+    if (t == ct::Boolean)
+        return (have != 0) == (want != 0);
+    return have == want;
+}
+
+QString keyOf(const jet::WValue &v, const jet::WColumn &c, bool *ok)
+{
+    *ok = false;
+    if (v.isNull())
+        return {};
+    if (isTextType(c.type)) {
+        *ok = true;
+        return upper(QString::fromStdU16String(v.text));
+    }
+    double d = 0;
+    if (c.type != ct::Boolean && numberOf(v, c, d)) {
+        *ok = true;
+        return QString::number(d, 'g', 17);
+    }
+    return {};
+}
+
+QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
+{
+    *ok = false;
+    if (!wanted.isValid() || wanted.isNull())
+        return {};
+    if (isTextType(c.type)) {
+        *ok = true;
+        return upper(wanted.toString());
+    }
+    if (c.type == ct::Boolean || c.type == ct::DateTime || c.type == ct::RepId || c.type == ct::Binary ||
+        c.type == ct::Ole)
+        return {};
+    double d = 0;
+    bool converted = false;
+    if (wanted.typeId() == QMetaType::QString) {
+        d = wanted.toString().trimmed().toDouble(&converted);
+        if (!converted)
+            converted = parseGermanNumber(wanted.toString(), d);
+    } else if (wanted.typeId() != QMetaType::Bool && wanted.typeId() != QMetaType::QDateTime) {
+        d = wanted.toDouble(&converted);
+    }
+    if (!converted)
+        return {};
+    *ok = true;
+    return QString::number(d, 'g', 17);
+}
+
+int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &c)
+{
+    const int t = c.type;
+    if (a.isNull() || b.isNull())
+        return int(!a.isNull()) - int(!b.isNull());
+    if (isTextType(t))
+        return collator().compare(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
+    double x = 0, y = 0;
+    if (numberOf(a, c, x) && numberOf(b, c, y))
+        return x < y ? -1 : x > y ? 1 : 0;
+    QString s = toText(a, c), u = toText(b, c);
+    return s < u ? -1 : s > u ? 1 : 0;
+}
+
+} // namespace db::fieldvalue

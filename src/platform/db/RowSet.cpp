@@ -1,0 +1,417 @@
+#include "platform/db/RowSet.h"
+
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FieldValue.h"
+
+#include "jet/Error.h"
+#include "jet/Writer.h"
+
+#include <QHash>
+
+namespace db {
+
+struct RowSet::Rows {
+    const jet::WTable *def = nullptr;
+    std::vector<jet::RowRef> refs;
+    mutable int cachedPos = -1;
+    mutable std::vector<jet::WValue> cache;
+    std::vector<jet::WValue> buffer;
+    std::vector<bool> changed;
+    int posBeforeInsert = 0;
+    // Where each value of one column first occurs: every save locates its row by its key, and
+    // a scan per save is too slow for large files. Built on the first locate by that column,
+    // kept across edits that leave the column alone, dropped when rows move.
+    int keyColumn = -1;
+    QHash<QString, int> keyIndex;
+};
+
+namespace {
+
+QString engineText(const jet::Error &e)
+{
+    return QString::fromStdString(e.what());
+}
+
+} // namespace
+
+RowSet::RowSet(Connection &connection) : m_connection(&connection), m_rows(std::make_unique<Rows>())
+{
+    m_connection->attach(this);
+}
+
+RowSet::~RowSet()
+{
+    if (m_connection)
+        m_connection->detach(this);
+}
+
+Connection &RowSet::connection() const
+{
+    if (!m_connection)
+        throw Error(QStringLiteral("Die Datenbankverbindung gibt es nicht mehr."));
+    return *m_connection;
+}
+
+void RowSet::close()
+{
+    if (m_state == State::Inactive)
+        return;
+    m_state = State::Inactive;
+    m_rows = std::make_unique<Rows>();
+    m_pos = 0;
+    m_tableName.clear();
+}
+
+void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
+{
+    close();
+    try {
+        m_rows->def = &connection().writer().table(table.toStdString());
+    } catch (const jet::Error &e) {
+        throw Error(engineText(e));
+    }
+    m_rows->refs = std::move(rows);
+    m_tableName = QString::fromStdString(m_rows->def->name);
+    m_pos = 0;
+    m_state = State::Browse;
+}
+
+const jet::WTable &RowSet::definition() const
+{
+    if (!isOpen() || !m_rows->def)
+        throw Error(QStringLiteral("Die Tabelle ist nicht geöffnet."));
+    return *m_rows->def;
+}
+
+std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
+{
+    try {
+        return connection().writer().values(definition().name, row);
+    } catch (const jet::Error &e) {
+        throw Error(engineText(e));
+    }
+}
+
+int RowSet::columnIndex(const QString &name) const
+{
+    const jet::WColumn *c = definition().column(name.toStdString());
+    return c ? int(c - definition().columns.data()) : -1;
+}
+
+QStringList RowSet::fieldNames() const
+{
+    QStringList names;
+    if (isOpen())
+        for (const jet::WColumn &c : definition().columns)
+            names << QString::fromStdString(c.name);
+    return names;
+}
+
+bool RowSet::hasField(const QString &name) const
+{
+    return isOpen() && columnIndex(name) >= 0;
+}
+
+void RowSet::requireBrowse(const char *what) const
+{
+    if (!isOpen())
+        throw Error(QStringLiteral("%1: die Tabelle ist nicht geöffnet.").arg(QLatin1String(what)));
+}
+
+void RowSet::first()
+{
+    requireBrowse("first");
+    if (m_state != State::Browse)
+        post();
+    m_pos = 0;
+}
+
+void RowSet::next()
+{
+    requireBrowse("next");
+    if (m_state != State::Browse)
+        post();
+    if (m_pos < int(m_rows->refs.size()))
+        ++m_pos;
+}
+
+bool RowSet::eof() const
+{
+    return !isOpen() || m_pos >= int(m_rows->refs.size());
+}
+
+int RowSet::recordCount() const
+{
+    return isOpen() ? int(m_rows->refs.size()) : 0;
+}
+
+const std::vector<jet::WValue> &RowSet::currentValues() const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_rows->buffer;
+    if (eof())
+        throw Error(QStringLiteral("Kein aktueller Datensatz."));
+    if (m_rows->cachedPos != m_pos) {
+        m_rows->cache = readRow(m_rows->refs[std::size_t(m_pos)]);
+        m_rows->cachedPos = m_pos;
+    }
+    return m_rows->cache;
+}
+
+const jet::WValue &RowSet::field(const QString &name) const
+{
+    requireBrowse("field");
+    int i = columnIndex(name);
+    if (i < 0)
+        throw Error(
+            QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
+    return currentValues()[std::size_t(i)];
+}
+
+bool RowSet::isNull(const QString &name) const
+{
+    return field(name).isNull();
+}
+
+QString RowSet::asString(const QString &name) const
+{
+    const jet::WValue &v = field(name);
+    return fieldvalue::toText(v, column(columnIndex(name)));
+}
+
+int RowSet::asInteger(const QString &name) const
+{
+    const jet::WValue &v = field(name);
+    return fieldvalue::toInteger(v, column(columnIndex(name)), name);
+}
+
+bool RowSet::asBoolean(const QString &name) const
+{
+    const jet::WValue &v = field(name);
+    return fieldvalue::toBoolean(v, column(columnIndex(name)), name);
+}
+
+double RowSet::asDateTime(const QString &name) const
+{
+    const jet::WValue &v = field(name);
+    return fieldvalue::toDateTime(v, column(columnIndex(name)), name);
+}
+
+bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const
+{
+    for (const auto &[i, want] : keys) {
+        const jet::WColumn &c = column(i);
+        if (!fieldvalue::equals(values[std::size_t(i)], c, want, QString::fromStdString(c.name)))
+            return false;
+    }
+    return true;
+}
+
+bool RowSet::locateIndexed(int column, const QVariant &value)
+{
+    const jet::WColumn &c = this->column(column);
+    bool ok = false;
+    const QString key = fieldvalue::keyOf(value, c, &ok);
+    if (!ok)
+        return false;
+    if (m_rows->keyColumn != column) {
+        m_rows->keyIndex.clear();
+        for (int p = int(m_rows->refs.size()) - 1; p >= 0; --p) {
+            const std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+            bool valid = false;
+            const QString k = fieldvalue::keyOf(values[std::size_t(column)], c, &valid);
+            if (valid)
+                m_rows->keyIndex.insert(k, p);
+        }
+        m_rows->keyColumn = column;
+    }
+    auto it = m_rows->keyIndex.constFind(key);
+    if (it == m_rows->keyIndex.constEnd())
+        return false;
+    // Another row set may have changed the row meanwhile: trust the index only when the row
+    // still holds the value.
+    std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(*it)]);
+    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdString(c.name)))
+        return false;
+    m_pos = *it;
+    m_rows->cache = std::move(values);
+    m_rows->cachedPos = m_pos;
+    return true;
+}
+
+bool RowSet::locateKeys(const QList<QPair<QString, QVariant>> &keys)
+{
+    requireBrowse("locate");
+    if (m_state != State::Browse)
+        post();
+    QList<QPair<int, QVariant>> columns;
+    for (const auto &[name, value] : keys) {
+        int i = columnIndex(name);
+        if (i < 0)
+            throw Error(
+                QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
+        columns.append({i, value});
+    }
+    if (columns.size() == 1 && locateIndexed(columns[0].first, columns[0].second))
+        return true;
+    for (int p = 0; p < int(m_rows->refs.size()); ++p) {
+        std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+        if (matches(values, columns)) {
+            m_pos = p;
+            m_rows->cache = std::move(values);
+            m_rows->cachedPos = p;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool RowSet::locate(const QString &column, const QVariant &value)
+{
+    return locateKeys({{column, value}});
+}
+
+bool RowSet::locate(const QString &column1, const QVariant &value1, const QString &column2,
+                    const QVariant &value2)
+{
+    return locateKeys({{column1, value1}, {column2, value2}});
+}
+
+void RowSet::edit()
+{
+    requireBrowse("edit");
+    if (m_state == State::Edit || m_state == State::Insert)
+        return;
+    m_rows->buffer = currentValues(); // throws on an empty set
+    m_rows->changed.assign(m_rows->buffer.size(), false);
+    m_state = State::Edit;
+}
+
+void RowSet::insert()
+{
+    requireBrowse("insert");
+    if (m_state != State::Browse)
+        post();
+    m_rows->buffer.assign(definition().columns.size(), jet::WValue{});
+    m_rows->changed.assign(m_rows->buffer.size(), false);
+    m_rows->posBeforeInsert = m_pos;
+    m_state = State::Insert;
+}
+
+void RowSet::post()
+{
+    requireBrowse("post");
+    if (m_state == State::Browse)
+        return;
+    const jet::WTable &def = definition();
+    jet::WColumnValues values;
+    for (std::size_t i = 0; i < m_rows->buffer.size(); ++i)
+        if (m_rows->changed[i])
+            values.emplace_back(def.columns[i].name, m_rows->buffer[i]);
+    try {
+        if (m_state == State::Edit) {
+            if (m_rows->keyColumn >= 0 && m_rows->changed[std::size_t(m_rows->keyColumn)])
+                m_rows->keyColumn = -1;
+            if (!values.empty())
+                connection().writer().update(def.name, m_rows->refs[std::size_t(m_pos)], values);
+        } else {
+            jet::RowRef ref = connection().writer().insert(def.name, values);
+            m_rows->refs.push_back(ref);
+            m_rows->keyColumn = -1;
+            m_pos = int(m_rows->refs.size()) - 1;
+        }
+    } catch (const jet::Error &e) {
+        // The row stays in edit or insert, as it was: the caller decides to cancel.
+        throw Error(engineText(e));
+    }
+    m_rows->buffer.clear();
+    m_rows->changed.clear();
+    m_rows->cachedPos = -1;
+    m_state = State::Browse;
+}
+
+void RowSet::cancel()
+{
+    if (m_state == State::Insert)
+        m_pos = m_rows->posBeforeInsert;
+    if (m_state == State::Edit || m_state == State::Insert) {
+        m_rows->buffer.clear();
+        m_rows->changed.clear();
+        m_state = State::Browse;
+    }
+}
+
+void RowSet::remove()
+{
+    requireBrowse("delete");
+    if (m_state == State::Insert) {
+        cancel();
+        return;
+    }
+    cancel();
+    if (eof())
+        throw Error(QStringLiteral("Kein aktueller Datensatz."));
+    try {
+        connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
+    } catch (const jet::Error &e) {
+        throw Error(engineText(e));
+    }
+    m_rows->refs.erase(m_rows->refs.begin() + m_pos);
+    m_rows->keyColumn = -1;
+    m_rows->cachedPos = -1;
+}
+
+int RowSet::writableColumn(const QString &name) const
+{
+    requireBrowse("set");
+    if (m_state != State::Edit && m_state != State::Insert)
+        throw Error(QStringLiteral("Der Datensatz ist nicht im Bearbeitungsmodus."));
+    int i = columnIndex(name);
+    if (i < 0)
+        throw Error(
+            QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
+    return i;
+}
+
+void RowSet::store(int column, jet::WValue value)
+{
+    m_rows->changed[std::size_t(column)] = true;
+    m_rows->buffer[std::size_t(column)] = std::move(value);
+}
+
+const jet::WColumn &RowSet::column(int index) const
+{
+    return definition().columns[std::size_t(index)];
+}
+
+void RowSet::setString(const QString &name, const QString &value)
+{
+    int i = writableColumn(name);
+    store(i, fieldvalue::fromText(value, column(i), name));
+}
+
+void RowSet::setInteger(const QString &name, qint64 value)
+{
+    int i = writableColumn(name);
+    store(i, fieldvalue::fromInteger(value, column(i), name));
+}
+
+void RowSet::setBoolean(const QString &name, bool value)
+{
+    int i = writableColumn(name);
+    store(i, fieldvalue::fromBoolean(value, column(i), name));
+}
+
+void RowSet::setDateTime(const QString &name, double days)
+{
+    int i = writableColumn(name);
+    store(i, fieldvalue::fromDateTime(days, column(i), name));
+}
+
+void RowSet::setNull(const QString &name)
+{
+    store(writableColumn(name), jet::WValue{});
+}
+
+} // namespace db

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <vector>
+
+namespace jet {
+struct WValue;
+struct WTable;
+struct WColumn;
+struct RowRef;
+} // namespace jet
+
+namespace db {
+
+class Connection;
+
+// A static set of rows of one table with a current row: what an opened table or query gives.
+// The set of rows is fixed when it opens (rows it inserts itself are added, rows it deletes
+// removed); the values of a row are read from the file when the row becomes current.
+//
+// Fields are addressed by column name without regard to case. Reading a NULL gives the empty
+// text, 0, False or the date 0; a column the table lacks is an error for every read and write,
+// and hasField tells beforehand whether it is there.
+class RowSet {
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    virtual ~RowSet();
+    RowSet(const RowSet &) = delete;
+    RowSet &operator=(const RowSet &) = delete;
+
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+    // Drops pending changes and forgets the rows.
+    void close();
+
+    QString tableName() const { return m_tableName; }
+    QStringList fieldNames() const;
+    bool hasField(const QString &name) const;
+
+    // Navigation. eof() is true past the last row and for an empty set.
+    void first();
+    void next();
+    bool eof() const;
+    int recordCount() const;
+    int recNo() const { return m_pos; }
+
+    // Moves to the first row whose columns equal the values: text compared without regard to
+    // case, numbers by value, NULL equal to nothing. Not found: false, the current row stays.
+    bool locate(const QString &column, const QVariant &value);
+    bool locate(const QString &column1, const QVariant &value1, const QString &column2,
+                const QVariant &value2);
+
+    bool isNull(const QString &name) const;
+    QString asString(const QString &name) const;
+    int asInteger(const QString &name) const;
+    bool asBoolean(const QString &name) const;
+    double asDateTime(const QString &name) const;
+
+    // Editing: edit() or insert(), the setters, then post() or cancel(). Setters outside
+    // edit or insert are an error.
+    void edit();
+    void insert();
+    void post();
+    void cancel();
+    // Deletes the current row; the row after it becomes current.
+    void remove();
+
+    void setString(const QString &name, const QString &value);
+    void setInteger(const QString &name, qint64 value);
+    void setBoolean(const QString &name, bool value);
+    void setDateTime(const QString &name, double days);
+    void setNull(const QString &name);
+
+protected:
+    explicit RowSet(Connection &connection);
+    // Opens the rows of table in the given order (a Table passes all rows, a Query its hits).
+    void openRows(const QString &table, std::vector<jet::RowRef> rows);
+    // Throws db::Error when the connection was destroyed before this row set.
+    Connection &connection() const;
+    const jet::WTable &definition() const;
+    // Raw values of a row, one per column of definition().
+    std::vector<jet::WValue> readRow(const jet::RowRef &row) const;
+    int columnIndex(const QString &name) const;
+    const jet::WColumn &column(int index) const;
+
+private:
+    friend class Connection;
+    const jet::WValue &field(const QString &name) const;
+    const std::vector<jet::WValue> &currentValues() const;
+    bool matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const;
+    bool locateKeys(const QList<QPair<QString, QVariant>> &keys);
+    bool locateIndexed(int column, const QVariant &value);
+    int writableColumn(const QString &name) const;
+    void store(int column, jet::WValue value);
+
+    void requireBrowse(const char *what) const;
+
+    Connection *m_connection;
+    QString m_tableName;
+    State m_state = State::Inactive;
+    struct Rows;
+    std::unique_ptr<Rows> m_rows;
+    int m_pos = 0;
+};
+
+} // namespace db

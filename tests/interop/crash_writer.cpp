@@ -1,0 +1,58 @@
+// Helper of the crash test: makes numbered posts to a database until it is killed, printing each
+// post's number once the post has returned (that is, once it is durable). What post n does is a
+// pure function of n, so the test can tell exactly what the file must hold after any post.
+#include "jet/Error.h"
+#include "jet/Writer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+std::u16string memoFor(long n)
+{
+    // Inline, single LVAL row and chained values in turn.
+    const std::size_t sizes[] = {20, 3000, 9000, 1};
+    std::size_t size = sizes[n % 4];
+    std::u16string s;
+    for (std::size_t i = 0; i < size; ++i)
+        s.push_back(char16_t(u'a' + (n + long(i)) % 26));
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: jet_crash_writer FILE FIRST-POST\n");
+        return 2;
+    }
+    try {
+        jet::Writer w(argv[1]);
+        for (long n = std::atol(argv[2]);; ++n) {
+            // Post n inserts row n; every third post also renames row n/2 and every fifth
+            // deletes row n-4; each post is one commit.
+            w.beginGroup();
+            w.insert("Posten", {{"Seq", jet::WValue::integer(n)},
+                                {"Name", jet::WValue::utf8("Schüler " + std::to_string(n))},
+                                {"Memo", n % 4 == 3 ? jet::WValue::null() : jet::WValue::str(memoFor(n))}});
+            if (n % 3 == 0)
+                for (jet::RowRef r : w.find("Posten", {{"Seq", jet::WValue::integer(n / 2)}}))
+                    w.update("Posten", r,
+                             {{"Name", jet::WValue::utf8("Geändert von " + std::to_string(n) + " " +
+                                                         std::string(std::size_t(n % 50), 'x'))},
+                              {"Memo", jet::WValue::str(memoFor(n + 1))}});
+            if (n % 5 == 0)
+                for (jet::RowRef r : w.find("Posten", {{"Seq", jet::WValue::integer(n - 4)}}))
+                    w.remove("Posten", r);
+            w.commitGroup();
+            std::printf("%ld\n", n);
+            std::fflush(stdout);
+        }
+    } catch (const jet::Error &e) {
+        std::fprintf(stderr, "jet_crash_writer: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,353 @@
+// The writing half of the engine on files it makes itself: index keys of the General sort
+// order, the lock, the journal, refused writes that change nothing, and indexes that the
+// reader's own lookup (an independent key encoder) finds every row through.
+#include "jet/Create.h"
+#include "jet/Database.h"
+#include "jet/Error.h"
+#include "jet/FileLock.h"
+#include "jet/Journal.h"
+#include "jet/SortOrder.h"
+#include "jet/Writer.h"
+#include "jet/WriterPages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray hex(const std::vector<std::uint8_t> &b)
+{
+    return QByteArray(reinterpret_cast<const char *>(b.data()), qsizetype(b.size())).toHex(' ').toUpper();
+}
+
+jet::CreateSchema pupilSchema()
+{
+    jet::CreateSchema s;
+    jet::CreateTable t;
+    t.name = "Schueler";
+    auto col = [&t](const char *name, std::uint8_t type, std::uint16_t size = 0, bool autoNumber = false) {
+        jet::CreateColumn c;
+        c.name = name;
+        c.type = type;
+        c.size = size;
+        c.autoNumber = autoNumber;
+        t.columns.push_back(c);
+    };
+    col("ID", jet::coltype::Long, 0, true);
+    col("Name", jet::coltype::Text, 80);
+    col("Note", jet::coltype::Integer);
+    col("Bemerkung", jet::coltype::Memo);
+    t.indexes.push_back({"PrimaryKey", {"ID"}, true, true});
+    t.indexes.push_back({"Name", {"Name"}, false, false});
+    t.indexes.push_back({"NameNote", {"Name", "Note"}, false, true});
+    s.tables.push_back(t);
+    return s;
+}
+
+} // namespace
+
+class tst_JetWriter : public QObject {
+    Q_OBJECT
+
+private slots:
+    void generalLegacyKeys_data();
+    void generalLegacyKeys();
+    void keysOutsideLatin1AreRefused();
+    void secondWriterIsRefused();
+    void journalRollsBackAnInterruptedCommit();
+    void incompleteJournalIsDiscarded();
+    void refusedWritesChangeNothing_data();
+    void refusedWritesChangeNothing();
+    void groupCommitsOnceOrNotAtAll();
+    void indexesFindEveryRowAfterChanges();
+    void unwritableFilesAreRefused_data();
+    void unwritableFilesAreRefused();
+    void passwordIsChecked();
+};
+
+void tst_JetWriter::generalLegacyKeys_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("key");
+    // Keys found in indexes written by Access (see the format notes), plus derived ones.
+    QTest::newRow("a") << "a" << QByteArray("4A 01 00");
+    QTest::newRow("ümlaut") << QString::fromUtf8("ümlaut") << QByteArray("6F 60 5E 4A 6F 6D 01 13 00");
+    QTest::newRow("ääkkösiä") << QString::fromUtf8("ääkkösiä")
+                              << QByteArray("4A 4A 5C 5C 64 6B 59 4A 01 13 13 02 02 13 02 02 13 00");
+    QTest::newRow("apostrophe") << "O'Brien" << QByteArray("64 4C 69 59 51 62 01 01 01 01 80 0B 06 80 00");
+    QTest::newRow("trailing blanks") << "a  " << QByteArray("4A 01 00");
+    QTest::newRow("sharp s") << QString::fromUtf8("ß") << QByteArray("6B 6B 01 00");
+    QTest::newRow("digits and space") << "1 2" << QByteArray("38 07 3A 01 00");
+}
+
+void tst_JetWriter::generalLegacyKeys()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, key);
+    std::vector<std::uint8_t> out;
+    jet::SortOrder::appendKey(out, text.toStdU16String(), true);
+    QCOMPARE(hex(out), key);
+}
+
+void tst_JetWriter::keysOutsideLatin1AreRefused()
+{
+    std::vector<std::uint8_t> a, b;
+    jet::SortOrder::appendKey(a, u"MÜLLER", true);
+    jet::SortOrder::appendKey(b, u"müller", true);
+    QCOMPARE(hex(a), hex(b)); // unique indexes treat these as equal, as Access does
+    std::vector<std::uint8_t> out;
+    QVERIFY_THROWS_EXCEPTION(jet::Error, jet::SortOrder::appendKey(out, u"5 €", true));
+    QVERIFY(!jet::SortOrder::canEncode(u"\u0141ódź"));
+}
+
+void tst_JetWriter::secondWriterIsRefused()
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema());
+    jet::Writer first(path);
+    try {
+        jet::Writer second(path);
+        QFAIL("a second writer opened the file");
+    } catch (const jet::Error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("in use by another program"), e.what());
+    }
+}
+
+void tst_JetWriter::journalRollsBackAnInterruptedCommit()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    {
+        jet::Writer w(path.toStdString());
+        w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
+    }
+    const QByteArray before = fileBytes(path);
+    // A commit that saved its originals and then died after writing part of its pages.
+    std::vector<std::uint8_t> page2(before.begin() + 2 * 4096, before.begin() + 3 * 4096);
+    jet::Journal::write(path.toStdString(), std::uint64_t(before.size()), {{2, page2.data()}});
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        f.seek(2 * 4096);
+        f.write(QByteArray(4096, '\x5A'));
+        f.seek(f.size());
+        f.write(QByteArray(3 * 4096, '\x11'));
+    }
+    const jet::Database db = jet::Database::open(path.toStdString());
+    QCOMPARE(fileBytes(path), before);
+    QVERIFY(!QFile::exists(path + "-journal"));
+    QCOMPARE(db.table(u"Schueler").def().rowCount, 1u);
+}
+
+void tst_JetWriter::incompleteJournalIsDiscarded()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    const QByteArray before = fileBytes(path);
+    std::vector<std::uint8_t> page(4096, 0x77);
+    jet::Journal::write(path.toStdString(), std::uint64_t(before.size()), {{3, page.data()}});
+    QFile j(path + "-journal");
+    QVERIFY(j.resize(j.size() - 9)); // the crash hit while the journal was written
+    jet::Writer w(path.toStdString());
+    QVERIFY(!QFile::exists(path + "-journal"));
+    QCOMPARE(fileBytes(path), before);
+}
+
+void tst_JetWriter::refusedWritesChangeNothing_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("duplicate primary key") << "dupkey"
+                                           << "unique index 'PrimaryKey'";
+    QTest::newRow("duplicate unique text, other case") << "dupcase"
+                                                       << "unique index 'NameNote'";
+    QTest::newRow("key without code") << "euro"
+                                      << "U+20AC";
+    QTest::newRow("text too long") << "long"
+                                   << "longer than the column";
+    QTest::newRow("wrong type") << "type"
+                                << "needs a whole number";
+    QTest::newRow("unknown column") << "column"
+                                    << "no column 'Fach'";
+    QTest::newRow("update to duplicate key") << "updkey"
+                                             << "unique index 'PrimaryKey'";
+}
+
+void tst_JetWriter::refusedWritesChangeNothing()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    jet::Writer w(path.toStdString());
+    w.insert("Schueler", {{"Name", jet::WValue::utf8("Müller")}, {"Note", jet::WValue::integer(2)}});
+    w.insert("Schueler", {{"Name", jet::WValue::utf8("Zoë")}, {"Note", jet::WValue::integer(3)}});
+    const QByteArray before = fileBytes(path);
+    try {
+        if (what == "dupkey")
+            w.insert("Schueler", {{"ID", jet::WValue::integer(1)}, {"Name", jet::WValue::utf8("X")}});
+        else if (what == "dupcase")
+            w.insert("Schueler", {{"Name", jet::WValue::utf8("MÜLLER")}, {"Note", jet::WValue::integer(2)}});
+        else if (what == "euro")
+            w.insert("Schueler", {{"Name", jet::WValue::utf8("5 €")}});
+        else if (what == "long")
+            w.insert("Schueler", {{"Name", jet::WValue::str(std::u16string(81, u'x'))}});
+        else if (what == "type")
+            w.insert("Schueler", {{"Note", jet::WValue::utf8("zwei")}});
+        else if (what == "column")
+            w.insert("Schueler", {{"Fach", jet::WValue::utf8("D")}});
+        else if (what == "updkey")
+            w.update("Schueler", w.rows("Schueler").back(), {{"ID", jet::WValue::integer(1)}});
+        QFAIL("the write was accepted");
+    } catch (const jet::Error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
+    }
+    QCOMPARE(fileBytes(path), before);
+    // The writer is still usable afterwards.
+    w.insert("Schueler", {{"Name", jet::WValue::utf8("Neu")}});
+    QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
+}
+
+void tst_JetWriter::groupCommitsOnceOrNotAtAll()
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    const QByteArray before = fileBytes(path);
+    {
+        jet::Writer w(path.toStdString());
+        w.beginGroup();
+        for (int i = 0; i < 50; ++i)
+            w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
+        QCOMPARE(fileBytes(path), before); // nothing reaches the file before the group ends
+        w.rollbackGroup();
+        QCOMPARE(fileBytes(path), before);
+        w.beginGroup();
+        for (int i = 0; i < 50; ++i)
+            w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
+        w.commitGroup();
+    }
+    const jet::Database db = jet::Database::open(path.toStdString());
+    QCOMPARE(db.table(u"Schueler").def().rowCount, 50u);
+}
+
+void tst_JetWriter::indexesFindEveryRowAfterChanges()
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema());
+    const char16_t *names[] = {
+        u"Müller", u"O'Brien", u"Schmidt-Lüdenscheid", u"Çelik", u"Ñúñez", u"Zoë", u"ßler", u"Abel",
+        u"ábel",   u"Øster"};
+    {
+        jet::Writer w(path);
+        w.beginGroup();
+        // Enough rows for several leaf pages, so the index gets node levels.
+        for (int i = 0; i < 3000; ++i)
+            w.insert("Schueler",
+                     {{"Name", jet::WValue::str(std::u16string(names[i % 10]) + u" " +
+                                                std::u16string(1, char16_t(u'a' + i % 26)))},
+                      {"Note", jet::WValue::integer(i)},
+                      {"Bemerkung", jet::WValue::str(std::u16string(std::size_t(i % 7) * 900, u'x'))}});
+        w.commitGroup();
+        std::vector<jet::RowRef> rows = w.rows("Schueler");
+        w.beginGroup();
+        for (std::size_t i = 0; i < rows.size(); i += 7)
+            w.remove("Schueler", rows[i]);
+        for (std::size_t i = 3; i < rows.size(); i += 11)
+            if (i % 7 != 0)
+                w.update("Schueler", rows[i],
+                         {{"Name",
+                           jet::WValue::str(u"Überarbeitet " + std::u16string(1, char16_t(u'A' + i % 26)))},
+                          {"Bemerkung", jet::WValue::str(std::u16string(5000, u'y'))}});
+        w.commitGroup();
+    }
+    const jet::Database db = jet::Database::open(path);
+    const jet::Table t = db.table(u"Schueler");
+    int checked = 0, viaText = 0;
+    for (auto c = t.scan(); c.next();) {
+        const auto &v = c.values();
+        std::vector<jet::Value> pk{v[0]};
+        auto hits = t.findByIndex(u"PrimaryKey", pk);
+        QCOMPARE(hits.size(), std::size_t(1));
+        QVERIFY(hits[0] == c.rowId());
+        std::vector<jet::Value> nameNote{v[1], v[2]};
+        // The reader's lookup knows fewer characters than the writer and declines the other
+        // keys; those rows are still checked through the primary key.
+        bool looked = false;
+        try {
+            hits = t.findByIndex(u"NameNote", nameNote);
+            looked = true;
+        } catch (const jet::Error &) {
+        }
+        if (looked) {
+            QCOMPARE(hits.size(), std::size_t(1));
+            QVERIFY(hits[0] == c.rowId());
+            ++viaText;
+        }
+        ++checked;
+    }
+    QCOMPARE(std::uint32_t(checked), t.def().rowCount);
+    QVERIFY(viaText >= checked / 5);
+}
+
+void tst_JetWriter::unwritableFilesAreRefused_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("xorValue");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Jet 3") << 0x14 << 0x01 << "Jet 3";
+    QTest::newRow("ACE") << 0x14 << 0x03 << "ACE";
+    QTest::newRow("encoded pages") << 0x3E << 0x5A << "encoded";
+}
+
+void tst_JetWriter::unwritableFilesAreRefused()
+{
+    QFETCH(int, offset);
+    QFETCH(int, xorValue);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    QByteArray bytes = fileBytes(path);
+    bytes[offset] = char(bytes[offset] ^ xorValue);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    try {
+        jet::Writer w(path.toStdString());
+        QFAIL("the file was opened for writing");
+    } catch (const jet::Error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
+    }
+    QCOMPARE(fileBytes(path), bytes);
+}
+
+void tst_JetWriter::passwordIsChecked()
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema(), "jqvgvq");
+    QVERIFY_THROWS_EXCEPTION(jet::Error, jet::Writer(path, u"falsch"));
+    QVERIFY_THROWS_EXCEPTION(jet::Error, jet::Database::open(path, u"falsch"));
+    const jet::Database db = jet::Database::open(path, u"jqvgvq");
+    QCOMPARE(db.header().password, std::u16string(u"jqvgvq"));
+    jet::Writer w(path, u"jqvgvq");
+    QCOMPARE(w.tableNames(), std::vector<std::string>{"Schueler"});
+}
+
+QTEST_GUILESS_MAIN(tst_JetWriter)
+#include "tst_JetWriter.moc"

@@ -1,0 +1,469 @@
+#include "BuildSecrets.h"
+#include "fixtures/GradeFile.h"
+#include "platform/db/Connection.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Query.h"
+#include "platform/db/Table.h"
+#include "platform/os/DateTime.h"
+
+#include "jet/Create.h"
+#include "jet/Writer.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+using fixtures::GradeFile;
+
+Q_DECLARE_METATYPE(db::Select)
+
+namespace {
+
+const QString kPassword = QString::fromUtf8(buildsecrets::DbPassword);
+
+// The text of the error a call throws, or an empty text when it throws nothing.
+template <typename F> QString errorOf(F &&f)
+{
+    try {
+        f();
+    } catch (const db::Error &e) {
+        return e.text().isEmpty() ? QStringLiteral("(empty)") : e.text();
+    }
+    return {};
+}
+
+} // namespace
+
+class TestDb : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    QString newPath() { return m_dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)); }
+    QString variantFile(const QString &name) { return fixtures::variant(name).write(newPath()); }
+
+    // A file with one table "Zahlen" of one column of the given type holding value.
+    QString numberFile(std::uint8_t type, const jet::WValue &value)
+    {
+        const QString path = newPath();
+        jet::CreateSchema schema;
+        jet::CreateColumn c;
+        c.name = "Wert";
+        c.type = type;
+        schema.tables.push_back({"Zahlen", {c}, {}});
+        jet::Create::database(path.toStdString(), schema, kPassword.toStdString());
+        jet::Writer w(path.toStdString(), kPassword.toStdU16String());
+        w.insert("Zahlen", {{"Wert", value}});
+        return path;
+    }
+
+private slots:
+    void connectionOpensExclusively()
+    {
+        const QString fn = variantFile(QStringLiteral("full"));
+        db::Connection a;
+        a.open(fn, kPassword);
+        QVERIFY(a.isOpen());
+        const QStringList names = a.tableNames();
+        QVERIFY(names.contains(QStringLiteral("SchuelerLeistungsDaten")));
+        QVERIFY(names.contains(QStringLiteral("Foerdermassnahmen")));
+        for (const QString &n : names)
+            QVERIFY2(!n.startsWith(QStringLiteral("MSys")), qPrintable(n));
+
+        // A second opener, even in this process, is refused while the first holds the file.
+        db::Connection b;
+        const QString refused = errorOf([&] { b.open(fn, kPassword); });
+        QVERIFY(!refused.isEmpty());
+        QVERIFY(!b.isOpen());
+        QVERIFY(!refused.contains(kPassword));
+
+        a.close();
+        b.open(fn, kPassword);
+        QVERIFY(b.isOpen());
+    }
+
+    void connectionRefusals_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("wrong password") << "password";
+        QTest::newRow("password in other case") << "case";
+        QTest::newRow("missing file") << "missing";
+        QTest::newRow("not a database") << "garbage";
+    }
+    void connectionRefusals()
+    {
+        QFETCH(QString, what);
+        QString fn = variantFile(QStringLiteral("minimal"));
+        QString password = kPassword;
+        if (what == QLatin1String("password"))
+            password = QStringLiteral("falsch");
+        else if (what == QLatin1String("case"))
+            password = kPassword.toUpper();
+        else if (what == QLatin1String("missing"))
+            fn += QStringLiteral(".weg");
+        else {
+            QFile f(fn);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+        db::Connection c;
+        const QString error = errorOf([&] { c.open(fn, password); });
+        QVERIFY(!error.isEmpty());
+        QVERIFY(!c.isOpen());
+        QVERIFY2(!error.contains(kPassword, Qt::CaseInsensitive),
+                 "the database password leaked into an error text");
+    }
+
+    void tableReadsTypedFields()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        db::Table t(c, QStringLiteral("schuelerleistungsdaten"));
+        t.open();
+        QCOMPARE(t.tableName(), QStringLiteral("SchuelerLeistungsDaten"));
+        QCOMPARE(t.recordCount(), 7);
+        int seen = 0;
+        for (t.first(); !t.eof(); t.next())
+            ++seen;
+        QCOMPARE(seen, 7);
+
+        t.first();
+        QCOMPARE(t.asString(QStringLiteral("name")), QStringLiteral("Weiß, Anna"));
+        QCOMPARE(t.asInteger(QStringLiteral("Leistung_ID")), 12);
+        QCOMPARE(t.asString(QStringLiteral("Leistung_ID")), QStringLiteral("12"));
+        QCOMPARE(t.asBoolean(QStringLiteral("Modifiziert")), true);
+        QVERIFY(t.asString(QStringLiteral("Lernentw")).size() >= 5000);
+
+        db::Table tl(c, QStringLiteral("Teilleistungen"));
+        tl.open();
+        tl.first();
+        QCOMPARE(tl.asDateTime(QStringLiteral("Datum")),
+                 os::toDays(QDateTime(QDate(2026, 3, 14), QTime(10, 30))));
+        QCOMPARE(tl.asString(QStringLiteral("Datum")), QStringLiteral("14.03.2026 10:30:00"));
+    }
+
+    void missingColumnsAndNulls()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("nulls")), kPassword);
+        db::Table t(c, QStringLiteral("Teilleistungen"));
+        t.open();
+        t.first();
+        QVERIFY(t.hasField(QStringLiteral("modifiziert")));
+        QVERIFY(!t.hasField(QStringLiteral("Gibtsnicht")));
+        QVERIFY(!errorOf([&] { t.asString(QStringLiteral("Gibtsnicht")); }).isEmpty());
+
+        QVERIFY(t.isNull(QStringLiteral("Bemerkung")));
+        QCOMPARE(t.asString(QStringLiteral("Bemerkung")), QString());
+        QCOMPARE(t.asInteger(QStringLiteral("Art_ID")), 0);
+        QCOMPARE(t.asBoolean(QStringLiteral("Modifiziert")), false);
+        QCOMPARE(t.asDateTime(QStringLiteral("Datum")), 0.0);
+
+        db::Table missing(c, QStringLiteral("Gibtsnicht"));
+        QVERIFY(!errorOf([&] { missing.open(); }).isEmpty());
+        QVERIFY(!missing.isOpen());
+    }
+
+    void numbersReadAsText_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("real");
+        QTest::addColumn<qlonglong>("integer");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("asInteger");
+        using namespace jet::coltype;
+        QTest::newRow("long") << int(Long) << 0.0 << -7LL << "-7" << -7;
+        QTest::newRow("byte") << int(Byte) << 0.0 << 200LL << "200" << 200;
+        QTest::newRow("double fraction") << int(Double) << 2.5 << 0LL << "2,5" << 2;
+        QTest::newRow("double whole") << int(Double) << 3.0 << 0LL << "3" << 3;
+        QTest::newRow("double tenth") << int(Double) << 0.1 << 0LL << "0,1" << 0;
+        QTest::newRow("double half up to even") << int(Double) << 3.5 << 0LL << "3,5" << 4;
+        QTest::newRow("double negative") << int(Double) << -1.25 << 0LL << "-1,25" << -1;
+        QTest::newRow("double large") << int(Double) << 1e20 << 0LL << "1E20" << 0;
+        QTest::newRow("single") << int(Float) << double(0.1f) << 0LL << "0,1" << 0;
+        QTest::newRow("currency") << int(Currency) << 0.0 << 123400LL << "12,34" << 12;
+        QTest::newRow("currency whole") << int(Currency) << 0.0 << 50000LL << "5" << 5;
+    }
+    void numbersReadAsText()
+    {
+        QFETCH(int, type);
+        QFETCH(double, real);
+        QFETCH(qlonglong, integer);
+        QFETCH(QString, text);
+        QFETCH(int, asInteger);
+        const bool isReal = type == jet::coltype::Double || type == jet::coltype::Float;
+        db::Connection c;
+        c.open(
+            numberFile(std::uint8_t(type), isReal ? jet::WValue::real(real) : jet::WValue::integer(integer)),
+            kPassword);
+        db::Table t(c, QStringLiteral("Zahlen"));
+        t.open();
+        t.first();
+        QCOMPARE(t.asString(QStringLiteral("Wert")), text);
+        if (QByteArray(QTest::currentDataTag()) != "double large")
+            QCOMPARE(t.asInteger(QStringLiteral("Wert")), asInteger);
+        else
+            QVERIFY(!errorOf([&] { t.asInteger(QStringLiteral("Wert")); }).isEmpty());
+    }
+
+    void textThatIsNoNumberIsAnError()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
+        t.open();
+        t.first();
+        QVERIFY(!errorOf([&] { t.asInteger(QStringLiteral("Name")); }).isEmpty());
+    }
+
+    void locateByOneOrTwoColumns()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        db::Table kn(c, QStringLiteral("Kopfnoten"));
+        kn.open();
+        QVERIFY(kn.locate(QStringLiteral("S_GUID"), QStringLiteral("{g-meier}")));
+        QCOMPARE(kn.asString(QStringLiteral("Name")), QStringLiteral("Meier"));
+        QVERIFY(kn.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-JUERGEN}"), QStringLiteral("Klasse"),
+                          QStringLiteral("5A")));
+        QCOMPARE(kn.asString(QStringLiteral("Abschnitt_ID")), QStringLiteral("A-1"));
+        // Not found: the row stays where it was.
+        QVERIFY(!kn.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-JUERGEN}"), QStringLiteral("Klasse"),
+                           QStringLiteral("6b")));
+        QCOMPARE(kn.asString(QStringLiteral("Abschnitt_ID")), QStringLiteral("A-1"));
+
+        db::Table ld(c, QStringLiteral("SchuelerLeistungsDaten"));
+        ld.open();
+        QVERIFY(ld.locate(QStringLiteral("Leistung_ID"), 14));
+        QCOMPARE(ld.asString(QStringLiteral("Name")), QStringLiteral("Leer, Zeigen"));
+        QVERIFY(ld.locate(QStringLiteral("Leistung_ID"), QStringLiteral("16")));
+        QCOMPARE(ld.asString(QStringLiteral("Zeigen")), QStringLiteral("-"));
+        // NULL equals nothing, not even the empty text.
+        QVERIFY(ld.locate(QStringLiteral("Zeigen"), QString()));
+        QCOMPARE(ld.asInteger(QStringLiteral("Leistung_ID")), 14);
+        QVERIFY(
+            !errorOf([&] { ld.locate(QStringLiteral("Leistung_ID"), QStringLiteral("zwölf")); }).isEmpty());
+    }
+
+    void locateSeesChangesOfItsKeys()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        db::Table a(c, QStringLiteral("SchuelerLeistungsDaten"));
+        db::Table b(c, QStringLiteral("SchuelerLeistungsDaten"));
+        a.open();
+        b.open();
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 10));
+        // Changed through another table object, and through this one.
+        QVERIFY(b.locate(QStringLiteral("Leistung_ID"), 10));
+        b.edit();
+        b.setInteger(QStringLiteral("Leistung_ID"), 77);
+        b.post();
+        QVERIFY(!a.locate(QStringLiteral("Leistung_ID"), 10));
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 77));
+        QCOMPARE(a.asString(QStringLiteral("Name")), QStringLiteral("Müller, Jürgen"));
+        a.edit();
+        a.setInteger(QStringLiteral("Leistung_ID"), 78);
+        a.post();
+        QVERIFY(!a.locate(QStringLiteral("Leistung_ID"), 77));
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), QStringLiteral("78")));
+        a.first();
+        a.remove();
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 78));
+        QCOMPARE(a.recNo(), 0);
+    }
+
+    void editInsertDeletePersist()
+    {
+        const QString fn = variantFile(QStringLiteral("full"));
+        {
+            db::Connection c;
+            c.open(fn, kPassword);
+            db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
+            t.open();
+            QVERIFY(
+                !errorOf([&] { t.setString(QStringLiteral("NotenKrz"), QStringLiteral("1")); }).isEmpty());
+
+            QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 10));
+            t.edit();
+            t.setString(QStringLiteral("NotenKrz"), QStringLiteral("1-"));
+            t.setString(QStringLiteral("Fach_ID"), QString()); // empty text into a number: NULL
+            t.setBoolean(QStringLiteral("Modifiziert"), true);
+            QCOMPARE(t.asString(QStringLiteral("NotenKrz")), QStringLiteral("1-"));
+            QVERIFY(!errorOf([&] { t.setString(QStringLiteral("Fach_ID"), QStringLiteral("x")); }).isEmpty());
+            t.post();
+            QCOMPARE(t.state(), db::RowSet::State::Browse);
+
+            QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 11));
+            t.edit();
+            t.setString(QStringLiteral("NotenKrz"), QStringLiteral("verworfen"));
+            t.cancel();
+            QCOMPARE(t.asString(QStringLiteral("NotenKrz")), QString());
+
+            t.insert();
+            t.setInteger(QStringLiteral("Leistung_ID"), 99);
+            t.setString(QStringLiteral("Name"), QStringLiteral("Neu, Björn"));
+            t.post();
+            QCOMPARE(t.recordCount(), 8);
+            QCOMPARE(t.asInteger(QStringLiteral("Leistung_ID")), 99);
+
+            QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 16));
+            t.remove();
+            QCOMPARE(t.recordCount(), 7);
+
+            db::Table tl(c, QStringLiteral("Teilleistungen"));
+            tl.open();
+            QVERIFY(tl.locate(QStringLiteral("ID"), 2));
+            tl.edit();
+            tl.setDateTime(QStringLiteral("Datum"), 46000.25);
+            tl.setNull(QStringLiteral("Bemerkung"));
+            tl.post();
+        }
+        db::Connection c;
+        c.open(fn, kPassword);
+        db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
+        t.open();
+        QCOMPARE(t.recordCount(), 7);
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 10));
+        QCOMPARE(t.asString(QStringLiteral("NotenKrz")), QStringLiteral("1-"));
+        QVERIFY(t.isNull(QStringLiteral("Fach_ID")));
+        QVERIFY(t.asBoolean(QStringLiteral("Modifiziert")));
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 99));
+        QCOMPARE(t.asString(QStringLiteral("Name")), QStringLiteral("Neu, Björn"));
+        QVERIFY(!t.locate(QStringLiteral("Leistung_ID"), 16));
+        db::Table tl(c, QStringLiteral("Teilleistungen"));
+        tl.open();
+        QVERIFY(tl.locate(QStringLiteral("ID"), 2));
+        QCOMPARE(tl.asDateTime(QStringLiteral("Datum")), 46000.25);
+        QVERIFY(tl.isNull(QStringLiteral("Bemerkung")));
+    }
+
+    void closingTheConnectionClosesItsTables()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("minimal")), kPassword);
+        db::Table t(c, QStringLiteral("Users"));
+        t.open();
+        c.close();
+        QVERIFY(!t.isOpen());
+        QVERIFY(t.eof());
+        QVERIFY(!errorOf([&] { t.open(); }).isEmpty());
+
+        // Tables stay bound: they open again with the connection, and one that outlives its
+        // connection is closed and refuses to open.
+        auto gone = std::make_unique<db::Connection>();
+        gone->open(c.fileName().isEmpty() ? variantFile(QStringLiteral("minimal")) : c.fileName(), kPassword);
+        db::Table orphan(*gone, QStringLiteral("Users"));
+        orphan.open();
+        QCOMPARE(orphan.recordCount(), 1);
+        gone.reset();
+        QVERIFY(!orphan.isOpen());
+        QVERIFY(!errorOf([&] { orphan.open(); }).isEmpty());
+    }
+
+    void parseSelect_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<db::Select>("expected");
+        QTest::addColumn<bool>("valid");
+        auto sel = [](const char *table, QList<db::Condition> where = {}, const char *order = "",
+                      bool desc = false) {
+            return db::Select{QString::fromLatin1(table), where, QString::fromLatin1(order), desc};
+        };
+        QTest::newRow("whole table") << "SELECT * FROM Users" << sel("Users") << true;
+        QTest::newRow("lines and conditions")
+            << "SELECT * FROM Noten\n Where (Sichtbar = '+') and (Art = 'N')\n ORDER BY Sortierung"
+            << sel("Noten", {{"Sichtbar", "+"}, {"Art", "N"}}, "Sortierung") << true;
+        QTest::newRow("lower case, order by desc")
+            << "select * from Floskeln order by Kuerzel desc" << sel("Floskeln", {}, "Kuerzel", true) << true;
+        QTest::newRow("doubled quote")
+            << "SELECT * FROM T Where Name = 'O''Brien'" << sel("T", {{"Name", "O'Brien"}}) << true;
+        QTest::newRow("parameter") << "SELECT * FROM Foerdermassnahmen Where GU_ID = :GU_ID"
+                                   << sel("Foerdermassnahmen", {{"GU_ID", "x' OR '1'='1"}}) << true;
+        QTest::newRow("number") << "SELECT * FROM T WHERE [Leistung_ID] = 12"
+                                << sel("T", {{"Leistung_ID", 12LL}}) << true;
+        QTest::newRow("columns named") << "SELECT Krz FROM Noten" << db::Select{} << false;
+        QTest::newRow("or") << "SELECT * FROM T Where A = '1' OR B = '2'" << db::Select{} << false;
+        QTest::newRow("second statement") << "SELECT * FROM T; DROP TABLE T" << db::Select{} << false;
+        QTest::newRow("delete") << "DELETE FROM T" << db::Select{} << false;
+        QTest::newRow("open quote") << "SELECT * FROM T Where A = 'x" << db::Select{} << false;
+        QTest::newRow("unbound parameter") << "SELECT * FROM T Where A = :fehlt" << db::Select{} << false;
+        QTest::newRow("two order columns") << "SELECT * FROM T ORDER BY A, B" << db::Select{} << false;
+    }
+    void parseSelect()
+    {
+        QFETCH(QString, sql);
+        QFETCH(db::Select, expected);
+        QFETCH(bool, valid);
+        const QVariantMap params{{QStringLiteral("GU_ID"), QStringLiteral("x' OR '1'='1")}};
+        if (!valid) {
+            QVERIFY(!errorOf([&] { db::parseSelect(sql, params); }).isEmpty());
+            return;
+        }
+        QCOMPARE(db::parseSelect(sql, params), expected);
+    }
+
+    void queryFiltersAndOrders()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        auto keys = [](db::Query &q, const QString &column) {
+            QStringList out;
+            for (q.first(); !q.eof(); q.next())
+                out << q.asString(column);
+            return out;
+        };
+        db::Query q(c);
+        q.setSql(QStringLiteral("SELECT * FROM Noten\n Where (Sichtbar = '+')\n ORDER BY Sortierung"));
+        q.open();
+        QCOMPARE(keys(q, QStringLiteral("Krz")), (QStringList{"1", "2", "3+", "A"}));
+        q.setSql(
+            QStringLiteral("SELECT * FROM Noten Where (Sichtbar = '+') and (Art = 'n') ORDER BY Sortierung"));
+        q.open();
+        QCOMPARE(keys(q, QStringLiteral("Krz")), (QStringList{"1", "2"}));
+        // Texts sort without regard to case; NULL comes first.
+        q.setSql(QStringLiteral("SELECT * FROM Floskeln ORDER BY Kuerzel"));
+        q.open();
+        QCOMPARE(keys(q, QStringLiteral("Kuerzel")), (QStringList{"a1", "B2"}));
+        q.setSql(QStringLiteral("SELECT * FROM Users Where Gibtsnicht = 'x'"));
+        QVERIFY(!errorOf([&] { q.open(); }).isEmpty());
+    }
+
+    void boundValuesNeverBecomeSql()
+    {
+        const QString fn = variantFile(QStringLiteral("full"));
+        db::Connection c;
+        c.open(fn, kPassword);
+        db::Query q(c);
+        q.setSql(QStringLiteral("SELECT * FROM Foerdermassnahmen Where GU_ID = :GU_ID"));
+        q.bindValue(QStringLiteral("GU_ID"), QStringLiteral("x' OR '1'='1"));
+        q.open();
+        QCOMPARE(q.recordCount(), 0);
+        q.bindValue(QStringLiteral("GU_ID"), QStringLiteral("{fm-1}"));
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+
+        // Rows of a query are written like rows of a table.
+        q.edit();
+        q.setString(QStringLiteral("Methodische_Komp"), QStringLiteral("Lernplan führen"));
+        q.post();
+        q.insert();
+        q.setString(QStringLiteral("GU_ID"), QStringLiteral("{FM-2}"));
+        q.post();
+        QCOMPARE(q.recordCount(), 2);
+        c.close();
+
+        c.open(fn, kPassword);
+        db::Query r(c);
+        r.setSql(QStringLiteral("SELECT * FROM Foerdermassnahmen ORDER BY GU_ID"));
+        r.open();
+        QCOMPARE(r.recordCount(), 2);
+        r.first();
+        QCOMPARE(r.asString(QStringLiteral("Methodische_Komp")), QStringLiteral("Lernplan führen"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDb)
+#include "tst_db.moc"
