@@ -5,10 +5,10 @@
 #include "core/JQVIniFile.h"
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
+#include "fixtures/GradeFile.h"
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
-#include "fixtures/GradeFile.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 
@@ -62,26 +62,49 @@ private:
     QString gradeFile(const QString &name, bool withKinds, const QString &hash = {})
     {
         fixtures::GradeFile f;
-        f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"US_PasswordHash", hash}, {"Schulform", "GY"}});
+        f.add("Users", {{"LoginName", "lehrer"},
+                        {"Password", ""},
+                        {"US_PasswordHash", hash},
+                        {"PasswordHash", hash},
+                        {"Schulform", "GY"}});
         int sort = 1;
         for (const char *n : {"1", "2", "3", "4", "5", "6"})
-            f.add("Noten", {{"Krz", n}, {"Bezeichnung", n}, {"Zeugnisnotenbez", n}, {"Punkte", "--"},
-                            {"Sichtbar", "+"}, {"Art", "N"}, {"Sortierung", sort++}});
+            f.add("Noten", {{"Krz", n},
+                            {"Bezeichnung", n},
+                            {"Zeugnisnotenbez", n},
+                            {"Punkte", "--"},
+                            {"Sichtbar", "+"},
+                            {"Art", "N"},
+                            {"Sortierung", sort++}});
         if (withKinds) {
             f.add("Teilleistungsarten", {{"ID", 7}, {"Bezeichnung", "Referat"}, {"Sortierung", 2}});
             f.add("Teilleistungsarten", {{"ID", 3}, {"Bezeichnung", "Test"}, {"Sortierung", 1}});
-            f.add("Teilleistungen", {{"ID", 1}, {"Art_ID", 3}, {"Leistung_ID", 10}, {"NotenKrz", "1"},
+            f.add("Teilleistungen", {{"ID", 1},
+                                     {"Art_ID", 3},
+                                     {"Leistung_ID", 10},
+                                     {"NotenKrz", "1"},
                                      {"Bemerkung", "sauber gelöst"}});
-            f.add("Teilleistungen", {{"ID", 2}, {"Art_ID", 7}, {"Leistung_ID", 13}, {"NotenKrz", "3"},
-                                     {"Bemerkung", ""}});
+            f.add("Teilleistungen",
+                  {{"ID", 2}, {"Art_ID", 7}, {"Leistung_ID", 13}, {"NotenKrz", "3"}, {"Bemerkung", ""}});
         }
         auto row = [&](int id, const char *klasse, const char *pupil, const char *fach, const char *kurs,
                        const char *art, const char *note, const char *punkte, const char *jg) {
-            f.add("SchuelerLeistungsDaten",
-                  {{"Zeigen", "+"}, {"Klasse", klasse}, {"Name", pupil}, {"FachBez", fach}, {"KurzBez", kurs},
-                   {"Kursartkrz", art}, {"NotenKrz", note}, {"Punkte", punkte}, {"FehlStd", "2"},
-                   {"uFehlStd", "0"}, {"Warnung", "-"}, {"S_GUID", QString("G%1").arg(id)}, {"Leistung_ID", id},
-                   {"ASDJahrgang", jg}, {"Lernentw", ""}, {"AOSF", id == 12 ? "+" : "-"}});
+            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"},
+                                             {"Klasse", klasse},
+                                             {"Name", pupil},
+                                             {"FachBez", fach},
+                                             {"KurzBez", kurs},
+                                             {"Kursartkrz", art},
+                                             {"NotenKrz", note},
+                                             {"Punkte", punkte},
+                                             {"FehlStd", "2"},
+                                             {"uFehlStd", "0"},
+                                             {"Warnung", "-"},
+                                             {"S_GUID", QString("G%1").arg(id)},
+                                             {"Leistung_ID", id},
+                                             {"ASDJahrgang", jg},
+                                             {"Lernentw", ""},
+                                             {"AOSF", id == 12 ? "+" : "-"}});
         };
         row(10, "5a", "Zett, Anna", "M", "", "PUK", "2", "", "05");
         row(11, "5a", "Abel, Bert", "D", "", "AGGT", "3", "", "05");
@@ -299,9 +322,10 @@ private slots:
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("column");
         const QList<QPair<QString, int>> cases{
-            {"K", 1},  {"Kl", 1},  {"N", 2},   {"F", 3},   {"Fa", 3},  {"Ku", 4},   {"KA", 5},  {"A", 5},
-            {"No", 6}, {"P", 7},   {"Pk", 7},  {"FS", 8},  {"uF", 9},  {"M", 10},   {"W", 10},  {"Zuw", 11},
-            {"Z", 11}, {"FB", 12}, {"Fx", 13}, {"KF", 14}, {"Kom", 15}, {"Ko", 15}, {"ID", 16}, {"JG", 17},
+            {"K", 1},     {"Kl", 1},   {"N", 2},    {"F", 3},       {"Fa", 3},     {"Ku", 4},
+            {"KA", 5},    {"A", 5},    {"No", 6},   {"P", 7},       {"Pk", 7},     {"FS", 8},
+            {"uF", 9},    {"M", 10},   {"W", 10},   {"Zuw", 11},    {"Z", 11},     {"FB", 12},
+            {"Fx", 13},   {"KF", 14},  {"Kom", 15}, {"Ko", 15},     {"ID", 16},    {"JG", 17},
             {"AOSF", 18}, {"ZdL", 19}, {"Name", 2}, {"klasse", -1}, {"Note ", -1}, {"", -1}};
         for (const auto &c : cases)
             QTest::newRow(qPrintable("code " + c.first)) << c.first << c.second;
@@ -319,7 +343,8 @@ private slots:
     void columnsPerPartialGradeKind()
     {
         auto w = start();
-        JQVDat.slTLArten = {QStringLiteral("7") + ListSep + "Referat", QStringLiteral("3") + ListSep + "Test"};
+        JQVDat.slTLArten = {QStringLiteral("7") + ListSep + "Referat",
+                            QStringLiteral("3") + ListSep + "Test"};
         w->InitLeistungsdatenGrid();
         grid::Grid *g = w->asgLeistungsdaten;
         QCOMPARE(g->columnCount(), 24);
@@ -440,7 +465,8 @@ private slots:
         QStringList order;
         for (int r = 1; r < g->rowCount(); ++r)
             order << g->cell(1, r) + " " + g->cell(2, r) + " " + g->cell(3, r);
-        QCOMPARE(order, (QStringList{"5a Abel, Bert D", "5a Abel, Bert M", "5a Zett, Anna M", "Q1 Meier, Carla M"}));
+        QCOMPARE(order,
+                 (QStringList{"5a Abel, Bert D", "5a Abel, Bert M", "5a Zett, Anna M", "Q1 Meier, Carla M"}));
 
         // Every row leads back to its own grade row, whatever the sort did.
         for (int r = 1; r < g->rowCount(); ++r) {
@@ -484,8 +510,8 @@ private slots:
         QTest::newRow("course") << "KursSpalteAnzeigen" << QStringList{"Kurs"};
         QTest::newRow("competences") << "KompSpalteAnzeigen" << QStringList{"KF", "Komp."};
         QTest::newRow("special needs") << "AOSFZdLAnzeigen" << QStringList{"AOSF", "ZdL"};
-        QTest::newRow("partial grades") << "TLSpaltenAnzeigen"
-                                        << QStringList{"Test~TLN:3", "Bem.~TLB:3", "Referat~TLN:7", "Bem.~TLB:7"};
+        QTest::newRow("partial grades")
+            << "TLSpaltenAnzeigen" << QStringList{"Test~TLN:3", "Bem.~TLB:3", "Referat~TLN:7", "Bem.~TLB:7"};
         QTest::newRow("partial remarks") << "TLBemSpaltenAnzeigen" << QStringList{"Bem.~TLB:3", "Bem.~TLB:7"};
     }
 
@@ -588,6 +614,7 @@ private slots:
         QString fn = gradeFile("a.gvq", false, fixtures::kLoginHash);
         PasswortEingabeScript script({{fixtures::kLoginPassword, true}});
         w->LoadLeistungsdaten(fn);
+        QCOMPARE(script.Asked, QStringList{"Vestra-Passwort eingeben"});
         QVERIFY(JQVDat.IsOpenDBGVQ);
         QVERIFY(w->LD_Gelesen);
         QCOMPARE(JQVDat.slNoten.size(), 6);
@@ -602,9 +629,12 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("message");
         QTest::newRow("no name") << "none" << QString();
-        QTest::newRow("missing") << "missing" << "Datei mit Leistungsdaten\n\"%1\"\nnicht gefunden!";
-        QTest::newRow("empty") << "empty" << "Leistungsdatendatei\n\"%1\"\nenthält keine Daten!";
-        QTest::newRow("not a database") << "garbage" << "Die GVQ-Datenbank";
+        QTest::newRow("missing") << "missing"
+                                 << "Datei mit Leistungsdaten\n\"%1\"\nnicht gefunden!";
+        QTest::newRow("empty") << "empty"
+                               << "Leistungsdatendatei\n\"%1\"\nenthält keine Daten!";
+        QTest::newRow("not a database") << "garbage"
+                                        << "Die GVQ-Datenbank";
     }
 
     void loadEndingEarlyEmptiesTheGrid()

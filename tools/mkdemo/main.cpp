@@ -25,19 +25,21 @@ const QString DemoFileName = QStringLiteral("Notendatei_Demo.gvq");
 // bcrypt hash of the demo login password "Notenbuch2026".
 const QString DemoHash = QStringLiteral("$2a$10$CljSjAwx5T4y1rHOldGtCedlZ.X9rBKgewzXttACUJkblVazz/F2u");
 
-const QStringList Vornamen{
-    "Anna",  "Ben",    "Clara", "David",  "Emma",  "Felix", "Greta", "Hannes", "Ida",   "Jonas",  "Klara",
-    "Leon",  "Mia",    "Noah",  "Olivia", "Paul",  "Quirin", "Rosa", "Samuel", "Tilda", "Ugur",   "Valentina",
-    "Wanda", "Xaver",  "Yara",  "Zoe",    "Emil",  "Frieda", "Jakob", "Lina",  "Moritz", "Nele",  "Oskar",
-    "Pia",   "Theo",   "Lea",   "Finn",   "Mara",  "Luis",   "Sophie"};
-const QStringList Nachnamen{
-    "Müller", "Schmidt", "Schneider", "Fischer", "Weber",   "Meyer",  "Wagner",  "Becker", "Schulz", "Hoffmann",
-    "Schäfer", "Koch",   "Bauer",     "Richter", "Klein",   "Wolf",   "Schröder", "Neumann", "Schwarz", "Zimmermann",
-    "Braun",  "Krüger",  "Hofmann",   "Hartmann", "Lange",  "Schmitt", "Werner",  "Krause", "Meier",  "Lehmann",
-    "Schmid", "Schulze", "Maier",     "Köhler",  "Herrmann", "König", "Walter",  "Mayer",  "Huber",  "Kaiser"};
+const QStringList Vornamen{"Anna",   "Ben",   "Clara",  "David",  "Emma",  "Felix",     "Greta",  "Hannes",
+                           "Ida",    "Jonas", "Klara",  "Leon",   "Mia",   "Noah",      "Olivia", "Paul",
+                           "Quirin", "Rosa",  "Samuel", "Tilda",  "Ugur",  "Valentina", "Wanda",  "Xaver",
+                           "Yara",   "Zoe",   "Emil",   "Frieda", "Jakob", "Lina",      "Moritz", "Nele",
+                           "Oskar",  "Pia",   "Theo",   "Lea",    "Finn",  "Mara",      "Luis",   "Sophie"};
+const QStringList Nachnamen{"Müller", "Schmidt", "Schneider", "Fischer", "Weber",   "Meyer",      "Wagner",
+                            "Becker", "Schulz",  "Hoffmann",  "Schäfer", "Koch",    "Bauer",      "Richter",
+                            "Klein",  "Wolf",    "Schröder",  "Neumann", "Schwarz", "Zimmermann", "Braun",
+                            "Krüger", "Hofmann", "Hartmann",  "Lange",   "Schmitt", "Werner",     "Krause",
+                            "Meier",  "Lehmann", "Schmid",    "Schulze", "Maier",   "Köhler",     "Herrmann",
+                            "König",  "Walter",  "Mayer",     "Huber",   "Kaiser"};
 
 const QStringList SINoten{"1", "2", "2", "3", "3", "3", "4", "4", "5", "2", "1", "3", "4", "2"};
-const QStringList SIIPunkte{"15", "13", "11", "10", "09", "08", "07", "12", "05", "14", "06", "11", "08", "10"};
+const QStringList SIIPunkte{"15", "13", "11", "10", "09", "08", "07",
+                            "12", "05", "14", "06", "11", "08", "10"};
 
 QString guid(int n)
 {
@@ -68,7 +70,8 @@ void addNoten(GradeFile &f)
     int sort = 1;
     for (int p = 15; p >= 0; --p) {
         const QString krz = noteOfPunkte(p);
-        static const QStringList words{"sehr gut", "gut", "befriedigend", "ausreichend", "mangelhaft", "ungenügend"};
+        static const QStringList words{"sehr gut",    "gut",        "befriedigend",
+                                       "ausreichend", "mangelhaft", "ungenügend"};
         const QString word = words[krz.left(1).toInt() - 1];
         f.add("Noten", {{"Krz", krz},
                         {"Bezeichnung", word + (krz.size() > 1 ? QString(" ") + krz.mid(1) : QString())},
@@ -89,7 +92,8 @@ void addNoten(GradeFile &f)
 
 void addPhrases(GradeFile &f)
 {
-    f.add("Floskelgruppen", {{"Kuerzel", "ALLG"}, {"Bezeichnung", "Allgemein"}, {"Hauptgruppe", "ALLG"}, {"Farbe", ""}});
+    f.add("Floskelgruppen",
+          {{"Kuerzel", "ALLG"}, {"Bezeichnung", "Allgemein"}, {"Hauptgruppe", "ALLG"}, {"Farbe", ""}});
     f.add("Floskelgruppen",
           {{"Kuerzel", "LERN"}, {"Bezeichnung", "Lernverhalten"}, {"Hauptgruppe", "ALLG"}, {"Farbe", ""}});
     f.add("Floskelgruppen",
@@ -124,15 +128,20 @@ void writeText(const QString &fn, const QStringList &lines)
 void writeCatalogues(const QString &ini)
 {
     const QList<QPair<QString, QStringList>> subjects{
-        {"M", {"Zahlen und Operationen sicher anwenden", "Geometrische Figuren beschreiben und konstruieren",
-               "Funktionale Zusammenhänge darstellen", "Daten erheben und auswerten"}},
-        {"D", {"Texte flüssig und sinnerfassend lesen", "Eigene Texte planen, schreiben und überarbeiten",
-               "Rechtschreibung sicher beherrschen", "Sachlich und verständlich vortragen"}},
-        {"PH", {"Versuche planen und durchführen", "Messwerte erfassen und darstellen",
-                "Physikalische Fachbegriffe sachgerecht verwenden"}},
-        {"E", {"Hörverstehen", "Sprechen: an Gesprächen teilnehmen", "Schreiben", "Wortschatz und Grammatik"}}};
+        {"M",
+         {"Zahlen und Operationen sicher anwenden", "Geometrische Figuren beschreiben und konstruieren",
+          "Funktionale Zusammenhänge darstellen", "Daten erheben und auswerten"}},
+        {"D",
+         {"Texte flüssig und sinnerfassend lesen", "Eigene Texte planen, schreiben und überarbeiten",
+          "Rechtschreibung sicher beherrschen", "Sachlich und verständlich vortragen"}},
+        {"PH",
+         {"Versuche planen und durchführen", "Messwerte erfassen und darstellen",
+          "Physikalische Fachbegriffe sachgerecht verwenden"}},
+        {"E",
+         {"Hörverstehen", "Sprechen: an Gesprächen teilnehmen", "Schreiben", "Wortschatz und Grammatik"}}};
     for (int jg = 5; jg <= 10; ++jg) {
-        QStringList lines{QStringLiteral("; Kompetenzen für die Jahrgangsstufe %1 (Beispielkatalog)").arg(jg)};
+        QStringList lines{
+            QStringLiteral("; Kompetenzen für die Jahrgangsstufe %1 (Beispielkatalog)").arg(jg)};
         int n = 1;
         for (const auto &[fach, texts] : subjects)
             for (const QString &t : texts)
@@ -184,8 +193,9 @@ QString makeGradeFile(const QString &fn)
     int nr = 0;
     auto addClass = [&](const QString &klasse, const QString &jg, int count) {
         for (int i = 0; i < count; ++i, ++nr)
-            pupils.append({Nachnamen[(nr * 7) % Nachnamen.size()] + ", " + Vornamen[(nr * 3 + i) % Vornamen.size()],
-                           klasse, jg, nr % 2 == 0 ? 4 : 3, nr});
+            pupils.append(
+                {Nachnamen[(nr * 7) % Nachnamen.size()] + ", " + Vornamen[(nr * 3 + i) % Vornamen.size()],
+                 klasse, jg, nr % 2 == 0 ? 4 : 3, nr});
     };
     addClass("7a", "07", 26);
     addClass("9b", "09", 25);
@@ -193,8 +203,8 @@ QString makeGradeFile(const QString &fn)
 
     int id = 1000;
     int tlId = 1;
-    auto addRow = [&](const Pupil &p, const QString &fach, int fachId, const QString &kurs, const QString &art,
-                      int k, bool withTL) {
+    auto addRow = [&](const Pupil &p, const QString &fach, int fachId, const QString &kurs,
+                      const QString &art, int k, bool withTL) {
         const bool upper = p.jg == "Q1";
         const QString punkte = upper ? SIIPunkte[(p.nr + k) % SIIPunkte.size()] : QString();
         const QString note = upper ? noteOfPunkte(punkte.toInt()) : SINoten[(p.nr + k) % SINoten.size()];
@@ -233,14 +243,15 @@ QString makeGradeFile(const QString &fn)
                 const QString tl =
                     upper ? noteOfPunkte(SIIPunkte[(p.nr + kind.first) % SIIPunkte.size()].toInt())
                           : SINoten[(p.nr * 2 + kind.first) % SINoten.size()];
-                f.add("Teilleistungen", {{"ID", tlId++},
-                                         {"Datum", 46000.0 + kind.first * 21},
-                                         {"Lehrer_ID", 17},
-                                         {"Art_ID", kind.first},
-                                         {"Bemerkung", kind.first == 3 && p.nr % 4 == 0 ? "rege Beteiligung" : ""},
-                                         {"Leistung_ID", id},
-                                         {"NotenKrz", tl},
-                                         {"Modifiziert", false}});
+                f.add("Teilleistungen",
+                      {{"ID", tlId++},
+                       {"Datum", 46000.0 + kind.first * 21},
+                       {"Lehrer_ID", 17},
+                       {"Art_ID", kind.first},
+                       {"Bemerkung", kind.first == 3 && p.nr % 4 == 0 ? "rege Beteiligung" : ""},
+                       {"Leistung_ID", id},
+                       {"NotenKrz", tl},
+                       {"Modifiziert", false}});
             }
         ++id;
     };
