@@ -1,4 +1,5 @@
 #include "platform/grid/Grid.h"
+#include "platform/grid/PrintPreview.h"
 #include "platform/grid/SearchFooter.h"
 #include "platform/grid/Wildcard.h"
 
@@ -9,6 +10,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -90,6 +92,7 @@ private slots:
     void zoomAndAutoSize();
     void printShowsTitleFooterAndCells();
     void bulkUpdateResetsOnce();
+    void previewTurnsPagesAndStaysOpenAfterPrinting();
 };
 
 void TestGrid::sortKinds_data()
@@ -741,6 +744,44 @@ void TestGrid::bulkUpdateResetsOnce()
     QCOMPARE(changes.count(), 0);
     QCOMPARE(g.shownRowCount(), 1001);
     QCOMPARE(g.cell(2, 1000), QStringLiteral("2000"));
+}
+
+void TestGrid::previewTurnsPagesAndStaysOpenAfterPrinting()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 150; ++i)
+        rows << QStringList{QString::number(i + 1), QStringLiteral("Zeile %1").arg(i + 1)};
+    auto g = makeGrid({"#", "Name"}, rows);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("druck.pdf"));
+    PrintLayout layout;
+    layout.title = "Fehlzeiten";
+    PrintPreview preview(*g, &printer, layout);
+    preview.show();
+    QCOMPARE(preview.windowTitle(), QStringLiteral("Vorschau"));
+    QCOMPARE(preview.previousButton()->text(), QStringLiteral("zurück"));
+    QCOMPARE(preview.nextButton()->text(), QStringLiteral("vor"));
+    QCOMPARE(preview.printButton()->text(), QStringLiteral("Drucken"));
+    QCOMPARE(preview.closeButton()->text(), QStringLiteral("Schließen"));
+    QTRY_VERIFY(preview.preview()->pageCount() > 1);
+    const int pages = preview.preview()->pageCount();
+    QCOMPARE(preview.pageText(), QStringLiteral("1/%1").arg(pages));
+    QVERIFY(!preview.previousButton()->isEnabled());
+    preview.nextButton()->click();
+    QCOMPARE(preview.pageText(), QStringLiteral("2/%1").arg(pages));
+    int asked = 0;
+    preview.setPrintDialogHook([&](QPrinter *) {
+        ++asked;
+        return true;
+    });
+    preview.printButton()->click();
+    QCOMPARE(asked, 1);
+    QVERIFY(QFileInfo(dir.filePath("druck.pdf")).size() > 0);
+    QVERIFY(preview.isVisible());
+    preview.closeButton()->click();
+    QVERIFY(!preview.isVisible());
 }
 
 QTEST_MAIN(TestGrid)

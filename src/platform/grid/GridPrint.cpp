@@ -3,11 +3,11 @@
 
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridView.h"
+#include "platform/grid/PrintPreview.h"
 
 #include <QDateTime>
 #include <QPageSetupDialog>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTableView>
 
@@ -174,10 +174,7 @@ void Grid::printPreview(const PrintLayout &layout)
 {
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(m_printer.get(), this);
-    dialog.setWindowTitle(layout.previewCaption);
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this, &layout](QPrinter *printer) { print(printer, layout); });
+    PrintPreview dialog(*this, m_printer.get(), layout, this);
     dialog.exec();
 }
 

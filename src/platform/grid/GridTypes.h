@@ -91,6 +91,11 @@ struct PrintLayout {
     QFont footerFont = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
     bool centered = false;
     QString previewCaption = QStringLiteral("Vorschau");
+    QString previousText = QStringLiteral("zurück");
+    QString nextText = QStringLiteral("vor");
+    QString printText = QStringLiteral("Drucken");
+    QString setupText = QStringLiteral("Drucker einrichten");
+    QString closeText = QStringLiteral("Schließen");
 };
 
 } // namespace grid

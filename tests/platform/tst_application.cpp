@@ -1,0 +1,59 @@
+#include "platform/ui/Application.h"
+
+#include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+QStringList g_shown;
+void recordError(const QString &text) { g_shown << text; }
+
+// An object whose event handler throws, as an operation that lets a database or hash error
+// through does.
+class Thrower : public QObject {
+public:
+    bool throwStd = true;
+    bool event(QEvent *e) override
+    {
+        if (e->type() == QEvent::User) {
+            if (throwStd)
+                throw std::runtime_error("Datei ist beschädigt");
+            throw 42;
+        }
+        return QObject::event(e);
+    }
+};
+} // namespace
+
+class TestApplication : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { g_shown.clear(); }
+
+    void exceptionIsShownAndLoopGoesOn()
+    {
+        ui::Application::setErrorSink(recordError);
+        Thrower thrower;
+        bool laterEventRan = false;
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTimer::singleShot(0, [&] { laterEventRan = true; });
+        QTRY_VERIFY(laterEventRan);
+        QCOMPARE(g_shown, QStringList{QStringLiteral("Datei ist beschädigt")});
+
+        thrower.throwStd = false;
+        QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
+        QTRY_COMPARE(g_shown.size(), 2);
+        QVERIFY(!g_shown.last().isEmpty());
+        ui::Application::setErrorSink(nullptr);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    ui::Application app(argc, argv);
+    TestApplication test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_application.moc"
