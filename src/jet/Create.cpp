@@ -253,6 +253,50 @@ WColumnValues catalogRow(std::int32_t id, std::int32_t parent, const std::string
             {"Owner", WValue::blob(owner)},     {"Flags", WValue::integer(std::int32_t(flags))}};
 }
 
+// The column properties Access keeps in the catalog row's LvProp ("MR2" property maps). Only
+// "Required" carries meaning for writing; Jet itself refuses NULL in such a column.
+std::vector<std::uint8_t> requiredProperties(const CreateTable &t)
+{
+    std::vector<std::uint8_t> out{'M', 'R', '2', 0};
+    auto put16v = [&out](std::uint32_t v) {
+        out.push_back(std::uint8_t(v));
+        out.push_back(std::uint8_t(v >> 8));
+    };
+    auto name = [&](const std::string &n) {
+        std::u16string u = writerUtf16(n);
+        put16v(std::uint32_t(2 * u.size()));
+        for (char16_t c : u)
+            put16v(c);
+    };
+    auto block = [&out](std::size_t start) { put32(out.data() + start, std::uint32_t(out.size() - start)); };
+    std::size_t start = out.size();
+    out.resize(out.size() + 4);
+    put16v(0x80);
+    name("Required");
+    block(start);
+    bool any = false;
+    for (const CreateColumn &c : t.columns) {
+        if (!c.required)
+            continue;
+        any = true;
+        start = out.size();
+        out.resize(out.size() + 4);
+        put16v(0x01); // a column's properties
+        std::size_t nameStart = out.size();
+        out.resize(out.size() + 4);
+        name(c.name);
+        block(nameStart);
+        put16v(9);        // value length
+        out.push_back(1); // part of the table's design
+        out.push_back(coltype::Boolean);
+        put16v(0); // "Required"
+        put16v(1);
+        out.push_back(1);
+        block(start);
+    }
+    return any ? out : std::vector<std::uint8_t>{};
+}
+
 WColumnValues aceRow(std::int32_t object, const std::vector<std::uint8_t> &sid, std::int32_t acm,
                      bool inheritable)
 {
@@ -423,8 +467,14 @@ std::vector<std::uint8_t> Create::image(const CreateSchema &schema, const std::s
                                                              {"MSysQueries", tdefQueries},
                                                              {"MSysRelationships", tdefRelations}})
         writer.insert("MSysObjects", catalogRow(std::int32_t(page), kTables, n, 1, date, kSidEngine, sys));
-    for (auto &[n, page] : userTables)
-        writer.insert("MSysObjects", catalogRow(std::int32_t(page), kTables, n, 1, date, kSidAdmin, 0));
+    for (std::size_t i = 0; i < userTables.size(); ++i) {
+        WColumnValues row = catalogRow(std::int32_t(userTables[i].second), kTables, userTables[i].first, 1,
+                                       date, kSidAdmin, 0);
+        std::vector<std::uint8_t> props = requiredProperties(schema.tables[i]);
+        if (!props.empty())
+            row.emplace_back("LvProp", WValue::blob(props));
+        writer.insert("MSysObjects", row);
+    }
 
     // Permissions, as Jet grants them in a new database to its built-in accounts.
     struct Ace {

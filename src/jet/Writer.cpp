@@ -22,6 +22,61 @@ std::string quoted(const std::string &s)
     return "'" + s + "'";
 }
 
+// Names of the columns whose "Required" property is set, from a catalog row's LvProp property
+// maps. Anything malformed yields what was read up to there: the properties only add checks.
+std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
+{
+    std::vector<std::string> out;
+    if (b.size() < 4 || std::memcmp(b.data(), "MR2", 4) != 0)
+        return out;
+    auto readName = [&b](std::size_t at, std::size_t end, std::size_t &next) {
+        std::u16string u;
+        if (at + 2 > end)
+            return std::string();
+        std::size_t n = u16(b.data() + at);
+        next = at + 2 + n;
+        if (next > end)
+            return std::string();
+        for (std::size_t i = 0; i + 1 < n; i += 2)
+            u.push_back(char16_t(u16(b.data() + at + 2 + i)));
+        return writerUtf8(u);
+    };
+    std::vector<std::string> names;
+    std::size_t at = 4;
+    while (at + 6 <= b.size()) {
+        std::size_t len = u32(b.data() + at);
+        std::uint16_t type = u16(b.data() + at + 4);
+        if (len < 6 || at + len > b.size())
+            break;
+        const std::size_t end = at + len;
+        if (type == 0x80) {
+            std::size_t p = at + 6, next = p;
+            while (p < end) {
+                names.push_back(readName(p, end, next));
+                if (next <= p)
+                    break;
+                p = next;
+            }
+        } else if (type == 0x01 && at + 10 <= end) {
+            std::size_t nameLen = u32(b.data() + at + 6), next = 0;
+            std::string column = readName(at + 10, std::min(end, at + 6 + nameLen), next);
+            std::size_t p = at + 6 + nameLen;
+            while (p + 8 <= end) {
+                std::size_t vlen = u16(b.data() + p);
+                std::size_t idx = u16(b.data() + p + 4), size = u16(b.data() + p + 6);
+                if (vlen < 8 || p + vlen > end)
+                    break;
+                if (idx < names.size() && names[idx] == "Required" && size >= 1 && p + 8 + size <= end &&
+                    b[p + 8] != 0)
+                    out.push_back(column);
+                p += vlen;
+            }
+        }
+        at = end;
+    }
+    return out;
+}
+
 bool lessKey(const KeyEntry &a, const std::vector<std::uint8_t> &key)
 {
     return std::lexicographical_compare(a.key.begin(), a.key.end(), key.begin(), key.end());
@@ -120,6 +175,7 @@ void Writer::loadCatalog()
     tables_[kCatalogPage] = std::move(st);
     catalog_.clear();
     userTables_.clear();
+    required_.clear();
     for (RowRef r : rowsOf(catState)) {
         std::vector<std::uint8_t> bytes = readRowBytes(cat, r);
         RawRow raw = WriterRow::split(cat, bytes.data(), bytes.size());
@@ -130,6 +186,11 @@ void Writer::loadCatalog()
         WValue vName = WriterRow::decodeField(*pages_, *name, raw.fields[idx(name)]);
         WValue vFlags = WriterRow::decodeField(*pages_, *flags, raw.fields[idx(flags)]);
         WValue vParent = WriterRow::decodeField(*pages_, *parent, raw.fields[idx(parent)]);
+        if (const WColumn *props = cat.column("LvProp")) {
+            WValue vProps = WriterRow::decodeField(*pages_, *props, raw.fields[idx(props)]);
+            if (!vProps.isNull() && !vId.isNull())
+                required_[std::uint32_t(vId.i) & 0x00FFFFFF] = requiredColumns(vProps.bytes);
+        }
         if (vId.isNull() || vName.isNull())
             continue;
         std::string n = writerUtf8(vName.text);
@@ -174,6 +235,10 @@ Writer::TableState &Writer::stateByPage(std::uint32_t tdefPage)
             name = n;
     auto st = std::make_unique<TableState>();
     st->def = WriterTable::read(*pages_, tdefPage, name);
+    for (const std::string &col : required_[tdefPage])
+        for (auto &c : st->def.columns)
+            if (writerNameEquals(c.name, col))
+                c.required = true;
     st->entries.resize(st->def.realIndexes.size());
     st->indexDirty.assign(st->def.realIndexes.size(), false);
     auto &ref = *st;

@@ -88,6 +88,7 @@ private:
     bool catalogLoaded_ = false;
     std::vector<std::pair<std::string, std::uint32_t>> catalog_; // all tables: name, tdef page
     std::vector<std::string> userTables_;
+    std::map<std::uint32_t, std::vector<std::string>> required_; // by tdef page: "Required" columns
     std::map<std::uint32_t, std::unique_ptr<TableState>> tables_;
     bool postModified_ = false;
 };

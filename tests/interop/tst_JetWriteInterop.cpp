@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -215,6 +216,13 @@ void tst_JetWriteInterop::changesReadIdentically()
                            R"([{"S_GUID": "{C}", "Klasse": "5a"}, {"S_GUID": "{A}", "Klasse": "5A"}])")});
     QVERIFY(r.exitCode != 0);
     QVERIFY2(r.output.contains("unique index 'PrimaryKey'"), qPrintable(r.output));
+    // "Required" is kept in the column's properties, where Access and mdbtools find it too.
+    r = jettool({"update", "--password", pw, db, "Leistungen", "--where", "Leistung_ID=9", "--set", "Name="});
+    QVERIFY(r.exitCode != 0);
+    QVERIFY2(r.output.contains("'Name' of table 'Leistungen' needs a value"), qPrintable(r.output));
+    const ToolRun schema = run(QStringLiteral("mdb-schema"), {"-T", "Leistungen", db});
+    QVERIFY2(schema.output.contains(QRegularExpression(R"(\[Name\]\s+Text \(120\) NOT NULL)")),
+             qPrintable(schema.output));
     r = jettool(
         {"update", "--password", pw, db, "Leistungen", "--where", "Leistung_ID=9", "--set", "Name=5 €"});
     QVERIFY(r.exitCode != 0);

@@ -70,6 +70,8 @@ private slots:
     void unwritableFilesAreRefused_data();
     void unwritableFilesAreRefused();
     void passwordIsChecked();
+    void enforcedRelationshipsAreHonoured();
+    void unsupportedSortOrderMakesTableReadOnly();
 };
 
 void tst_JetWriter::generalLegacyKeys_data()
@@ -347,6 +349,90 @@ void tst_JetWriter::passwordIsChecked()
     QCOMPARE(db.header().password, std::u16string(u"jqvgvq"));
     jet::Writer w(path, u"jqvgvq");
     QCOMPARE(w.tableNames(), std::vector<std::string>{"Schueler"});
+}
+
+void tst_JetWriter::enforcedRelationshipsAreHonoured()
+{
+    // The Access-made file relates MSysNavPaneGroups.GroupCategoryID to
+    // MSysNavPaneGroupCategories.Id with referential integrity enforced.
+    const QString source = QStringLiteral(GVQ_JET_FIXTURES "/V2003_with-password.mdb");
+    if (!QFile::exists(source))
+        QSKIP("No Access-made files in " GVQ_JET_FIXTURES "; the relationship test needs one.");
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/rel.mdb";
+    QVERIFY(QFile::copy(source, path));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    jet::Writer w(path.toStdString(), u"password");
+    const QByteArray before = fileBytes(path);
+    auto refused = [&](auto write, const char *message) {
+        try {
+            write();
+        } catch (const jet::Error &e) {
+            return QString::fromUtf8(e.what()).contains(QString::fromUtf8(message));
+        }
+        return false;
+    };
+    const jet::RowRef custom = w.find("MSysNavPaneGroupCategories", {{"Id", jet::WValue::integer(3)}}).at(0);
+    QVERIFY(refused([&] { w.remove("MSysNavPaneGroupCategories", custom); }, "forbids deleting"));
+    QVERIFY(refused(
+        [&] {
+            w.update("MSysNavPaneGroupCategories", custom, {{"Id", jet::WValue::integer(30)}});
+        },
+        "forbids changing"));
+    QVERIFY(refused(
+        [&] {
+            w.insert("MSysNavPaneGroups",
+                     {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(99)}});
+        },
+        "does not exist"));
+    QCOMPARE(fileBytes(path), before);
+
+    // Changes that keep the relationship intact go through.
+    w.update("MSysNavPaneGroupCategories", custom, {{"Name", jet::WValue::utf8("Eigene")}});
+    w.insert("MSysNavPaneGroups",
+             {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(3)}});
+    for (jet::RowRef r : w.find("MSysNavPaneGroups", {{"GroupCategoryID", jet::WValue::integer(3)}}))
+        w.remove("MSysNavPaneGroups", r);
+    w.remove("MSysNavPaneGroupCategories", custom);
+    QVERIFY(w.find("MSysNavPaneGroupCategories", {{"Id", jet::WValue::integer(3)}}).empty());
+}
+
+void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema());
+    std::uint32_t tdef = 0;
+    {
+        jet::Writer w(path);
+        w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
+        tdef = w.table("Schueler").tdefPage;
+    }
+    {
+        // The Name column as if indexed in the 2010 "General" order, whose keys differ.
+        jet::WriterFile f(path);
+        jet::WTable t = jet::WriterTable::read(f, tdef, "Schueler");
+        for (auto &c : t.columns)
+            if (c.name == "Name")
+                c.sortVersion = 1;
+        jet::WriterTable::write(f, t);
+        f.commit();
+    }
+    const QByteArray before = fileBytes(QString::fromStdString(path));
+    jet::Writer w(path);
+    try {
+        w.insert("Schueler", {{"Name", jet::WValue::utf8("Berta")}});
+        QFAIL("the insert was accepted");
+    } catch (const jet::Error &e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains("read-only for inserts"), e.what());
+    }
+    QVERIFY_THROWS_EXCEPTION(jet::Error, w.remove("Schueler", w.rows("Schueler").at(0)));
+    QCOMPARE(fileBytes(QString::fromStdString(path)), before);
+    // Columns outside those indexes can still be changed, columns inside cannot.
+    QVERIFY_THROWS_EXCEPTION(
+        jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::WValue::integer(2)}}));
+    w.update("Schueler", w.rows("Schueler").at(0), {{"Bemerkung", jet::WValue::utf8("gut")}});
+    QCOMPARE(w.values("Schueler", w.rows("Schueler").at(0))[3].text, std::u16string(u"gut"));
 }
 
 QTEST_GUILESS_MAIN(tst_JetWriter)
