@@ -383,6 +383,7 @@ private slots:
         QTest::newRow("neither, no optional columns") << "minimal"
                                                       << ""
                                                       << "" << -1;
+        QTest::newRow("older: US_PasswordHash only") << "older" << QString() << fixtures::kLoginHash << -1;
         QTest::newRow("all NULL") << "nulls"
                                   << ""
                                   << "" << 0;

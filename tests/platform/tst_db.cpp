@@ -6,10 +6,14 @@
 #include "platform/db/Table.h"
 #include "platform/os/DateTime.h"
 
+#include "platform/db/FieldValue.h"
+
 #include "jet/Create.h"
+#include "jet/Database.h"
 #include "jet/Writer.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -361,6 +365,103 @@ private slots:
         gone.reset();
         QVERIFY(!orphan.isOpen());
         QVERIFY(!errorOf([&] { orphan.open(); }).isEmpty());
+    }
+
+    // Every value of the Access-made files reads through the layer as the engine's own reader
+    // has it, on a copy (the layer opens files for writing).
+    void readsAccessMadeFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        const QDir dir(QStringLiteral(GVQ_JET_FIXTURES));
+        for (const QString &f : dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
+            QTest::newRow(qPrintable(f)) << dir.filePath(f);
+    }
+    void readsAccessMadeFiles()
+    {
+        QFETCH(QString, file);
+        if (!QFileInfo::exists(file))
+            QSKIP("no Access-made files in GVQ_JET_FIXTURES (../shared/fixtures/jet); skipped");
+        const QString copy = newPath();
+        QVERIFY(QFile::copy(file, copy));
+        QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+        const QString password =
+            file.endsWith(QStringLiteral("_with-password.mdb")) ? QStringLiteral("password") : QString();
+        const jet::Database ref = jet::Database::open(copy.toStdString(), password.toStdU16String());
+        db::Connection c;
+        c.open(copy, password);
+        QCOMPARE(c.tableNames().size(), int(ref.tableNames().size()));
+        namespace ct = jet::coltype;
+        for (const QString &name : c.tableNames()) {
+            const jet::Table rt = ref.table(name.toStdU16String());
+            db::Table t(c, name);
+            t.open();
+            auto cursor = rt.scan();
+            int rows = 0;
+            for (t.first(); !t.eof(); t.next(), ++rows) {
+                QVERIFY2(cursor.next(), qPrintable(name));
+                for (std::size_t i = 0; i < rt.columns().size(); ++i) {
+                    const jet::Value &v = cursor.value(i);
+                    const QString col = QString::fromStdU16String(rt.columns()[i].name);
+                    const QString where = name + '.' + col;
+                    QCOMPARE(t.isNull(col), v.isNull());
+                    if (v.isNull())
+                        continue;
+                    switch (int(v.type)) {
+                    case ct::Text:
+                    case ct::Memo:
+                        QCOMPARE(t.asString(col), QString::fromStdU16String(v.text));
+                        break;
+                    case ct::Byte:
+                    case ct::Integer:
+                    case ct::Long:
+                        QCOMPARE(qint64(t.asInteger(col)), v.integer);
+                        QCOMPARE(t.asString(col), QString::number(v.integer));
+                        break;
+                    case ct::Boolean:
+                        QCOMPARE(t.asBoolean(col), v.boolean);
+                        break;
+                    case ct::DateTime:
+                        QCOMPARE(t.asDateTime(col), v.real);
+                        break;
+                    case ct::Double: {
+                        double d = 0;
+                        const QString s = t.asString(col);
+                        QVERIFY2(db::fieldvalue::parseGermanNumber(s, d) ||
+                                     s.contains(QLatin1String("INF")) || s == QLatin1String("NAN"),
+                                 qPrintable(where + " " + s));
+                        if (std::isfinite(v.real) && v.real != 0)
+                            QVERIFY2(std::abs(d - v.real) <= std::abs(v.real) * 1e-14,
+                                     qPrintable(where + " " + s));
+                        break;
+                    }
+                    case ct::Numeric:
+                    case ct::Currency: {
+                        // The engine's plain form ("12.3400") with the decimal comma and without
+                        // trailing zeros.
+                        QString e = QString::fromStdString(v.type == jet::ColumnType::Numeric
+                                                               ? jet::formatDecimal(v.decimal)
+                                                               : jet::formatCurrency(v.integer));
+                        if (e.contains('.')) {
+                            while (e.endsWith('0'))
+                                e.chop(1);
+                            if (e.endsWith('.'))
+                                e.chop(1);
+                        }
+                        e.replace('.', ',');
+                        if (e == QLatin1String("-0"))
+                            e = QStringLiteral("0");
+                        QCOMPARE(t.asString(col), e);
+                        break;
+                    }
+                    default:
+                        t.asString(col); // every type has a text form
+                        break;
+                    }
+                }
+            }
+            QVERIFY2(!cursor.next(), qPrintable(name));
+            QCOMPARE(t.recordCount(), rows);
+        }
     }
 
     void parseSelect_data()
