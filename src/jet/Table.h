@@ -29,6 +29,7 @@ public:
 
     // Walks the live rows in page and row order. A row moved to another page by an update
     // (an overflow row) is read in its header row's place; the moved copy itself is skipped.
+    // A cursor refers to its Table, which must outlive it; values() is reused from row to row.
     class Cursor {
     public:
         // Moves to the next live row; false at the end.
