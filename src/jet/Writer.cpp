@@ -345,11 +345,13 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
         want.emplace_back(std::size_t(c - s.def.columns.data()), v);
     }
     std::vector<RowRef> out;
-    for (RowRef r : rows(name)) {
-        std::vector<WValue> vals = values(name, r);
+    for (RowRef r : rowsOf(s)) {
+        std::vector<std::uint8_t> bytes = readRowBytes(s.def, r);
+        RawRow raw = WriterRow::split(s.def, bytes.data(), bytes.size());
         bool ok = true;
         for (auto &[i, v] : want) {
-            const WValue &x = vals[i];
+            // Only the compared columns are decoded: long values are read only when asked for.
+            const WValue x = WriterRow::decodeField(*pages_, s.def.columns[i], raw.fields[i]);
             bool eq = x.kind == v.kind && (x.isNull() || (x.kind == WValue::Kind::Bool && x.b == v.b) ||
                                            (x.kind == WValue::Kind::Int && x.i == v.i) ||
                                            (x.kind == WValue::Kind::Real && x.d == v.d) ||
@@ -363,6 +365,39 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
         if (ok)
             out.push_back(r);
     }
+    return out;
+}
+
+std::vector<RowRef> Writer::lookup(const std::string &name, const std::string &index,
+                                   const std::vector<WValue> &key)
+{
+    TableState &s = state(name);
+    const WLogicalIndex *li = nullptr;
+    for (const auto &l : s.def.logicalIndexes)
+        if (writerNameEquals(l.name, index))
+            li = &l;
+    if (!li)
+        throw Error("Table " + quoted(s.def.name) + " has no index " + quoted(index) + ".");
+    const WRealIndex &ri = s.def.realIndexes[li->realIndex];
+    std::string why = IndexWriter::unsupportedReason(s.def, ri);
+    if (!why.empty())
+        throw Error("The index " + quoted(index) + " cannot be searched (" + why + ").");
+    if (key.size() != ri.columns.size())
+        throw Error("The index " + quoted(index) + " has " + std::to_string(ri.columns.size()) +
+                    " columns, not " + std::to_string(key.size()) + ".");
+    std::vector<WValue> vals(s.def.columns.size());
+    for (std::size_t k = 0; k < ri.columns.size(); ++k)
+        for (std::size_t c = 0; c < s.def.columns.size(); ++c)
+            if (s.def.columns[c].number == ri.columns[k].column) {
+                WriterRow::check(s.def, s.def.columns[c], key[k]);
+                vals[c] = key[k];
+            }
+    const std::vector<std::uint8_t> wanted = IndexWriter::key(s.def, ri, vals);
+    const std::vector<KeyEntry> &es = entries(s, li->realIndex);
+    std::vector<RowRef> out;
+    for (auto it = std::lower_bound(es.begin(), es.end(), wanted, lessKey);
+         it != es.end() && it->key == wanted; ++it)
+        out.push_back({it->page, it->row});
     return out;
 }
 
@@ -728,9 +763,7 @@ void Writer::flush()
                 defChanged = true;
             s->indexDirty[k] = false;
         }
-        if (defChanged)
-            WriterTable::write(*pages_, s->def);
-        else if (s->countersDirty)
+        if (defChanged || s->countersDirty)
             WriterTable::writeCounters(*pages_, s->def);
         s->defDirty = false;
         s->countersDirty = false;

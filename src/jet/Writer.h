@@ -52,7 +52,13 @@ public:
     std::vector<RowRef> rows(const std::string &table);
     std::vector<WValue> values(const std::string &table, RowRef row);
     // Rows whose columns equal the given values (typed by the column; text compared exactly).
+    // A scan; use lookup() where an index covers the columns.
     std::vector<RowRef> find(const std::string &table, const WColumnValues &where);
+    // Rows whose key in the named index (logical index name, e.g. "PrimaryKey") equals the
+    // values given for the index's columns, in the index's order. Text keys compare as the
+    // index does (without regard to case and accents' weight), like Jet's own Seek.
+    std::vector<RowRef> lookup(const std::string &table, const std::string &index,
+                               const std::vector<WValue> &key);
 
     // Several posts in one commit (the import). rollbackGroup forgets all posts of the group.
     void beginGroup();

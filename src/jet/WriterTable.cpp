@@ -339,9 +339,16 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
 
 void WriterTable::writeCounters(WriterPages &pages, const WTable &t)
 {
+    // Patched in place: the rest of a definition Access wrote stays byte for byte as it was,
+    // including the fields whose meaning nobody knows.
     std::uint8_t *p = pages.modify(t.tdefPage);
     put32(p + 16, t.rowCount);
     put32(p + 20, t.lastAutoNumber);
+    for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
+        std::size_t at = kHeader + 12 * i + 4;
+        if (at + 4 <= WriterPages::PageSize)
+            put32(p + at, t.realIndexes[i].uniqueEntryCount);
+    }
 }
 
 WTable WriterTable::read(WriterPages &pages, std::uint32_t tdefPage, const std::string &name)

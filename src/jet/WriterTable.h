@@ -107,7 +107,7 @@ public:
     static void write(WriterPages &pages, const WTable &table);
     // Reads a table definition written by Access or by this engine.
     static WTable read(WriterPages &pages, std::uint32_t tdefPage, const std::string &name = {});
-    // Updates only the row count and the last autonumber in place.
+    // Updates only the counters in place: row count, last autonumber, index entry counts.
     static void writeCounters(WriterPages &pages, const WTable &table);
 };
 

@@ -302,6 +302,23 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
     }
     QCOMPARE(std::uint32_t(checked), t.def().rowCount);
     QVERIFY(viaText >= checked / 5);
+
+    // The writer's own lookups agree with the scan.
+    jet::Writer w(path);
+    std::size_t found = 0;
+    for (jet::RowRef r : w.rows("Schueler")) {
+        std::vector<jet::WValue> v = w.values("Schueler", r);
+        std::vector<jet::RowRef> hits = w.lookup("Schueler", "PrimaryKey", {v[0]});
+        QCOMPARE(hits.size(), std::size_t(1));
+        QVERIFY(hits[0] == r);
+        hits = w.lookup("Schueler", "NameNote", {v[1], v[2]});
+        QVERIFY(std::find(hits.begin(), hits.end(), r) != hits.end());
+        ++found;
+    }
+    QCOMPARE(found, std::size_t(checked));
+    QCOMPARE(w.lookup("Schueler", "Name", {jet::WValue::utf8("MÜLLER C")}).size(),
+             w.lookup("Schueler", "Name", {jet::WValue::utf8("müller c")}).size());
+    QVERIFY(w.lookup("Schueler", "PrimaryKey", {jet::WValue::integer(1)}).empty()); // deleted
 }
 
 void tst_JetWriter::unwritableFilesAreRefused_data()
