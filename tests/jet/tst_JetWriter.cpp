@@ -87,6 +87,11 @@ void tst_JetWriter::generalLegacyKeys_data()
     QTest::newRow("trailing blanks") << "a  " << QByteArray("4A 01 00");
     QTest::newRow("sharp s") << QString::fromUtf8("ß") << QByteArray("6B 6B 01 00");
     QTest::newRow("digits and space") << "1 2" << QByteArray("38 07 3A 01 00");
+    QTest::newRow("hyphen") << "a-b" << QByteArray("4A 4C 01 01 01 01 80 0B 06 82 00");
+    QTest::newRow("accents") << QString::fromUtf8("éçñ") << QByteArray("51 4D 62 01 0E 1C 19 00");
+    QTest::newRow("soft hyphen alone") << QString(QChar(0x00AD)) << QByteArray("01 01 01 01 80 07 06 83 00");
+    QTest::newRow("accent after hyphen")
+        << QString::fromUtf8("-ü") << QByteArray("6F 01 13 01 01 01 80 07 06 82 00");
 }
 
 void tst_JetWriter::generalLegacyKeys()
@@ -100,6 +105,15 @@ void tst_JetWriter::generalLegacyKeys()
 
 void tst_JetWriter::keysOutsideLatin1AreRefused()
 {
+    // Every character of Latin-1 has a key, and a descending key is the ascending one inverted.
+    for (char16_t c = 0x20; c <= 0xFF; ++c) {
+        std::vector<std::uint8_t> asc, desc;
+        jet::SortOrder::appendKey(asc, std::u16string(1, c) + u"x", true);
+        jet::SortOrder::appendKey(desc, std::u16string(1, c) + u"x", false);
+        QCOMPARE(desc.size(), asc.size() + 1);
+        for (std::size_t i = 0; i + 1 < asc.size(); ++i)
+            QCOMPARE(desc[i], std::uint8_t(~asc[i]));
+    }
     std::vector<std::uint8_t> a, b;
     jet::SortOrder::appendKey(a, u"MÜLLER", true);
     jet::SortOrder::appendKey(b, u"müller", true);

@@ -691,6 +691,18 @@ void TestGrid::zoomAndAutoSize()
     QVERIFY(g->columnWidth(1) > narrow);
     g->setZoom(-3);
     QCOMPARE(g->zoom(), 0);
+    // The window's font is the font of step 0; zoom steps add to it.
+    QFont big = g->font();
+    big.setPointSize(14);
+    g->setFont(big);
+    QCOMPARE(g->view()->font().pointSize(), 14);
+    g->setZoom(2);
+    QCOMPARE(g->view()->font().pointSize(), 16);
+    g->setZoom(0);
+    QFont pixels = g->font();
+    pixels.setPixelSize(12);
+    g->setFont(pixels);
+    QCOMPARE(g->view()->font().pointSizeF(), 12 * 72.0 / g->logicalDpiY());
     g->autoSizeRows(0);
     QCOMPARE(g->rowHeight(1), QFontMetrics(g->view()->font()).height() + 4);
 }

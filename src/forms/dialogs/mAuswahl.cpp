@@ -142,7 +142,7 @@ TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
         if (row < 1)
             return;
         if (!MehrfachAuswahl) {
-            aeAuswahl->setText(TrimStr(sgAuswahl->cell(AuswahlSpalte, row)));
+            aeAuswahl->setText(TrimStr(sgAuswahl->cell(MSOS + 1, row))); // the first field
             return;
         }
         if (column < MSOS)

@@ -7,7 +7,7 @@ class QLabel;
 namespace grid {
 
 // The balloon that points at a cell whose entry was refused: an error icon, a bold title and
-// a text. It closes on the next click anywhere or when the grid hides it.
+// a text. It stays until the grid hides it or shows the next one.
 class Balloon : public QFrame {
     Q_OBJECT
 public:

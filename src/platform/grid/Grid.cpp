@@ -20,6 +20,16 @@
 
 namespace grid {
 
+// Zoom steps and export writers count in points; a font given in pixels is turned into the
+// same size in points.
+QFont Grid::pointSized(const QFont &font) const
+{
+    QFont f = font;
+    if (f.pointSizeF() <= 0 && f.pixelSize() > 0)
+        f.setPointSizeF(f.pixelSize() * 72.0 / std::max(1, logicalDpiY()));
+    return f;
+}
+
 Grid::Grid(QWidget *parent) : QWidget(parent)
 {
     m_model = new GridModel(this);
@@ -88,7 +98,7 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_view, 1);
     layout->addWidget(m_footer);
 
-    m_baseFont = font();
+    m_baseFont = pointSized(font());
     applyZoomFont();
 
     connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::restoreCurrent);
@@ -211,6 +221,17 @@ void Grid::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     syncFrozen();
+}
+
+void Grid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The grid takes its window's font as the font of zoom step 0.
+    if (event->type() == QEvent::FontChange) {
+        m_baseFont = pointSized(font());
+        applyZoomFont();
+        syncFrozen();
+    }
 }
 
 QTableView *Grid::fixedColumnView() const

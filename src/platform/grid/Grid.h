@@ -201,6 +201,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 signals:
     void cellClicked(int column, int row);
@@ -231,6 +232,7 @@ private:
     void onHeaderClicked(int section);
     void onSectionMoved(int logical, int from, int to);
     QFont baseFontForZoom() const;
+    QFont pointSized(const QFont &font) const;
     void applyFilterChange();
 
     GridModel *m_model;
