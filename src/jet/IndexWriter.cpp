@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 namespace jet {
 
@@ -449,11 +448,6 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
     for (const auto &level : levels)
         for (const auto &b : level)
             writeIndexPage(pages.modify(b.page), b.leaf, t.tdefPage, b.entries, b.prev, b.next, b.tail);
-
-    std::set<std::vector<std::uint8_t>> distinct;
-    for (const auto &e : entries)
-        distinct.insert(e.key);
-    ri.uniqueEntryCount = std::max<std::uint32_t>(ri.uniqueEntryCount, std::uint32_t(distinct.size()));
 }
 
 } // namespace jet

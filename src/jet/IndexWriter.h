@@ -39,7 +39,7 @@ public:
     static std::vector<KeyEntry> readEntries(WriterPages &pages, const WTable &table,
                                              const WRealIndex &index);
     // Writes the index from entries (sorted here), reusing its pages, allocating or releasing as
-    // needed and keeping its usage map exact. Updates the entry count of the definition.
+    // needed and keeping its usage map exact.
     static void writeEntries(WriterPages &pages, const WTable &table, WRealIndex &index,
                              std::vector<KeyEntry> entries);
     // An empty leaf root for a new index.

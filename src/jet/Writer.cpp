@@ -600,8 +600,7 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
             const WRealIndex &ri = t.realIndexes[i];
             if (ri.ignoreNulls() && IndexWriter::allNull(t, ri, vals))
                 continue;
-            insertSorted(entries(s, i), KeyEntry{IndexWriter::key(t, ri, vals), ref.page, ref.row});
-            s.indexDirty[i] = true;
+            addEntry(s, i, KeyEntry{IndexWriter::key(t, ri, vals), ref.page, ref.row});
         }
         t.rowCount += 1;
         t.lastAutoNumber = autoNumber;
@@ -704,7 +703,7 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
             eraseRef(es, ref);
             const WRealIndex &ri = t.realIndexes[k];
             if (!(ri.ignoreNulls() && IndexWriter::allNull(t, ri, newVals)))
-                insertSorted(es, KeyEntry{newKeys[k], ref.page, ref.row});
+                addEntry(s, k, KeyEntry{newKeys[k], ref.page, ref.row});
             s.indexDirty[k] = true;
         }
         finishPost();
@@ -750,6 +749,18 @@ void Writer::remove(const std::string &name, RowRef ref)
     }
 }
 
+void Writer::addEntry(TableState &s, std::size_t index, KeyEntry e)
+{
+    std::vector<KeyEntry> &es = entries(s, index);
+    // Like Access, the definition counts every entry added with a new key and never counts down.
+    if (!hasKey(es, e.key, nullptr)) {
+        s.def.realIndexes[index].uniqueEntryCount += 1;
+        s.countersDirty = true;
+    }
+    insertSorted(es, std::move(e));
+    s.indexDirty[index] = true;
+}
+
 void Writer::flush()
 {
     for (auto &[page, s] : tables_) {
@@ -757,10 +768,7 @@ void Writer::flush()
         for (std::size_t k = 0; k < s->def.realIndexes.size(); ++k) {
             if (!s->indexDirty[k])
                 continue;
-            std::uint32_t before = s->def.realIndexes[k].uniqueEntryCount;
             IndexWriter::writeEntries(*pages_, s->def, s->def.realIndexes[k], *s->entries[k]);
-            if (s->def.realIndexes[k].uniqueEntryCount != before)
-                defChanged = true;
             s->indexDirty[k] = false;
         }
         if (defChanged || s->countersDirty)

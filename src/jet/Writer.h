@@ -80,6 +80,7 @@ private:
     void finishPost();
     void failPost();
     std::vector<KeyEntry> &entries(TableState &s, std::size_t realIndex);
+    void addEntry(TableState &s, std::size_t realIndex, KeyEntry entry);
     std::vector<std::uint8_t> readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt = nullptr);
     RowRef placeRow(TableState &s, const std::vector<std::uint8_t> &row, std::uint16_t flags,
                     std::uint32_t avoidPage);

@@ -68,6 +68,7 @@ private slots:
     void sortKinds();
     void sortSeveralKeysIsStableAndKeepsCurrentRow();
     void realAddressesSurviveFilterHideAndMove();
+    void hintsAndClicksReportRealCells();
     void wildcard_data();
     void wildcard();
     void filterConditions_data();
@@ -194,6 +195,57 @@ void TestGrid::realAddressesSurviveFilterHideAndMove()
 
     QVERIFY(g->removeFilter(1));
     QVERIFY(g->isRowShown(2));
+}
+
+void TestGrid::hintsAndClicksReportRealCells()
+{
+    auto g = makeGrid({"#", "Fach", "Bemerkung"},
+                      {{"1", "D", "kurz"}, {"2", "M", "erste\rzweite"}, {"3", "E", ""}});
+    g->setGridHint("Leistungsdaten");
+    g->setCellCallback([](CellLook &l) {
+        if (l.purpose == Purpose::Hint && l.column == 2 && l.row > 0 && !l.text.isEmpty())
+            l.hint = "Bemerkungen zum Fach: \r" + l.text;
+        if (l.purpose != Purpose::Hint && l.column == 2 && l.text.contains(u'\r'))
+            l.text = l.text.section(u'\r', 0, 0) + " ...";
+    });
+    g->addFilter({1, QString(), false, {"D", "M"}}); // E is filtered out
+    g->setFilterActive(true);
+    g->sortByColumn(1, false); // real rows M, E, D; shown M, D
+    QCOMPARE(g->displayRow(3), 2);
+    QCOMPARE(g->displayText(2, 1), QStringLiteral("erste ..."));
+    QCOMPARE(g->cell(2, 1), QStringLiteral("erste\rzweite"));
+
+    QSignalSpy hints(g.get(), &Grid::cellHint);
+    auto hintAt = [&](QWidget *w, QPoint p) {
+        QHelpEvent e(QEvent::ToolTip, p, w->mapToGlobal(p));
+        QApplication::sendEvent(w, &e);
+        return hints.takeLast();
+    };
+    QList<QVariant> h = hintAt(g->view()->viewport(), g->cellRect(2, 1).center());
+    QCOMPARE(h.at(1).toInt(), 1);
+    QCOMPARE(h.at(2).toString(), QStringLiteral("Bemerkungen zum Fach: \rerste\rzweite"));
+    h = hintAt(g->view()->viewport(), g->cellRect(1, 3).center());
+    QCOMPARE(h.at(2).toString(), QStringLiteral("Leistungsdaten")); // the grid's own hint
+    h = hintAt(g->view()->horizontalHeader()->viewport(), g->cellRect(1, 0).center());
+    QCOMPARE(h.at(1).toInt(), 0);
+
+    QSignalSpy right(g.get(), &Grid::cellRightClicked);
+    QTest::mouseClick(g->view()->horizontalHeader()->viewport(), Qt::RightButton, {},
+                      g->cellRect(0, 0).center());
+    QTest::mouseClick(g->view()->viewport(), Qt::RightButton, {}, g->cellRect(1, 3).center());
+    QCOMPARE(right.count(), 2);
+    QCOMPARE(right.at(0).at(0).toInt(), 0);
+    QCOMPARE(right.at(0).at(1).toInt(), 0);
+    QCOMPARE(right.at(1).at(1).toInt(), 3);
+
+    QSignalSpy current(g.get(), &Grid::currentCellChanged);
+    QSignalSpy dbl(g.get(), &Grid::cellDoubleClicked);
+    QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->cellRect(1, 3).center());
+    QTest::mouseDClick(g->view()->viewport(), Qt::LeftButton, {}, g->cellRect(1, 3).center());
+    QCOMPARE(current.last().at(1).toInt(), 3);
+    QCOMPARE(g->cell(1, g->currentRow()), QStringLiteral("D"));
+    QCOMPARE(dbl.count(), 1);
+    QCOMPARE(dbl.first().at(1).toInt(), 3);
 }
 
 void TestGrid::wildcard_data()
