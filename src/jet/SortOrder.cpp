@@ -153,6 +153,51 @@ constexpr Code kCodes[256] = {
     {Simple, 2, 0x6D, 0x57, 0x00},  {Intl, 1, 0x76, 0x00, 0x13}, // U+00FC
 };
 
+// The other characters of Windows-1252, the code page grade files come from (sorted by code).
+struct WideCode {
+    char16_t c;
+    Code code;
+};
+constexpr WideCode kWindows1252[] = {
+    {0x0152, {Simple, 2, 0x64, 0x51, 0x00}},  // Œ
+    {0x0153, {Simple, 2, 0x64, 0x51, 0x00}},  // œ
+    {0x0160, {Intl, 1, 0x6B, 0x00, 0x14}},    // Š
+    {0x0161, {Intl, 1, 0x6B, 0x00, 0x14}},    // š
+    {0x0178, {Intl, 1, 0x76, 0x00, 0x13}},    // Ÿ
+    {0x017D, {Intl, 1, 0x78, 0x00, 0x14}},    // Ž
+    {0x017E, {Intl, 1, 0x78, 0x00, 0x14}},    // ž
+    {0x0192, {Intl, 1, 0x53, 0x00, 0x7B}},    // ƒ
+    {0x02C6, {Intl, 2, 0x2B, 0x02, 0x03}},    // ˆ
+    {0x02DC, {Simple, 2, 0x2B, 0x1C, 0x00}},  // ˜
+    {0x2013, {Unprint, 0, 0x00, 0x00, 0x89}}, // –
+    {0x2014, {Unprint, 0, 0x00, 0x00, 0x8B}}, // —
+    {0x2018, {Simple, 2, 0x2B, 0x37, 0x00}},  // ‘
+    {0x2019, {Simple, 2, 0x2B, 0x38, 0x00}},  // ’
+    {0x201A, {Simple, 2, 0x2B, 0x39, 0x00}},  // ‚
+    {0x201C, {Simple, 2, 0x2B, 0x3B, 0x00}},  // “
+    {0x201D, {Simple, 2, 0x2B, 0x3C, 0x00}},  // ”
+    {0x201E, {Simple, 2, 0x2B, 0x3D, 0x00}},  // „
+    {0x2020, {Simple, 2, 0x34, 0xB3, 0x00}},  // †
+    {0x2021, {Simple, 2, 0x34, 0xB4, 0x00}},  // ‡
+    {0x2022, {Simple, 2, 0x34, 0xB5, 0x00}},  // •
+    {0x2026, {Simple, 2, 0x34, 0xB9, 0x00}},  // …
+    {0x2030, {Simple, 2, 0x34, 0xBA, 0x00}},  // ‰
+    {0x2039, {Simple, 2, 0x2B, 0x46, 0x00}},  // ‹
+    {0x203A, {Simple, 2, 0x2B, 0x47, 0x00}},  // ›
+    {0x20AC, {Simple, 2, 0x35, 0xA1, 0x00}},  // €
+    {0x2122, {Simple, 2, 0x6E, 0x04, 0x00}},  // ™
+};
+
+const Code *codeOf(char16_t c)
+{
+    if (c <= 0xFF)
+        return &kCodes[c];
+    for (const WideCode &w : kWindows1252)
+        if (w.c == c)
+            return &w.code;
+    return nullptr;
+}
+
 constexpr std::size_t kMaxIndexedChars = 255;
 
 } // namespace
@@ -160,7 +205,7 @@ constexpr std::size_t kMaxIndexedChars = 255;
 bool SortOrder::canEncode(std::u16string_view text)
 {
     for (char16_t c : text)
-        if (c > 0xFF)
+        if (!codeOf(c))
             return false;
     return true;
 }
@@ -178,14 +223,15 @@ void SortOrder::appendKey(std::vector<std::uint8_t> &out, std::u16string_view te
     std::vector<std::uint8_t> unprintable;
     std::size_t charOffset = 0;
     for (char16_t c : text) {
-        if (c > 0xFF) {
+        const Code *known = codeOf(c);
+        if (!known) {
             char buf[96];
             std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
             throw Error(std::string("The character ") + buf +
                         " has no known index key in the General sort order; the value cannot be "
                         "written to an indexed column.");
         }
-        const Code &code = kCodes[c];
+        const Code &code = *known;
         const std::size_t cur = charOffset;
         if (code.inlineCount > 0) {
             out.push_back(code.inline0);
@@ -202,8 +248,8 @@ void SortOrder::appendKey(std::vector<std::uint8_t> &out, std::u16string_view te
             extra.push_back(code.extra);
             ++extraChars;
         } else if (code.kind == Unprint) {
-            // Within Latin-1 every extra code is one byte per character, so the position counted
-            // over the extra codes equals the character offset.
+            // Every known character has at most one extra byte, so the position counted over the
+            // extra codes equals the character offset.
             std::uint32_t pos = 0x8000u | std::uint32_t(7 + 4 * cur);
             unprintable.push_back(std::uint8_t(pos >> 8));
             unprintable.push_back(std::uint8_t(pos));

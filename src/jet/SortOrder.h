@@ -7,8 +7,9 @@
 namespace jet {
 
 // Text index keys in Jet 4's default sort order, "General" in its legacy form (sort order 0x0409,
-// version 0). Every character from U+0001 to U+00FF is known; anything else cannot be encoded
-// exactly, and a wrong key would make Access find the wrong rows, so it is refused.
+// version 0). Every character from U+0001 to U+00FF and the rest of Windows-1252 (€, Š, Œ, the
+// typographic quotes and dashes, ...) is known; anything else cannot be encoded exactly, and a
+// wrong key would make Access find the wrong rows, so it is refused.
 class SortOrder {
 public:
     // The index sort order this engine can write keys for.

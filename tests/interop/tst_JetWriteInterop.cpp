@@ -223,10 +223,10 @@ void tst_JetWriteInterop::changesReadIdentically()
     const ToolRun schema = run(QStringLiteral("mdb-schema"), {"-T", "Leistungen", db});
     QVERIFY2(schema.output.contains(QRegularExpression(R"(\[Name\]\s+Text \(120\) NOT NULL)")),
              qPrintable(schema.output));
-    r = jettool(
-        {"update", "--password", pw, db, "Leistungen", "--where", "Leistung_ID=9", "--set", "Name=5 €"});
+    r = jettool({"update", "--password", pw, db, "Leistungen", "--where", "Leistung_ID=9", "--set",
+                 "Name=Ay\u015Fe"});
     QVERIFY(r.exitCode != 0);
-    QVERIFY2(r.output.contains("U+20AC"), qPrintable(r.output));
+    QVERIFY2(r.output.contains("U+015F"), qPrintable(r.output));
     QCOMPARE(fileBytes(db), before);
 }
 

@@ -90,6 +90,11 @@ void tst_JetWriter::generalLegacyKeys_data()
     QTest::newRow("hyphen") << "a-b" << QByteArray("4A 4C 01 01 01 01 80 0B 06 82 00");
     QTest::newRow("accents") << QString::fromUtf8("éçñ") << QByteArray("51 4D 62 01 0E 1C 19 00");
     QTest::newRow("soft hyphen alone") << QString(QChar(0x00AD)) << QByteArray("01 01 01 01 80 07 06 83 00");
+    QTest::newRow("typographic quotes and euro")
+        << QString::fromUtf8("\u201E\u20AC\u201C") << QByteArray("2B 3D 35 A1 2B 3B 01 00");
+    QTest::newRow("en dash") << QString::fromUtf8("a\u2013b")
+                             << QByteArray("4A 4C 01 01 01 01 80 0B 06 89 00");
+    QTest::newRow("caron") << QString::fromUtf8("\u0160a") << QByteArray("6B 4A 01 14 00");
     QTest::newRow("accent after hyphen")
         << QString::fromUtf8("-ü") << QByteArray("6F 01 13 01 01 01 80 07 06 82 00");
 }
@@ -119,7 +124,7 @@ void tst_JetWriter::keysOutsideLatin1AreRefused()
     jet::SortOrder::appendKey(b, u"müller", true);
     QCOMPARE(hex(a), hex(b)); // unique indexes treat these as equal, as Access does
     std::vector<std::uint8_t> out;
-    QVERIFY_THROWS_EXCEPTION(jet::Error, jet::SortOrder::appendKey(out, u"5 €", true));
+    QVERIFY_THROWS_EXCEPTION(jet::Error, jet::SortOrder::appendKey(out, u"Ay\u015Fe", true));
     QVERIFY(!jet::SortOrder::canEncode(u"\u0141ódź"));
 }
 
@@ -187,8 +192,8 @@ void tst_JetWriter::refusedWritesChangeNothing_data()
                                            << "unique index 'PrimaryKey'";
     QTest::newRow("duplicate unique text, other case") << "dupcase"
                                                        << "unique index 'NameNote'";
-    QTest::newRow("key without code") << "euro"
-                                      << "U+20AC";
+    QTest::newRow("key without code") << "nocode"
+                                      << "U+0141";
     QTest::newRow("text too long") << "long"
                                    << "longer than the column";
     QTest::newRow("wrong type") << "type"
@@ -215,8 +220,8 @@ void tst_JetWriter::refusedWritesChangeNothing()
             w.insert("Schueler", {{"ID", jet::WValue::integer(1)}, {"Name", jet::WValue::utf8("X")}});
         else if (what == "dupcase")
             w.insert("Schueler", {{"Name", jet::WValue::utf8("MÜLLER")}, {"Note", jet::WValue::integer(2)}});
-        else if (what == "euro")
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("5 €")}});
+        else if (what == "nocode")
+            w.insert("Schueler", {{"Name", jet::WValue::utf8("\u0141\u00F3d\u017A")}});
         else if (what == "long")
             w.insert("Schueler", {{"Name", jet::WValue::str(std::u16string(81, u'x'))}});
         else if (what == "type")
