@@ -1,14 +1,22 @@
+#include "core/mDMJQV.h"
+#include "forms/main/mJQVMain.h"
 #include "platform/ui/Application.h"
-
-#include <QMainWindow>
 
 int main(int argc, char **argv)
 {
     ui::Application app(argc, argv);
     app.setApplicationName(QStringLiteral("GVQ-Tabrix"));
     app.installGermanTranslations();
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("GVQ-Tabrix"));
-    window.show();
-    return app.exec();
+
+    // The data module first: the main window's start-up opens the grade file through it.
+    TdmJQV dm;
+    dmJQV = &dm;
+    {
+        TFJQV window;
+        FJQV = &window;
+        window.show();
+        app.exec();
+    }
+    dmJQV = nullptr;
+    return 0;
 }

@@ -1,0 +1,180 @@
+#pragma once
+
+// The main window: the ribbon of actions, the grade grid with its learning groups, filter box,
+// grade distribution and competence grid, and the status bar. It starts the program's work
+// once the event loop runs and stores its state when it closes.
+
+#include "core/ctv.h"
+
+#include <QMainWindow>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QBarSeries;
+class QChart;
+class QChartView;
+class QGroupBox;
+class QLabel;
+class QPlainTextEdit;
+class QSlider;
+class QSplitter;
+class QStatusBar;
+class QTabWidget;
+class QToolButton;
+
+namespace grid {
+class Grid;
+}
+namespace ui {
+class Ribbon;
+}
+
+class TFJQV : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Params: the command line without the program's own name.
+    explicit TFJQV(QWidget *Parent = nullptr);
+    explicit TFJQV(const QStringList &Params, QWidget *Parent = nullptr);
+    ~TFJQV() override;
+
+    // --- ribbon and actions ---------------------------------------------------------------
+    ui::Ribbon *atpSteuerung = nullptr;
+    QList<QAction *> alJQV;
+    QAction *Action_GVQDateiOpen = nullptr;
+    QAction *Action_GVQDateiClose = nullptr;
+    QAction *Action_NotendateiStore = nullptr;
+    QAction *Action_NotendateiRestore = nullptr;
+    QAction *Action_LDPrint = nullptr;
+    QAction *Action_LDExport = nullptr;
+    QAction *Action_Close = nullptr;
+    QAction *Action_LDImport = nullptr;
+    QAction *Action_LDFilterAdd = nullptr;
+    QAction *Action_LDFilterDo = nullptr;
+    QAction *Action_LDFilterDel = nullptr;
+    QAction *Action_LDFilterSub = nullptr;
+    QAction *Action_KlassenArbeitenEdit = nullptr;
+    QAction *Action_NoteCopy = nullptr;
+    QAction *Action_LDEdit = nullptr;
+    QAction *Action_FoerdermassnahmenEdit = nullptr;
+    QAction *Action_JQVParaEdit = nullptr;
+    QAction *Action_EingabeHilfe = nullptr;
+    QAction *Action_AboutShow = nullptr;
+    QAction *Action_ManualShow = nullptr;
+    QAction *Action_ModulUpdateCheck = nullptr;
+    QSlider *atb_Zoom = nullptr;
+
+    // --- the tab with the grids -----------------------------------------------------------
+    QTabWidget *pcJQV = nullptr;
+    QWidget *tsLeistungsdaten = nullptr;
+    QSplitter *SplitterLerngruppen = nullptr; // between gbLeistungsdaten and gbLerngruppen
+    QGroupBox *gbLeistungsdaten = nullptr;
+    QSplitter *SplitterZusatzInfo = nullptr; // between the grade grid and the competence grid
+    grid::Grid *asgLeistungsdaten = nullptr;
+    grid::Grid *sgFachKompetenzen = nullptr;
+    grid::Grid *sgASVBem = nullptr;
+    QGroupBox *gbLerngruppen = nullptr;
+    QSplitter *SplitterLGRechts = nullptr; // learning groups, filter box, chart
+    grid::Grid *asgLeistungsgruppen = nullptr;
+    QGroupBox *gbLerngruppenFilter = nullptr;
+    QPlainTextEdit *alLDFilter = nullptr;
+    QToolButton *btnLDFilterDel = nullptr;
+    QChartView *ChartLDVerteilung = nullptr;
+    QBarSeries *Series1 = nullptr;
+
+    // --- status bar -----------------------------------------------------------------------
+    QStatusBar *StatusBar = nullptr;
+    QLabel *StatusPanel0 = nullptr;
+    QLabel *StatusPanel1 = nullptr;
+
+    // The ribbon button of an action, null when the ribbon has none.
+    QToolButton *RibbonButton(QAction *Action) const;
+
+    // The grade row of a real grid row: its index in lstLeistungen, -1 for none.
+    int GetLeistungIndex(int RRI) const;
+    int GetLeistungID(int RRI) const;
+    QString GetLeistungIDStr(int RRI) const;
+    bool GetLeistung(int RRI, tLeistung &L) const;
+    int GetTLArtID(int RCI) const;
+    bool GetTeilLeistung(int RCI, int RRI, tTeilLeistung &TL) const;
+    int GetSpalte(const QString &Code) const;
+
+protected:
+    void closeEvent(QCloseEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+    bool event(QEvent *Event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    friend class TestMainWindow;
+
+    void FormCreate();
+    void BuildActions();
+    void BuildRibbon();
+    void BuildTab();
+    void BuildStatusBar();
+
+    // Start-up and shut-down.
+    void WMStartUp();
+    bool CanCloseProgram(QObject *Sender, const QString &Title, const QString &Question);
+    void FormClose();
+    void ApplicationHint(const QString &Hint);
+    void SetCaption(const QString &Caption);
+    void UpdateStatusBar();
+    void SetActionsEnabled(bool Enabled);
+    void atb_ZoomClick();
+    bool ZoomKey(int Key, Qt::KeyboardModifiers Modifiers);
+    void Action_CloseExecute();
+    void CreateSharedLists();
+    void FreeSharedLists();
+    void TabBarHint(int Tab);
+
+    // The grade grid: columns and loading.
+    void InitLeistungsdatenGrid();
+    void InitSpalten();
+    QString GetColStates(bool UnhideAll);
+    bool SetColStates(const QString &States);
+    void LoadLeistungsdaten(QString &FN);
+    void ClearLeistungsdaten();
+    void ClearGradeLists();
+    void FillTeilLeistungen(int RRI);
+    void HideLDColumn(int Col, bool Hide);
+    void Action_LDEditExecute();
+    void EndLoad();
+
+    // The grid's click handling and what it drives.
+    void asgLeistungsdatenClick();
+    void asgLeistungsdatenColumnMoved();
+    void ClearLDFilter();
+    void ShowFachKompetenzen();
+    void UpdateNotenEingabeHilfe(int RRI);
+    void CloseNotenEingabeHilfe();
+    void UpdateNotenverteilung(bool AutoSize);
+    void FillLeistungsgruppen();
+
+    QStringList m_params;
+    QRect AdvPreviewBounds; // the print preview's stored bounds
+    QString m_helpFile;
+    bool m_closed = false;
+    bool m_startingUp = false;
+
+    // Fields, in the order the other parts of the window use them.
+    QString FensterTitel;
+    bool NDAufServerGesichert = false;
+    bool ControlsDisabled = false;
+    bool LD_Gelesen = false;
+    bool NotenSchnellEingabe = false;
+    bool ColumnMoved = false;
+    QString NSE_V1;
+    QString NSE_V2;
+    int NSE_RRI = 0;
+    QString sFilter;
+    QString sColStates;
+    bool NeuInst = false;
+    bool SchluesselPaarErzeugt = false;
+    int KompSpaltenBreite = 0;
+};
+
+extern TFJQV *FJQV;

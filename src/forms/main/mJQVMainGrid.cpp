@@ -1,0 +1,546 @@
+// The grade grid of the main window: its columns, loading a grade file into it, emptying it,
+// and the way back from a grid row to its grade row and partial grades.
+
+#include "forms/main/mJQVMain.h"
+
+#include "core/JQVGridUtils.h"
+#include "core/JQV_Utils.h"
+#include "core/mDMJQV.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ribbon.h"
+#include "protection/mPasswortEingabe.h"
+#include "shared/BaseUtils2Files.h"
+#include "shared/BaseUtils2Grid.h"
+#include "shared/BaseUtils2Text.h"
+#include "shared/MsgBox.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+constexpr int BaseColumns = 20;
+constexpr int FixedColumns = 3;
+
+const QStringList &baseHeaders()
+{
+    static const QStringList h{QStringLiteral("#"),
+                               QStringLiteral("Klasse"),
+                               QStringLiteral("Name"),
+                               QStringLiteral("Fach"),
+                               QStringLiteral("Kurs"),
+                               QStringLiteral("Art"),
+                               QStringLiteral("Note"),
+                               QStringLiteral("Pkte."),
+                               QStringLiteral("FS"),
+                               QStringLiteral("uFS"),
+                               QStringLiteral("M."),
+                               QStringLiteral("Zuw."),
+                               QStringLiteral("Fachbezogene Bemerkung"),
+                               QStringLiteral("Fx."),
+                               QStringLiteral("KF"),
+                               QStringLiteral("Komp."),
+                               QStringLiteral("ID"),
+                               QStringLiteral("JG"),
+                               QStringLiteral("AOSF"),
+                               QStringLiteral("ZdL")};
+    return h;
+}
+
+// Header codes and the header text each stands for; a code not listed is a header itself.
+QString headerOfCode(const QString &Code)
+{
+    static const QHash<QString, QString> codes{
+        {QStringLiteral("K"), QStringLiteral("Klasse")},
+        {QStringLiteral("Kl"), QStringLiteral("Klasse")},
+        {QStringLiteral("N"), QStringLiteral("Name")},
+        {QStringLiteral("F"), QStringLiteral("Fach")},
+        {QStringLiteral("Fa"), QStringLiteral("Fach")},
+        {QStringLiteral("Ku"), QStringLiteral("Kurs")},
+        {QStringLiteral("KA"), QStringLiteral("Art")},
+        {QStringLiteral("A"), QStringLiteral("Art")},
+        {QStringLiteral("No"), QStringLiteral("Note")},
+        {QStringLiteral("P"), QStringLiteral("Pkte.")},
+        {QStringLiteral("Pk"), QStringLiteral("Pkte.")},
+        {QStringLiteral("uF"), QStringLiteral("uFS")},
+        {QStringLiteral("M"), QStringLiteral("M.")},
+        {QStringLiteral("W"), QStringLiteral("M.")},
+        {QStringLiteral("Zuw"), QStringLiteral("Zuw.")},
+        {QStringLiteral("Z"), QStringLiteral("Zuw.")},
+        {QStringLiteral("Kom"), QStringLiteral("Komp.")},
+        {QStringLiteral("Ko"), QStringLiteral("Komp.")},
+        {QStringLiteral("FB"), QStringLiteral("Fachbezogene Bemerkung")},
+        {QStringLiteral("Fx"), QStringLiteral("Fx.")}};
+    return codes.value(Code, Code);
+}
+
+const QString TLNMark = QStringLiteral("~TLN:");
+const QString TLBMark = QStringLiteral("~TLB:");
+
+} // namespace
+
+int TFJQV::GetSpalte(const QString &Code) const
+{
+    return asgLeistungsdaten->findColumn(headerOfCode(Code));
+}
+
+void TFJQV::InitSpalten()
+{
+    tSpalten &S = JQVDat.Spalten;
+    S.Klasse = GetSpalte(QStringLiteral("K"));
+    S.VNName = GetSpalte(QStringLiteral("N"));
+    S.Fach = GetSpalte(QStringLiteral("F"));
+    S.Kurs = GetSpalte(QStringLiteral("Ku"));
+    S.Art = GetSpalte(QStringLiteral("KA"));
+    S.Noten = GetSpalte(QStringLiteral("No"));
+    S.Punkte = GetSpalte(QStringLiteral("Pk"));
+    S.FS = GetSpalte(QStringLiteral("FS"));
+    S.uFS = GetSpalte(QStringLiteral("uF"));
+    S.M = GetSpalte(QStringLiteral("M"));
+    S.Zuw = GetSpalte(QStringLiteral("Zuw"));
+    S.FB = GetSpalte(QStringLiteral("FB"));
+    S.Fix = GetSpalte(QStringLiteral("Fx"));
+    S.KF = GetSpalte(QStringLiteral("KF"));
+    S.Komp = GetSpalte(QStringLiteral("Ko"));
+    S.ID = GetSpalte(QStringLiteral("ID"));
+    S.JG = GetSpalte(QStringLiteral("JG"));
+    S.AOSF = GetSpalte(QStringLiteral("AOSF"));
+    S.ZdL = GetSpalte(QStringLiteral("ZdL"));
+    S.TLNs.clear();
+    S.TLBs.clear();
+    for (int c = FixedColumns; c < asgLeistungsdaten->columnCount(); ++c) {
+        const QString h = asgLeistungsdaten->cell(c, 0);
+        if (h.contains(TLNMark))
+            S.TLNs.insert(c);
+        if (h.contains(TLBMark))
+            S.TLBs.insert(c);
+    }
+}
+
+QString TFJQV::GetColStates(bool UnhideAll)
+{
+    if (UnhideAll)
+        asgLeistungsdaten->showAllColumns();
+    ColumnMoved = false;
+    return ColumnStatesAllVisible(asgLeistungsdaten->columnStates());
+}
+
+bool TFJQV::SetColStates(const QString &States)
+{
+    UpdatingGrid = true;
+    // Columns keep their real places when they are moved, so the reference order of a state
+    // text is always the build order.
+    const bool applied = ApplyColumnStates(*asgLeistungsdaten, States);
+    UpdatingGrid = false;
+    return applied;
+}
+
+void TFJQV::InitLeistungsdatenGrid()
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    ClearLDFilter();
+    G.showAllColumns();
+
+    const int kinds = int(JQVDat.slTLArten.size());
+    const int count = BaseColumns + 2 * kinds;
+    // The user's arrangement survives the rebuild.
+    if (ColumnMoved)
+        sColStates = GetColStates(true);
+
+    G.setColumnCount(count);
+    G.setRowCount(2);
+    G.setFixedRows(1);
+    G.setFixedColumns(FixedColumns);
+    G.clearCells();
+    // The build order first: a stored order that no longer fits must not leave the previous
+    // file's arrangement behind.
+    for (int c = 0; c < count; ++c)
+        if (G.visualColumn(c) != c)
+            G.moveColumn(c, c);
+    QCoreApplication::processEvents();
+
+    const QStringList &h = baseHeaders();
+    for (int c = 0; c < BaseColumns; ++c)
+        G.setCell(c, 0, h[c]);
+    for (int i = 0; i < kinds; ++i) {
+        const QString id = GetToken(1, ListSep, JQVDat.slTLArten[i]);
+        const QString name = GetToken(2, ListSep, JQVDat.slTLArten[i]);
+        G.setCell(BaseColumns + 2 * i, 0, name + TLNMark + id);
+        G.setCell(BaseColumns + 2 * i + 1, 0, QStringLiteral("Bem.") + TLBMark + id);
+    }
+    for (int c = 0; c < count; ++c)
+        G.setCell(c, 1, QString());
+
+    SetColStates(sColStates);
+    asgLeistungsdatenClick();
+    UpdateNotenverteilung(false);
+    LD_Gelesen = false;
+    InitSpalten();
+}
+
+void TFJQV::ClearLeistungsdaten()
+{
+    ClearLDFilter();
+    grid::Grid &G = *asgLeistungsdaten;
+    G.setRowCount(2);
+    for (int c = 0; c < G.columnCount(); ++c)
+        G.setCell(c, 1, QString());
+    asgLeistungsdatenClick();
+    UpdateNotenverteilung(false);
+    LD_Gelesen = false;
+}
+
+void TFJQV::ClearGradeLists()
+{
+    // The lists describe the open file only; rows of a closed file must not be reachable.
+    JQVDat.lstLeistungen.clear();
+    JQVDat.lstTeilLeistungen.clear();
+    JQVDat.slNoten.clear();
+    JQVDat.slNoten2.clear();
+    JQVDat.slPunkte.clear();
+    JQVDat.slTLArten.clear();
+    JQVDat.slFloskeln.clear();
+    JQVDat.slFloskelgruppen.clear();
+    JQVDat.slLeistungsGruppen.clear();
+}
+
+void TFJQV::HideLDColumn(int Col, bool Hide)
+{
+    if (Col >= 0 && Hide)
+        asgLeistungsdaten->setColumnHidden(Col, true);
+}
+
+void TFJQV::EndLoad()
+{
+    const tSpalten &S = JQVDat.Spalten;
+    HideLDColumn(S.ID, true);
+    HideLDColumn(S.JG, true);
+    asgLeistungsdatenClick();
+    asgLeistungsdaten->setFocus();
+    UpdateStatusBar();
+}
+
+void TFJQV::LoadLeistungsdaten(QString &FN)
+{
+    // 1: whatever was open is closed, and its rows with it.
+    if (dmJQV)
+        dmJQV->CloseDBGVQ(FN);
+    JQVDat.IsOpenDBGVQ = false;
+    ClearGradeLists();
+
+    // A load that ends early leaves an empty grid, never rows that no longer belong to an
+    // open file.
+    auto endEarly = [this] {
+        ClearLeistungsdaten();
+        EndLoad();
+    };
+
+    // 2-3: nothing to open.
+    if (FN.isEmpty()) {
+        endEarly();
+        return;
+    }
+    const QFileInfo fi(FN);
+    if (!fi.isFile()) {
+        endEarly();
+        ShowMsg(QStringLiteral("Datei mit Leistungsdaten\n") + AddQuotes(FN) +
+                    QStringLiteral("\nnicht gefunden!"),
+                MsgKind::Warning, MsgButton::OK);
+        return;
+    }
+    if (fi.size() == 0) {
+        DeleteFileStr(FN);
+        endEarly();
+        ShowMsg(QStringLiteral("Leistungsdatendatei\n") + AddQuotes(FN) +
+                    QStringLiteral("\nenthält keine Daten!"),
+                MsgKind::Warning, MsgButton::OK);
+        return;
+    }
+
+    // 4-5: open.
+    pcJQV->setCurrentWidget(tsLeistungsdaten);
+    const bool savedUpdating = UpdatingGrid;
+    bool updating = false;
+    try {
+        JQVDat.IsOpenDBGVQ = dmJQV && dmJQV->OpenDBGVQ(FN);
+        if (!JQVDat.IsOpenDBGVQ) {
+            WriteLProt(QStringLiteral("Fehler: Datenbankzugriff nicht möglich: ") + FN);
+            endEarly();
+            return;
+        }
+
+        // 6: the buttons that depend on the file's tables.
+        if (QToolButton *b = RibbonButton(Action_KlassenArbeitenEdit))
+            b->setVisible(dmJQV->tblKopfnoten.recordCount() > 0);
+        if (QToolButton *b = RibbonButton(Action_FoerdermassnahmenEdit))
+            b->setVisible(TableExists(QStringLiteral("Foerdermassnahmen")));
+
+        // 7: the teacher's login. A file whose password was not given is closed again at
+        // once, so no action can work on it.
+        // A user row that cannot be read has already been reported and counts as a failed
+        // login.
+        if (!dmJQV->GetGVQUserDat(JQVDat.GVQUserDat) || !CheckGVQLogin(JQVDat.GVQUserDat)) {
+            dmJQV->CloseDBGVQ(FN);
+            JQVDat.IsOpenDBGVQ = false;
+            endEarly();
+            return;
+        }
+
+        // 8: the file's lists.
+        dmJQV->GetslFloskeln(JQVDat.slFloskelgruppen, JQVDat.slFloskeln);
+        GetNotenList(dmJQV->conGVQ, true, JQVDat.slNoten);
+        GetNotenList(dmJQV->conGVQ, false, JQVDat.slNoten2);
+        GetPunkteList(dmJQV->conGVQ, JQVDat.slPunkte);
+        GetTLArtenList(dmJQV->conGVQ, JQVDat.slTLArten);
+        dmJQV->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
+        dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+
+        // 9-11: the columns, then the rows without a redraw in between.
+        InitLeistungsdatenGrid();
+        UpdatingGrid = true;
+        grid::Grid &G = *asgLeistungsdaten;
+        G.setEditable(true);
+        G.beginUpdate();
+        updating = true;
+        const QList<tLeistung> &list = JQVDat.lstLeistungen;
+        G.setRowCount(1 + int(list.size()));
+
+        // 12: one row per grade row.
+        const tSpalten &S = JQVDat.Spalten;
+        auto put = [&G](int col, int row, const QString &text) {
+            if (col >= 0)
+                G.setCell(col, row, text);
+        };
+        const bool withTL = !JQVDat.slTLArten.isEmpty() && JQVDat.TLSpaltenAnzeigen;
+        for (int i = 0; i < list.size(); ++i) {
+            const tLeistung &L = list[i];
+            const int r = i + 1;
+            G.setCell(0, r, QString::number(r));
+            put(S.Klasse, r, L.Klasse);
+            put(S.VNName, r, L.VorNachName);
+            put(S.Fach, r, L.FachBez);
+            put(S.Kurs, r, L.KurzBez);
+            put(S.Art, r, L.Kursartkrz);
+            put(S.Noten, r, L.NotenKrz);
+            put(S.Punkte, r, L.Punkte);
+            put(S.FS, r, L.FehlStd);
+            put(S.uFS, r, L.uFehlStd);
+            put(S.M, r, L.Warnung);
+            put(S.Zuw, r, L.Zuweisung);
+            put(S.FB, r, L.Lernentw);
+            put(S.Fix, r, GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara));
+            bool isNum = false;
+            int jg = L.ASDJahrgang.toInt(&isNum);
+            if (!isNum)
+                jg = 0;
+            put(S.KF, r, HasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
+            put(S.Komp, r, L.Lernentw);
+            put(S.ID, r, QString::number(i));
+            put(S.JG, r, L.ASDJahrgang);
+            put(S.AOSF, r, L.AOSF ? QStringLiteral("x") : QString());
+            put(S.ZdL, r, L.ZDL ? QStringLiteral("x") : QString());
+            // A course taught to the whole group has no course name of its own.
+            if (S.Kurs >= 0 && S.Fach >= 0 && L.Kursartkrz == QLatin1String("AGGT") && L.KurzBez.isEmpty())
+                G.setCell(S.Kurs, r, QStringLiteral("_") + L.FachBez);
+            if (withTL)
+                FillTeilLeistungen(r);
+        }
+
+        // 13: rows fixed by the school-term parameters stay out when so wished.
+        if (S.Fix >= 0 && JQVDat.FixierteNichtAnzeigen)
+            for (int r = G.rowCount() - 1; r >= 1; --r)
+                if (G.cell(S.Fix, r) == QLatin1String("x"))
+                    G.removeRow(r);
+
+        // 14-15: columns by the display settings.
+        HideLDColumn(S.Punkte, !JQVDat.PunktSpalteAnzeigen);
+        HideLDColumn(S.FS, !JQVDat.FSSpaltenAnzeigen);
+        HideLDColumn(S.uFS, !JQVDat.FSSpaltenAnzeigen);
+        HideLDColumn(S.Kurs, !JQVDat.KursSpalteAnzeigen);
+        HideLDColumn(S.Art, !JQVDat.KursArtSpalteAnzeigen);
+        HideLDColumn(S.M, !JQVDat.MSpalteAnzeigen);
+        HideLDColumn(S.Zuw, !JQVDat.ZuwSpalteAnzeigen);
+        HideLDColumn(S.Fix, !JQVDat.FixSpalteAnzeigen);
+        HideLDColumn(S.FB, !JQVDat.FachBemSpalteAnzeigen);
+        HideLDColumn(S.AOSF, !JQVDat.AOSFZdLAnzeigen);
+        HideLDColumn(S.ZdL, !JQVDat.AOSFZdLAnzeigen);
+        HideLDColumn(S.KF, !JQVDat.KompSpalteAnzeigen);
+        HideLDColumn(S.Komp, !JQVDat.KompSpalteAnzeigen);
+        sgFachKompetenzen->setVisible(JQVDat.KompSpalteAnzeigen);
+        if (SplitterZusatzInfo->count() > 1)
+            SplitterZusatzInfo->handle(1)->setVisible(JQVDat.KompSpalteAnzeigen);
+        if (!JQVDat.slTLArten.isEmpty())
+            for (int c = FixedColumns; c < G.columnCount(); ++c) {
+                if (!JQVDat.TLSpaltenAnzeigen && (S.TLNs.contains(c) || S.TLBs.contains(c)))
+                    G.setColumnHidden(c, true);
+                else if (JQVDat.TLSpaltenAnzeigen && !JQVDat.TLBemSpaltenAnzeigen && S.TLBs.contains(c))
+                    G.setColumnHidden(c, true);
+            }
+
+        // 16-17: one redraw, then class, name and subject order.
+        updating = false;
+        G.endUpdate();
+        QList<grid::SortKey> keys{{1, true}, {2, true}};
+        if (S.Fach >= 0)
+            keys.append({S.Fach, true});
+        G.sort(keys);
+
+        // 18: learning groups, distribution; the grid belongs to the file now.
+        FillLeistungsgruppen();
+        asgLeistungsdatenClick();
+        UpdateNotenverteilung(true);
+        LD_Gelesen = true;
+        UpdatingGrid = savedUpdating;
+    } catch (...) {
+        // Errors of opening the tables and reading the rows are shown at the event boundary;
+        // the grid must not keep half a file.
+        if (updating)
+            asgLeistungsdaten->endUpdate();
+        UpdatingGrid = savedUpdating;
+        if (dmJQV && JQVDat.IsOpenDBGVQ && !LD_Gelesen) {
+            dmJQV->CloseDBGVQ(FN);
+            JQVDat.IsOpenDBGVQ = false;
+        }
+        ClearGradeLists();
+        endEarly();
+        throw;
+    }
+
+    // 19
+    EndLoad();
+}
+
+void TFJQV::FillTeilLeistungen(int RRI)
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    const tSpalten &S = JQVDat.Spalten;
+    for (int c = FixedColumns; c < G.columnCount(); ++c)
+        if (S.TLNs.contains(c) || S.TLBs.contains(c))
+            G.setCell(c, RRI, QStringLiteral("x"));
+    tLeistung L;
+    if (!GetLeistung(RRI, L))
+        return;
+    for (int c = FixedColumns; c < G.columnCount(); ++c) {
+        const int art = GetTLArtID(c);
+        if (art == -1)
+            continue;
+        const int k = FindTeilLeistung(L.Leistung_ID, art);
+        if (k < 0)
+            continue;
+        const tTeilLeistung &TL = JQVDat.lstTeilLeistungen[k];
+        if (S.TLNs.contains(c))
+            G.setCell(c, RRI, TL.NotenKrz);
+        else if (S.TLBs.contains(c))
+            G.setCell(c, RRI, TL.Bemerkung);
+    }
+}
+
+int TFJQV::GetLeistungIndex(int RRI) const
+{
+    const int col = JQVDat.Spalten.ID;
+    if (col <= 0 || RRI < 1 || RRI >= asgLeistungsdaten->rowCount())
+        return -1;
+    // An empty or unreadable cell belongs to no grade row; reading it as 0 would hand out the
+    // first pupil's row.
+    bool ok = false;
+    const int i = TrimStr(asgLeistungsdaten->cell(col, RRI)).toInt(&ok);
+    if (!ok || i < 0 || i >= JQVDat.lstLeistungen.size())
+        return -1;
+    return i;
+}
+
+int TFJQV::GetLeistungID(int RRI) const
+{
+    const int i = GetLeistungIndex(RRI);
+    return i < 0 ? -1 : JQVDat.lstLeistungen[i].Leistung_ID;
+}
+
+QString TFJQV::GetLeistungIDStr(int RRI) const
+{
+    const int id = GetLeistungID(RRI);
+    return id == -1 ? QString() : QString::number(id);
+}
+
+bool TFJQV::GetLeistung(int RRI, tLeistung &L) const
+{
+    const int i = GetLeistungIndex(RRI);
+    if (i < 0) {
+        L = tLeistung();
+        return false;
+    }
+    L = JQVDat.lstLeistungen[i];
+    return true;
+}
+
+int TFJQV::GetTLArtID(int RCI) const
+{
+    const tSpalten &S = JQVDat.Spalten;
+    QString mark;
+    if (S.TLNs.contains(RCI))
+        mark = TLNMark;
+    else if (S.TLBs.contains(RCI))
+        mark = TLBMark;
+    else
+        return -1;
+    const QString h = asgLeistungsdaten->cell(RCI, 0);
+    bool ok = false;
+    const int id = h.mid(h.indexOf(mark) + mark.size()).toInt(&ok);
+    return ok ? id : 0;
+}
+
+bool TFJQV::GetTeilLeistung(int RCI, int RRI, tTeilLeistung &TL) const
+{
+    TL = tTeilLeistung();
+    tLeistung L;
+    if (!GetLeistung(RRI, L))
+        return false;
+    const int k = FindTeilLeistung(L.Leistung_ID, GetTLArtID(RCI));
+    if (k < 0)
+        return false;
+    TL = JQVDat.lstTeilLeistungen[k];
+    return true;
+}
+
+void TFJQV::Action_LDEditExecute()
+{
+    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+}
+
+void TFJQV::ClearLDFilter()
+{
+    asgLeistungsdaten->clearFilters();
+    asgLeistungsdaten->setFilterActive(false);
+    sFilter = QStringLiteral("kein Filter gesetzt");
+    alLDFilter->setPlainText(sFilter);
+    btnLDFilterDel->setVisible(false);
+    NumberGridRows(*asgLeistungsdaten, 0);
+    asgLeistungsdatenClick();
+    UpdateNotenverteilung(true);
+}
+
+void TFJQV::asgLeistungsdatenColumnMoved()
+{
+    if (UpdatingGrid)
+        return;
+    InitSpalten();
+    ColumnMoved = true;
+}
+
+void TFJQV::asgLeistungsdatenClick()
+{
+    ShowFachKompetenzen();
+    UpdateNotenEingabeHilfe(asgLeistungsdaten->currentRow());
+}
+
+// Not built yet: the competence grid under the grade grid follows the current row.
+void TFJQV::ShowFachKompetenzen() {}
+// Not built yet: the grade keypad.
+void TFJQV::UpdateNotenEingabeHilfe(int) {}
+void TFJQV::CloseNotenEingabeHilfe() {}
+// Not built yet: the learning groups and the grade distribution.
+void TFJQV::UpdateNotenverteilung(bool) {}
+void TFJQV::FillLeistungsgruppen() {}

@@ -1,0 +1,395 @@
+// The main window's start-up and shut-down, its caption, status bar and zoom.
+
+#include "forms/main/mJQVMain.h"
+
+#include "core/JQVGridUtils.h"
+#include "core/JQVIniFile.h"
+#include "core/JQVStart.h"
+#include "core/JQV_Utils.h"
+#include "core/mDMJQV.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ribbon.h"
+#include "shared/BaseUtils2Forms.h"
+#include "shared/MsgBox.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QChartView>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSplitter>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+QColor colorOf(int c)
+{
+    // Stored colours are $00BBGGRR: red in the lowest byte.
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+// Gives pane Index of a two- or three-pane splitter the size Size; the first pane, which
+// stretches with the window, takes what is left.
+void setPaneSize(QSplitter *S, int Index, int Size)
+{
+    QList<int> sizes = S->sizes();
+    int total = 0;
+    for (int v : sizes)
+        total += v;
+    if (total <= 0 || Index <= 0 || Index >= sizes.size())
+        return;
+    int others = 0;
+    for (int i = 1; i < sizes.size(); ++i)
+        if (i != Index)
+            others += sizes[i];
+    Size = qMin(Size, qMax(0, total - others - 1));
+    sizes[Index] = Size;
+    sizes[0] = total - others - Size;
+    S->setSizes(sizes);
+}
+
+} // namespace
+
+void TFJQV::WMStartUp()
+{
+    m_startingUp = true;
+    // 1-2: the modes of this program and a clean state.
+    JQVDat.OnlineModus = false;
+    JQVDat.JQVModus = false;
+    JQVDat.IsOpenDBGVQ = false;
+    JQVDat.GVQModus = true;
+    ClearBusyFlags();
+    NeuInst = false;
+    ColumnMoved = false;
+    SchluesselPaarErzeugt = false;
+    sColStates.clear();
+
+    // 3-4: the caption stays empty until the first hint arrives.
+    SetCaption(FensterTitel);
+
+    // 5: command line, folders, settings.
+    ReadParams(JQVDat, m_params);
+    InitPaths(JQVDat);
+    ReadIniFile(JQVDat, NeuInst);
+    QCoreApplication::processEvents();
+
+    // 6-10: the shared lists and the catalogues.
+    CreateSharedLists();
+    JQVDat.KDel = QLatin1Char('|');
+    JQVDat.ADel = QLatin1Char('|');
+    for (int JG = 5; JG <= 10; ++JG) {
+        JQVDat.slKompetenzen[JG].clear();
+        LoadKompetenzen(JQVDat.KompFN[JG], JG);
+    }
+    JQVDat.slASVBem.clear();
+    LoadASVBem(JQVDat.ASVBemFN);
+
+    // 11: nothing may be triggered while the window builds itself.
+    NDAufServerGesichert = true;
+    SetActionsEnabled(false);
+    LD_Gelesen = false;
+    NotenSchnellEingabe = false;
+
+    // 12-13: the layout stands since construction; the design.
+    if (dmJQV)
+        dmJQV->InitDesign(JQVDat.Design);
+
+    // 14-15: the stored geometry.
+    const tFormular &F = JQVDat.Formularfenster;
+    move(F.L, F.T);
+    if (F.W > 0 && F.H > 0)
+        resize(F.W, F.H);
+    if (centralWidget() && centralWidget()->layout())
+        centralWidget()->layout()->activate();
+    atb_Zoom->setValue(F.ZoomFaktor);
+    KompSpaltenBreite = F.SB1;
+    if (F.Aufteilung[1] > 0)
+        setPaneSize(SplitterLerngruppen, 1, F.Aufteilung[1]);
+    if (F.Aufteilung[2] > 0)
+        setPaneSize(SplitterLGRechts, 2, F.Aufteilung[2]);
+    if (F.Aufteilung[3] > 0)
+        setPaneSize(SplitterLGRechts, 1, F.Aufteilung[3]);
+    sColStates = F.asgSettings[1];
+    const tFormular &V = JQVDat.VorschauFenster;
+    AdvPreviewBounds = QRect(V.L, V.T, V.W, V.H);
+
+    // 16-17: the empty grade grid.
+    QCoreApplication::processEvents();
+    InitLeistungsdatenGrid();
+    ClearUpdatingGrid();
+
+    // 18: caption prefix and ribbon.
+    FensterTitel = QStringLiteral("GVQ-Tabrix");
+    atpSteuerung->setPageVisible(QStringLiteral("Online"), false);
+    if (ui::RibbonPage *datei = atpSteuerung->page(QStringLiteral("Datei"))) {
+        if (ui::RibbonGroup *g = datei->group(QStringLiteral("Notendatei")))
+            g->setVisible(true);
+        if (ui::RibbonGroup *g = datei->group(QStringLiteral("Protokoll")))
+            g->setVisible(false);
+    }
+    atpSteuerung->setActivePage(QStringLiteral("Datei"));
+
+    // 19: the grade file of the last session.
+    JQVDat.NotenDateiFN = JQVDat.GVQ_LD ? JQVDat.GVQFileModus.FN : QString();
+
+    // 20: the manual button only when there is a manual.
+    const QString help = JQVDat.HelpPath + HelpFileName;
+    const bool hasHelp = QFileInfo(help).isFile();
+    m_helpFile = hasHelp ? help : QString();
+    if (QToolButton *b = RibbonButton(Action_ManualShow))
+        b->setVisible(hasHelp);
+
+    // 21: screen font and the highlight of the active row.
+    if (!JQVDat.BildschirmFont.isEmpty()) {
+        QFont f = font();
+        f.setFamily(JQVDat.BildschirmFont);
+        setFont(f);
+    }
+    asgLeistungsdaten->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsgruppen->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
+
+    // 22-24: ready; open the grade file; zoom.
+    SetActionsEnabled(true);
+    UpdateStatusBar();
+    m_startingUp = false;
+    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    atb_ZoomClick();
+    UpdateNotenEingabeHilfe(-1);
+}
+
+void TFJQV::CreateSharedLists()
+{
+    JQVDat.slLeistungsGruppen.clear();
+    JQVDat.slNoten.clear();
+    JQVDat.slNoten2.clear();
+    JQVDat.slPunkte.clear();
+    JQVDat.slTLArten.clear();
+    JQVDat.slFloskeln.clear();
+    JQVDat.slFloskelgruppen.clear();
+    JQVDat.slZuw.clear();
+    JQVDat.slZuw << QStringLiteral("E") + ListSep + QStringLiteral("E-Kurs")
+                 << QStringLiteral("G") + ListSep + QStringLiteral("G-Kurs")
+                 << QStringLiteral("FFU") + ListSep + QStringLiteral("Fachbezogener Förderunterricht")
+                 << QStringLiteral("FUF") + ListSep + QStringLiteral("Fachunabhängiger Förderunterricht")
+                 << QStringLiteral("EGS1") + ListSep + QStringLiteral("Ergänzungsstunden")
+                 << QStringLiteral("EGSN") + ListSep + QStringLiteral("Ergänzungsstunden mit Benotung");
+    JQVDat.lstLeistungen.clear();
+    JQVDat.lstTeilLeistungen.clear();
+    JQVDat.dicKSchueler.clear();
+    JQVDat.KUeD.dicLS.clear();
+    JQVDat.KUeD.dicLD.clear();
+}
+
+void TFJQV::FreeSharedLists()
+{
+    for (int JG = 5; JG <= 10; ++JG)
+        JQVDat.slKompetenzen[JG].clear();
+    JQVDat.slASVBem.clear();
+    JQVDat.slLeistungsGruppen.clear();
+    JQVDat.slNoten.clear();
+    JQVDat.slNoten2.clear();
+    JQVDat.slPunkte.clear();
+    JQVDat.slTLArten.clear();
+    JQVDat.slZuw.clear();
+    JQVDat.slFloskeln.clear();
+    JQVDat.slFloskelgruppen.clear();
+    JQVDat.lstLeistungen.clear();
+    JQVDat.lstTeilLeistungen.clear();
+    JQVDat.dicKSchueler.clear();
+    JQVDat.KUeD.dicLS.clear();
+    JQVDat.KUeD.dicLD.clear();
+}
+
+void TFJQV::closeEvent(QCloseEvent *Event)
+{
+    if (m_closed) {
+        Event->accept();
+        return;
+    }
+    if (!CanCloseProgram(this, QStringLiteral("Programm schließen!"),
+                         QStringLiteral("Programm trotzdem schließen?"))) {
+        Event->ignore();
+        return;
+    }
+    FormClose();
+    Event->accept();
+}
+
+bool TFJQV::CanCloseProgram(QObject *, const QString &, const QString &Question)
+{
+    if (UpdatingGrid && ShowMsg(QStringLiteral("Es werden momentan Daten verarbeitet - ") + Question,
+                                MsgKind::Information, MsgButton::YesNoCancel) != MsgResult::Yes)
+        return false;
+    if (asgLeistungsdaten->isEditing()) {
+        // The message promises the entry is kept: hand the open editor's text to the grid's
+        // save path before the window goes.
+        if (QWidget *ed = asgLeistungsdaten->editor()) {
+            QAbstractItemView *v = asgLeistungsdaten->view();
+            QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget *, ed));
+            QMetaObject::invokeMethod(
+                v, "closeEditor", Q_ARG(QWidget *, ed),
+                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        }
+        ShowMsg(QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"), MsgKind::Information,
+                MsgButton::OK);
+    }
+    return true;
+}
+
+void TFJQV::FormClose()
+{
+    m_closed = true;
+    CloseNotenEingabeHilfe();
+    if (dmJQV)
+        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
+    JQVDat.IsOpenDBGVQ = false;
+    FreeSharedLists();
+
+    tFormular &F = JQVDat.Formularfenster;
+    GetFormGeometry(F, this);
+    F.Aufteilung[1] = gbLerngruppen->width();
+    F.Aufteilung[2] = ChartLDVerteilung->height();
+    F.Aufteilung[3] = gbLerngruppenFilter->height();
+    F.ZoomFaktor = atb_Zoom->value();
+    F.SB1 = KompSpaltenBreite;
+    F.asgSettings[1] = GetColStates(true);
+
+    tFormular &V = JQVDat.VorschauFenster;
+    V.T = AdvPreviewBounds.top();
+    V.L = AdvPreviewBounds.left();
+    V.W = AdvPreviewBounds.width();
+    V.H = AdvPreviewBounds.height();
+
+    WriteIniFile(JQVDat);
+}
+
+bool TFJQV::event(QEvent *Event)
+{
+    if (Event->type() == QEvent::StatusTip) {
+        ApplicationHint(static_cast<QStatusTipEvent *>(Event)->tip());
+        return true;
+    }
+    return QMainWindow::event(Event);
+}
+
+void TFJQV::ApplicationHint(const QString &Hint)
+{
+    const int bar = Hint.indexOf(QLatin1Char('|'));
+    SetCaption(FensterTitel + QStringLiteral(" - ") + (bar >= 0 ? Hint.mid(bar + 1) : Hint));
+}
+
+void TFJQV::SetCaption(const QString &Caption)
+{
+    setWindowTitle(Caption);
+}
+
+void TFJQV::TabBarHint(int Tab)
+{
+    const QString hint = Tab >= 0 ? pcJQV->tabBar()->tabData(Tab).toString() : QString();
+    if (hint != pcJQV->statusTip() || Tab < 0) {
+        pcJQV->setStatusTip(hint);
+        ApplicationHint(hint);
+    }
+}
+
+bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
+{
+    switch (Event->type()) {
+    case QEvent::KeyPress: {
+        auto *w = qobject_cast<QWidget *>(Watched);
+        if (w && w->window() == this) {
+            auto *k = static_cast<QKeyEvent *>(Event);
+            if (ZoomKey(k->key(), k->modifiers()))
+                return true;
+        }
+        break;
+    }
+    case QEvent::MouseMove:
+        if (Watched == pcJQV->tabBar())
+            TabBarHint(pcJQV->tabBar()->tabAt(static_cast<QMouseEvent *>(Event)->position().toPoint()));
+        break;
+    case QEvent::Leave:
+        if (Watched == pcJQV->tabBar())
+            TabBarHint(-1);
+        break;
+    case QEvent::MouseButtonDblClick:
+        if (Watched == gbLerngruppenFilter || Watched == alLDFilter->viewport()) {
+            Action_LDFilterDel->trigger();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(Watched, Event);
+}
+
+void TFJQV::resizeEvent(QResizeEvent *Event)
+{
+    QMainWindow::resizeEvent(Event);
+    UpdateStatusBar();
+}
+
+void TFJQV::UpdateStatusBar()
+{
+    StatusPanel0->setText(GetLAText());
+    StatusPanel1->setText(GetNotendateiText());
+}
+
+void TFJQV::SetActionsEnabled(bool Enabled)
+{
+    for (QAction *a : std::as_const(alJQV))
+        a->setEnabled(Enabled);
+    ControlsDisabled = !Enabled;
+}
+
+void TFJQV::atb_ZoomClick()
+{
+    const int z = atb_Zoom->value();
+    for (grid::Grid *g : {asgLeistungsdaten, asgLeistungsgruppen, sgFachKompetenzen}) {
+        g->setZoom(z);
+        g->autoSizeColumns(4);
+        g->autoSizeRows();
+    }
+    if (KompSpaltenBreite > 0 && sgFachKompetenzen->columnCount() > 2)
+        sgFachKompetenzen->setColumnWidth(2, KompSpaltenBreite);
+}
+
+bool TFJQV::ZoomKey(int Key, Qt::KeyboardModifiers Modifiers)
+{
+    // Only the numeric keypad's plus and minus, with Ctrl and no other modifier.
+    if (Modifiers != (Qt::ControlModifier | Qt::KeypadModifier))
+        return false;
+    if (Key == Qt::Key_Plus && atb_Zoom->value() < 10) {
+        m_startingUp = true; // the value change must not zoom twice
+        atb_Zoom->setValue(atb_Zoom->value() + 1);
+        m_startingUp = false;
+        atb_ZoomClick();
+        return true;
+    }
+    if (Key == Qt::Key_Minus && atb_Zoom->value() > 0) {
+        m_startingUp = true;
+        atb_Zoom->setValue(atb_Zoom->value() - 1);
+        m_startingUp = false;
+        atb_ZoomClick();
+        return true;
+    }
+    return false;
+}
+
+void TFJQV::Action_CloseExecute()
+{
+    if (!UpdatingGrid)
+        close();
+}
