@@ -9,6 +9,7 @@
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
+#include "shared/Bcrypt.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 
@@ -604,6 +605,24 @@ private slots:
         QVERIFY(JQVDat.lstLeistungen.isEmpty());
         QVERIFY(JQVDat.lstTeilLeistungen.isEmpty());
         QVERIFY(JQVDat.slNoten.isEmpty());
+        QVERIFY(fileIsFree(fn));
+        closeQuietly(w);
+    }
+
+    // A stored hash that cannot be read: its error reaches the event boundary, and the file is
+    // left as after a wrong password.
+    void unreadableHashClosesTheFile()
+    {
+        auto w = start();
+        QString fn = gradeFile("a.gvq", false, QStringLiteral("$2a$05$kaputt"));
+        ScriptedMessages msgs;
+        PasswortEingabeScript script({{fixtures::kLoginPassword, true}});
+        QVERIFY_THROWS_EXCEPTION(EBCryptError, w->LoadLeistungsdaten(fn));
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QVERIFY(!w->LD_Gelesen);
+        QVERIFY(!UpdatingGrid);
+        QCOMPARE(w->asgLeistungsdaten->rowCount(), 2);
+        QVERIFY(JQVDat.lstLeistungen.isEmpty());
         QVERIFY(fileIsFree(fn));
         closeQuietly(w);
     }

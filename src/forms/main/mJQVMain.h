@@ -89,6 +89,10 @@ public:
     QLabel *StatusPanel0 = nullptr;
     QLabel *StatusPanel1 = nullptr;
 
+    // Whether the teacher may change the cell of real row RRI and real column RCI. The grade
+    // keypad enters grades only through it.
+    bool CanEditCell(int RRI, int RCI);
+
     // The ribbon button of an action, null when the ribbon has none.
     QToolButton *RibbonButton(QAction *Action) const;
 
