@@ -3,6 +3,7 @@
 #include "jet/DataPage.h"
 
 #include <string>
+#include <unordered_set>
 
 namespace jet {
 
@@ -32,15 +33,16 @@ Bytes longValueBytes(const PageFile &file, Bytes field, std::vector<std::uint8_t
     scratch.clear();
     if (length == 0)
         return Bytes(scratch);
-    // Every link adds at least one byte and no row can be visited twice without repeating the
-    // whole loop, so more links than rows in the file means the chain loops.
-    const std::uint64_t maxLinks = std::uint64_t(file.pageCount()) * 256;
-    std::uint64_t links = 0;
+    if (length > std::uint64_t(file.pageCount()) * PageSize)
+        damaged("a memo or OLE value is longer than the file");
+    // A chain that comes back to a row it has passed would repeat forever (or, cut off at the
+    // length, return made-up data): every row may be visited once.
+    std::unordered_set<std::uint32_t> visited;
     std::uint32_t next = pointer;
     while (scratch.size() < length) {
         if (next == 0)
             damaged("a memo or OLE chain ends before its length");
-        if (++links > maxLinks)
+        if (!visited.insert(next).second)
             damaged("a memo or OLE chain loops");
         Bytes row = rowAt(file, RowId::fromPointer(next), "a memo or OLE chain");
         if (row.size() <= ChainHeader)

@@ -78,7 +78,7 @@ TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
     def.ownedMap = le32(b.data() + OwnedMapOffset);
     def.freeMap = le32(b.data() + FreeMapOffset);
     // Jet allows 255 columns and 32 indexes; anything far beyond that is not a definition.
-    if (columnCount > 4096 || realCount > 1000 || logicalCount > 1000 || columnCount > def.maxColumns + 0u)
+    if (columnCount > 255 || realCount > 1000 || logicalCount > 1000 || columnCount > def.maxColumns + 0u)
         damaged("the definition on page " + std::to_string(firstPage) + " has impossible counts");
 
     std::size_t pos = RealIndexCountsOffset;
