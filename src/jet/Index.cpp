@@ -1,6 +1,7 @@
 #include "jet/Index.h"
 
 #include "jet/Error.h"
+#include "jet/SortOrder.h"
 #include "jet/Text.h"
 
 #include <algorithm>
@@ -69,159 +70,16 @@ void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
         out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-// Index codes of the General (legacy) sort order for the characters grade data uses. inline_
-// holds up to two bytes; extra is the accent code (0 = none); unprintable is the code of a
-// character that sorts by position only (0 = printable).
-struct TextCode {
-    std::uint8_t inline0 = 0, inline1 = 0;
-    std::uint8_t extra = 0;
-    std::uint8_t unprintable = 0;
-};
-
-bool textCode(char16_t c, TextCode &code)
-{
-    static const char punct[] = " !\"#$%&()*,./:;?@[\\]+<=>";
-    static const std::uint8_t punctCodes[] = {0x07, 0x09, 0x0A, 0x0C, 0x0E, 0x10, 0x12, 0x14,
-                                              0x16, 0x18, 0x1A, 0x1C, 0x1E, 0x20, 0x22, 0x24,
-                                              0x26, 0x27, 0x29, 0x2A, 0x2C, 0x2E, 0x30, 0x32};
-    static const std::uint8_t letters[] = {0x4A, 0x4C, 0x4D, 0x4F, 0x51, 0x53, 0x55, 0x57, 0x59,
-                                           0x5B, 0x5C, 0x5E, 0x60, 0x62, 0x64, 0x66, 0x68, 0x69,
-                                           0x6B, 0x6D, 0x6F, 0x71, 0x73, 0x75, 0x76, 0x78};
-    code = {};
-    if (c >= u'0' && c <= u'9') {
-        code.inline0 = std::uint8_t(0x36 + 2 * (c - u'0'));
-        return true;
-    }
-    if (c >= u'a' && c <= u'z')
-        c = char16_t(c - 32);
-    if (c >= u'A' && c <= u'Z') {
-        code.inline0 = letters[c - u'A'];
-        return true;
-    }
-    for (std::size_t i = 0; i < sizeof punctCodes; ++i) {
-        if (c == char16_t(punct[i])) {
-            code.inline0 = punctCodes[i];
-            return true;
-        }
-    }
-    switch (c) {
-    case u'^':
-        code = {0x2B, 0x02};
-        return true;
-    case u'_':
-        code = {0x2B, 0x03};
-        return true;
-    case u'`':
-        code = {0x2B, 0x07};
-        return true;
-    case u'{':
-        code = {0x2B, 0x09};
-        return true;
-    case u'|':
-        code = {0x2B, 0x0B};
-        return true;
-    case u'}':
-        code = {0x2B, 0x0D};
-        return true;
-    case u'~':
-        code = {0x2B, 0x0F};
-        return true;
-    case u'\t':
-        code = {0x08, 0x03};
-        return true;
-    case u'\n':
-        code = {0x08, 0x04};
-        return true;
-    case u'\r':
-        code = {0x08, 0x07};
-        return true;
-    case u'\u00C4':
-    case u'\u00E4':
-        code = {0x4A, 0, 0x13};
-        return true;
-    case u'\u00D6':
-    case u'\u00F6':
-        code = {0x64, 0, 0x13};
-        return true;
-    case u'\u00DC':
-    case u'\u00FC':
-        code = {0x6F, 0, 0x13};
-        return true;
-    case u'\u00DF':
-        code = {0x6B, 0x6B};
-        return true;
-    case u'\u2019':
-        code = {0x2B, 0x38};
-        return true;
-    case u'\u201C':
-        code = {0x2B, 0x3B};
-        return true;
-    case u'\u201E':
-        code = {0x2B, 0x3D};
-        return true;
-    case u'\u20AC':
-        code = {0x35, 0xA1};
-        return true;
-    case u'\'':
-        code.unprintable = 0x80;
-        return true;
-    case u'-':
-        code.unprintable = 0x82;
-        return true;
-    case u'\u2013':
-        code.unprintable = 0x89;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void appendTextKey(const Column &column, std::u16string_view text, std::vector<std::uint8_t> &out)
-{
-    if (column.sortVersion != 0)
-        cannotEncode(column, "its sort order is not the General legacy order");
-    if (text.size() > 255)
-        text = text.substr(0, 255);
-    while (!text.empty() && text.back() == u' ')
-        text.remove_suffix(1);
-    std::vector<std::uint8_t> extras;
-    std::vector<std::uint8_t> unprintables;
-    std::size_t charOffset = 0;
-    for (char16_t c : text) {
-        TextCode code;
-        if (!textCode(c, code))
-            cannotEncode(column, "it holds a character outside the supported set");
-        if (code.unprintable) {
-            const std::uint32_t pos = 0x8000 | (7 + 4 * std::uint32_t(charOffset));
-            unprintables.push_back(std::uint8_t(pos >> 8));
-            unprintables.push_back(std::uint8_t(pos));
-            unprintables.push_back(0x06);
-            unprintables.push_back(code.unprintable);
-            continue;
-        }
-        out.push_back(code.inline0);
-        if (code.inline1)
-            out.push_back(code.inline1);
-        extras.push_back(code.extra ? code.extra : 0x02);
-        ++charOffset;
-    }
-    while (!extras.empty() && extras.back() == 0x02)
-        extras.pop_back();
-    out.push_back(0x01);
-    out.insert(out.end(), extras.begin(), extras.end());
-    if (!unprintables.empty()) {
-        if (!extras.empty())
-            cannotEncode(column, "it mixes accented and position-only characters");
-        out.insert(out.end(), {0x01, 0x01, 0x01});
-        out.insert(out.end(), unprintables.begin(), unprintables.end());
-    }
-    out.push_back(0x00);
-}
-
 } // namespace
 
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
 {
+    if (column.type == ColumnType::Boolean) {
+        // A Boolean is never NULL: its key is the start byte and 00 for true (ascending).
+        out.push_back(ascending ? 0x7F : 0x80);
+        out.push_back(value.boolean == ascending ? 0x00 : 0xFF);
+        return;
+    }
     if (value.null) {
         out.push_back(ascending ? 0x00 : 0xFF);
         return;
@@ -274,10 +132,16 @@ void appendIndexKey(const Column &column, const Value &value, bool ascending, st
         break;
     }
     case ColumnType::Text:
-        if (!ascending)
-            cannotEncode(column, "descending text keys are not supported");
-        appendTextKey(column, value.text, out);
-        break;
+    case ColumnType::Memo:
+        if (column.sortOrder != SortOrder::GeneralLegacyId ||
+            column.sortVersion != SortOrder::GeneralLegacyVersion)
+            cannotEncode(column, "its sort order is not the General legacy order");
+        try {
+            SortOrder::appendKey(out, value.text, ascending); // inverts a descending key itself
+        } catch (const Error &e) {
+            cannotEncode(column, e.what());
+        }
+        return;
     default:
         cannotEncode(column, std::string("its type ") + typeName(column.type) + " is not supported");
     }

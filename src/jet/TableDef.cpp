@@ -35,6 +35,22 @@ const LogicalIndex *TableDef::index(std::u16string_view name) const
     return nullptr;
 }
 
+const LogicalIndex *TableDef::indexOn(std::u16string_view columnName) const
+{
+    const Column *c = column(columnName);
+    if (!c)
+        return nullptr;
+    const LogicalIndex *best = nullptr;
+    for (const auto &ix : indexes) {
+        const auto &keys = realIndexes[ix.realIndex].columns;
+        if (keys.size() != 1 || keys[0].columnNumber != c->number)
+            continue;
+        if (!best || ix.kind == LogicalIndex::PrimaryKey)
+            best = &ix;
+    }
+    return best;
+}
+
 namespace {
 std::u16string readName(Bytes b, std::size_t &pos, const char *what)
 {

@@ -123,6 +123,9 @@ struct TableDef {
     // Position in columns of the column with that number, or -1.
     int columnPosition(std::uint16_t number) const;
     const LogicalIndex *index(std::u16string_view name) const;
+    // An index over exactly that one column (case-insensitive), the primary key first; nullptr
+    // when the column has none.
+    const LogicalIndex *indexOn(std::u16string_view column) const;
 
     // Reads the definition starting at firstPage. Throws jet::Error for a damaged one.
     static TableDef read(const PageFile &file, std::uint32_t firstPage);

@@ -226,7 +226,7 @@ private slots:
     void indexLookupFindsEveryRow()
     {
         REQUIRE_FIXTURES();
-        int found = 0;
+        int found = 0, skipped = 0, absentChecked = 0;
         for (const auto &file : fixtureFiles()) {
             const auto db = jet::Database::fromBytes(readBytes(file), passwordOf(file));
             std::vector<std::u16string> names = db.tableNames();
@@ -255,10 +255,24 @@ private slots:
                             QCOMPARE(rows.size(), std::size_t(1));
                         ++found;
                     }
+                    // A key no row holds finds nothing.
+                    const int first = def.columnPosition(real.columns[0].columnNumber);
+                    if (real.columns.size() == 1 &&
+                        def.columns[std::size_t(first)].type == jet::ColumnType::Long) {
+                        jet::Value absent;
+                        absent.type = jet::ColumnType::Long;
+                        absent.null = false;
+                        absent.integer = 2147483600;
+                        QVERIFY(table.findByIndex(logical.name, std::span(&absent, 1)).empty());
+                        QCOMPARE(def.indexOn(def.columns[std::size_t(first)].name) != nullptr, true);
+                        ++absentChecked;
+                    }
                 }
             }
         }
+        qInfo("%d rows found by their keys, %d keys the engine cannot encode", found, skipped);
         QVERIFY(found > 100);
+        QVERIFY(absentChecked > 0);
     }
 };
 

@@ -20,11 +20,13 @@ Q_DECLARE_METATYPE(std::function<void(craft::File &)>)
 
 namespace {
 
-const std::vector<Col> textTable = {{u"Id", ColumnType::Long, true, 4}, {u"Note", ColumnType::Memo, false, 0},
+const std::vector<Col> textTable = {{u"Id", ColumnType::Long, true, 4},
+                                    {u"Note", ColumnType::Memo, false, 0},
                                     {u"Blob", ColumnType::Ole, false, 0}};
 
 // A file with one table of textTable's columns and the given rows on one data page.
-Bytes oneTable(const std::vector<craft::PageRow> &rows, std::function<void(craft::File &, std::uint32_t)> more = {})
+Bytes oneTable(const std::vector<craft::PageRow> &rows,
+               std::function<void(craft::File &, std::uint32_t)> more = {})
 {
     craft::File f;
     const auto t = f.addTable(u"T", textTable);
@@ -71,13 +73,13 @@ private slots:
     void everyColumnType()
     {
         const std::vector<Col> cols = {
-            {u"B", ColumnType::Byte, true, 1},       {u"I", ColumnType::Integer, true, 2},
-            {u"L", ColumnType::Long, true, 4},       {u"C", ColumnType::Currency, true, 8},
-            {u"S", ColumnType::Single, true, 4},     {u"D", ColumnType::Double, true, 8},
-            {u"T", ColumnType::DateTime, true, 8},   {u"Y", ColumnType::Boolean, true, 0},
-            {u"G", ColumnType::Guid, true, 16},      {u"N", ColumnType::Numeric, true, 17, 2},
-            {u"X", ColumnType::Text, false, 100},    {u"M", ColumnType::Memo, false, 0},
-            {u"O", ColumnType::Ole, false, 0},       {u"R", ColumnType::Binary, false, 255},
+            {u"B", ColumnType::Byte, true, 1},     {u"I", ColumnType::Integer, true, 2},
+            {u"L", ColumnType::Long, true, 4},     {u"C", ColumnType::Currency, true, 8},
+            {u"S", ColumnType::Single, true, 4},   {u"D", ColumnType::Double, true, 8},
+            {u"T", ColumnType::DateTime, true, 8}, {u"Y", ColumnType::Boolean, true, 0},
+            {u"G", ColumnType::Guid, true, 16},    {u"N", ColumnType::Numeric, true, 17, 2},
+            {u"X", ColumnType::Text, false, 100},  {u"M", ColumnType::Memo, false, 0},
+            {u"O", ColumnType::Ole, false, 0},     {u"R", ColumnType::Binary, false, 255},
         };
         const float single = 1.1f;
         const double dbl = -2.5e-3, date = 36526.75; // 2000-01-01 18:00
@@ -85,16 +87,27 @@ private slots:
         std::memcpy(s.data(), &single, 4);
         std::memcpy(d.data(), &dbl, 8);
         std::memcpy(t.data(), &date, 8);
-        const Bytes guid = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+        const Bytes guid = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                            0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
         // -12345.67 at scale 2: magnitude 1234567 in the lowest word, which is stored last.
-        const Bytes numeric = craft::cat({{0x80}, craft::le(0, 4), craft::le(0, 4), craft::le(0, 4), craft::le(1234567, 4)});
+        const Bytes numeric =
+            craft::cat({{0x80}, craft::le(0, 4), craft::le(0, 4), craft::le(0, 4), craft::le(1234567, 4)});
         const Bytes memo = craft::cat({{0xFF, 0xFE}, repeat("Bemerkung", 1)});
         const std::vector<craft::Field> values = {
-            field({0xFE}), field(craft::le(std::uint16_t(-300), 2)), field(craft::le(std::uint32_t(-70000), 4)),
-            field(craft::le(std::uint64_t(-123456), 8)), field(s), field(d), field(t), craft::flag(true),
-            field(guid), field(numeric), field(craft::ucs2(u"Grüße")),
+            field({0xFE}),
+            field(craft::le(std::uint16_t(-300), 2)),
+            field(craft::le(std::uint32_t(-70000), 4)),
+            field(craft::le(std::uint64_t(-123456), 8)),
+            field(s),
+            field(d),
+            field(t),
+            craft::flag(true),
+            field(guid),
+            field(numeric),
+            field(craft::ucs2(u"Grüße")),
             field(craft::longValue(std::uint32_t(memo.size()), 0x80, 0, 0, memo)),
-            field(craft::longValue(3, 0x80, 0, 0, {0x00, 0xAB, 0xFF})), field({0x01, 0x02})};
+            field(craft::longValue(3, 0x80, 0, 0, {0x00, 0xAB, 0xFF})),
+            field({0x01, 0x02})};
         std::vector<craft::Field> nulls(cols.size());
 
         craft::File f;
@@ -128,8 +141,10 @@ private slots:
     // A row written before columns were added stores fewer columns: the rest read as NULL.
     void rowOlderThanItsColumns()
     {
-        const std::vector<Col> cols = {{u"A", ColumnType::Long, true, 4}, {u"B", ColumnType::Text, false, 20},
-                                       {u"C", ColumnType::Long, true, 4}, {u"D", ColumnType::Text, false, 20}};
+        const std::vector<Col> cols = {{u"A", ColumnType::Long, true, 4},
+                                       {u"B", ColumnType::Text, false, 20},
+                                       {u"C", ColumnType::Long, true, 4},
+                                       {u"D", ColumnType::Text, false, 20}};
         const std::vector<craft::Field> v = {field(craft::le(7, 4)), field(craft::ucs2(u"x")),
                                              field(craft::le(9, 4)), field(craft::ucs2(u"y"))};
         craft::File f;
@@ -149,11 +164,13 @@ private slots:
         QTest::addColumn<Bytes>("stored");
         QTest::addColumn<QString>("text");
         QTest::newRow("plain UTF-16") << craft::ucs2(u"Grüße €") << QStringLiteral("Grüße €");
-        QTest::newRow("compressed") << Bytes{0xFF, 0xFE, 'M', 0xFC, 'l', 'l', 'e', 'r'} << QStringLiteral("Müller");
+        QTest::newRow("compressed") << Bytes{0xFF, 0xFE, 'M', 0xFC, 'l', 'l', 'e', 'r'}
+                                    << QStringLiteral("Müller");
         QTest::newRow("switches to UTF-16 and back")
-            << craft::cat({{0xFF, 0xFE, 'a', 0x00}, craft::ucs2(u"€Ω"), {0x00, 'b', 'c'}}) << QStringLiteral("a€Ωbc");
-        QTest::newRow("ends in UTF-16") << craft::cat({{0xFF, 0xFE, 'x', 0x00}, craft::ucs2(u"€")})
-                                        << QStringLiteral("x€");
+            << craft::cat({{0xFF, 0xFE, 'a', 0x00}, craft::ucs2(u"€Ω"), {0x00, 'b', 'c'}})
+            << QStringLiteral("a€Ωbc");
+        QTest::newRow("ends in UTF-16")
+            << craft::cat({{0xFF, 0xFE, 'x', 0x00}, craft::ucs2(u"€")}) << QStringLiteral("x€");
         QTest::newRow("dangling half character") << Bytes{0xFF, 0xFE, 'a', 0x00, 0xAC} << QStringLiteral("a");
         QTest::newRow("marker only is UTF-16") << Bytes{0xFF, 0xFE} << QString(QChar(0xFEFF));
         QTest::newRow("empty") << Bytes{} << QString();
@@ -187,12 +204,13 @@ private slots:
             f.setRows(lval1, 0, {{0, chainLink(0, 0, part3)}, {0, oneRow}});
             f.setRows(lval2, 0, {{0, chainLink(lval3, 0, part1)}});
             f.setRows(lval3, 0, {{0, chainLink(lval1, 0, part2)}});
-            f.addDataPage(t, {{0, memoRow(1, craft::longValue(std::uint32_t(longText.size()), 0x00, lval2, 0))},
-                              {0, memoRow(2, craft::longValue(std::uint32_t(oneRow.size()), 0x40, lval1, 1))},
-                              {0, memoRow(3, craft::longValue(4, 0x80, 0, 0, craft::ucs2(u"ok")))},
-                              {0, craft::row(textTable, {field(craft::le(4, 4)), craft::null(),
-                                                         field(craft::longValue(std::uint32_t(longText.size()),
-                                                                                0x00, lval2, 0))})}});
+            f.addDataPage(t,
+                          {{0, memoRow(1, craft::longValue(std::uint32_t(longText.size()), 0x00, lval2, 0))},
+                           {0, memoRow(2, craft::longValue(std::uint32_t(oneRow.size()), 0x40, lval1, 1))},
+                           {0, memoRow(3, craft::longValue(4, 0x80, 0, 0, craft::ucs2(u"ok")))},
+                           {0, craft::row(textTable, {field(craft::le(4, 4)), craft::null(),
+                                                      field(craft::longValue(std::uint32_t(longText.size()),
+                                                                             0x00, lval2, 0))})}});
         });
         const auto rows = readAll(file);
         QCOMPARE(rows.size(), std::size_t(4));
@@ -214,10 +232,11 @@ private slots:
         std::uint32_t first = 0, second = 0;
         const auto file = oneTable({}, [&](craft::File &f, std::uint32_t t) {
             first = f.addDataPage(t, {});
-            second = f.addDataPage(t, {{0x8000, r(2, "moved, and longer than before")}, {0, r(4, "four")},
-                                       {0xC000, {}}});
-            f.setRows(first, t, {{0, r(1, "one")}, {0x4000, craft::cat({{0}, craft::le(second, 3)})},
-                                 {0, r(3, "three")}});
+            second = f.addDataPage(
+                t, {{0x8000, r(2, "moved, and longer than before")}, {0, r(4, "four")}, {0xC000, {}}});
+            f.setRows(
+                first, t,
+                {{0, r(1, "one")}, {0x4000, craft::cat({{0}, craft::le(second, 3)})}, {0, r(3, "three")}});
         });
         const auto db = jet::Database::fromBytes(file);
         const auto table = db.table(u"T");
@@ -272,7 +291,8 @@ private slots:
             f.setRows(7, 0, {{0, chainLink(7, 0, {})}});
             setRows(memoField(craft::longValue(500, 0x00, 7, 0)))(f);
         });
-        QTest::newRow("long value beyond the file") << Bend(setRows(memoField(craft::longValue(5, 0x40, 900, 0))));
+        QTest::newRow("long value beyond the file")
+            << Bend(setRows(memoField(craft::longValue(5, 0x40, 900, 0))));
         QTest::newRow("long value row missing") << Bend(setRows(memoField(craft::longValue(5, 0x40, 8, 3))));
         QTest::newRow("long value longer than its row") << Bend([=](craft::File &f) {
             f.setRows(8, 0, {{0, Bytes(10, 'a')}});
@@ -303,7 +323,8 @@ private slots:
             f.page(6)[13] = 0x0F;
         });
         QTest::newRow("definition chain loops") << Bend([](craft::File &f) { f.page(5)[4] = 5; });
-        QTest::newRow("definition continues on a data page") << Bend([](craft::File &f) { f.page(5)[4] = 6; });
+        QTest::newRow("definition continues on a data page")
+            << Bend([](craft::File &f) { f.page(5)[4] = 6; });
         QTest::newRow("garbage column blocks") << Bend([](craft::File &f) {
             f.page(5)[45] = 200; // 200 columns claimed
             f.page(5)[41] = 200;
@@ -321,7 +342,8 @@ private slots:
         QTest::newRow("overflow pointer to an overflow row") << Bend([=](craft::File &f) {
             setRows({{0x4000, craft::cat({{0}, craft::le(6, 3)})}})(f);
         });
-        QTest::newRow("catalog page is not a definition") << Bend([](craft::File &f) { f.page(2)[0] = 0x01; });
+        QTest::newRow("catalog page is not a definition")
+            << Bend([](craft::File &f) { f.page(2)[0] = 0x01; });
     }
     void damage()
     {
@@ -380,11 +402,16 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("given");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("right") << "Geheim§1" << "Geheim§1" << true;
-        QTest::newRow("case differs") << "Geheim§1" << "geheim§1" << false;
-        QTest::newRow("prefix") << "Geheim§1" << "Geheim" << false;
-        QTest::newRow("twenty characters") << "abcdefghijklmnopqrst" << "abcdefghijklmnopqrst" << true;
-        QTest::newRow("none stored") << "" << "anything" << true;
+        QTest::newRow("right") << "Geheim§1"
+                               << "Geheim§1" << true;
+        QTest::newRow("case differs") << "Geheim§1"
+                                      << "geheim§1" << false;
+        QTest::newRow("prefix") << "Geheim§1"
+                                << "Geheim" << false;
+        QTest::newRow("twenty characters") << "abcdefghijklmnopqrst"
+                                           << "abcdefghijklmnopqrst" << true;
+        QTest::newRow("none stored") << ""
+                                     << "anything" << true;
     }
     void craftedPassword()
     {

@@ -34,7 +34,8 @@ Bytes cat(std::initializer_list<Bytes> parts)
     return out;
 }
 
-Bytes longValue(std::uint32_t length, std::uint8_t kind, std::uint32_t page, std::uint8_t row, const Bytes &data)
+Bytes longValue(std::uint32_t length, std::uint8_t kind, std::uint32_t page, std::uint8_t row,
+                const Bytes &data)
 {
     return cat({le(length, 3), {kind, row}, le(page, 3), le(0, 4), data});
 }
@@ -130,7 +131,8 @@ std::uint32_t File::addPage()
 std::uint32_t File::addTable(std::u16string name, std::vector<Col> cols, bool referenceMap)
 {
     const std::uint32_t page = addPage();
-    tables_.push_back({std::move(name), page, std::move(cols), {}, referenceMap, std::uint16_t(tables_.size() + 1)});
+    tables_.push_back(
+        {std::move(name), page, std::move(cols), {}, referenceMap, std::uint16_t(tables_.size() + 1)});
     return page;
 }
 
@@ -236,8 +238,9 @@ Bytes File::bytes()
     Table catalog{u"MSysObjects", CatalogPage, catalogCols, {4}, false, 0};
     std::vector<PageRow> catalogRows;
     auto entry = [&](const std::u16string &name, std::uint32_t id, std::uint32_t flags) {
-        catalogRows.push_back({0, row(catalogCols, {field(le(id, 4)), field(le(0x0F000001, 4)), field(ucs2(name)),
-                                                    field(le(1, 2)), field(le(flags, 4))})});
+        catalogRows.push_back(
+            {0, row(catalogCols, {field(le(id, 4)), field(le(0x0F000001, 4)), field(ucs2(name)),
+                                  field(le(1, 2)), field(le(flags, 4))})});
     };
     entry(u"MSysObjects", CatalogPage, 0x80000000);
     for (const auto &t : tables_)

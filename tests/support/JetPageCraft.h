@@ -20,7 +20,8 @@ Bytes le(std::uint64_t value, int size);
 Bytes ucs2(std::u16string_view text);
 Bytes cat(std::initializer_list<Bytes> parts);
 // A long-value field definition: [length 3][kind 1][row 1][page 3][0 4] (+ inline data).
-Bytes longValue(std::uint32_t length, std::uint8_t kind, std::uint32_t page, std::uint8_t row, const Bytes &data = {});
+Bytes longValue(std::uint32_t length, std::uint8_t kind, std::uint32_t page, std::uint8_t row,
+                const Bytes &data = {});
 
 struct Col {
     std::u16string name;
@@ -35,9 +36,18 @@ struct Field {
     bool present = false;
     Bytes bytes;
 };
-inline Field null() { return {}; }
-inline Field field(Bytes b) { return {true, std::move(b)}; }
-inline Field flag(bool on) { return {on, {}}; }
+inline Field null()
+{
+    return {};
+}
+inline Field field(Bytes b)
+{
+    return {true, std::move(b)};
+}
+inline Field flag(bool on)
+{
+    return {on, {}};
+}
 
 // A row as Jet lays it out; storedColumns < cols.size() makes a row older than the last columns.
 Bytes row(const std::vector<Col> &cols, const std::vector<Field> &fields, int storedColumns = -1);
