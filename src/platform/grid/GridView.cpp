@@ -14,6 +14,18 @@
 
 namespace grid {
 
+namespace {
+
+// Hints break their lines with CR (as the stored remarks do); a tooltip needs LF.
+QString tooltipText(QString hint)
+{
+    hint.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    hint.replace(u'\r', u'\n');
+    return hint;
+}
+
+} // namespace
+
 // --- GridView ------------------------------------------------------------------------------
 
 GridView::GridView(Grid *grid) : QTableView(grid), m_grid(grid) {}
@@ -146,7 +158,7 @@ bool GridView::viewportEvent(QEvent *event)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, viewport());
+            QToolTip::showText(help->globalPos(), tooltipText(hint), viewport());
         return true;
     }
     return QTableView::viewportEvent(event);
@@ -409,7 +421,7 @@ bool FilterHeader::viewportEvent(QEvent *event)
         if (hint.isEmpty())
             QToolTip::hideText();
         else
-            QToolTip::showText(help->globalPos(), hint, viewport());
+            QToolTip::showText(help->globalPos(), tooltipText(hint), viewport());
         return true;
     }
     return QHeaderView::viewportEvent(event);
