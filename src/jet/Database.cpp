@@ -34,6 +34,11 @@ Database Database::openFile(PageFile file, std::u16string_view password)
     return db;
 }
 
+UsageMap Database::freePages() const
+{
+    return UsageMap::read(*file_, (1u << 8) | 0u, true);
+}
+
 std::vector<std::u16string> Database::tableNames() const
 {
     std::vector<std::u16string> names;

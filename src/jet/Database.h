@@ -4,6 +4,7 @@
 #include "jet/Header.h"
 #include "jet/PageFile.h"
 #include "jet/Table.h"
+#include "jet/UsageMap.h"
 
 #include <memory>
 #include <string>
@@ -27,6 +28,10 @@ public:
     const PageFile &file() const { return *file_; }
     std::shared_ptr<const PageFile> sharedFile() const { return file_; }
     const Catalog &catalog() const { return catalog_; }
+
+    // The global page map (page 1, row 0): its set pages are the free ones. Pages beyond the end
+    // of the file, which Access also marks free, are left out.
+    UsageMap freePages() const;
 
     // The user tables (system tables left out), in catalog order.
     std::vector<std::u16string> tableNames() const;

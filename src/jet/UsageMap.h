@@ -19,9 +19,10 @@ struct UsageMap {
     std::vector<std::uint32_t> bitmapPages; // reference: the 0x05 pages, 0 where absent
     std::vector<std::uint32_t> pages;       // the set pages, ascending
 
-    // Reads the map a pointer (row | page << 8) names. Pages beyond the end of the file are left
-    // out: Access sizes maps past the end (the global map marks that tail free).
-    static UsageMap read(const PageFile &file, std::uint32_t pointer);
+    // Reads the map a pointer (row | page << 8) names. A page beyond the end of the file is
+    // damage (the file was cut short), except in the global map, which Access sizes past the end
+    // and marks that tail free: with clipToFile those pages are left out.
+    static UsageMap read(const PageFile &file, std::uint32_t pointer, bool clipToFile = false);
     bool contains(std::uint32_t page) const;
 };
 

@@ -217,6 +217,16 @@ private slots:
             }
             QCOMPARE(rows, table.def().rowCount);
         }
+        // No page a table uses for its rows or its definition is marked free in the global map.
+        const jet::UsageMap free = db.freePages();
+        for (const auto &name : db.tableNames()) {
+            const jet::Table table = db.table(name);
+            for (auto page : table.dataPages())
+                QVERIFY2(!free.contains(page), qPrintable(QString::number(page)));
+            for (auto page : table.def().pages)
+                QVERIFY(!free.contains(page));
+        }
+        QVERIFY(!free.contains(0) && !free.contains(1) && !free.contains(2));
         QVERIFY(!db.hasTable(u"NoSuchTable"));
         QVERIFY_THROWS_EXCEPTION(jet::Error, db.table(u"NoSuchTable"));
     }

@@ -397,6 +397,28 @@ private slots:
         }
     }
 
+    // A file cut anywhere reads what it still holds or fails with jet::Error; cut inside the
+    // pages a table needs, it fails.
+    void truncatedFile()
+    {
+        craft::File f;
+        const auto t = f.addTable(u"T", textTable);
+        const auto lval = f.addDataPage(0, {});
+        f.setRows(lval, 0, {{0, chainLink(0, 0, Bytes(3000, 'z'))}});
+        f.addDataPage(t, {{0, memoRow(1, craft::longValue(3000, 0x00, lval, 0))}});
+        const Bytes whole = f.bytes();
+        QCOMPARE(readAll(whole).size(), std::size_t(1));
+        int failed = 0;
+        for (std::size_t size = 0; size < whole.size(); size += 1531) {
+            try {
+                readAll(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+            } catch (const jet::Error &) {
+                ++failed;
+            }
+        }
+        QCOMPARE(failed, int((whole.size() + 1530) / 1531)); // every page is needed
+    }
+
     void craftedPassword_data()
     {
         QTest::addColumn<QString>("stored");
