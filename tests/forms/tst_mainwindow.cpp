@@ -780,6 +780,32 @@ private slots:
         closeQuietly(w);
     }
 
+    // Closing with an open cell editor: the entry goes through the grid's validation before
+    // the window goes, as the message says.
+    void closeWithOpenEditorKeepsTheEntry()
+    {
+        auto w = start();
+        grid::Grid *g = w->asgLeistungsdaten;
+        QStringList validated;
+        g->setEditable(true);
+        g->setCanEditHook([](int, int) { return true; });
+        g->setValidateHook([&](int, int, QString &value) {
+            validated << value;
+            return true;
+        });
+        QVERIFY(g->editCell(JQVDat.Spalten.Noten, 1));
+        QVERIFY(g->isEditing());
+        QTest::keyClicks(g->editor(), "2+");
+        ScriptedMessages msgs;
+        QVERIFY(w->close());
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Content.isEmpty() ? msgs.last().Instruction : msgs.last().Content,
+                 QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"));
+        QCOMPARE(validated, QStringList{"2+"});
+        QCOMPARE(g->cell(JQVDat.Spalten.Noten, 1), QStringLiteral("2+"));
+        w.reset();
+    }
+
     void windowStateIsStoredAndRestored()
     {
         auto w = start();

@@ -313,6 +313,20 @@ private slots:
             QCOMPARE(t.recordCount(), 8);
             QCOMPARE(t.asInteger(QStringLiteral("Leistung_ID")), 99);
 
+            // A post the file refuses keeps the row in edit; cancel drops the change.
+            t.edit();
+            t.setString(QStringLiteral("Zeigen"), QStringLiteral("viel zu lang"));
+            QVERIFY(!errorOf([&] { t.post(); }).isEmpty());
+            QCOMPARE(t.state(), db::RowSet::State::Edit);
+            t.cancel();
+
+            // Leaving an edited row posts it.
+            QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 13));
+            t.edit();
+            t.setString(QStringLiteral("Zeigen"), QStringLiteral("+"));
+            t.first();
+            QCOMPARE(t.state(), db::RowSet::State::Browse);
+
             QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 16));
             t.remove();
             QCOMPARE(t.recordCount(), 7);
@@ -337,6 +351,8 @@ private slots:
         QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 99));
         QCOMPARE(t.asString(QStringLiteral("Name")), QStringLiteral("Neu, Björn"));
         QVERIFY(!t.locate(QStringLiteral("Leistung_ID"), 16));
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 13));
+        QCOMPARE(t.asString(QStringLiteral("Zeigen")), QStringLiteral("+"));
         db::Table tl(c, QStringLiteral("Teilleistungen"));
         tl.open();
         QVERIFY(tl.locate(QStringLiteral("ID"), 2));

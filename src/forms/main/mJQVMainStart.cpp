@@ -12,8 +12,6 @@
 #include "shared/BaseUtils2Forms.h"
 #include "shared/MsgBox.h"
 
-#include <QAbstractItemDelegate>
-#include <QAbstractItemView>
 #include <QApplication>
 #include <QChartView>
 #include <QCloseEvent>
@@ -232,15 +230,6 @@ bool TFJQV::CanCloseProgram(QObject *, const QString &, const QString &Question)
                                 MsgKind::Information, MsgButton::YesNoCancel) != MsgResult::Yes)
         return false;
     if (asgLeistungsdaten->isEditing()) {
-        // The message promises the entry is kept: hand the open editor's text to the grid's
-        // save path before the window goes.
-        if (QWidget *ed = asgLeistungsdaten->editor()) {
-            QAbstractItemView *v = asgLeistungsdaten->view();
-            QMetaObject::invokeMethod(v, "commitData", Q_ARG(QWidget *, ed));
-            QMetaObject::invokeMethod(
-                v, "closeEditor", Q_ARG(QWidget *, ed),
-                Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        }
         ShowMsg(QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"), MsgKind::Information,
                 MsgButton::OK);
     }

@@ -62,7 +62,8 @@ public:
     double asDateTime(const QString &name) const;
 
     // Editing: edit() or insert(), the setters, then post() or cancel(). Setters outside
-    // edit or insert are an error.
+    // edit or insert are an error. Leaving the row (first, next, locate, insert) posts it; a
+    // post the file refuses throws and leaves the row in edit or insert.
     void edit();
     void insert();
     void post();

@@ -180,11 +180,6 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
         emit m_grid->currentCellChanged(col, row, oldCol, oldRow);
 }
 
-void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
-{
-    QTableView::closeEditor(editor, hint);
-}
-
 // --- GridDelegate --------------------------------------------------------------------------
 
 GridDelegate::GridDelegate(Grid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
