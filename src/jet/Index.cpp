@@ -72,46 +72,59 @@ void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
 
 } // namespace
 
-void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
+bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t integer, double real,
+                          bool ascending, std::vector<std::uint8_t> &out)
 {
-    if (column.type == ColumnType::Boolean) {
+    if (type == ColumnType::Boolean) {
         // A Boolean is never NULL: its key is the start byte and 00 for true (ascending).
         out.push_back(ascending ? 0x7F : 0x80);
-        out.push_back(value.boolean == ascending ? 0x00 : 0xFF);
-        return;
+        out.push_back(boolean == ascending ? 0x00 : 0xFF);
+        return true;
     }
-    if (value.null) {
+    if (null) {
         out.push_back(ascending ? 0x00 : 0xFF);
-        return;
+        return true;
+    }
+    switch (type) {
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        break;
+    default:
+        return false;
     }
     out.push_back(ascending ? 0x7F : 0x80);
     const std::size_t start = out.size();
-    switch (column.type) {
+    switch (type) {
     case ColumnType::Byte:
-        out.push_back(std::uint8_t(value.integer));
+        out.push_back(std::uint8_t(integer));
         break;
     case ColumnType::Integer:
-        appendBigEndian(out, std::uint16_t(value.integer) ^ 0x8000u, 2);
+        appendBigEndian(out, std::uint16_t(integer) ^ 0x8000u, 2);
         break;
     case ColumnType::Long:
-        appendBigEndian(out, std::uint32_t(value.integer) ^ 0x80000000u, 4);
+        appendBigEndian(out, std::uint32_t(integer) ^ 0x80000000u, 4);
         break;
     case ColumnType::Currency:
-        appendBigEndian(out, std::uint64_t(value.integer) ^ (1ull << 63), 8);
+        appendBigEndian(out, std::uint64_t(integer) ^ (1ull << 63), 8);
         break;
     case ColumnType::Single:
     case ColumnType::Double:
     case ColumnType::DateTime: {
         std::uint64_t bits;
         int size = 8;
-        if (column.type == ColumnType::Single) {
-            const float f = float(value.real);
+        if (type == ColumnType::Single) {
+            const float f = float(real);
             std::uint32_t b32;
             std::memcpy(&b32, &f, 4);
             bits = b32;
             size = 4;
         } else {
-            std::memcpy(&bits, &value.real, 8);
+            std::memcpy(&bits, &real, 8);
         }
         const std::uint64_t top = 1ull << (8 * size - 1);
         const std::uint64_t mask = size == 8 ? ~0ull : 0xFFFFFFFFull;
@@ -119,6 +132,24 @@ void appendIndexKey(const Column &column, const Value &value, bool ascending, st
         appendBigEndian(out, bits, size);
         break;
     }
+    default:
+        break;
+    }
+    if (!ascending) {
+        for (std::size_t i = start; i < out.size(); ++i)
+            out[i] = std::uint8_t(~out[i]);
+    }
+    return true;
+}
+
+void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
+{
+    if (appendScalarIndexKey(column.type, value.null, value.boolean, value.integer, value.real, ascending,
+                             out))
+        return;
+    out.push_back(ascending ? 0x7F : 0x80);
+    const std::size_t start = out.size();
+    switch (column.type) {
     case ColumnType::Guid: {
         if (value.bytes.size() != 16)
             cannotEncode(column, "a GUID needs 16 bytes");

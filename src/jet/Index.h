@@ -42,6 +42,13 @@ std::vector<std::uint8_t> encodeIndexKey(const TableDef &def, const RealIndex &i
 // Encodes the key of one column value (ascending or descending) and appends it to out.
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out);
 
+// The key of a NULL of any type or of a Boolean, Byte, Integer, Long, Currency, Single, Double
+// or DateTime value, appended to out; false (nothing appended) for any other value, whose key
+// the caller builds after the 7F/80 start byte. Takes the value's parts so that the writer's
+// values need no conversion; a Boolean takes `boolean` even when null is set.
+bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t integer, double real,
+                          bool ascending, std::vector<std::uint8_t> &out);
+
 // All rows whose key equals key, in index order, found by descending the B-tree.
 std::vector<RowId> findIndexEntries(const PageFile &file, const TableDef &def, const RealIndex &index,
                                     std::span<const std::uint8_t> key);

@@ -1,6 +1,7 @@
 #include "jet/IndexWriter.h"
 
 #include "jet/Error.h"
+#include "jet/Index.h"
 #include "jet/SortOrder.h"
 
 #include <algorithm>
@@ -16,12 +17,6 @@ constexpr std::size_t kEntryStart = 0x1E0;
 constexpr std::size_t kMaskStart = 0x1B;
 constexpr std::size_t kMaskSize = 453;
 constexpr std::size_t kMaxEntryBytes = 3616;
-
-void flip(std::vector<std::uint8_t> &b, std::size_t from)
-{
-    for (std::size_t i = from; i < b.size(); ++i)
-        b[i] = std::uint8_t(~b[i]);
-}
 
 void appendBE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
 {
@@ -55,54 +50,11 @@ void appendGeneralBinary(std::vector<std::uint8_t> &out, const std::vector<std::
 
 void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue &v, bool asc)
 {
-    if (c.type == coltype::Boolean) {
-        out.push_back(asc ? 0x7F : 0x80);
-        bool t = !v.isNull() && v.b;
-        out.push_back(t == asc ? 0x00 : 0xFF);
+    // The writer's type codes are the stored ones, as are the reader's.
+    if (appendScalarIndexKey(ColumnType(c.type), v.isNull(), !v.isNull() && v.b, v.i, v.d, asc, out))
         return;
-    }
-    if (v.isNull()) {
-        out.push_back(asc ? 0x00 : 0xFF);
-        return;
-    }
     out.push_back(asc ? 0x7F : 0x80);
-    const std::size_t from = out.size();
     switch (c.type) {
-    case coltype::Byte:
-        out.push_back(std::uint8_t(v.i));
-        if (!asc)
-            flip(out, from);
-        break;
-    case coltype::Integer:
-    case coltype::Long:
-    case coltype::Currency: {
-        int n = c.type == coltype::Integer ? 2 : c.type == coltype::Long ? 4 : 8;
-        appendBE(out, std::uint64_t(v.i), n);
-        out[from] ^= 0x80;
-        if (!asc)
-            flip(out, from);
-        break;
-    }
-    case coltype::Float:
-    case coltype::Double:
-    case coltype::DateTime: {
-        if (c.type == coltype::Float) {
-            float f = float(v.d);
-            std::uint32_t u;
-            std::memcpy(&u, &f, 4);
-            appendBE(out, u, 4);
-        } else {
-            std::uint64_t u;
-            std::memcpy(&u, &v.d, 8);
-            appendBE(out, u, 8);
-        }
-        bool negative = out[from] & 0x80;
-        if (!negative)
-            out[from] ^= 0x80;
-        if (negative == asc)
-            flip(out, from);
-        break;
-    }
     case coltype::Text:
     case coltype::Memo:
         SortOrder::appendKey(out, v.text, asc);
