@@ -13,9 +13,8 @@ using namespace wr;
 
 namespace {
 
-constexpr std::size_t kEntryStart = 0x1E0;
-constexpr std::size_t kMaskStart = 0x1B;
-constexpr std::size_t kMaskSize = 453;
+constexpr std::size_t kEntryStart = indexpage::EntriesOffset;
+constexpr std::size_t kMaskStart = indexpage::MaskOffset;
 constexpr std::size_t kMaxEntryBytes = 3616;
 
 void appendBE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
@@ -75,44 +74,6 @@ void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue 
     }
 }
 
-struct PageEntries {
-    std::vector<std::vector<std::uint8_t>> entries;
-    std::uint32_t prev = 0, next = 0, tail = 0;
-    bool leaf = true;
-};
-
-PageEntries parseIndexPage(const std::uint8_t *p)
-{
-    PageEntries pe;
-    pe.leaf = p[0] == 0x04;
-    pe.prev = u32(p + 12);
-    pe.next = u32(p + 16);
-    pe.tail = u32(p + 20);
-    std::size_t prefixLen = u16(p + 24);
-    std::size_t last = 0;
-    std::vector<std::uint8_t> prefix;
-    for (std::size_t b = 0; b < kMaskSize * 8; ++b) {
-        if (!((p[kMaskStart + b / 8] >> (b % 8)) & 1))
-            continue;
-        std::size_t end = b;
-        if (kEntryStart + end > WriterPages::PageSize || end <= last)
-            throw Error("The database is damaged: an index page has impossible entry bounds.");
-        std::vector<std::uint8_t> e;
-        if (pe.entries.empty()) {
-            e.assign(p + kEntryStart + last, p + kEntryStart + end);
-            if (prefixLen > e.size())
-                throw Error("The database is damaged: an index page has an impossible prefix.");
-            prefix.assign(e.begin(), e.begin() + std::ptrdiff_t(prefixLen));
-        } else {
-            e = prefix;
-            e.insert(e.end(), p + kEntryStart + last, p + kEntryStart + end);
-        }
-        pe.entries.push_back(std::move(e));
-        last = end;
-    }
-    return pe;
-}
-
 void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
                     const std::vector<std::vector<std::uint8_t>> &entries, std::uint32_t prev,
                     std::uint32_t next, std::uint32_t tail)
@@ -121,9 +82,9 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
     p[0] = leaf ? 0x04 : 0x03;
     p[1] = 0x01;
     put32(p + 4, tdef);
-    put32(p + 12, prev);
-    put32(p + 16, next);
-    put32(p + 20, tail);
+    put32(p + indexpage::PrevOffset, prev);
+    put32(p + indexpage::NextOffset, next);
+    put32(p + indexpage::TailOffset, tail);
     std::size_t at = 0;
     for (const auto &e : entries) {
         std::memcpy(p + kEntryStart + at, e.data(), e.size());
@@ -229,16 +190,8 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
             break;
         if (p[0] != 0x03)
             bad();
-        PageEntries pe = parseIndexPage(p);
-        if (!pe.entries.empty()) {
-            const auto &e = pe.entries.front();
-            if (e.size() < 4)
-                bad();
-            page = (std::uint32_t(e[e.size() - 4]) << 24) | (std::uint32_t(e[e.size() - 3]) << 16) |
-                   (std::uint32_t(e[e.size() - 2]) << 8) | e[e.size() - 1];
-        } else {
-            page = pe.tail;
-        }
+        const std::vector<IndexEntry> entries = readIndexPage(Bytes(p, WriterPages::PageSize));
+        page = entries.empty() ? u32(p + indexpage::TailOffset) : entries.front().child;
     }
     std::vector<KeyEntry> out;
     guard = 0;
@@ -248,18 +201,9 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
         const std::uint8_t *p = pages.read(page);
         if (p[0] != 0x04)
             bad();
-        PageEntries pe = parseIndexPage(p);
-        for (auto &e : pe.entries) {
-            if (e.size() < 4)
-                bad();
-            KeyEntry ie;
-            ie.key.assign(e.begin(), e.end() - 4);
-            ie.page = (std::uint32_t(e[e.size() - 4]) << 16) | (std::uint32_t(e[e.size() - 3]) << 8) |
-                      e[e.size() - 2];
-            ie.row = e.back();
-            out.push_back(std::move(ie));
-        }
-        page = pe.next;
+        for (auto &e : readIndexPage(Bytes(p, WriterPages::PageSize)))
+            out.push_back(KeyEntry{std::move(e.key), e.row.page, std::uint8_t(e.row.row)});
+        page = u32(p + indexpage::NextOffset);
     }
     return out;
 }
