@@ -7,6 +7,7 @@
 
 #include "BuildSecrets.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QProcess>
@@ -15,22 +16,12 @@
 
 #include <sys/stat.h>
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 namespace {
 
 const QString SettingsError = QStringLiteral("Fehler beim Zugriff auf die Verbindungsdatei! / kind 1");
-
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QString passphraseHex()
 {
