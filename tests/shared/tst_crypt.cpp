@@ -6,6 +6,7 @@
 
 #include "platform/ui/StandardMessage.h"
 
+#include "support/OpensslTool.h"
 #include "support/TestFiles.h"
 
 #include <QDir>
@@ -22,15 +23,8 @@ const QString FileKey = QStringLiteral("0123456789abcdefghijklmnopqrstuv");
 
 QByteArray openssl(bool decrypt, const QByteArray &key, const QByteArray &input)
 {
-    QProcess p;
-    p.start("openssl",
-            {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", QString::fromLatin1(key.toHex())});
-    if (!p.waitForStarted())
-        return "<openssl missing>";
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : "<openssl failed>";
+    return testsupport::openssl(
+        {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", QString::fromLatin1(key.toHex())}, input);
 }
 
 // Records the standard message dialogs instead of showing them.
