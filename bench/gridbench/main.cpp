@@ -3,6 +3,8 @@
 
 #include "platform/grid/Grid.h"
 
+#include "SampleGrid.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTableView>
@@ -16,8 +18,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 50000;
     const int cols = 20;
-    const char *subjects[] = {"D", "M", "E", "BI", "GE", "PH", "CH", "KU", "MU", "SP"};
-    const char *grades[] = {"1", "2+", "2", "3-", "4", "5", "6", "E1", "NT", ""};
 
     grid::Grid g;
     g.resize(1200, 800);
@@ -34,22 +34,7 @@ int main(int argc, char **argv)
 
     QElapsedTimer t;
     t.start();
-    g.beginUpdate();
-    g.setColumnCount(cols);
-    g.setRowCount(rows + 1);
-    g.setFixedRows(1);
-    for (int c = 0; c < cols; ++c)
-        g.setCell(c, 0, QStringLiteral("Spalte %1").arg(c));
-    for (int r = 1; r <= rows; ++r) {
-        g.setCell(0, r, QString::number(r));
-        g.setCell(1, r, QStringLiteral("%1%2").arg(5 + r % 6).arg(QChar(u'a' + r % 4)));
-        g.setCell(2, r, QStringLiteral("Schüler%1, Vorname%2").arg(r * 7919 % rows).arg(r % 97));
-        g.setCell(3, r, QString::fromLatin1(subjects[r % 10]));
-        g.setCell(6, r, QString::fromLatin1(grades[r % 10]));
-        for (int c = 7; c < cols; ++c)
-            g.setCell(c, r, QString::number((r * c) % 13));
-    }
-    g.endUpdate();
+    fillSampleGrades(g, rows, cols, 6, [](int r, int c) { return QString::number((r * c) % 13); });
     QApplication::processEvents();
     const qint64 fill = t.restart();
 

@@ -3,6 +3,7 @@
 #include "jet/Error.h"
 #include "jet/IndexWriter.h"
 #include "jet/Journal.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 #include "jet/WriterPages.h"
 #include "jet/WriterTable.h"
@@ -220,7 +221,7 @@ void writeHeader(std::uint8_t *p, const std::string &password, double date)
                                  0x03, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0x00};
     std::memcpy(plain, lead, sizeof lead);
     put16(plain + 0x3C - 0x18, 1252);
-    std::u16string pw = writerUtf16(password);
+    std::u16string pw = fromUtf8(password);
     if (pw.size() > 20)
         throw Error("A database password has at most 20 characters.");
     std::uint8_t pwBytes[40] = {0};
@@ -263,7 +264,7 @@ std::vector<std::uint8_t> requiredProperties(const CreateTable &t)
         out.push_back(std::uint8_t(v >> 8));
     };
     auto name = [&](const std::string &n) {
-        std::u16string u = writerUtf16(n);
+        std::u16string u = fromUtf8(n);
         put16v(std::uint32_t(2 * u.size()));
         for (char16_t c : u)
             put16v(c);

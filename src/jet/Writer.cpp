@@ -3,6 +3,7 @@
 #include "jet/Create.h"
 #include "jet/Error.h"
 #include "jet/Header.h"
+#include "jet/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,7 +40,7 @@ std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
             return std::string();
         for (std::size_t i = 0; i + 1 < n; i += 2)
             u.push_back(char16_t(u16(b.data() + at + 2 + i)));
-        return writerUtf8(u);
+        return toUtf8(u);
     };
     std::vector<std::string> names;
     std::size_t at = 4;
@@ -193,7 +194,7 @@ void Writer::loadCatalog()
         }
         if (vId.isNull() || vName.isNull())
             continue;
-        std::string n = writerUtf8(vName.text);
+        std::string n = toUtf8(vName.text);
         std::uint32_t page = std::uint32_t(vId.i) & 0x00FFFFFF;
         catalog_.emplace_back(n, page);
         std::int64_t f = vFlags.isNull() ? 0 : vFlags.i;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jet/Text.h"
 #include "jet/WriterTable.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ struct WValue {
         x.text = std::move(v);
         return x;
     }
-    static WValue utf8(const std::string &v) { return str(writerUtf16(v)); }
+    static WValue utf8(const std::string &v) { return str(fromUtf8(v)); }
     static WValue blob(std::vector<std::uint8_t> v)
     {
         WValue x;

@@ -1,6 +1,7 @@
 #include "jet/WriterTable.h"
 
 #include "jet/Error.h"
+#include "jet/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -62,71 +63,9 @@ constexpr std::uint32_t kTdefMagic = 1625;
 constexpr std::uint32_t kIndexMagic = 1923;
 constexpr std::size_t kHeader = 63;
 
-std::u16string toUtf16(const std::string &s)
-{
-    std::u16string out;
-    for (std::size_t i = 0; i < s.size();) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        char32_t cp;
-        int n;
-        if (c < 0x80) {
-            cp = c;
-            n = 1;
-        } else if ((c >> 5) == 6) {
-            cp = c & 0x1F;
-            n = 2;
-        } else if ((c >> 4) == 14) {
-            cp = c & 0x0F;
-            n = 3;
-        } else {
-            cp = c & 0x07;
-            n = 4;
-        }
-        for (int k = 1; k < n && i + std::size_t(k) < s.size(); ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3F);
-        i += std::size_t(n);
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.push_back(char16_t(cp));
-        }
-    }
-    return out;
-}
-
-std::string fromUtf16(const std::u16string &s)
-{
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        char32_t cp = s[i];
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size()) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-            ++i;
-        }
-        if (cp < 0x80) {
-            out.push_back(char(cp));
-        } else if (cp < 0x800) {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
 void putName(std::vector<std::uint8_t> &b, const std::string &name)
 {
-    std::u16string u = toUtf16(name);
+    std::u16string u = fromUtf8(name);
     std::size_t at = b.size();
     b.resize(at + 2 + 2 * u.size());
     put16(b.data() + at, std::uint32_t(2 * u.size()));
@@ -151,14 +90,6 @@ bool iequal(const std::string &a, const std::string &b)
 
 } // namespace
 
-std::u16string writerUtf16(const std::string &s)
-{
-    return toUtf16(s);
-}
-std::string writerUtf8(const std::u16string &s)
-{
-    return fromUtf16(s);
-}
 bool writerNameEquals(const std::string &a, const std::string &b)
 {
     return iequal(a, b);
@@ -431,7 +362,7 @@ WTable WriterTable::read(WriterPages &pages, std::uint32_t tdefPage, const std::
         for (std::size_t i = 0; i + 1 < n; i += 2)
             u.push_back(char16_t(u16(d.data() + at + 2 + i)));
         at += 2 + n;
-        return fromUtf16(u);
+        return toUtf8(u);
     };
     for (auto &c : t.columns)
         c.name = readName();

@@ -92,9 +92,7 @@ struct WTable {
     bool isPrimaryKey(std::size_t realIndex) const;
 };
 
-// UTF-8 <-> UTF-16 for names and text, and the case-insensitive name comparison of the catalog.
-std::u16string writerUtf16(const std::string &s);
-std::string writerUtf8(const std::u16string &s);
+// The case-insensitive name comparison of the catalog.
 bool writerNameEquals(const std::string &a, const std::string &b);
 
 // Table definitions: encoding, chain writing and reading back.

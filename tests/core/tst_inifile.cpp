@@ -6,31 +6,22 @@
 #include "shared/BaseUtils2Crypt.h"
 
 #include "BuildSecrets.h"
+#include "support/OpensslTool.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 namespace {
 
 const QString SettingsError = QStringLiteral("Fehler beim Zugriff auf die Verbindungsdatei! / kind 1");
-
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 QString passphraseHex()
 {
@@ -40,15 +31,8 @@ QString passphraseHex()
 // The settings file's own tool chain: the openssl command line under the program pass phrase.
 QByteArray openssl(bool decrypt, const QByteArray &input)
 {
-    QProcess p;
-    p.start("openssl",
-            {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", passphraseHex(), "-base64", "-A"});
-    if (!p.waitForStarted())
-        return "<openssl missing>";
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : "<openssl failed>";
+    return testsupport::openssl(
+        {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", passphraseHex(), "-base64", "-A"}, input);
 }
 
 // The window sections in their order with their default bounds.

@@ -1,18 +1,14 @@
 #include "core/JQV_Utils.h"
 
 #include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using testsupport::writeFile;
 
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
+namespace {
 
 QStringList notenListe()
 {

@@ -6,6 +6,8 @@
 #include "jet/Error.h"
 #include "jet/Writer.h"
 
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -17,6 +19,8 @@
 
 #include <csignal>
 #include <set>
+
+using testsupport::readFile;
 
 namespace {
 
@@ -61,12 +65,6 @@ QString writeFile(const QString &path, const QByteArray &text)
     if (f.open(QIODevice::WriteOnly))
         f.write(text);
     return path;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 const char *kSchema = R"({"tables": [
@@ -210,7 +208,7 @@ void tst_JetWriteInterop::changesReadIdentically()
     QCOMPARE(d.table(u"Kopfnoten").def().rowCount, 3u);
 
     // A refused command changes nothing and says why.
-    const QByteArray before = fileBytes(db);
+    const QByteArray before = readFile(db);
     r = jettool({"insert", "--password", pw, db, "Kopfnoten",
                  writeFile(dir.path() + "/dup.json",
                            R"([{"S_GUID": "{C}", "Klasse": "5a"}, {"S_GUID": "{A}", "Klasse": "5A"}])")});
@@ -227,7 +225,7 @@ void tst_JetWriteInterop::changesReadIdentically()
                  "Name=Ay\u015Fe"});
     QVERIFY(r.exitCode != 0);
     QVERIFY2(r.output.contains("U+015F"), qPrintable(r.output));
-    QCOMPARE(fileBytes(db), before);
+    QCOMPARE(readFile(db), before);
 }
 
 void tst_JetWriteInterop::fixtureCopiesStayReadable_data()
@@ -280,12 +278,12 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable()
             for (std::size_t i = 0; i < def.columns.size(); ++i)
                 if (!def.columns[i].autoNumber() && !def.columns[i].guidAutoNumber())
                     again.emplace_back(def.columns[i].name, vals[i]);
-            const QByteArray before = fileBytes(copy);
+            const QByteArray before = readFile(copy);
             try {
                 w.insert(table, again);
                 ++changed;
             } catch (const jet::Error &) {
-                QCOMPARE(fileBytes(copy), before);
+                QCOMPARE(readFile(copy), before);
             }
             try {
                 w.remove(table, rows.back());

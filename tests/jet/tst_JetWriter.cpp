@@ -10,17 +10,15 @@
 #include "jet/Writer.h"
 #include "jet/WriterPages.h"
 
+#include "support/TestFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
-namespace {
+using testsupport::readFile;
 
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+namespace {
 
 QByteArray hex(const std::vector<std::uint8_t> &b)
 {
@@ -151,7 +149,7 @@ void tst_JetWriter::journalRollsBackAnInterruptedCommit()
         jet::Writer w(path.toStdString());
         w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
     }
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readFile(path);
     // A commit that saved its originals and then died after writing part of its pages.
     std::vector<std::uint8_t> page2(before.begin() + 2 * 4096, before.begin() + 3 * 4096);
     jet::Journal::write(path.toStdString(), std::uint64_t(before.size()), {{2, page2.data()}});
@@ -164,7 +162,7 @@ void tst_JetWriter::journalRollsBackAnInterruptedCommit()
         f.write(QByteArray(3 * 4096, '\x11'));
     }
     const jet::Database db = jet::Database::open(path.toStdString());
-    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(readFile(path), before);
     QVERIFY(!QFile::exists(path + "-journal"));
     QCOMPARE(db.table(u"Schueler").def().rowCount, 1u);
 }
@@ -174,14 +172,14 @@ void tst_JetWriter::incompleteJournalIsDiscarded()
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readFile(path);
     std::vector<std::uint8_t> page(4096, 0x77);
     jet::Journal::write(path.toStdString(), std::uint64_t(before.size()), {{3, page.data()}});
     QFile j(path + "-journal");
     QVERIFY(j.resize(j.size() - 9)); // the crash hit while the journal was written
     jet::Writer w(path.toStdString());
     QVERIFY(!QFile::exists(path + "-journal"));
-    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(readFile(path), before);
 }
 
 void tst_JetWriter::refusedWritesChangeNothing_data()
@@ -214,7 +212,7 @@ void tst_JetWriter::refusedWritesChangeNothing()
     jet::Writer w(path.toStdString());
     w.insert("Schueler", {{"Name", jet::WValue::utf8("Müller")}, {"Note", jet::WValue::integer(2)}});
     w.insert("Schueler", {{"Name", jet::WValue::utf8("Zoë")}, {"Note", jet::WValue::integer(3)}});
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readFile(path);
     try {
         if (what == "dupkey")
             w.insert("Schueler", {{"ID", jet::WValue::integer(1)}, {"Name", jet::WValue::utf8("X")}});
@@ -234,7 +232,7 @@ void tst_JetWriter::refusedWritesChangeNothing()
     } catch (const jet::Error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
     }
-    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(readFile(path), before);
     // The writer is still usable afterwards.
     w.insert("Schueler", {{"Name", jet::WValue::utf8("Neu")}});
     QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
@@ -245,15 +243,15 @@ void tst_JetWriter::groupCommitsOnceOrNotAtAll()
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readFile(path);
     {
         jet::Writer w(path.toStdString());
         w.beginGroup();
         for (int i = 0; i < 50; ++i)
             w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
-        QCOMPARE(fileBytes(path), before); // nothing reaches the file before the group ends
+        QCOMPARE(readFile(path), before); // nothing reaches the file before the group ends
         w.rollbackGroup();
-        QCOMPARE(fileBytes(path), before);
+        QCOMPARE(readFile(path), before);
         w.beginGroup();
         for (int i = 0; i < 50; ++i)
             w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
@@ -358,7 +356,7 @@ void tst_JetWriter::unwritableFilesAreRefused()
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
-    QByteArray bytes = fileBytes(path);
+    QByteArray bytes = readFile(path);
     bytes[offset] = char(bytes[offset] ^ xorValue);
     {
         QFile f(path);
@@ -371,7 +369,7 @@ void tst_JetWriter::unwritableFilesAreRefused()
     } catch (const jet::Error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
     }
-    QCOMPARE(fileBytes(path), bytes);
+    QCOMPARE(readFile(path), bytes);
 }
 
 void tst_JetWriter::passwordIsChecked()
@@ -399,7 +397,7 @@ void tst_JetWriter::enforcedRelationshipsAreHonoured()
     QVERIFY(QFile::copy(source, path));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     jet::Writer w(path.toStdString(), u"password");
-    const QByteArray before = fileBytes(path);
+    const QByteArray before = readFile(path);
     auto refused = [&](auto write, const char *message) {
         try {
             write();
@@ -421,7 +419,7 @@ void tst_JetWriter::enforcedRelationshipsAreHonoured()
                      {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(99)}});
         },
         "does not exist"));
-    QCOMPARE(fileBytes(path), before);
+    QCOMPARE(readFile(path), before);
 
     // Changes that keep the relationship intact go through.
     w.update("MSysNavPaneGroupCategories", custom, {{"Name", jet::WValue::utf8("Eigene")}});
@@ -454,7 +452,7 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
         jet::WriterTable::write(f, t);
         f.commit();
     }
-    const QByteArray before = fileBytes(QString::fromStdString(path));
+    const QByteArray before = readFile(QString::fromStdString(path));
     jet::Writer w(path);
     try {
         w.insert("Schueler", {{"Name", jet::WValue::utf8("Berta")}});
@@ -463,7 +461,7 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
         QVERIFY2(QString::fromUtf8(e.what()).contains("read-only for inserts"), e.what());
     }
     QVERIFY_THROWS_EXCEPTION(jet::Error, w.remove("Schueler", w.rows("Schueler").at(0)));
-    QCOMPARE(fileBytes(QString::fromStdString(path)), before);
+    QCOMPARE(readFile(QString::fromStdString(path)), before);
     // Columns outside those indexes can still be changed, columns inside cannot.
     QVERIFY_THROWS_EXCEPTION(
         jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::WValue::integer(2)}}));

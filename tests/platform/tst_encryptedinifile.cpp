@@ -2,44 +2,23 @@
 #include "platform/crypto/Base64.h"
 #include "platform/crypto/EncryptedIniFile.h"
 
+#include "support/OpensslTool.h"
+#include "support/TestFiles.h"
+
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/stat.h>
 
 using crypto::EncryptedIniFile;
+using testsupport::openssl;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
 
 const QByteArray Key = "0123456789abcdef0123456789ABCDEF";
-
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-// Runs the openssl command line tool on input; the settings file must stay readable by it.
-QByteArray openssl(const QStringList &args, const QByteArray &input)
-{
-    QProcess p;
-    p.start("openssl", args);
-    if (!p.waitForStarted())
-        return "<openssl missing>";
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : "<openssl failed>";
-}
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "platform/grid/ExportXls.h"
 
 #include "support/MemoryExportSource.h"
+#include "support/TestFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -18,21 +19,10 @@
 #include <sys/resource.h>
 
 using testsupport::MemoryExportSource;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 // Files written by this process may grow to the given size only; writing beyond it fails
 // with EFBIG like a full disk would, whoever runs the test.
@@ -191,7 +181,7 @@ void TestExportWriters::xlsRefusesGridLargerThanASheet()
     const QString target = dir.filePath(QStringLiteral("gross.xls"));
     writeFile(target, "alt");
     QVERIFY(!grid::exportGridToFile(big, grid::ExportFileType::Excel, target, {}, error));
-    QCOMPARE(readAll(target), QByteArray("alt"));
+    QCOMPARE(readFile(target), QByteArray("alt"));
 }
 
 void TestExportWriters::compoundFileLayout_data()
@@ -283,13 +273,13 @@ void TestExportWriters::failedWriteKeepsExistingFile()
     }
     QVERIFY(!error.isEmpty());
     QVERIFY(error.contains(target));
-    QCOMPARE(readAll(target), old);
+    QCOMPARE(readFile(target), old);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("noten.out")});
 
     // Without the limit the same export replaces the file.
     QVERIFY2(grid::exportGridToFile(bigSource(5000), grid::ExportFileType(type), target, {}, error),
              qPrintable(error));
-    QVERIFY(readAll(target).size() > 16 * 1024);
+    QVERIFY(readFile(target).size() > 16 * 1024);
 }
 
 void TestExportWriters::unwritableTargetReportsReason()

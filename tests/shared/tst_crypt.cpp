@@ -6,39 +6,25 @@
 
 #include "platform/ui/StandardMessage.h"
 
+#include "support/OpensslTool.h"
+#include "support/TestFiles.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 namespace {
 
 const QString FileKey = QStringLiteral("0123456789abcdefghijklmnopqrstuv");
 
-QByteArray readFile(const QString &name)
-{
-    QFile f(name);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &name, const QByteArray &bytes)
-{
-    QFile f(name);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray openssl(bool decrypt, const QByteArray &key, const QByteArray &input)
 {
-    QProcess p;
-    p.start("openssl",
-            {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", QString::fromLatin1(key.toHex())});
-    if (!p.waitForStarted())
-        return "<openssl missing>";
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished();
-    return p.exitCode() == 0 ? p.readAllStandardOutput() : "<openssl failed>";
+    return testsupport::openssl(
+        {"enc", decrypt ? "-d" : "-e", "-aes-256-ecb", "-K", QString::fromLatin1(key.toHex())}, input);
 }
 
 // Records the standard message dialogs instead of showing them.

@@ -4,6 +4,7 @@
 #include "support/ExportScript.h"
 #include "support/MemoryExportSource.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,21 +20,10 @@
 #include <unistd.h>
 
 using testsupport::MemoryExportSource;
+using testsupport::readFile;
+using testsupport::writeFile;
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
 
 bool confirmedSave(const ScriptedMessages &msgs)
 {
@@ -112,7 +102,7 @@ void TestExportGrid::nameWithoutExtensionGetsOneAndIsRemembered()
     dialog.answers.append({format, base});
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src));
-    QVERIFY(readAll(base + extension).startsWith(magic));
+    QVERIFY(readFile(base + extension).startsWith(magic));
     QVERIFY(!QFile::exists(base));
     QCOMPARE(ExportFormat, (tExportFormat{format, base + extension}));
     QCOMPARE(msgs.shown().size(), 1);
@@ -135,7 +125,7 @@ void TestExportGrid::csvWritesSemicolonLines()
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src));
     const QStringList lines =
-        QString::fromUtf8(readAll(path(QStringLiteral("noten.csv"))).mid(3)).split("\r\n");
+        QString::fromUtf8(readFile(path(QStringLiteral("noten.csv"))).mid(3)).split("\r\n");
     QCOMPARE(lines.at(0), QStringLiteral("Klasse;Name;Fach;Note;Punkte;Bemerkung"));
     QCOMPARE(lines.at(1), QStringLiteral("10a;Müller, Jürgen;Deutsch;2+;11;Größe & <Stärke>"));
 }
@@ -172,7 +162,7 @@ void TestExportGrid::fileInUseIsNotWritten()
     const bool exported = ExportGrid(m_src);
     ::close(fd);
     QVERIFY(!exported);
-    QCOMPARE(readAll(target), QByteArray("in Benutzung"));
+    QCOMPARE(readFile(target), QByteArray("in Benutzung"));
     QCOMPARE(msgs.shown().size(), 1);
     QCOMPARE(msgs.last().Title, QStringLiteral("Konflikt"));
     QCOMPARE(msgs.last().Instruction, QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"));
@@ -211,7 +201,7 @@ void TestExportGrid::overwriteQuestion()
     if (asks)
         msgs.answer(answer);
     QCOMPARE(ExportGrid(m_src), written);
-    QCOMPARE(readAll(target) != QByteArray("alt"), written);
+    QCOMPARE(readFile(target) != QByteArray("alt"), written);
     if (asks) {
         const ShownMessage &q = msgs.shown().first();
         QCOMPARE(q.Instruction, QStringLiteral("Exportdatei '") + target +
@@ -280,7 +270,7 @@ void TestExportGrid::writerErrorShowsItsTextWithoutConfirmation()
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     QVERIFY(!exported);
-    QCOMPARE(readAll(target), QByteArray("alt"));
+    QCOMPARE(readFile(target), QByteArray("alt"));
     QCOMPARE(msgs.shown().size(), 1);
     QCOMPARE(msgs.last().Kind, MsgKind::Error);
     QVERIFY(msgs.last().Content.contains(target));
@@ -304,7 +294,7 @@ void TestExportGrid::givenFormatAndNameNeedNoDialog()
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(m_src, QLatin1Char('R'), path(QStringLiteral("direkt"))));
     QVERIFY(dialog.presets.isEmpty());
-    QVERIFY(readAll(path(QStringLiteral("direkt.rtf"))).startsWith("{\\rtf1"));
+    QVERIFY(readFile(path(QStringLiteral("direkt.rtf"))).startsWith("{\\rtf1"));
     QCOMPARE(ExportFormat, (tExportFormat{QLatin1Char('R'), path(QStringLiteral("direkt.rtf"))}));
     // An invalid name writes nothing and confirms nothing.
     msgs.clear();
@@ -366,12 +356,12 @@ void TestExportGrid::realGridExportsWhatTheTeacherSees()
     dialog.answers.append({QLatin1Char('H'), path(QStringLiteral("sichtbar.htm"))});
     ScriptedMessages msgs;
     QVERIFY(ExportGrid(*source));
-    const QString csv = QString::fromUtf8(readAll(path(QStringLiteral("sichtbar.csv"))).mid(3));
+    const QString csv = QString::fromUtf8(readFile(path(QStringLiteral("sichtbar.csv"))).mid(3));
     QCOMPARE(csv,
              QStringLiteral("Note;Klasse;Name\r\n4;10a;Weiß\r\n1 (sehr gut);10a;Schulz\r\n2;10a;Müller\r\n"));
     QVERIFY(ExportGrid(*source));
     QVERIFY(
-        readAll(path(QStringLiteral("sichtbar.htm"))).contains("background-color:#008000;color:#000000;"));
+        readFile(path(QStringLiteral("sichtbar.htm"))).contains("background-color:#008000;color:#000000;"));
 }
 
 QTEST_MAIN(TestExportGrid)

@@ -3,6 +3,7 @@
 #include "platform/os/Files.h"
 #include "shared/BaseUtils2Files.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
 
 #include "BuildInfo.h"
 
@@ -19,20 +20,10 @@
 
 Q_DECLARE_METATYPE(os::TextEncoding)
 
+using testsupport::readFile;
+using testsupport::writeFile;
+
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 void setModified(const QString &path, const QDateTime &t)
 {

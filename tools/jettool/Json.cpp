@@ -1,5 +1,7 @@
 #include "Json.h"
 
+#include "jet/Text.h"
+
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -25,24 +27,6 @@ struct Parser {
         if (i >= s.size() || s[i] != c)
             fail(std::string("expected '") + c + "'");
         ++i;
-    }
-    static void appendUtf8(std::string &out, unsigned cp)
-    {
-        if (cp < 0x80) {
-            out.push_back(char(cp));
-        } else if (cp < 0x800) {
-            out.push_back(char(0xC0 | (cp >> 6)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(char(0xE0 | (cp >> 12)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(char(0xF0 | (cp >> 18)));
-            out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (cp & 0x3F)));
-        }
     }
     unsigned hex4()
     {
@@ -106,13 +90,13 @@ struct Parser {
                 out.push_back('\t');
                 break;
             case 'u': {
-                unsigned cp = hex4();
-                if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < s.size() && s[i] == '\\' && s[i + 1] == 'u') {
+                std::u16string units(1, char16_t(hex4()));
+                if (units[0] >= 0xD800 && units[0] < 0xDC00 && i + 1 < s.size() && s[i] == '\\' &&
+                    s[i + 1] == 'u') {
                     i += 2;
-                    unsigned lo = hex4();
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (lo - 0xDC00);
+                    units.push_back(char16_t(hex4()));
                 }
-                appendUtf8(out, cp);
+                jet::appendUtf8(out, units);
                 break;
             }
             default:

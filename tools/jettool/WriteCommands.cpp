@@ -3,6 +3,7 @@
 
 #include "jet/Create.h"
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <cmath>
@@ -236,7 +237,7 @@ std::pair<std::string, WValue> assignment(const jet::WTable &t, const std::strin
 
 std::u16string password(const CommandLine &cmd)
 {
-    return jet::writerUtf16(cmd.option("password"));
+    return jet::fromUtf8(cmd.option("password"));
 }
 
 std::vector<jet::RowRef> matching(jet::Writer &w, const std::string &table, const CommandLine &cmd)
