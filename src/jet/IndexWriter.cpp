@@ -61,6 +61,8 @@ void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue 
     case coltype::RepId: {
         // Stored with its first three groups little-endian; keys use the canonical byte order.
         const auto &g = v.bytes;
+        if (g.size() != 16)
+            throw Error("A GUID key for column '" + c.name + "' needs 16 bytes.");
         std::vector<std::uint8_t> be{g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
         be.insert(be.end(), g.begin() + 8, g.end());
         appendGeneralBinary(out, be, asc);
