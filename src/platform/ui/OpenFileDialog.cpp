@@ -1,0 +1,45 @@
+#include "platform/ui/OpenFileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace ui {
+
+namespace {
+OpenFileHandler &installedHandler()
+{
+    static OpenFileHandler handler;
+    return handler;
+}
+} // namespace
+
+OpenFileHandler setOpenFileHandler(OpenFileHandler handler)
+{
+    OpenFileHandler previous = std::move(installedHandler());
+    installedHandler() = std::move(handler);
+    return previous;
+}
+
+QString getOpenFileName(QWidget *parent, const OpenFileRequest &request)
+{
+    if (const OpenFileHandler &handler = installedHandler())
+        return handler(request);
+
+    QFileDialog dlg(parent, request.title);
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(QFileDialog::ExistingFile);
+    if (!request.filter.isEmpty())
+        dlg.setNameFilter(request.filter);
+    QString folder = request.folder;
+    if (folder.isEmpty() && !request.fileName.isEmpty())
+        folder = QFileInfo(request.fileName).absolutePath();
+    if (!folder.isEmpty())
+        dlg.setDirectory(folder);
+    if (!request.fileName.isEmpty())
+        dlg.selectFile(QFileInfo(request.fileName).fileName());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
+}
+
+} // namespace ui
