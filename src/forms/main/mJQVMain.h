@@ -148,6 +148,9 @@ private:
     void Action_LDEditExecute();
     void EndLoad();
 
+    // Other actions of the ribbon.
+    void Action_LDImportExecute();
+
     // The grid's click handling and what it drives.
     void asgLeistungsdatenClick();
     void asgLeistungsdatenColumnMoved();
