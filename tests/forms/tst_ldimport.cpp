@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <QToolButton>
 #include <QTemporaryDir>
@@ -684,6 +685,87 @@ private slots:
             QCOMPARE(cell(form, "No", abel), QString());
             QCOMPARE(cell(form, "H", abel), QStringLiteral("Gefunden (Note:E2)"));
         });
+    }
+
+    // Marking acts on the rows the filter shows; "Filter aus" ends and clears the filter.
+    void markingFollowsTheFilter()
+    {
+        TLDImportPara para;
+        para.Art = 1;
+        const QStringList slLD = {QStringList{"5a", "A", "M", "", ""}.join(ListSep),
+                                  QStringList{"5a", "B", "M", "", ""}.join(ListSep),
+                                  QStringList{"6b", "C", "M", "", ""}.join(ListSep)};
+        runDialog(slLD, para, [&](TfLDImport &form) {
+            form.Action_Einlesen->trigger();
+            grid::Grid &g = *form.asgLD;
+            QVERIFY(g.filterDropDowns());
+            grid::FilterCondition c;
+            c.column = form.ColByCode(QStringLiteral("K"));
+            c.condition = QStringLiteral("5a");
+            g.addFilter(c);
+            g.setFilterActive(true);
+            auto checks = [&] {
+                QString s;
+                for (int r = 1; r < g.rowCount(); ++r)
+                    s += g.isChecked(0, r) ? u'x' : u'-';
+                return s;
+            };
+            form.Action_AlleMarkieren->trigger();
+            QCOMPARE(checks(), QStringLiteral("xx-"));
+            g.setChecked(0, 1, false);
+            form.Action_MarkierungenUmkehren->trigger();
+            QCOMPARE(checks(), QStringLiteral("x--"));
+            form.Action_FilterAus->trigger();
+            QVERIFY(!g.filterDropDowns());
+            QVERIFY(g.filters().isEmpty());
+            QCOMPARE(g.shownRowCount(), 4);
+            form.Action_AlleMarkieren->trigger();
+            QCOMPARE(checks(), QStringLiteral("xxx"));
+            form.Action_KeinenMarkieren->trigger();
+            QCOMPARE(checks(), QStringLiteral("---"));
+            form.Action_FilterAn->trigger();
+            QVERIFY(g.filterDropDowns());
+        });
+    }
+
+    // "Schließen" and Esc end the dialog with Close, the close box with Cancel; neither is OK.
+    // While it is open, the caption shows the current hint.
+    void closingAndCaption_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Schließen, 1 Esc, 2 close box
+        QTest::addColumn<int>("result");
+        QTest::newRow("Schließen") << 0 << int(TfLDImport::mrClose);
+        QTest::newRow("Esc") << 1 << int(TfLDImport::mrClose);
+        QTest::newRow("close box") << 2 << int(TfLDImport::mrCancel);
+    }
+
+    void closingAndCaption()
+    {
+        QFETCH(int, how);
+        QFETCH(int, result);
+        int ended = -1;
+        QString caption;
+        LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) -> int {
+            form.show();
+            QStatusTipEvent tip(QStringLiteral("kurz|Angezeigte Importdaten prüfen"));
+            QCoreApplication::sendEvent(&form, &tip);
+            caption = form.windowTitle();
+            if (how == 0)
+                form.agbSchliessen->click();
+            else if (how == 1)
+                QTest::keyClick(form.asgLD->view(), Qt::Key_Escape);
+            else
+                form.close();
+            ended = form.result();
+            return ended;
+        });
+        TLDImportPara para;
+        tFormular f;
+        const bool ok = ExecuteLDImport({}, para, f);
+        SetLDImportHandler(previous);
+        QCOMPARE(caption, QStringLiteral("Leistungsdatenimport: Angezeigte Importdaten prüfen"));
+        QCOMPARE(ended, result);
+        QVERIFY(!ok);
     }
 
     // ---- taking over ----------------------------------------------------------------------
