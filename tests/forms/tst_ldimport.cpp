@@ -399,6 +399,30 @@ private slots:
         }
     }
 
+    // A line of megabytes, a header of half a million fields and 200,000 lines all give rows.
+    void largeInputsGiveRows()
+    {
+        QList<TLDImportRow> rows;
+        tFeldIds ids;
+        const QByteArray longName(4 * 1024 * 1024, 'x');
+        QCOMPARE(ReadLDImportCsv("Klasse;Name;Fach\n5a;" + longName + ";M\n", rows, ids), TLDImportReadResult::Read);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].Name.size(), longName.size());
+        QCOMPARE(rows[0].Fach, QStringLiteral("M"));
+
+        const QByteArray wideHeader = "Klasse;Name" + QByteArray(500000, ';') + "Fach\n5a;Z\n";
+        QCOMPARE(ReadLDImportCsv(wideHeader, rows, ids), TLDImportReadResult::Read);
+        QCOMPARE(ids[fidFach], 500002);
+        QCOMPARE(rows.size(), 1);
+
+        QByteArray many("Klasse;Name;Fach\r\n");
+        for (int i = 0; i < 200000; ++i)
+            many += "5a;N" + QByteArray::number(i) + ";M\r\n";
+        QCOMPARE(ReadLDImportCsv(many, rows, ids), TLDImportReadResult::Read);
+        QCOMPARE(rows.size(), 200000);
+        QCOMPARE(rows.last().Name, QStringLiteral("N199999"));
+    }
+
     // The one-pass split gives exactly the fields the field-by-field reading gives.
     void splitMatchesFieldByField_data()
     {

@@ -791,6 +791,7 @@ void TfLDImport::Uebernehmen()
             if (g.cell(H, row).contains(QLatin1String("gespeichert")))
                 Geschrieben = true;
     }
+    sizeHinweisColumn();
     EndWaitCursor();
     if (failed && m_writeError)
         ShowDBError(QStringLiteral("Die Importdaten konnten nicht in die Datenbank übernommen werden"),
