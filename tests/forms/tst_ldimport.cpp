@@ -14,6 +14,7 @@
 #include "platform/ui/OpenFileDialog.h"
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Text.h"
+#include "support/ExportScript.h"
 #include "support/OpenFileScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
@@ -749,6 +750,16 @@ private slots:
             QCOMPARE(checks(), QStringLiteral("---"));
             form.Action_FilterAn->trigger();
             QVERIFY(g.filterDropDowns());
+
+            // Export writes what the grid shows, through the format dialog.
+            ScriptedMessages quiet;
+            ExportFormatScript formats;
+            const QString out = m_dir->filePath(QStringLiteral("export.csv"));
+            formats.answers.append({QLatin1Char('C'), out});
+            form.Action_Export->trigger();
+            QCOMPARE(formats.presets.size(), 1);
+            const QString written = QString::fromUtf8(testsupport::readFile(out));
+            QVERIFY2(written.contains(QLatin1String("6b;C;M")), qPrintable(written));
         });
     }
 
