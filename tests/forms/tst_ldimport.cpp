@@ -451,14 +451,25 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("standardMessage");
         QTest::addColumn<int>("dataRows");
-        QTest::newRow("no file name") << "" << QByteArray() << "Importdatei nicht festgelegt" << "" << 1;
-        QTest::newRow("missing file") << "missing" << QByteArray() << "Importdatei nicht gefunden" << "" << 1;
+        QTest::addColumn<QStringList>("names"); // the Name column, in shown order
+        QTest::newRow("no file name") << "" << QByteArray() << "Importdatei nicht festgelegt" << "" << 1
+                                      << QStringList{""};
+        QTest::newRow("missing file") << "missing" << QByteArray() << "Importdatei nicht gefunden" << "" << 1
+                                      << QStringList{""};
         QTest::newRow("header refused")
             << "refused.csv" << QByteArray("Klasse;Vorname;Fach\n5a;Anna;M\n") << ""
-            << "Die notwendigen Felder \"Klasse\", \"Name\" und \"Fach\" konnten nicht ermittelt werden!" << 1;
-        QTest::newRow("empty file") << "empty.csv" << QByteArray() << "" << "" << 1;
+            << "Die notwendigen Felder \"Klasse\", \"Name\" und \"Fach\" konnten nicht ermittelt werden!" << 1
+            << QStringList{""};
+        QTest::newRow("empty file") << "empty.csv" << QByteArray() << "" << "" << 1 << QStringList{""};
         QTest::newRow("three rows") << "three.csv" << QByteArray("Klasse;Name;Fach\n5a;B;M\n5a;A;M\n5a;C;D\n") << ""
-                                    << "" << 3;
+                                    << "" << 3 << QStringList{"C", "A", "B"};
+        QTest::newRow("Windows-1252 with one UTF-8 line")
+            << "mixed.csv" << QByteArray("Klasse;Name;Fach\r\n5a;J\xf6rg;M\r\n5a;\xc3\x9cmit;M\r\n") << "" << "" << 2
+            << QStringList{QStringLiteral("Jörg"), QStringLiteral("Ümit")};
+        QByteArray utf16("\xff\xfe", 2);
+        for (QChar c : QStringLiteral("Kl.\tName\tFach\r\n5a\tÖz\tM\r\n"))
+            utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+        QTest::newRow("UTF-16LE with mark") << "utf16.csv" << utf16 << "" << "" << 1 << QStringList{QStringLiteral("Öz")};
     }
 
     void readingMessages()
@@ -468,6 +479,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(QString, standardMessage);
         QFETCH(int, dataRows);
+        QFETCH(QStringList, names);
         QString path;
         if (file == QLatin1String("missing"))
             path = m_dir->filePath(QStringLiteral("nowhere.csv"));
@@ -485,6 +497,10 @@ private slots:
         runDialog({}, para, [&](TfLDImport &form) {
             readCsv(form, path);
             QCOMPARE(form.asgLD->rowCount() - 1, dataRows);
+            QStringList shownNames;
+            for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                shownNames << cell(form, "N", r);
+            QCOMPARE(shownNames, names);
             if (message.isEmpty())
                 for (int r = 1; r < form.asgLD->rowCount(); ++r)
                     QVERIFY(form.asgLD->hasCheckBox(0, r) && !form.asgLD->isChecked(0, r));
