@@ -28,8 +28,8 @@
 #include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QToolButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <csignal>
@@ -88,10 +88,10 @@ StoredRows readWithMdbExport(const QString &fn)
 // as plain digits), so both can be compared.
 StoredRows readWithMdbReader(const QString &fn)
 {
-    const QString script = QStringLiteral(
-        "import('mdb-reader').then(m => { const R = m.default; const fs = require('fs');"
-        "const r = new R(fs.readFileSync(process.argv[1]), { password: process.argv[2] });"
-        "console.log(JSON.stringify(r.getTable('SchuelerLeistungsDaten').getData())); });");
+    const QString script =
+        QStringLiteral("import('mdb-reader').then(m => { const R = m.default; const fs = require('fs');"
+                       "const r = new R(fs.readFileSync(process.argv[1]), { password: process.argv[2] });"
+                       "console.log(JSON.stringify(r.getTable('SchuelerLeistungsDaten').getData())); });");
     QProcess p;
     p.setWorkingDirectory(QStringLiteral(GVQ_SOURCE_DIR "/tests/interop"));
     p.start(QStringLiteral("node"), {QStringLiteral("-e"), script, fn, dbPassword()});
@@ -145,8 +145,8 @@ QByteArray csvOf(const QList<ImportLine> &lines)
 }
 
 // A read row with the columns the cases look at.
-TLDImportRow readRow(const QString &Klasse, const QString &Name, const QString &Fach, const QString &Note = {},
-                     const QString &Punkte = {}, const QString &FS = {})
+TLDImportRow readRow(const QString &Klasse, const QString &Name, const QString &Fach,
+                     const QString &Note = {}, const QString &Punkte = {}, const QString &FS = {})
 {
     TLDImportRow r;
     r.Klasse = Klasse;
@@ -193,13 +193,15 @@ private:
                             {"Art", n.art},
                             {"Sortierung", sort++}});
         auto row = [&](int id, const char *zeigen, const char *klasse, const char *pupil, const char *fach,
-                       const char *kurs, const char *art, const char *note, const char *punkte, const char *jg) {
-            gradefile::Row r{{"Zeigen", zeigen},   {"Klasse", klasse}, {"Name", pupil},
-                             {"FachBez", fach},    {"KurzBez", kurs},  {"Kursartkrz", art},
-                             {"NotenKrz", note},   {"Punkte", punkte}, {"FehlStd", "2"},
-                             {"uFehlStd", "0"},    {"Warnung", "-"},   {"S_GUID", QString("G%1").arg(id)},
-                             {"Leistung_ID", id},  {"ASDJahrgang", jg}, {"Lernentw", ""},
-                             {"Modifiziert", id == 14}};
+                       const char *kurs, const char *art, const char *note, const char *punkte,
+                       const char *jg) {
+            gradefile::Row r{
+                {"Zeigen", zeigen},       {"Klasse", klasse},  {"Name", pupil},
+                {"FachBez", fach},        {"KurzBez", kurs},   {"Kursartkrz", art},
+                {"NotenKrz", note},       {"Punkte", punkte},  {"FehlStd", "2"},
+                {"uFehlStd", "0"},        {"Warnung", "-"},    {"S_GUID", QString("G%1").arg(id)},
+                {"Leistung_ID", id},      {"ASDJahrgang", jg}, {"Lernentw", ""},
+                {"Modifiziert", id == 14}};
             if (schema.leaveOutColumns.contains(QStringLiteral("SchuelerLeistungsDaten.Punkte")))
                 r.removeIf([](const auto &p) { return p.first == QLatin1String("Punkte"); });
             f.add("SchuelerLeistungsDaten", r);
@@ -236,8 +238,8 @@ private:
 
     // Runs the dialog through ExecuteLDImport with Body driving it; the dialog ends with
     // "Schließen".
-    bool runDialog(const QStringList &slLD, TLDImportPara &para, const std::function<void(TfLDImport &)> &body,
-                   tFormular *fenster = nullptr)
+    bool runDialog(const QStringList &slLD, TLDImportPara &para,
+                   const std::function<void(TfLDImport &)> &body, tFormular *fenster = nullptr)
     {
         tFormular local;
         tFormular &f = fenster ? *fenster : local;
@@ -299,11 +301,12 @@ private:
         db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
         t.open();
         for (t.first(); !t.eof(); t.next())
-            rows.insert(t.asInteger(QStringLiteral("Leistung_ID")),
-                        {t.asString(QStringLiteral("NotenKrz")),
-                         t.hasField(QStringLiteral("Punkte")) ? t.asString(QStringLiteral("Punkte")) : QString(),
-                         t.asString(QStringLiteral("FehlStd")), t.asString(QStringLiteral("uFehlStd")),
-                         t.asBoolean(QStringLiteral("Modifiziert")) ? QStringLiteral("1") : QStringLiteral("0")});
+            rows.insert(
+                t.asInteger(QStringLiteral("Leistung_ID")),
+                {t.asString(QStringLiteral("NotenKrz")),
+                 t.hasField(QStringLiteral("Punkte")) ? t.asString(QStringLiteral("Punkte")) : QString(),
+                 t.asString(QStringLiteral("FehlStd")), t.asString(QStringLiteral("uFehlStd")),
+                 t.asBoolean(QStringLiteral("Modifiziert")) ? QStringLiteral("1") : QStringLiteral("0")});
         return rows;
     }
 
@@ -341,19 +344,21 @@ private slots:
         using R = TLDImportRow;
         const auto read = TLDImportReadResult::Read;
 
-        QTest::newRow("short names, any case, points") << QByteArray("kL.;NAME;fach;pKTE.\r\n5a;Zett, Anna;M;11\r\n")
-                                                       << read << QList<R>{readRow("5a", "Zett, Anna", "M", "", "11")};
-        QTest::newRow("surname and first name") << QByteArray("Klasse;Nachname;Vorname;Fach\n5a;Zett;Anna;M\n")
-                                                << read << QList<R>{readRow("5a", "Zett, Anna", "M")};
+        QTest::newRow("short names, any case, points")
+            << QByteArray("kL.;NAME;fach;pKTE.\r\n5a;Zett, Anna;M;11\r\n") << read
+            << QList<R>{readRow("5a", "Zett, Anna", "M", "", "11")};
+        QTest::newRow("surname and first name")
+            << QByteArray("Klasse;Nachname;Vorname;Fach\n5a;Zett;Anna;M\n") << read
+            << QList<R>{readRow("5a", "Zett, Anna", "M")};
         QTest::newRow("Name wins over its parts")
             << QByteArray("Klasse;Nachname;Vorname;Name;Fach\n5a;Zett;Anna;Zett, A.;M\n") << read
             << QList<R>{readRow("5a", "Zett, A.", "M")};
-        QTest::newRow("blank before Klasse refused")
-            << QByteArray(" Klasse;Name;Fach\n5a;Zett, Anna;M\n") << TLDImportReadResult::HeaderRefused << QList<R>{};
-        QTest::newRow("no subject refused")
-            << QByteArray("Klasse;Name;Note\n5a;Zett, Anna;2\n") << TLDImportReadResult::HeaderRefused << QList<R>{};
-        QTest::newRow("only a surname refused")
-            << QByteArray("Klasse;Nachname;Fach\n5a;Zett;M\n") << TLDImportReadResult::HeaderRefused << QList<R>{};
+        QTest::newRow("blank before Klasse refused") << QByteArray(" Klasse;Name;Fach\n5a;Zett, Anna;M\n")
+                                                     << TLDImportReadResult::HeaderRefused << QList<R>{};
+        QTest::newRow("no subject refused") << QByteArray("Klasse;Name;Note\n5a;Zett, Anna;2\n")
+                                            << TLDImportReadResult::HeaderRefused << QList<R>{};
+        QTest::newRow("only a surname refused") << QByteArray("Klasse;Nachname;Fach\n5a;Zett;M\n")
+                                                << TLDImportReadResult::HeaderRefused << QList<R>{};
         QTest::newRow("last occurrence wins") << QByteArray("Klasse;Fach;Klasse;Name\n5a;M;7b;Zett, Anna\n")
                                               << read << QList<R>{readRow("7b", "Zett, Anna", "M")};
         QTest::newRow("short and empty lines")
@@ -361,24 +366,26 @@ private slots:
             << QList<R>{readRow("5a", "Zett, ", ""), readRow("", ", ", "")};
         QTest::newRow("quoted separator") << QByteArray("Klasse,Name,Fach\n5a,\"Müller, Anna\",M\n") << read
                                           << QList<R>{readRow("5a", "Müller, Anna", "M")};
-        QTest::newRow("tab separated") << QByteArray("Klasse\tName\tFach\tFS\n5a\tZett, Anna\tM;x\t3\n") << read
-                                       << QList<R>{readRow("5a", "Zett, Anna", "M;x", "", "", "3")};
-        QTest::newRow("fields untrimmed")
-            << QByteArray("Klasse;Name;Fach;Note\n 5a ;Zett, Anna ;M; 2\n") << read
-            << QList<R>{readRow(" 5a ", "Zett, Anna ", "M", " 2")};
+        QTest::newRow("tab separated") << QByteArray("Klasse\tName\tFach\tFS\n5a\tZett, Anna\tM;x\t3\n")
+                                       << read << QList<R>{readRow("5a", "Zett, Anna", "M;x", "", "", "3")};
+        QTest::newRow("fields untrimmed") << QByteArray("Klasse;Name;Fach;Note\n 5a ;Zett, Anna ;M; 2\n")
+                                          << read << QList<R>{readRow(" 5a ", "Zett, Anna ", "M", " 2")};
         QTest::newRow("only the header") << QByteArray("Klasse;Name;Fach\r\n") << read << QList<R>{};
         QTest::newRow("empty file") << QByteArray() << TLDImportReadResult::Empty << QList<R>{};
         QTest::newRow("Windows-1252 with one UTF-8 line")
             << QByteArray("Klasse;Name;Fach\n5a;M\xfcller, J\xf6rg;M\n5a;M\xc3\xbcller, Anna;M\n") << read
-            << QList<R>{readRow("5a", QStringLiteral("Müller, Jörg"), "M"), readRow("5a", QStringLiteral("Müller, Anna"), "M")};
+            << QList<R>{readRow("5a", QStringLiteral("Müller, Jörg"), "M"),
+                        readRow("5a", QStringLiteral("Müller, Anna"), "M")};
         QByteArray utf16("\xff\xfe", 2);
         for (QChar c : QStringLiteral("Klasse;Name;Fach\r\n5a;Öz, Ülkü;M\r\n"))
             utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
-        QTest::newRow("UTF-16LE with mark") << utf16 << read << QList<R>{readRow("5a", QStringLiteral("Öz, Ülkü"), "M")};
-        QTest::newRow("unbalanced quote") << QByteArray("Klasse;Name;Fach\n5a;\"Zett;M\n") << read
-                                          << QList<R>{readRow("5a", "", "")};
+        QTest::newRow("UTF-16LE with mark")
+            << utf16 << read << QList<R>{readRow("5a", QStringLiteral("Öz, Ülkü"), "M")};
+        QTest::newRow("unbalanced quote")
+            << QByteArray("Klasse;Name;Fach\n5a;\"Zett;M\n") << read << QList<R>{readRow("5a", "", "")};
         QTest::newRow("NUL bytes") << QByteArray("Klasse;Name;Fach\n5\0a;Z;M\n", 25) << read
-                                   << QList<R>{readRow(QStringLiteral("5") + QChar(0) + QStringLiteral("a"), "Z", "M")};
+                                   << QList<R>{readRow(QStringLiteral("5") + QChar(0) + QStringLiteral("a"),
+                                                       "Z", "M")};
     }
 
     void readCsv()
@@ -406,7 +413,8 @@ private slots:
         QList<TLDImportRow> rows;
         tFeldIds ids;
         const QByteArray longName(4 * 1024 * 1024, 'x');
-        QCOMPARE(ReadLDImportCsv("Klasse;Name;Fach\n5a;" + longName + ";M\n", rows, ids), TLDImportReadResult::Read);
+        QCOMPARE(ReadLDImportCsv("Klasse;Name;Fach\n5a;" + longName + ";M\n", rows, ids),
+                 TLDImportReadResult::Read);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].Name.size(), longName.size());
         QCOMPARE(rows[0].Fach, QStringLiteral("M"));
@@ -452,24 +460,27 @@ private slots:
         QTest::addColumn<QString>("standardMessage");
         QTest::addColumn<int>("dataRows");
         QTest::addColumn<QStringList>("names"); // the Name column, in shown order
-        QTest::newRow("no file name") << "" << QByteArray() << "Importdatei nicht festgelegt" << "" << 1
-                                      << QStringList{""};
-        QTest::newRow("missing file") << "missing" << QByteArray() << "Importdatei nicht gefunden" << "" << 1
-                                      << QStringList{""};
+        QTest::newRow("no file name") << "" << QByteArray() << "Importdatei nicht festgelegt"
+                                      << "" << 1 << QStringList{""};
+        QTest::newRow("missing file") << "missing" << QByteArray() << "Importdatei nicht gefunden"
+                                      << "" << 1 << QStringList{""};
         QTest::newRow("header refused")
             << "refused.csv" << QByteArray("Klasse;Vorname;Fach\n5a;Anna;M\n") << ""
             << "Die notwendigen Felder \"Klasse\", \"Name\" und \"Fach\" konnten nicht ermittelt werden!" << 1
             << QStringList{""};
-        QTest::newRow("empty file") << "empty.csv" << QByteArray() << "" << "" << 1 << QStringList{""};
-        QTest::newRow("three rows") << "three.csv" << QByteArray("Klasse;Name;Fach\n5a;B;M\n5a;A;M\n5a;C;D\n") << ""
+        QTest::newRow("empty file") << "empty.csv" << QByteArray() << ""
+                                    << "" << 1 << QStringList{""};
+        QTest::newRow("three rows") << "three.csv" << QByteArray("Klasse;Name;Fach\n5a;B;M\n5a;A;M\n5a;C;D\n")
+                                    << ""
                                     << "" << 3 << QStringList{"C", "A", "B"};
         QTest::newRow("Windows-1252 with one UTF-8 line")
-            << "mixed.csv" << QByteArray("Klasse;Name;Fach\r\n5a;J\xf6rg;M\r\n5a;\xc3\x9cmit;M\r\n") << "" << "" << 2
-            << QStringList{QStringLiteral("Jörg"), QStringLiteral("Ümit")};
+            << "mixed.csv" << QByteArray("Klasse;Name;Fach\r\n5a;J\xf6rg;M\r\n5a;\xc3\x9cmit;M\r\n") << ""
+            << "" << 2 << QStringList{QStringLiteral("Jörg"), QStringLiteral("Ümit")};
         QByteArray utf16("\xff\xfe", 2);
         for (QChar c : QStringLiteral("Kl.\tName\tFach\r\n5a\tÖz\tM\r\n"))
             utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
-        QTest::newRow("UTF-16LE with mark") << "utf16.csv" << utf16 << "" << "" << 1 << QStringList{QStringLiteral("Öz")};
+        QTest::newRow("UTF-16LE with mark") << "utf16.csv" << utf16 << ""
+                                            << "" << 1 << QStringList{QStringLiteral("Öz")};
     }
 
     void readingMessages()
@@ -522,8 +533,9 @@ private slots:
     // first, and Cancel keeps the grid.
     void readingSortsAndAsksBeforeReplacing()
     {
-        const QString three = csvFile(QStringLiteral("s3.csv"), "Klasse;Name;Fach\n6b;Beta;M\n5a;Zeta;M\n5a;Alpha;M\n"
-                                                                 "5a;Mu;D\n");
+        const QString three =
+            csvFile(QStringLiteral("s3.csv"), "Klasse;Name;Fach\n6b;Beta;M\n5a;Zeta;M\n5a;Alpha;M\n"
+                                              "5a;Mu;D\n");
         const QString one = csvFile(QStringLiteral("s1.csv"), "Klasse;Name;Fach\n7c;Solo;E\n");
         ScriptedMessages msgs;
         TLDImportPara para;
@@ -533,8 +545,7 @@ private slots:
             msgs.answer(MsgResult::Cancel);
             readCsv(form, one);
             QCOMPARE(msgs.shown().size(), 1);
-            QCOMPARE(msgs.last().Instruction,
-                     QStringLiteral("Angezeigte Daten werden gelöscht!"));
+            QCOMPARE(msgs.last().Instruction, QStringLiteral("Angezeigte Daten werden gelöscht!"));
             QCOMPARE(rowKeys(form).size(), 4);
             msgs.answer(MsgResult::OK);
             readCsv(form, one);
@@ -627,7 +638,8 @@ private slots:
                     meier << i;
             QCOMPARE(meier.size(), 2);
             const int byList = cell(form, "ID", meier[0]) == QString::number(first) &&
-                                       cell(form, "Ku", meier[0]) == firstKurs && firstKurs != QLatin1String("M-GK2")
+                                       cell(form, "Ku", meier[0]) == firstKurs &&
+                                       firstKurs != QLatin1String("M-GK2")
                                    ? meier[0]
                                    : meier[1];
             const int gk = byList == meier[0] ? meier[1] : meier[0];
@@ -652,14 +664,22 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("font");
         QTest::addColumn<bool>("bold");
-        QTest::newRow("grade 2") << "No" << "2-" << QColor(0, 128, 0) << true;
-        QTest::newRow("grade 3") << "No" << "3" << QColor(Qt::black) << true;
-        QTest::newRow("grade 5") << "No" << "5" << QColor(255, 0, 0) << true;
-        QTest::newRow("grade x") << "No" << "x" << QColor(Qt::black) << false;
-        QTest::newRow("points 10") << "P" << "10" << QColor(0, 128, 0) << true;
-        QTest::newRow("points 5") << "P" << "5" << QColor(Qt::black) << true;
-        QTest::newRow("points 4") << "P" << "4" << QColor(255, 0, 0) << true;
-        QTest::newRow("points no number") << "P" << "abc" << QColor(255, 0, 0) << true;
+        QTest::newRow("grade 2") << "No"
+                                 << "2-" << QColor(0, 128, 0) << true;
+        QTest::newRow("grade 3") << "No"
+                                 << "3" << QColor(Qt::black) << true;
+        QTest::newRow("grade 5") << "No"
+                                 << "5" << QColor(255, 0, 0) << true;
+        QTest::newRow("grade x") << "No"
+                                 << "x" << QColor(Qt::black) << false;
+        QTest::newRow("points 10") << "P"
+                                   << "10" << QColor(0, 128, 0) << true;
+        QTest::newRow("points 5") << "P"
+                                  << "5" << QColor(Qt::black) << true;
+        QTest::newRow("points 4") << "P"
+                                  << "4" << QColor(255, 0, 0) << true;
+        QTest::newRow("points no number") << "P"
+                                          << "abc" << QColor(255, 0, 0) << true;
     }
 
     void gradeCellLook()
@@ -691,8 +711,9 @@ private slots:
     {
         m_fn = gradeFile(QStringLiteral("edit.gvq"));
         openFile(m_fn);
-        const QString csv = csvFile(QStringLiteral("edit.csv"),
-                                    csvOf({{"5a", "Zett, Anna", "X"}, {"5a", "Abel, Bert", "D", "", "", "3"}}));
+        const QString csv =
+            csvFile(QStringLiteral("edit.csv"),
+                    csvOf({{"5a", "Zett, Anna", "X"}, {"5a", "Abel, Bert", "D", "", "", "3"}}));
         TLDImportPara para;
         runDialog({}, para, [&](TfLDImport &form) {
             readCsv(form, csv);
@@ -847,21 +868,26 @@ private slots:
             << QMap<int, Stored>{{10, st("3", "08", "2", "0")}, {12, st("3", "08", "2", "0")}};
         QTest::newRow("empty uFS stays empty")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", ""}}
-            << QStringList{"Bewertung fehlt, Fehlzeiten gespeichert"} << QMap<int, Stored>{{10, st("2", "11", "5", "")}};
+            << QStringList{"Bewertung fehlt, Fehlzeiten gespeichert"}
+            << QMap<int, Stored>{{10, st("2", "11", "5", "")}};
         QTest::newRow("AGGT takes E1 and refuses 2")
-            << QList<ImportLine>{{"5a", "Abel, Bert", "D", "", "", "E1"}, {"5a", "Abel, Bert", "D", "", "", "2"}}
+            << QList<ImportLine>{{"5a", "Abel, Bert", "D", "", "", "E1"},
+                                 {"5a", "Abel, Bert", "D", "", "", "2"}}
             << QStringList{"Bewertung gespeichert", "Bewertung falsch"}
             << QMap<int, Stored>{{11, st("E1", "", "2", "0")}};
         QTest::newRow("lower secondary: only the short list")
-            << QList<ImportLine>{{"5a", "Abel, Bert", "M", "", "", "1+"}, {"Q1", "Meier, Carla", "M", "M-GK2", "", "1+"}}
+            << QList<ImportLine>{{"5a", "Abel, Bert", "M", "", "", "1+"},
+                                 {"Q1", "Meier, Carla", "M", "M-GK2", "", "1+"}}
             << QStringList{"Bewertung falsch", "Bewertung gespeichert"}
             << QMap<int, Stored>{{13, st("1+", "15", "2", "0")}};
         QTest::newRow("a note of blanks counts as empty")
-            << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "  ", "05"}, {"5a", "Abel, Bert", "M", "", "", " ", ""}}
+            << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "  ", "05"},
+                                 {"5a", "Abel, Bert", "M", "", "", " ", ""}}
             << QStringList{"Bewertung gespeichert", "Bewertung fehlt"}
             << QMap<int, Stored>{{12, st("4", "05", "2", "0")}};
         QTest::newRow("the list key is written; a key's beginning is no key")
-            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", " at "}, {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "0"}}
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", " at "},
+                                 {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "0"}}
             << QStringList{"Bewertung gespeichert", "Bewertung falsch"}
             << QMap<int, Stored>{{10, st("AT", "--", "2", "0")}};
         QTest::newRow("uFS or FS that is no whole number: absences as they are")
@@ -872,7 +898,8 @@ private slots:
         QTest::newRow("two lines for one grade row: the second sees the first")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""},
                                  {"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""}}
-            << QStringList{"Bewertung gespeichert, Fehlzeiten gespeichert", "Bewertungen gleich, Fehlzeiten gleich"}
+            << QStringList{"Bewertung gespeichert, Fehlzeiten gespeichert",
+                           "Bewertungen gleich, Fehlzeiten gleich"}
             << QMap<int, Stored>{{10, st("4", "05", "3", "")}};
     }
 
@@ -934,9 +961,10 @@ private slots:
         m_fn = gradeFile(QStringLiteral("shown.gvq"));
         const StoredRows before = readOwn(m_fn);
         openFile(m_fn);
-        const QString csv = csvFile(QStringLiteral("shown.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "5"},
-                                                                        {"5a", "Nobody", "M", "", "", "5"},
-                                                                        {"Q1", "Meier, Carla", "M", "M-LK1", "", "5"}}));
+        const QString csv =
+            csvFile(QStringLiteral("shown.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "5"},
+                                                        {"5a", "Nobody", "M", "", "", "5"},
+                                                        {"Q1", "Meier, Carla", "M", "M-LK1", "", "5"}}));
         ScriptedMessages msgs;
         TLDImportPara para;
         runDialog({}, para, [&](TfLDImport &form) {
@@ -984,7 +1012,8 @@ private slots:
         l.Leistung_ID = 10;
         l.ASDJahrgang = QStringLiteral("05");
         JQVDat.lstLeistungen = {l};
-        const QString csv = csvFile(QStringLiteral("nopoints.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "4", "", "6", "1"}}));
+        const QString csv = csvFile(QStringLiteral("nopoints.csv"),
+                                    csvOf({{"5a", "Zett, Anna", "M", "", "", "4", "", "6", "1"}}));
         ScriptedMessages msgs;
         TLDImportPara para;
         runDialog({}, para, [&](TfLDImport &form) {
@@ -992,7 +1021,8 @@ private slots:
             form.Action_Pruefen->trigger();
             msgs.answer(MsgResult::Yes);
             form.Action_Uebernehmen->trigger();
-            QCOMPARE(cell(form, "H", 1), QStringLiteral("Fehler beim Speichern der Bewertung, Fehlzeiten gespeichert"));
+            QCOMPARE(cell(form, "H", 1),
+                     QStringLiteral("Fehler beim Speichern der Bewertung, Fehlzeiten gespeichert"));
         });
         closeFile();
         const Stored s = readOwn(m_fn).value(10);
@@ -1008,9 +1038,10 @@ private slots:
         m_fn = gradeFile(QStringLiteral("limit.gvq"));
         openFile(m_fn);
         const QByteArray bytes = testsupport::readFile(m_fn);
-        const QString csv = csvFile(QStringLiteral("limit.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "4", "", "9", ""},
-                                                                        {"5a", "Abel, Bert", "D", "", "", "E2", "", "7", "1"},
-                                                                        {"5a", "Abel, Bert", "M", "", "", "x"}}));
+        const QString csv =
+            csvFile(QStringLiteral("limit.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "4", "", "9", ""},
+                                                        {"5a", "Abel, Bert", "D", "", "", "E2", "", "7", "1"},
+                                                        {"5a", "Abel, Bert", "M", "", "", "x"}}));
         ScriptedMessages msgs;
         TLDImportPara para;
         bool written = runDialog({}, para, [&](TfLDImport &form) {
@@ -1026,11 +1057,13 @@ private slots:
             QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
             QCOMPARE(testsupport::readFile(m_fn), bytes);
             QVERIFY(!QFile::exists(m_fn + QStringLiteral("-journal")));
-            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Zett, Anna", "M")),
-                     QStringLiteral("Fehler beim Speichern der Bewertung, Fehler beim Speichern der Fehlzeiten"));
+            QCOMPARE(
+                cell(form, "H", rowOf(form, "5a", "Zett, Anna", "M")),
+                QStringLiteral("Fehler beim Speichern der Bewertung, Fehler beim Speichern der Fehlzeiten"));
             QCOMPARE(cell(form, "H", rowOf(form, "5a", "Abel, Bert", "D")),
                      QStringLiteral("Bewertungen gleich, Fehler beim Speichern der Fehlzeiten"));
-            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Abel, Bert", "M")), QStringLiteral("Bewertung falsch"));
+            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Abel, Bert", "M")),
+                     QStringLiteral("Bewertung falsch"));
             QCOMPARE(msgs.shown().size(), 2);
             QCOMPARE(msgs.last().Kind, MsgKind::Error);
             QVERIFY(msgs.last().Content.startsWith(QLatin1String("Fehlermeldung:")));
@@ -1078,7 +1111,8 @@ private slots:
         for (int d = 1; d < G.shownRowCount(); ++d) {
             const int r = G.realRow(d);
             shown << QStringList{G.cell(klasse, r), G.cell(w->GetSpalte(QStringLiteral("N")), r),
-                                 G.cell(w->GetSpalte(QStringLiteral("F")), r), G.cell(w->GetSpalte(QStringLiteral("Ku")), r),
+                                 G.cell(w->GetSpalte(QStringLiteral("F")), r),
+                                 G.cell(w->GetSpalte(QStringLiteral("Ku")), r),
                                  G.cell(w->GetSpalte(QStringLiteral("KA")), r)}
                          .join(ListSep);
         }
@@ -1120,23 +1154,29 @@ private slots:
         para.Art = 1;
         tFormular f;
         f.L = 40, f.T = 50, f.W = 700, f.H = 400, f.ZoomFaktor = 3;
-        runDialog({QStringList{"5a", "A", "M", "", ""}.join(ListSep)}, para, [&](TfLDImport &form) {
-            QCOMPARE(form.atb_Zoom->value(), 3);
-            QCOMPARE(form.asgLD->zoom(), 3);
-            form.asgLD->moveColumn(form.ColByCode(QStringLiteral("No")), 1);
-            form.Action_Loeschen->trigger();
-            QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
-            form.Action_Einlesen->trigger();
-            QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
-            form.atb_Zoom->setValue(5);
-        }, &f);
+        runDialog(
+            {QStringList{"5a", "A", "M", "", ""}.join(ListSep)}, para,
+            [&](TfLDImport &form) {
+                QCOMPARE(form.atb_Zoom->value(), 3);
+                QCOMPARE(form.asgLD->zoom(), 3);
+                form.asgLD->moveColumn(form.ColByCode(QStringLiteral("No")), 1);
+                form.Action_Loeschen->trigger();
+                QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
+                form.Action_Einlesen->trigger();
+                QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
+                form.atb_Zoom->setValue(5);
+            },
+            &f);
         QCOMPARE(f.ZoomFaktor, 5);
         QVERIFY(!f.asgSettings[1].isEmpty());
-        runDialog({}, para, [&](TfLDImport &form) {
-            QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
-            QVERIFY(form.asgLD->isColumnHidden(form.ColByCode(QStringLiteral("ID"))));
-            QCOMPARE(form.windowTitle(), QStringLiteral("Leistungsdatenimport"));
-        }, &f);
+        runDialog(
+            {}, para,
+            [&](TfLDImport &form) {
+                QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
+                QVERIFY(form.asgLD->isColumnHidden(form.ColByCode(QStringLiteral("ID"))));
+                QCOMPARE(form.windowTitle(), QStringLiteral("Leistungsdatenimport"));
+            },
+            &f);
     }
 };
 

@@ -126,15 +126,15 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     agbPruefen = button(Action_Pruefen);
     agbUebernehmen = button(Action_Uebernehmen);
     agbSchliessen = button(Action_Schliessen);
-    agbEinlesen->setToolTip(
-        QStringList{QStringLiteral("Format: CSV:"), QStringLiteral("Einlesen der Schülerdaten aus Importdatei."),
-                    QStringLiteral("Leistungsdaten werden noch nicht in die Datenbank übertragen!"),
-                    QStringLiteral("Format: Windows-Zwischenablage"), QStringLiteral("(Copy & Paste)"),
-                    QStringLiteral("Anzeige der Leistungsdaten (Klasse, Name. Fach, Kurs, Art), so dass "),
-                    QStringLiteral("in die Spalte Note, Punkte, Fehlzeiten aus der Zwischenablage"),
-                    QStringLiteral("Daten eingefügt werden können."),
-                    QStringLiteral("Leistungsdaten werden noch nicht in die Datenbank übertragen!")}
-            .join(QLatin1Char('\n')));
+    agbEinlesen->setToolTip(QStringList{
+        QStringLiteral("Format: CSV:"), QStringLiteral("Einlesen der Schülerdaten aus Importdatei."),
+        QStringLiteral("Leistungsdaten werden noch nicht in die Datenbank übertragen!"),
+        QStringLiteral("Format: Windows-Zwischenablage"), QStringLiteral("(Copy & Paste)"),
+        QStringLiteral("Anzeige der Leistungsdaten (Klasse, Name. Fach, Kurs, Art), so dass "),
+        QStringLiteral("in die Spalte Note, Punkte, Fehlzeiten aus der Zwischenablage"),
+        QStringLiteral("Daten eingefügt werden können."),
+        QStringLiteral("Leistungsdaten werden noch nicht in die Datenbank übertragen!")}
+                                .join(QLatin1Char('\n')));
     agbPruefen->setToolTip(
         QStringLiteral("Angezeigte Schülerdaten prüfen:\nGibt es einen Datensatz in der Datenbank, der den "
                        "Daten zugeordnet werden kann?"));
@@ -264,15 +264,16 @@ void TfLDImport::buildActions()
                            QKeySequence(Qt::Key_F5));
     Action_Pruefen = make(QStringLiteral("Prüfen (F6)"), QStringLiteral("Angezeigte Importdaten prüfen"),
                           QKeySequence(Qt::Key_F6));
-    Action_Uebernehmen =
-        make(QStringLiteral("Übernehmen (F7)"),
-             QStringLiteral("Übernahme der angezeigten Leistungsdatenn in die Datenbank"), QKeySequence(Qt::Key_F7));
+    Action_Uebernehmen = make(QStringLiteral("Übernehmen (F7)"),
+                              QStringLiteral("Übernahme der angezeigten Leistungsdatenn in die Datenbank"),
+                              QKeySequence(Qt::Key_F7));
     Action_Schliessen = make(QStringLiteral("Schließen"), QStringLiteral("Dialog schließen"), {});
     Action_AlleMarkieren = make(QStringLiteral("Alle markieren"), QString(), {});
     Action_KeinenMarkieren = make(QStringLiteral("Keinen markieren"), QString(), {});
     Action_MarkierungenUmkehren = make(QStringLiteral("Markierungen umkehren"), QString(), {});
-    Action_Suchen = make(QStringLiteral("Suchen / ersetzen"), QStringLiteral("Zellinhalte suchen und ersetzen"),
-                         QKeySequence(Qt::CTRL | Qt::Key_H));
+    Action_Suchen =
+        make(QStringLiteral("Suchen / ersetzen"), QStringLiteral("Zellinhalte suchen und ersetzen"),
+             QKeySequence(Qt::CTRL | Qt::Key_H));
     Action_FilterAn = make(QStringLiteral("Filter an"), QStringLiteral("Filteranzeige aktiv"), {});
     Action_FilterAus = make(QStringLiteral("Filter aus"), QStringLiteral("Filteranzeige aus"), {});
     Action_Loeschen = make(QStringLiteral("Löschen"), QStringLiteral("Importdaten löschen"), {});
@@ -323,16 +324,26 @@ void TfLDImport::SetUpasgLD()
 int TfLDImport::ColByCode(const QString &Code) const
 {
     static const QHash<QString, QString> names = {
-        {QStringLiteral("N"), QStringLiteral("Name")},   {QStringLiteral("Na"), QStringLiteral("Name")},
-        {QStringLiteral("K"), QStringLiteral("Klasse")}, {QStringLiteral("Kl"), QStringLiteral("Klasse")},
-        {QStringLiteral("F"), QStringLiteral("Fach")},   {QStringLiteral("Fa"), QStringLiteral("Fach")},
-        {QStringLiteral("Ku"), QStringLiteral("Kurs")},  {QStringLiteral("KA"), QStringLiteral("Art")},
-        {QStringLiteral("A"), QStringLiteral("Art")},    {QStringLiteral("P"), QStringLiteral("Pkte.")},
-        {QStringLiteral("Pk"), QStringLiteral("Pkte.")}, {QStringLiteral("No"), QStringLiteral("Note")},
-        {QStringLiteral("uF"), QStringLiteral("uFS")},   {QStringLiteral("M"), QStringLiteral("M.")},
-        {QStringLiteral("W"), QStringLiteral("M.")},     {QStringLiteral("Zuw"), QStringLiteral("Zuw.")},
-        {QStringLiteral("Z"), QStringLiteral("Zuw.")},   {QStringLiteral("Kom"), QStringLiteral("Komp.")},
-        {QStringLiteral("Ko"), QStringLiteral("Komp.")}, {QStringLiteral("FB"), QStringLiteral("Fachbezogene Bemerkung")},
+        {QStringLiteral("N"), QStringLiteral("Name")},
+        {QStringLiteral("Na"), QStringLiteral("Name")},
+        {QStringLiteral("K"), QStringLiteral("Klasse")},
+        {QStringLiteral("Kl"), QStringLiteral("Klasse")},
+        {QStringLiteral("F"), QStringLiteral("Fach")},
+        {QStringLiteral("Fa"), QStringLiteral("Fach")},
+        {QStringLiteral("Ku"), QStringLiteral("Kurs")},
+        {QStringLiteral("KA"), QStringLiteral("Art")},
+        {QStringLiteral("A"), QStringLiteral("Art")},
+        {QStringLiteral("P"), QStringLiteral("Pkte.")},
+        {QStringLiteral("Pk"), QStringLiteral("Pkte.")},
+        {QStringLiteral("No"), QStringLiteral("Note")},
+        {QStringLiteral("uF"), QStringLiteral("uFS")},
+        {QStringLiteral("M"), QStringLiteral("M.")},
+        {QStringLiteral("W"), QStringLiteral("M.")},
+        {QStringLiteral("Zuw"), QStringLiteral("Zuw.")},
+        {QStringLiteral("Z"), QStringLiteral("Zuw.")},
+        {QStringLiteral("Kom"), QStringLiteral("Komp.")},
+        {QStringLiteral("Ko"), QStringLiteral("Komp.")},
+        {QStringLiteral("FB"), QStringLiteral("Fachbezogene Bemerkung")},
         {QStringLiteral("H"), QStringLiteral("Hinweis")},
     };
     const QString header = names.value(Code, Code);
@@ -432,8 +443,8 @@ void TfLDImport::fillFromCsv(const QString &FN)
         return;
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) {
-        ShowMsg(QStringLiteral("Die Datei\r") + FN + QStringLiteral("\rkann nicht gelesen werden!"), MsgKind::Error,
-                MsgButton::OK);
+        ShowMsg(QStringLiteral("Die Datei\r") + FN + QStringLiteral("\rkann nicht gelesen werden!"),
+                MsgKind::Error, MsgButton::OK);
         return;
     }
     f.close();
@@ -442,10 +453,11 @@ void TfLDImport::fillFromCsv(const QString &FN)
     case TLDImportReadResult::Empty:
         return;
     case TLDImportReadResult::HeaderRefused:
-        ui::showStandardMessage(ui::StandardMessageType::Error,
-                                QStringLiteral("Die notwendigen Felder \"Klasse\", \"Name\" und \"Fach\" konnten "
-                                               "nicht ermittelt werden!"),
-                                ui::StandardButton::OK);
+        ui::showStandardMessage(
+            ui::StandardMessageType::Error,
+            QStringLiteral("Die notwendigen Felder \"Klasse\", \"Name\" und \"Fach\" konnten "
+                           "nicht ermittelt werden!"),
+            ui::StandardButton::OK);
         return;
     case TLDImportReadResult::Read:
         break;
@@ -566,8 +578,8 @@ void TfLDImport::CheckRow(int Row)
         g.setCell(KA, Row, l.Kursartkrz);
         g.setCell(ID, Row, QString::number(index));
         g.setCell(H, Row,
-                  QStringLiteral("Gefunden (Note:") + (l.NotenKrz.isEmpty() ? QStringLiteral("-") : l.NotenKrz) +
-                      QLatin1Char(')'));
+                  QStringLiteral("Gefunden (Note:") +
+                      (l.NotenKrz.isEmpty() ? QStringLiteral("-") : l.NotenKrz) + QLatin1Char(')'));
         g.setChecked(0, Row, true);
     } else {
         g.setCell(ID, Row, QString());
@@ -618,7 +630,8 @@ QString TfLDImport::LeistungIDOfIndex(const QString &IndexText) const
     return QString::number(JQVDat.lstLeistungen.at(i).Leistung_ID);
 }
 
-bool TfLDImport::IsValidBewertung(const QString &ID, const QString &Feld, QString &Wert, const QString &Kursart)
+bool TfLDImport::IsValidBewertung(const QString &ID, const QString &Feld, QString &Wert,
+                                  const QString &Kursart)
 {
     if (TrimStr(Wert).isEmpty()) {
         Wert.clear();
@@ -721,8 +734,10 @@ QString TfLDImport::UebernehmeRow(int Row)
         if (fsOk && ufsOk && fs > 0 && fs >= ufs) {
             const QString newFS = QString::number(fs);
             const QString newuFS = ufsEmpty ? QString() : QString::number(ufs);
-            if (T.asString(QStringLiteral("FehlStd")) == newFS && T.asString(QStringLiteral("uFehlStd")) == newuFS) {
-                text = JoinWithSep(text, QStringLiteral("Fehlzeiten gleich"), QStringLiteral(", "), true, true);
+            if (T.asString(QStringLiteral("FehlStd")) == newFS &&
+                T.asString(QStringLiteral("uFehlStd")) == newuFS) {
+                text =
+                    JoinWithSep(text, QStringLiteral("Fehlzeiten gleich"), QStringLiteral(", "), true, true);
             } else {
                 try {
                     T.edit();
@@ -980,7 +995,8 @@ void TfLDImport::reject()
 
 // ---- opening ------------------------------------------------------------------------------
 
-bool ExecuteLDImport(const QStringList &slLD, TLDImportPara &LDImportPara, tFormular &Fenster, bool *Geschrieben)
+bool ExecuteLDImport(const QStringList &slLD, TLDImportPara &LDImportPara, tFormular &Fenster,
+                     bool *Geschrieben)
 {
     TfLDImport form;
     auto setBounds = [&] {

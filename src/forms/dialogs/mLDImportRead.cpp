@@ -22,9 +22,9 @@ struct HeaderName {
     tFIDs fid;
 };
 constexpr HeaderName HeaderNames[] = {
-    {"KLASSE", fidKlasse}, {"KL.", fidKlasse}, {"NAME", fidName},   {"NACHNAME", fidNachname},
-    {"VORNAME", fidVorname}, {"FACH", fidFach}, {"KURS", fidKurs},   {"ART", fidArt},
-    {"NOTE", fidNote},     {"PUNKTE", fidPunkte}, {"PKTE.", fidPunkte}, {"FS", fidFS},
+    {"KLASSE", fidKlasse},   {"KL.", fidKlasse},    {"NAME", fidName},    {"NACHNAME", fidNachname},
+    {"VORNAME", fidVorname}, {"FACH", fidFach},     {"KURS", fidKurs},    {"ART", fidArt},
+    {"NOTE", fidNote},       {"PUNKTE", fidPunkte}, {"PKTE.", fidPunkte}, {"FS", fidFS},
     {"UFS", fiduFS},
 };
 
@@ -93,8 +93,9 @@ TLDImportRow LDImportRowOf(const QString &Line, QChar Sep, const tFeldIds &Ids)
     const QStringList f = SplitQuotedFields(Line, Sep);
     TLDImportRow r;
     r.Klasse = fieldOf(f, Ids[fidKlasse]);
-    r.Name = Ids[fidName] > 0 ? fieldOf(f, Ids[fidName])
-                              : fieldOf(f, Ids[fidNachname]) + QStringLiteral(", ") + fieldOf(f, Ids[fidVorname]);
+    r.Name = Ids[fidName] > 0
+                 ? fieldOf(f, Ids[fidName])
+                 : fieldOf(f, Ids[fidNachname]) + QStringLiteral(", ") + fieldOf(f, Ids[fidVorname]);
     r.Fach = fieldOf(f, Ids[fidFach]);
     r.Kurs = fieldOf(f, Ids[fidKurs]);
     r.Art = fieldOf(f, Ids[fidArt]);

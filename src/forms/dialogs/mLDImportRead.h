@@ -13,8 +13,19 @@
 #include <array>
 
 // The fields an import file may name in its header line, in this order.
-enum tFIDs { fidKlasse, fidName, fidNachname, fidVorname, fidFach, fidKurs, fidArt, fidNote, fidPunkte,
-             fidFS, fiduFS };
+enum tFIDs {
+    fidKlasse,
+    fidName,
+    fidNachname,
+    fidVorname,
+    fidFach,
+    fidKurs,
+    fidArt,
+    fidNote,
+    fidPunkte,
+    fidFS,
+    fiduFS
+};
 constexpr int FIDCount = fiduFS + 1;
 
 // For each import field the 1-based number of its header field, -1 when the header lacks it.
@@ -36,9 +47,9 @@ struct TLDImportRow {
 };
 
 enum class TLDImportReadResult {
-    Empty,          // no line at all: nothing to show, nothing to say
-    HeaderRefused,  // the header names no class, no subject, or no pupil name
-    Read,           // Rows holds one row per line after the header (possibly none)
+    Empty,         // no line at all: nothing to show, nothing to say
+    HeaderRefused, // the header names no class, no subject, or no pupil name
+    Read,          // Rows holds one row per line after the header (possibly none)
 };
 
 // The fields of one CSV line, split once at every separator outside double quotes. Field N
