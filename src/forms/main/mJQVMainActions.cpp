@@ -17,7 +17,7 @@ void TFJQV::Action_LDImportExecute()
                         GetSpalte(QStringLiteral("F")), GetSpalte(QStringLiteral("Ku")),
                         GetSpalte(QStringLiteral("KA"))};
     QStringList slLD;
-    for (int d = G.fixedRows(); d < G.shownRowCount(); ++d) {
+    for (int d = 1; d < G.shownRowCount(); ++d) {
         const int row = G.realRow(d);
         QStringList fields;
         for (int c : cols)
