@@ -310,6 +310,18 @@ private:
         return rows;
     }
 
+    // The grade rows as our layer, mdb-export and mdb-reader read them must all be Expected.
+    static void readBack(const QString &fn, const StoredRows &expected)
+    {
+        QCOMPARE(readOwn(fn), expected);
+        if (!readersAvailable()) {
+            qWarning("mdb-export, node or mdb-reader missing: read back by our own layer only");
+            return;
+        }
+        QCOMPARE(readWithMdbExport(fn), expected);
+        QCOMPARE(readWithMdbReader(fn), expected);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -946,12 +958,8 @@ private slots:
         StoredRows expected = before;
         for (auto it = changes.cbegin(); it != changes.cend(); ++it)
             expected[it.key()] = it.value();
-        QCOMPARE(readOwn(m_fn), expected);
+        readBack(m_fn, expected);
         QCOMPARE(written, !changes.isEmpty());
-        if (!readersAvailable())
-            QSKIP("mdb-export, node or mdb-reader missing: read back by our own layer only");
-        QCOMPARE(readWithMdbExport(m_fn), expected);
-        QCOMPARE(readWithMdbReader(m_fn), expected);
     }
 
     // A row changed after its match is written nowhere, and a row checked by hand without a
@@ -988,7 +996,7 @@ private slots:
             QCOMPARE(cell(form, "H", meier), QStringLiteral("Gefunden (Note:2)"));
         });
         closeFile();
-        QCOMPARE(readOwn(m_fn), before);
+        readBack(m_fn, before);
     }
 
     // A rating the file refuses is dropped before the absences are written, so it is not
@@ -998,6 +1006,7 @@ private slots:
         gradefile::GradeSchema schema;
         schema.leaveOutColumns << QStringLiteral("SchuelerLeistungsDaten.Punkte");
         m_fn = gradeFile(QStringLiteral("nopoints.gvq"), schema);
+        const StoredRows before = readOwn(m_fn);
         QString name = m_fn;
         QVERIFY(dmJQV->OpenDBGVQ(name));
         JQVDat.IsOpenDBGVQ = true;
@@ -1025,10 +1034,10 @@ private slots:
                      QStringLiteral("Fehler beim Speichern der Bewertung, Fehlzeiten gespeichert"));
         });
         closeFile();
-        const Stored s = readOwn(m_fn).value(10);
-        QCOMPARE(s.NotenKrz, QStringLiteral("2"));
-        QCOMPARE(s.FehlStd, QStringLiteral("6"));
-        QCOMPARE(s.uFehlStd, QStringLiteral("1"));
+        StoredRows expected = before;
+        expected[10].FehlStd = QStringLiteral("6");
+        expected[10].uFehlStd = QStringLiteral("1");
+        readBack(m_fn, expected);
     }
 
     // A commit the file refuses (here: the journal cannot be written under a file-size limit)
@@ -1077,7 +1086,9 @@ private slots:
         });
         QVERIFY(written);
         closeFile();
-        QCOMPARE(readOwn(m_fn).value(10), (Stored{"4", "05", "9", "", "0"}));
+        StoredRows expected = readOwn(m_fn);
+        QCOMPARE(expected.value(10), (Stored{"4", "05", "9", "", "0"}));
+        readBack(m_fn, expected);
     }
 
     // ---- the main window's action ---------------------------------------------------------
