@@ -571,22 +571,25 @@ private slots:
         QCOMPARE(bytesOf(fn), before);
     }
 
-    // After a failed write, a later move of the same query must not post the half-written row.
+    // After a failed write, a later move of the same query must not post the half-written row:
+    // here the file lacks a column the measure is written to.
     void failedWriteLeavesNoPendingRow()
     {
-        const QString fn = measuresFile();
+        GradeSchema s = fixtures::variantSchema(QStringLiteral("full"));
+        s.leaveOutColumns = QStringList{QStringLiteral("Foerdermassnahmen.Faecher")};
+        const QString fn = measuresFile(s);
         open(fn);
         const QByteArray before = bytesOf(fn);
         ScriptedMessages msgs;
         db::Query Q(m_dm->conGVQ);
         QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"),
                         QStringLiteral("Where GU_ID = :GU_ID"), Q, QString(), {{QStringLiteral("GU_ID"), "{NEW}"}}));
-        tFoerderMassnahme FM = FullMeasure(QStringLiteral("{NEW}"));
-        FM.Faecher = QString(256, QChar(u'x'));
-        QVERIFY(!m_dm->WriteFoerderMassnahme(Q, FM, QLatin1Char('+')));
+        QVERIFY(!m_dm->WriteFoerderMassnahme(Q, FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction,
+                 QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden"));
         Q.first();
         Q.close();
-        QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(bytesOf(fn), before);
     }
 };
