@@ -26,6 +26,7 @@
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QtTest>
 
 namespace ir = independentreaders;
@@ -146,6 +147,14 @@ private:
             out << F.asgFoerderMassnahmen->cell(F.CbH_1(Code), r);
         return out;
     }
+    // Whether the toolbar shows the button (a toolbar hides its widgets through their actions).
+    static bool shown(TfFM &F, QPushButton *B)
+    {
+        for (QAction *a : F.atbSteuerung->actions())
+            if (F.atbSteuerung->widgetForAction(a) == B)
+                return a->isVisible();
+        return false;
+    }
     static QWidget *focus(TfFM &F) { return F.focusWidget() ? F.focusWidget() : &F; }
 
 private slots:
@@ -214,7 +223,7 @@ private slots:
             QVERIFY(!F.EditModus);
             QVERIFY(F.meInhaltl_Prozessbez_Komp->isReadOnly());
             QVERIFY(F.edFaecher->isReadOnly());
-            QVERIFY(F.btnSpeichern->isHidden() && F.btnAbbrechen->isHidden() && !F.btnSchliessen->isHidden());
+            QVERIFY(!shown(F, F.btnSpeichern) && !shown(F, F.btnAbbrechen) && shown(F, F.btnSchliessen));
             QVERIFY(F.btnAnlegen->isEnabled() && F.btnLoeschen->isEnabled());
             QVERIFY(F.edKlasse->isHidden() && F.edKurs->isHidden() && F.edLehrkraft->isHidden() &&
                     F.edFach->isHidden());
@@ -258,7 +267,7 @@ private slots:
             QCOMPARE(F.edFaecher->text(), QStringLiteral("M"));
             QCOMPARE(F.edAngelegtAm->text(), QStringLiteral("10.03.2026"));
             QCOMPARE(F.focusWidget(), F.edFaecher);
-            QVERIFY(!F.btnSpeichern->isHidden() && F.btnSchliessen->isHidden());
+            QVERIFY(shown(F, F.btnSpeichern) && shown(F, F.btnAbbrechen) && !shown(F, F.btnSchliessen));
             QVERIFY(!F.btnAnlegen->isEnabled());
             QCOMPARE(protocol(), QStringList{"Fördermaßnahme: Aufnehmen: Fach:  Fächer: M LK: "});
 

@@ -602,9 +602,16 @@ void TfFM::EnableEditContols(bool E)
         a->setEnabled(ViewActions);
     for (QPushButton *b : {btnAnlegen, btnBearbeiten, btnLoeschen, btnErneuern})
         b->setEnabled(ViewActions);
-    btnSpeichern->setVisible(E);
-    btnAbbrechen->setVisible(E);
-    btnSchliessen->setVisible(!E);
+    // A toolbar shows and hides its widgets through their actions; a hidden widget alone would
+    // leave its gap.
+    auto show = [this](QPushButton *B, bool Shown) {
+        for (QAction *a : atbSteuerung->actions())
+            if (atbSteuerung->widgetForAction(a) == B)
+                a->setVisible(Shown);
+    };
+    show(btnSpeichern, E);
+    show(btnAbbrechen, E);
+    show(btnSchliessen, !E);
     edFaecher->setReadOnly(!E);
     for (QPlainTextEdit *t : Texte())
         t->setReadOnly(!E);
