@@ -46,6 +46,11 @@ private:
     QHash<QString, tFoerderMassnahme> m_items;
 };
 
+// The eight texts of a measure (diagnosis, measures, responsibilities of parents and pupil) and
+// its four dates (time frame from and to, review, next consultation), in their column order.
+QList<QString *> FoerderMassnahmeTexte(tFoerderMassnahme &FM);
+QList<TDate *> FoerderMassnahmeDaten(tFoerderMassnahme &FM);
+
 class TdmJQV {
 public:
     // Closes the connection and starts with an empty table-name list.

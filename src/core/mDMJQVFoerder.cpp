@@ -5,39 +5,26 @@
 
 #include "platform/os/DateTime.h"
 
-#include <array>
-
 namespace {
 
 const QString kTable = QStringLiteral("Foerdermassnahmen");
 
 // The messages name the table as the administration program calls it.
-const QString kInsertFailed = QStringLiteral("In der Tabelle 'SchuelerFoerderempfehlungen' konnte nicht eingefügt werden");
-const QString kEditFailed =
-    QStringLiteral("Der Datensatz in der Tabelle 'SchuelerFoerderempfehlungen' konnte nicht bearbeitet werden");
-const QString kDeleteFailed = QStringLiteral("In der Tabelle 'SchuelerFoerderempfehlungen' konnte nicht gelöscht werden");
-const QString kWriteFailed = QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden");
+const QString kInsertFailed =
+    QStringLiteral("In der Tabelle 'SchuelerFoerderempfehlungen' konnte nicht eingefügt werden");
+const QString kEditFailed = QStringLiteral(
+    "Der Datensatz in der Tabelle 'SchuelerFoerderempfehlungen' konnte nicht bearbeitet werden");
+const QString kDeleteFailed =
+    QStringLiteral("In der Tabelle 'SchuelerFoerderempfehlungen' konnte nicht gelöscht werden");
+const QString kWriteFailed =
+    QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden");
 
-const char *const kTexts[] = {"Inhaltl_Prozessbez_Komp",       "Methodische_Komp",
-                              "Lern_Arbeitsverhalten",         "Massn_Inhaltl_Prozessbez_Komp",
-                              "Massn_Methodische_Komp",        "Massn_Lern_Arbeitsverhalten",
-                              "Verantwortlichkeit_Eltern",     "Verantwortlichkeit_Schueler"};
+const char *const kTexts[] = {"Inhaltl_Prozessbez_Komp",   "Methodische_Komp",
+                              "Lern_Arbeitsverhalten",     "Massn_Inhaltl_Prozessbez_Komp",
+                              "Massn_Methodische_Komp",    "Massn_Lern_Arbeitsverhalten",
+                              "Verantwortlichkeit_Eltern", "Verantwortlichkeit_Schueler"};
 const char *const kDates[] = {"Zeitrahmen_von_Datum", "Zeitrahmen_bis_Datum", "Ueberpruefung_Datum",
                               "Naechstes_Beratungsgespraech"};
-
-// The eight texts and four dates of a measure, in the order of kTexts and kDates.
-std::array<QString *, 8> Texts(tFoerderMassnahme &FM)
-{
-    return {&FM.Inhaltl_Prozessbez_Komp,       &FM.Methodische_Komp,
-            &FM.Lern_Arbeitsverhalten,         &FM.Massn_Inhaltl_Prozessbez_Komp,
-            &FM.Massn_Methodische_Komp,        &FM.Massn_Lern_Arbeitsverhalten,
-            &FM.Verantwortlichkeit_Eltern,     &FM.Verantwortlichkeit_Schueler};
-}
-std::array<TDate *, 4> Dates(tFoerderMassnahme &FM)
-{
-    return {&FM.Zeitrahmen_von_Datum, &FM.Zeitrahmen_bis_Datum, &FM.Ueberpruefung_Datum,
-            &FM.Naechstes_Beratungsgespraech};
-}
 
 QString Name(const char *N)
 {
@@ -79,6 +66,20 @@ void WriteKeepingNull(db::Query &Q, const char *N, int Value, bool Editing)
 }
 
 } // namespace
+
+QList<QString *> FoerderMassnahmeTexte(tFoerderMassnahme &FM)
+{
+    return {&FM.Inhaltl_Prozessbez_Komp,   &FM.Methodische_Komp,
+            &FM.Lern_Arbeitsverhalten,     &FM.Massn_Inhaltl_Prozessbez_Komp,
+            &FM.Massn_Methodische_Komp,    &FM.Massn_Lern_Arbeitsverhalten,
+            &FM.Verantwortlichkeit_Eltern, &FM.Verantwortlichkeit_Schueler};
+}
+
+QList<TDate *> FoerderMassnahmeDaten(tFoerderMassnahme &FM)
+{
+    return {&FM.Zeitrahmen_von_Datum, &FM.Zeitrahmen_bis_Datum, &FM.Ueberpruefung_Datum,
+            &FM.Naechstes_Beratungsgespraech};
+}
 
 // ---------------------------------------------------------------------------------------------
 // The dictionary of measures
@@ -168,11 +169,11 @@ void TdmJQV::ReadFoerderMassnahmen(db::Query &Query, TFoerderMassnahmenDic &dicF
         ReadInt(Query, "Jahr", FM.Jahr);
         ReadInt(Query, "Abschnitt", FM.Abschnitt);
         ReadInt(Query, "Lehrer_ID", FM.Lehrer_ID);
-        const auto T = Texts(FM);
-        for (std::size_t i = 0; i < T.size(); ++i)
+        const QList<QString *> T = FoerderMassnahmeTexte(FM);
+        for (qsizetype i = 0; i < T.size(); ++i)
             ReadText(Query, kTexts[i], *T[i]);
-        const auto D = Dates(FM);
-        for (std::size_t i = 0; i < D.size(); ++i)
+        const QList<TDate *> D = FoerderMassnahmeDaten(FM);
+        for (qsizetype i = 0; i < D.size(); ++i)
             ReadDate(Query, kDates[i], *D[i]);
         ReadText(Query, "EingabeFertig", FM.EingabeFertig);
         ReadText(Query, "Faecher", FM.Faecher);
@@ -190,8 +191,8 @@ bool TdmJQV::EditFoerderMassnahme(const tFoerderMassnahme &FM, QChar Mode)
         return false;
     std::unique_ptr<db::Query> Q = NewQuery(conGVQ);
     // The key is bound, never put into the text: any GU_ID selects its own row or none.
-    if (!OpenSQL(conGVQ, QStringLiteral("SELECT * FROM ") + kTable, QStringLiteral("Where GU_ID = :GU_ID"), *Q,
-                 QString(), {{QStringLiteral("GU_ID"), FM.GU_ID}}))
+    if (!OpenSQL(conGVQ, QStringLiteral("SELECT * FROM ") + kTable, QStringLiteral("Where GU_ID = :GU_ID"),
+                 *Q, QString(), {{QStringLiteral("GU_ID"), FM.GU_ID}}))
         return false;
     return WriteFoerderMassnahme(*Q, FM, Mode);
 }
@@ -253,11 +254,11 @@ bool TdmJQV::WriteFoerderMassnahme(db::Query &Query, const tFoerderMassnahme &FM
         WriteKeepingNull(Query, "Jahr", FM.Jahr, Editing);
         WriteKeepingNull(Query, "Abschnitt", FM.Abschnitt, Editing);
         tFoerderMassnahme Values = FM;
-        const auto T = Texts(Values);
-        for (std::size_t i = 0; i < T.size(); ++i)
+        const QList<QString *> T = FoerderMassnahmeTexte(Values);
+        for (qsizetype i = 0; i < T.size(); ++i)
             Query.setString(Name(kTexts[i]), *T[i]);
-        const auto D = Dates(Values);
-        for (std::size_t i = 0; i < D.size(); ++i) {
+        const QList<TDate *> D = FoerderMassnahmeDaten(Values);
+        for (qsizetype i = 0; i < D.size(); ++i) {
             if (*D[i] != 0)
                 Query.setDateTime(Name(kDates[i]), *D[i]);
             else if (Editing)

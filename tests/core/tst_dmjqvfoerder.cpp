@@ -228,20 +228,23 @@ private slots:
         full.Inhaltl_Prozessbez_Komp = QStringLiteral("Bruchrechnung üben");
         full.Zeitrahmen_von_Datum = Days(2026, 2, 1);
         full.EingabeFertig = QStringLiteral("+");
-        QTest::newRow("full") << "full" << "{FM-1}" << full;
+        QTest::newRow("full") << "full"
+                              << "{FM-1}" << full;
 
         // Without Schueler_ID its group is not read: the fields stay as they start.
         tFoerderMassnahme older = full;
         older.Schueler_ID = older.SchulnrEigner = older.Fach_ID = older.Kurs_ID = older.Leistung_ID = 0;
         older.Klasse.clear();
         older.Fach.clear();
-        QTest::newRow("without Schueler_ID") << "older" << "{FM-1}" << older;
+        QTest::newRow("without Schueler_ID") << "older"
+                                             << "{FM-1}" << older;
 
         tFoerderMassnahme nulls;
         nulls.GU_ID = QStringLiteral("{FM-NULL}");
         nulls.Schueler_ID = nulls.SchulnrEigner = nulls.Fach_ID = nulls.Kurs_ID = nulls.Leistung_ID = -1;
         nulls.Jahr = nulls.Abschnitt = nulls.Lehrer_ID = -1;
-        QTest::newRow("all NULL") << "nulls" << "{FM-NULL}" << nulls;
+        QTest::newRow("all NULL") << "nulls"
+                                  << "{FM-NULL}" << nulls;
     }
     void readsEveryField()
     {
@@ -284,7 +287,8 @@ private slots:
         open(f.write(newPath()));
         ScriptedMessages msgs;
         db::Query Q(m_dm->conGVQ);
-        QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"), QString(), Q, QString()));
+        QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"), QString(), Q,
+                        QString()));
         TFoerderMassnahmenDic dic;
         m_dm->ReadFoerderMassnahmen(Q, dic, filter);
         QCOMPARE(dic.keys(), keys);
@@ -395,8 +399,9 @@ private slots:
         for (const QVariantMap &row : rows) {
             QCOMPARE(row.keys(), want.keys());
             for (auto it = want.constBegin(); it != want.constEnd(); ++it)
-                QVERIFY2(row.value(it.key()) == it.value(),
-                         qPrintable(it.key() + QStringLiteral(": ") + row.value(it.key()).toString().left(80)));
+                QVERIFY2(
+                    row.value(it.key()) == it.value(),
+                    qPrintable(it.key() + QStringLiteral(": ") + row.value(it.key()).toString().left(80)));
         }
     }
 
@@ -560,11 +565,13 @@ private slots:
         open(fn);
         const QByteArray before = bytesOf(fn);
         ScriptedMessages msgs;
-        tFoerderMassnahme FM = FullMeasure(mode == QLatin1Char('+') ? QStringLiteral("{NEW}") : QStringLiteral("{FM-1}"));
+        tFoerderMassnahme FM =
+            FullMeasure(mode == QLatin1Char('+') ? QStringLiteral("{NEW}") : QStringLiteral("{FM-1}"));
         FM.Faecher = QString(300, QChar(u'ä'));
         QVERIFY(!m_dm->EditFoerderMassnahme(FM, mode));
         QCOMPARE(msgs.shown().size(), 1);
-        const QString context = QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden");
+        const QString context =
+            QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden");
         QCOMPARE(msgs.last().Instruction, context);
         QVERIFY(msgs.last().Content.startsWith(QStringLiteral("Fehlermeldung:\n\n")));
         QVERIFY2(protocol().contains(context + QStringLiteral(" - Fehlermeldung: ")), qPrintable(protocol()));
@@ -583,7 +590,8 @@ private slots:
         ScriptedMessages msgs;
         db::Query Q(m_dm->conGVQ);
         QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"),
-                        QStringLiteral("Where GU_ID = :GU_ID"), Q, QString(), {{QStringLiteral("GU_ID"), "{NEW}"}}));
+                        QStringLiteral("Where GU_ID = :GU_ID"), Q, QString(),
+                        {{QStringLiteral("GU_ID"), "{NEW}"}}));
         QVERIFY(!m_dm->WriteFoerderMassnahme(Q, FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction,

@@ -38,7 +38,8 @@ const QString kTable = QStringLiteral("Foerdermassnahmen");
 const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 15, 16));
 const QString kNowText = QStringLiteral("2026-03-10 14:15:16");
 const QString kChanged = QStringLiteral("Fördermaßnahme wurde geändert - Speichern?!");
-const QRegularExpression kGuid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+const QRegularExpression
+    kGuid(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
 
 double Days(int y, int m, int d)
 {
@@ -105,7 +106,8 @@ private:
         if (!f.open(QIODevice::ReadOnly))
             return out;
         static const QRegularExpression msg(QStringLiteral("<m>(.*)</m>"));
-        for (const QString &line : os::Codec::fromAnsi(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        for (const QString &line :
+             os::Codec::fromAnsi(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             out << msg.match(line).captured(1);
         return out;
     }
@@ -185,8 +187,9 @@ private slots:
             QCOMPARE(F.windowTitle(), QStringLiteral("Fördermaßnahmen - Müller, Jürgen"));
             QCOMPARE(G->rowCount(), 3);
             QCOMPARE(G->columnCount(), 9);
-            const QStringList titles{"angelegt am", "Schuljahr", "Fächer", "Überprüfung bis", "Näch. Ber.-Gespr.",
-                                     "abg.", "Lehrkraft", "Klasse", "GU-ID"};
+            const QStringList titles{
+                "angelegt am", "Schuljahr", "Fächer", "Überprüfung bis", "Näch. Ber.-Gespr.", "abg.",
+                "Lehrkraft",   "Klasse",    "GU-ID"};
             for (int c = 0; c < 9; ++c) {
                 QCOMPARE(G->cell(c, 0), titles[c]);
                 QCOMPARE(G->isColumnHidden(c), c >= 6);
@@ -287,7 +290,8 @@ private slots:
             QVERIFY(G->isChecked(5, 3));
             QCOMPARE(F.dicFoerderMassnahmen.find(key)->Inhaltl_Prozessbez_Komp,
                      QStringLiteral("Zeile 1\r\nZeile 2 – ß"));
-            QCOMPARE(protocol().last(), QStringLiteral("Fördermaßnahme: Bearbeiten:  Fach:  Fächer: M, D LK: "));
+            QCOMPARE(protocol().last(),
+                     QStringLiteral("Fördermaßnahme: Bearbeiten:  Fach:  Fächer: M, D LK: "));
 
             // Saving without a change writes nothing and still ends edit mode.
             QTest::keyClick(focus(F), Qt::Key_B, Qt::ControlModifier);
@@ -306,37 +310,38 @@ private slots:
 
         for (const ir::Rows &rows : independentRows()) {
             const QVariantMap row = ir::rowWhere(rows, QStringLiteral("GU_ID"), key);
-            const QVariantMap want{{"GU_ID", key},
-                                   {"S_GUID", "{G-JUERGEN}"},
-                                   {"Schueler_ID", "0"},
-                                   {"SchulnrEigner", "-1"},
-                                   {"Kurs_ID", QVariant()},
-                                   {"Leistung_ID", QVariant()},
-                                   {"Fach_ID", "110"},
-                                   {"Klasse", "5a"},
-                                   {"Fach", QVariant()},
-                                   {"Kurs", row.value("Kurs")}, // empty text: NULL in mdb-export
-                                   {"DatumAenderungVestra", kNowText},
-                                   {"DatumAngelegt", kNowText},
-                                   {"Jahr", "2026"},
-                                   {"Abschnitt", "1"},
-                                   {"Lehrer_ID", "0"},
-                                   {"Inhaltl_Prozessbez_Komp", "Zeile 1\r\nZeile 2 – ß"},
-                                   {"Methodische_Komp", row.value("Methodische_Komp")},
-                                   {"Lern_Arbeitsverhalten", row.value("Lern_Arbeitsverhalten")},
-                                   {"Massn_Inhaltl_Prozessbez_Komp", row.value("Massn_Inhaltl_Prozessbez_Komp")},
-                                   {"Massn_Methodische_Komp", row.value("Massn_Methodische_Komp")},
-                                   {"Massn_Lern_Arbeitsverhalten", row.value("Massn_Lern_Arbeitsverhalten")},
-                                   {"Verantwortlichkeit_Eltern", row.value("Verantwortlichkeit_Eltern")},
-                                   {"Verantwortlichkeit_Schueler", row.value("Verantwortlichkeit_Schueler")},
-                                   {"Zeitrahmen_von_Datum", QVariant()},
-                                   {"Zeitrahmen_bis_Datum", QVariant()},
-                                   {"Ueberpruefung_Datum", "2026-06-30 00:00:00"},
-                                   {"Naechstes_Beratungsgespraech", QVariant()},
-                                   {"EingabeFertig", "+"},
-                                   {"Faecher", "M, D"},
-                                   {"Abgeschlossen", "-"},
-                                   {"Modifiziert", "1"}};
+            const QVariantMap want{
+                {"GU_ID", key},
+                {"S_GUID", "{G-JUERGEN}"},
+                {"Schueler_ID", "0"},
+                {"SchulnrEigner", "-1"},
+                {"Kurs_ID", QVariant()},
+                {"Leistung_ID", QVariant()},
+                {"Fach_ID", "110"},
+                {"Klasse", "5a"},
+                {"Fach", QVariant()},
+                {"Kurs", row.value("Kurs")}, // empty text: NULL in mdb-export
+                {"DatumAenderungVestra", kNowText},
+                {"DatumAngelegt", kNowText},
+                {"Jahr", "2026"},
+                {"Abschnitt", "1"},
+                {"Lehrer_ID", "0"},
+                {"Inhaltl_Prozessbez_Komp", "Zeile 1\r\nZeile 2 – ß"},
+                {"Methodische_Komp", row.value("Methodische_Komp")},
+                {"Lern_Arbeitsverhalten", row.value("Lern_Arbeitsverhalten")},
+                {"Massn_Inhaltl_Prozessbez_Komp", row.value("Massn_Inhaltl_Prozessbez_Komp")},
+                {"Massn_Methodische_Komp", row.value("Massn_Methodische_Komp")},
+                {"Massn_Lern_Arbeitsverhalten", row.value("Massn_Lern_Arbeitsverhalten")},
+                {"Verantwortlichkeit_Eltern", row.value("Verantwortlichkeit_Eltern")},
+                {"Verantwortlichkeit_Schueler", row.value("Verantwortlichkeit_Schueler")},
+                {"Zeitrahmen_von_Datum", QVariant()},
+                {"Zeitrahmen_bis_Datum", QVariant()},
+                {"Ueberpruefung_Datum", "2026-06-30 00:00:00"},
+                {"Naechstes_Beratungsgespraech", QVariant()},
+                {"EingabeFertig", "+"},
+                {"Faecher", "M, D"},
+                {"Abgeschlossen", "-"},
+                {"Modifiziert", "1"}};
             QCOMPARE(row, want);
             // The texts left empty are empty texts or, in mdb-export's view, NULL.
             for (const char *c : {"Kurs", "Methodische_Komp", "Verantwortlichkeit_Eltern"})
@@ -436,7 +441,8 @@ private slots:
             QCOMPARE(G->cell(2, 1), stored);
         });
         const bool saved = answer == MsgResult::Yes;
-        QCOMPARE(protocol().contains(QStringLiteral("Fördermaßnahme: Bearbeiten:  Fach: M Fächer: geaendert LK: ")),
+        QCOMPARE(protocol().contains(
+                     QStringLiteral("Fördermaßnahme: Bearbeiten:  Fach: M Fächer: geaendert LK: ")),
                  saved);
         for (const ir::Rows &rows : independentRows())
             QCOMPARE(ir::rowWhere(rows, "GU_ID", "{FM-1}").value("Faecher").toString(),
@@ -500,8 +506,10 @@ private slots:
         QTest::addColumn<QVariant>("lehrerId");
         QTest::addColumn<QVariant>("fachId");
         QTest::addColumn<QString>("line");
-        QTest::newRow("general") << 100 << QVariant("7") << QVariant() << "Fördermaßnahme: Aufnehmen: Fach:  Fächer:  LK: Frau Weiß";
-        QTest::newRow("subject") << 101 << QVariant("3") << QVariant("110") << "Fördermaßnahme: Aufnehmen: Fach:  Fächer: M LK: Herr Fach";
+        QTest::newRow("general") << 100 << QVariant("7") << QVariant()
+                                 << "Fördermaßnahme: Aufnehmen: Fach:  Fächer:  LK: Frau Weiß";
+        QTest::newRow("subject") << 101 << QVariant("3") << QVariant("110")
+                                 << "Fördermaßnahme: Aufnehmen: Fach:  Fächer: M LK: Herr Fach";
         QTest::newRow("abbrechen") << 102 << QVariant() << QVariant() << "";
         QTest::newRow("close box") << int(MsgResult::Cancel) << QVariant() << QVariant() << "";
     }
@@ -593,8 +601,9 @@ private slots:
             F.edFaecher->setText(tooLong);
             QTest::keyClick(F.edFaecher, Qt::Key_S, Qt::ControlModifier);
             QCOMPARE(msgs.shown().size(), 1);
-            QCOMPARE(msgs.last().Instruction,
-                     QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden"));
+            QCOMPARE(
+                msgs.last().Instruction,
+                QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden"));
             QVERIFY(F.EditModus);
             QCOMPARE(F.edFaecher->text(), tooLong);
             QCOMPARE(F.FM_akt.Faecher, QString());
@@ -676,7 +685,8 @@ private slots:
         tFMMeta M = Juergen();
         M.CanEdit = false;
         run(M, [&](TfFM &F) {
-            QVERIFY(!F.btnAnlegen->isEnabled() && !F.btnBearbeiten->isEnabled() && !F.btnLoeschen->isEnabled());
+            QVERIFY(!F.btnAnlegen->isEnabled() && !F.btnBearbeiten->isEnabled() &&
+                    !F.btnLoeschen->isEnabled());
             for (Qt::Key k : {Qt::Key_A, Qt::Key_B, Qt::Key_L})
                 QTest::keyClick(focus(F), k, Qt::ControlModifier);
             QVERIFY(!F.EditModus);
@@ -699,30 +709,34 @@ private slots:
         Fenster.Aufteilung[3] = -5;
         Fenster.Aufteilung[4] = 160;
         QList<int> heights;
-        run(Juergen(), [&](TfFM &F) {
-            QCOMPARE(F.size(), QSize(900, 900));
-            QCOMPARE(F.gbFoerderMassnahmen->height(), 150);
-            QCOMPARE(F.gbVerantwortlichkeit->height(), 160);
-            QVERIFY(F.gbDiagnose->height() > 0 && F.gbMassnahme->height() > 0);
+        run(
+            Juergen(),
+            [&](TfFM &F) {
+                QCOMPARE(F.size(), QSize(900, 900));
+                QCOMPARE(F.gbFoerderMassnahmen->height(), 150);
+                QCOMPARE(F.gbVerantwortlichkeit->height(), 160);
+                QVERIFY(F.gbDiagnose->height() > 0 && F.gbMassnahme->height() > 0);
 
-            // Thirds and halves of the client width.
-            F.resize(962, 920);
-            QTRY_COMPARE(F.gbDiagInhalt->width(), 320);
-            QCOMPARE(F.gbDiagLernen->width(), 320);
-            QCOMPARE(F.gbMassnInhalt->width(), 320);
-            QCOMPARE(F.gbMassnLernen->width(), 320);
-            QCOMPARE(F.gbEltern->width(), 481);
+                // Thirds and halves of the client width.
+                F.resize(962, 920);
+                QTRY_COMPARE(F.gbDiagInhalt->width(), 320);
+                QCOMPARE(F.gbDiagLernen->width(), 320);
+                QCOMPARE(F.gbMassnInhalt->width(), 320);
+                QCOMPARE(F.gbMassnLernen->width(), 320);
+                QCOMPARE(F.gbEltern->width(), 481);
 
-            // Hints: the long part after '|', and nothing at all.
-            QStatusTipEvent hint(QStringLiteral("kurz|Neue Fördermaßnahme anlegen"));
-            QApplication::sendEvent(F.btnAnlegen, &hint);
-            QCOMPARE(F.windowTitle(), QStringLiteral("Fördermaßnahmen - Müller, Jürgen - Neue Fördermaßnahme anlegen"));
-            QStatusTipEvent none{QString()};
-            QApplication::sendEvent(F.asgFoerderMassnahmen, &none);
-            QCOMPARE(F.windowTitle(), QStringLiteral("Fördermaßnahmen - Müller, Jürgen - "));
-            for (QGroupBox *b : F.AufteilungBoxes())
-                heights << b->height();
-        }, &Fenster);
+                // Hints: the long part after '|', and nothing at all.
+                QStatusTipEvent hint(QStringLiteral("kurz|Neue Fördermaßnahme anlegen"));
+                QApplication::sendEvent(F.btnAnlegen, &hint);
+                QCOMPARE(F.windowTitle(),
+                         QStringLiteral("Fördermaßnahmen - Müller, Jürgen - Neue Fördermaßnahme anlegen"));
+                QStatusTipEvent none{QString()};
+                QApplication::sendEvent(F.asgFoerderMassnahmen, &none);
+                QCOMPARE(F.windowTitle(), QStringLiteral("Fördermaßnahmen - Müller, Jürgen - "));
+                for (QGroupBox *b : F.AufteilungBoxes())
+                    heights << b->height();
+            },
+            &Fenster);
         QCOMPARE(Fenster.W, 962);
         QCOMPARE(Fenster.H, 920);
         QCOMPARE((QList<int>{Fenster.Aufteilung[1], Fenster.Aufteilung[2], Fenster.Aufteilung[3],

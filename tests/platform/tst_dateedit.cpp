@@ -25,7 +25,10 @@ class TestDateEdit : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { os::Clock::setSource([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); }); }
+    void init()
+    {
+        os::Clock::setSource([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 0)); });
+    }
     void cleanup() { os::Clock::setSource({}); }
 
     void showsTheShortDateOrNothing_data()

@@ -88,8 +88,9 @@ Rows mdbExport(const QString &file, const QString &table)
         return {};
     }
     QByteArray out;
-    if (!run(exe, {QStringLiteral("-0"), kNullMark, QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"),
-                   file, table},
+    if (!run(exe,
+             {QStringLiteral("-0"), kNullMark, QStringLiteral("-T"), QStringLiteral("%Y-%m-%d %H:%M:%S"),
+              file, table},
              QString(), out))
         return {};
     QList<QList<Field>> csv = parseCsv(QString::fromUtf8(out));
@@ -136,7 +137,8 @@ const rows = t.getData().map((r) => Object.fromEntries(Object.entries(r).map(([k
 process.stdout.write(JSON.stringify(rows));
 )js");
     QByteArray out;
-    if (!run(node, {QStringLiteral("--input-type=module"), QStringLiteral("-e"), script, file, table, password},
+    if (!run(node,
+             {QStringLiteral("--input-type=module"), QStringLiteral("-e"), script, file, table, password},
              QStringLiteral(GVQ_SOURCE_DIR "/tests/interop"), out))
         return {};
     Rows rows;

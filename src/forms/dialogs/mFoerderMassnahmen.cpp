@@ -124,10 +124,12 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
         a->setStatusTip(Hint);
         return a;
     };
-    Action_FoerdermassnahmeSpeichern = action(QStringLiteral("Speichern"), QStringLiteral("Fördermaßnahme speichern"));
+    Action_FoerdermassnahmeSpeichern =
+        action(QStringLiteral("Speichern"), QStringLiteral("Fördermaßnahme speichern"));
     Action_FordermassnameBearbeitenAbbrechen =
         action(QStringLiteral("Abbrechen"), QStringLiteral("Fördermaßnahme nicht speichern"));
-    Action_FoerdermassnahmeAnlegen = action(QStringLiteral("Anlegen"), QStringLiteral("Neue Fördermaßnahme anlegen"));
+    Action_FoerdermassnahmeAnlegen =
+        action(QStringLiteral("Anlegen"), QStringLiteral("Neue Fördermaßnahme anlegen"));
     Action_FoerdermassnahmeBearbeiten =
         action(QStringLiteral("Bearbeiten"), QStringLiteral("Markierte Fördermaßnahme bearbeiten"));
     Action_FoerdermassnahmeLoeschen =
@@ -248,7 +250,8 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
     pane4Layout->setContentsMargins(0, 0, 0, 0);
     pane4Layout->setSpacing(2);
     gbVerantwortlichkeit = new QGroupBox(QStringLiteral("Verantwortlichkeit"), pane4);
-    gbVerantwortlichkeit->setStatusTip(QStringLiteral("Verantwortlichkeiten zur Umsetzung der Fördermaßnahme"));
+    gbVerantwortlichkeit->setStatusTip(
+        QStringLiteral("Verantwortlichkeiten zur Umsetzung der Fördermaßnahme"));
     auto *resp = new QHBoxLayout(gbVerantwortlichkeit);
     resp->setContentsMargins(2, 2, 2, 2);
     resp->setSpacing(0);
@@ -499,8 +502,8 @@ void TfFM::ClearFormular()
 QList<QPlainTextEdit *> TfFM::Texte() const
 {
     // In the order of the change test: diagnosis, measures, parents, pupil.
-    return {meInhaltl_Prozessbez_Komp,       meMethodische_Komp,       meLern_Arbeitsverhalten,
-            meMassn_Inhaltl_Prozessbez_Komp, meMassn_Methodische_Komp, meMassn_Lern_Arbeitsverhalten,
+    return {meInhaltl_Prozessbez_Komp,       meMethodische_Komp,           meLern_Arbeitsverhalten,
+            meMassn_Inhaltl_Prozessbez_Komp, meMassn_Methodische_Komp,     meMassn_Lern_Arbeitsverhalten,
             meVerantwortlichkeit_Eltern,     meVerantwortlichkeit_Schueler};
 }
 
@@ -509,23 +512,6 @@ QList<ui::DateEdit *> TfFM::Daten() const
     return {deZeitrahmen_von_Datum, deZeitrahmen_bis_Datum, deUeberpruefung_Datum,
             deNaechstes_Beratungsgespraech};
 }
-
-namespace {
-
-QList<QString *> TextFelder(tFoerderMassnahme &FM)
-{
-    return {&FM.Inhaltl_Prozessbez_Komp,       &FM.Methodische_Komp,       &FM.Lern_Arbeitsverhalten,
-            &FM.Massn_Inhaltl_Prozessbez_Komp, &FM.Massn_Methodische_Komp, &FM.Massn_Lern_Arbeitsverhalten,
-            &FM.Verantwortlichkeit_Eltern,     &FM.Verantwortlichkeit_Schueler};
-}
-
-QList<TDate *> DatumFelder(tFoerderMassnahme &FM)
-{
-    return {&FM.Zeitrahmen_von_Datum, &FM.Zeitrahmen_bis_Datum, &FM.Ueberpruefung_Datum,
-            &FM.Naechstes_Beratungsgespraech};
-}
-
-} // namespace
 
 void TfFM::ZeigeMassnahmeAlsFormular(const QString &GU_ID)
 {
@@ -548,11 +534,11 @@ void TfFM::ZeigeMassnahmeAlsFormular(const QString &GU_ID)
     edFach->setText(FM.Fach);
     edAngelegtAm->setText(ShortDate(FM.DatumAngelegt));
     edFaecher->setText(FM.Faecher);
-    const QList<QString *> T = TextFelder(FM);
+    const QList<QString *> T = FoerderMassnahmeTexte(FM);
     const QList<QPlainTextEdit *> Boxes = Texte();
     for (int i = 0; i < Boxes.size(); ++i)
         Boxes[i]->setPlainText(ToBox(*T[i]));
-    const QList<TDate *> D = DatumFelder(FM);
+    const QList<TDate *> D = FoerderMassnahmeDaten(FM);
     const QList<ui::DateEdit *> Fields = Daten();
     for (int i = 0; i < Fields.size(); ++i)
         Fields[i]->setDays(*D[i]);
@@ -562,11 +548,11 @@ void TfFM::ZeigeMassnahmeAlsFormular(const QString &GU_ID)
 void TfFM::GetMassnahme(tFoerderMassnahme &FM) const
 {
     FM.Faecher = edFaecher->text();
-    const QList<QString *> T = TextFelder(FM);
+    const QList<QString *> T = FoerderMassnahmeTexte(FM);
     const QList<QPlainTextEdit *> Boxes = Texte();
     for (int i = 0; i < Boxes.size(); ++i)
         *T[i] = FromBox(Boxes[i]);
-    const QList<TDate *> D = DatumFelder(FM);
+    const QList<TDate *> D = FoerderMassnahmeDaten(FM);
     const QList<ui::DateEdit *> Fields = Daten();
     for (int i = 0; i < Fields.size(); ++i)
         *D[i] = Fields[i]->days();
@@ -580,13 +566,13 @@ bool TfFM::MassnahmeGeaendert(const tFoerderMassnahme &FM) const
     if (Form.Faecher != FM.Faecher)
         return true;
     tFoerderMassnahme Stored = FM;
-    const QList<QString *> A = TextFelder(Form);
-    const QList<QString *> B = TextFelder(Stored);
+    const QList<QString *> A = FoerderMassnahmeTexte(Form);
+    const QList<QString *> B = FoerderMassnahmeTexte(Stored);
     for (int i = 0; i < A.size(); ++i)
         if (*A[i] != *B[i])
             return true;
-    const QList<TDate *> DA = DatumFelder(Form);
-    const QList<TDate *> DB = DatumFelder(Stored);
+    const QList<TDate *> DA = FoerderMassnahmeDaten(Form);
+    const QList<TDate *> DB = FoerderMassnahmeDaten(Stored);
     for (int i = 0; i < DA.size(); ++i)
         if (*DA[i] != *DB[i])
             return true;
@@ -651,8 +637,8 @@ void TfFM::ProtFM(const tFoerderMassnahme &FM, QChar Mode)
         ModeText = QStringLiteral("Löschen: ");
     else if (Mode == QLatin1Char('e'))
         ModeText = QStringLiteral("Bearbeiten: ");
-    WriteLProt(QStringLiteral("Fördermaßnahme: ") + ModeText + QLatin1Char(' ') + QStringLiteral("Fach: ") + FM.Fach +
-               QLatin1Char(' ') + QStringLiteral("Fächer: ") + FM.Faecher + QLatin1Char(' ') +
+    WriteLProt(QStringLiteral("Fördermaßnahme: ") + ModeText + QLatin1Char(' ') + QStringLiteral("Fach: ") +
+               FM.Fach + QLatin1Char(' ') + QStringLiteral("Fächer: ") + FM.Faecher + QLatin1Char(' ') +
                QStringLiteral("LK: ") + FM.Lehrer);
 }
 
@@ -666,8 +652,8 @@ bool TfFM::CheckEditModus()
     if (!EditModus)
         return true;
     if (MassnahmeGeaendert(FM_akt)) {
-        const int Answer = ShowMsg(QStringLiteral("Fördermaßnahme wurde geändert - Speichern?!"), MsgKind::Question,
-                                   MsgButton::YesNoCancel);
+        const int Answer = ShowMsg(QStringLiteral("Fördermaßnahme wurde geändert - Speichern?!"),
+                                   MsgKind::Question, MsgButton::YesNoCancel);
         if (Answer == MsgResult::Yes)
             return Speichern(); // a save the file refused keeps what was typed
         if (Answer != MsgResult::No)
@@ -722,9 +708,10 @@ void TfFM::Anlegen()
 
     bool Fachbezogen = true;
     if (FMMeta.KLehrer_ID != -1) {
-        const int Answer = ShowMsgButtons(QStringLiteral("Konferenzmodul"), QStringLiteral("Fördermaßnahme anlegen"),
-                                          QStringLiteral("Allgemein oder Fachbezogen?"), MsgKind::Question,
-                                          QStringLiteral("Allgemein,Fachbezogen,abbrechen"), {}, 0, 0);
+        const int Answer =
+            ShowMsgButtons(QStringLiteral("Konferenzmodul"), QStringLiteral("Fördermaßnahme anlegen"),
+                           QStringLiteral("Allgemein oder Fachbezogen?"), MsgKind::Question,
+                           QStringLiteral("Allgemein,Fachbezogen,abbrechen"), {}, 0, 0);
         if (Answer == MsgResult::FirstCustom) {
             Fachbezogen = false;
             FM.Lehrer_ID = FMMeta.KLehrer_ID;
@@ -882,31 +869,24 @@ bool TfFM::HandleKey(QKeyEvent *Event, QObject *Target)
     const auto Mods = Event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     const int Key = Event->key();
     if (Mods == Qt::ControlModifier) {
-        QAction *A = nullptr;
+        // The keys work while their buttons are disabled or hidden: each action checks its
+        // own conditions.
         switch (Key) {
         case Qt::Key_S:
             Speichern();
             return true;
         case Qt::Key_A:
-            A = Action_FoerdermassnahmeAnlegen;
-            break;
+            Anlegen();
+            return true;
         case Qt::Key_B:
-            A = Action_FoerdermassnahmeBearbeiten;
-            break;
+            Bearbeiten();
+            return true;
         case Qt::Key_L:
-            A = Action_FoerdermassnahmeLoeschen;
-            break;
+            Loeschen();
+            return true;
         default:
             return false;
         }
-        // The key works while the button is disabled: the action checks its own conditions.
-        if (A == Action_FoerdermassnahmeAnlegen)
-            Anlegen();
-        else if (A == Action_FoerdermassnahmeBearbeiten)
-            Bearbeiten();
-        else
-            Loeschen();
-        return true;
     }
     if (Mods != Qt::NoModifier)
         return false;
@@ -956,7 +936,8 @@ void ExecuteFM(const tFMMeta &FMMeta, tFormular &Fenster, int KM2SI)
     Form.move(Fenster.L, Fenster.T);
     if (Fenster.W > 0 && Fenster.H > 0)
         Form.resize(Fenster.W, Fenster.H);
-    Form.SetAufteilung({Fenster.Aufteilung[1], Fenster.Aufteilung[2], Fenster.Aufteilung[3], Fenster.Aufteilung[4]});
+    Form.SetAufteilung(
+        {Fenster.Aufteilung[1], Fenster.Aufteilung[2], Fenster.Aufteilung[3], Fenster.Aufteilung[4]});
     Form.FMMeta = FMMeta;
     Form.KM2SI = KM2SI;
     Form.EnableEditContols(false);
