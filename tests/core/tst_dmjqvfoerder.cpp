@@ -327,6 +327,28 @@ private slots:
         QCOMPARE(testsupport::readFile(fn), before);
     }
 
+    // A table without S_GUID cannot be read in pupil order: the query error is shown and the
+    // list stays as it was; writing still works on the columns that are there.
+    void tableWithoutSGuid()
+    {
+        GradeSchema s = fixtures::variantSchema(QStringLiteral("full"));
+        s.leaveOutColumns = QStringList{QStringLiteral("Foerdermassnahmen.S_GUID")};
+        const QString fn = measuresFile(s);
+        open(fn);
+        ScriptedMessages msgs;
+        TFoerderMassnahmenDic dic;
+        QVERIFY(!m_dm->GetDicFoerderMassnahmen(dic, QStringLiteral("{G-JUERGEN}")));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Fehler bei Datenbankabfrage"));
+        QVERIFY(dic.isEmpty());
+        QVERIFY(m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
+        QCOMPARE(msgs.shown().size(), 1);
+        for (const QVariantMap &row : independentRows(fn, QStringLiteral("{NEW}"))) {
+            QVERIFY(!row.contains(QStringLiteral("S_GUID")));
+            QCOMPARE(row.value("Faecher"), QVariant("D, M"));
+        }
+    }
+
     // --- writing -------------------------------------------------------------------------------
 
     void insertWritesEveryColumn_data()
