@@ -668,7 +668,8 @@ bool TfFM::CheckEditModus()
 
 bool TfFM::Speichern()
 {
-    if (MassnahmeGeaendert(FM_akt)) {
+    // Outside edit mode the form cannot hold typed values (Ctrl+S works there too).
+    if (EditModus && MassnahmeGeaendert(FM_akt)) {
         // The typed values go into a copy: FM_akt keeps the stored measure until the file has
         // taken the new one.
         tFoerderMassnahme FM = FM_akt;
