@@ -573,7 +573,7 @@ private slots:
         QVERIFY(msgs.shown().isEmpty());
     }
 
-    // A text longer than its column: the specified message, nothing stored, the file as it was.
+    // A text longer than its column: the table's error message, nothing stored, the file as it was.
     void tooLongSubjectsStoreNothing_data()
     {
         QTest::addColumn<QChar>("mode");
