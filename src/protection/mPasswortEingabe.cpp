@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +23,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -352,9 +352,8 @@ std::unique_ptr<QTemporaryFile> TemporaryBeside(const QString &Target)
     auto tmp = std::make_unique<QTemporaryFile>(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
                                                 QStringLiteral(".XXXXXX"));
     if (!tmp->open())
-        throw archive::Error(archive::Error::Io,
-                             QStringLiteral("In %1 kann keine Datei angelegt werden: %2")
-                                 .arg(fi.absolutePath(), tmp->errorString()));
+        throw archive::Error(archive::Error::Io, QStringLiteral("In %1 kann keine Datei angelegt werden: %2")
+                                                     .arg(fi.absolutePath(), tmp->errorString()));
     return tmp;
 }
 
@@ -371,11 +370,13 @@ int FindNotendateiEntry(const archive::Reader &Zip, const QString &Name)
     const QString wanted = UpperStr(Name);
     const archive::Entry e = n == 1 ? Zip.entry(0) : archive::Entry();
     if (n == 0 || (UpperStr(e.name) != wanted && UpperStr(os::Codec::fromOem(e.rawName)) != wanted))
-        throw archive::Error(archive::Error::Damaged,
-                             QStringLiteral("Das ZIP-Archiv enthält keine Datei %1.").arg(SingleQuoted(Name)));
+        throw archive::Error(
+            archive::Error::Damaged,
+            QStringLiteral("Das ZIP-Archiv enthält keine Datei %1.").arg(SingleQuoted(Name)));
     if (!e.methodSupported)
-        throw archive::Error(archive::Error::Unsupported,
-                             QStringLiteral("Die Kompressionsmethode %1 wird nicht unterstützt.").arg(e.method));
+        throw archive::Error(
+            archive::Error::Unsupported,
+            QStringLiteral("Die Kompressionsmethode %1 wird nicht unterstützt.").arg(e.method));
     if (!e.encryptionSupported)
         throw archive::Error(archive::Error::Unsupported,
                              QStringLiteral("Das Verschlüsselungsverfahren wird nicht unterstützt."));
@@ -506,8 +507,9 @@ bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QStrin
         }
         QString Why;
         if (!os::renameReplacing(Tmp->fileName(), Target, &Why))
-            throw archive::Error(archive::Error::Io,
-                                 QStringLiteral("%1 konnte nicht angelegt werden: %2").arg(SingleQuoted(Target), Why));
+            throw archive::Error(
+                archive::Error::Io,
+                QStringLiteral("%1 konnte nicht angelegt werden: %2").arg(SingleQuoted(Target), Why));
         Tmp->setAutoRemove(false);
     } catch (const archive::Error &E) {
         ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + E.text(), MsgKind::Error,
@@ -529,8 +531,8 @@ namespace {
 // Expected's length of the line, however long it is.
 bool NextLineIs(QFile &F, const QByteArray &Expected)
 {
-    QByteArray Text;   // the line from its first non-blank character, trailing blanks held back
-    QByteArray Blanks; // the blanks after the last non-blank character so far
+    QByteArray Text;         // the line from its first non-blank character, trailing blanks held back
+    QByteArray Blanks;       // the blanks after the last non-blank character so far
     bool LongBlanks = false; // a run of blanks longer than the expected text could hold inside
     bool Mismatch = false;
     char c;

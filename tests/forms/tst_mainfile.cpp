@@ -71,16 +71,29 @@ class TestMainFile : public QObject {
     QString gradeFile(const QString &fn, const QString &marker, const QString &hash = {})
     {
         fixtures::GradeFile f;
-        f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"US_PasswordHash", hash},
-                        {"PasswordHash", hash}, {"Schulform", "GY"}});
+        f.add("Users", {{"LoginName", "lehrer"},
+                        {"Password", ""},
+                        {"US_PasswordHash", hash},
+                        {"PasswordHash", hash},
+                        {"Schulform", "GY"}});
         for (const char *n : {"1", "2", "3"})
-            f.add("Noten", {{"Krz", n}, {"Bezeichnung", n}, {"Zeugnisnotenbez", n}, {"Punkte", "--"},
-                            {"Sichtbar", "+"}, {"Art", "N"}, {"Sortierung", QString(n).toInt()}});
+            f.add("Noten", {{"Krz", n},
+                            {"Bezeichnung", n},
+                            {"Zeugnisnotenbez", n},
+                            {"Punkte", "--"},
+                            {"Sichtbar", "+"},
+                            {"Art", "N"},
+                            {"Sortierung", QString(n).toInt()}});
         int id = 10;
         for (const QString &pupil : {QStringLiteral("Abel"), QStringLiteral("Zett")})
-            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"}, {"Klasse", "5a"}, {"Name", pupil + ", " + marker},
-                                             {"FachBez", "M"}, {"Kursartkrz", "PUK"}, {"NotenKrz", "2"},
-                                             {"S_GUID", QString("G%1").arg(id)}, {"Leistung_ID", id++},
+            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"},
+                                             {"Klasse", "5a"},
+                                             {"Name", pupil + ", " + marker},
+                                             {"FachBez", "M"},
+                                             {"Kursartkrz", "PUK"},
+                                             {"NotenKrz", "2"},
+                                             {"S_GUID", QString("G%1").arg(id)},
+                                             {"Leistung_ID", id++},
                                              {"ASDJahrgang", "05"}});
         return f.write(fn);
     }
@@ -123,7 +136,8 @@ class TestMainFile : public QObject {
     QStringList protocol() const
     {
         QStringList texts;
-        for (const QString &line : QString::fromLatin1(readFile(JQVDat.LProtFN)).split("\r\n", Qt::SkipEmptyParts))
+        for (const QString &line :
+             QString::fromLatin1(readFile(JQVDat.LProtFN)).split("\r\n", Qt::SkipEmptyParts))
             texts << line.section("<m>", 1).section("</m>", 0, 0);
         return texts;
     }
@@ -175,10 +189,9 @@ private slots:
         QCOMPARE(files.requests.size(), 1);
         QCOMPARE(files.requests[0].folder, JQVDat.SVPath);
         QVERIFY(files.requests[0].fileName.isEmpty());
-        QCOMPARE(files.requests[0].filter,
-                 QStringLiteral("Notenmodul-Dateien (*.gvq *.GVQ *.gvz *.GVZ);;"
-                                "unkomprimierte Notenmodul-Dateien (*.gvq *.GVQ);;"
-                                "komprimierte Notenmodul-Dateien (*.gvz *.GVZ)"));
+        QCOMPARE(files.requests[0].filter, QStringLiteral("Notenmodul-Dateien (*.gvq *.GVQ *.gvz *.GVZ);;"
+                                                          "unkomprimierte Notenmodul-Dateien (*.gvq *.GVQ);;"
+                                                          "komprimierte Notenmodul-Dateien (*.gvz *.GVZ)"));
 
         QDir().mkpath(path("sub"));
         const QString fn = gradeFile(path("sub/a.gvq"), "A");
@@ -310,7 +323,8 @@ private slots:
         QTest::addColumn<bool>("packed");
         QTest::addColumn<QString>("backup");
         QTest::newRow("plain") << "Klasse7a.gvq" << false << "Klasse7a_S_2018_11_09-07_05_03.jqvs";
-        QTest::newRow("cut at the first full stop") << "Noten.2019.gvq" << false << "Noten_S_2018_11_09-07_05_03.jqvs";
+        QTest::newRow("cut at the first full stop")
+            << "Noten.2019.gvq" << false << "Noten_S_2018_11_09-07_05_03.jqvs";
         QTest::newRow("packed") << "x.gvz" << true << "x_S_2018_11_09-07_05_03.jqvs";
     }
     void backup()
@@ -321,8 +335,9 @@ private slots:
         ScriptedMessages msgs;
         auto w = start();
         const QString fn = packed ? packedFile(name, "B") : gradeFile(path(name), "B");
-        openByDialog(*w, fn, packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}}
-                                    : QList<PasswortEingabeScript::Answer>{});
+        openByDialog(*w, fn,
+                     packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}}
+                            : QList<PasswortEingabeScript::Answer>{});
         const QString db = JQVDat.NotenDateiFN;
         const QByteArray bytes = readFile(db);
 
@@ -353,7 +368,8 @@ private slots:
         auto w = start();
         w->Action_NotendateiStore->trigger();
         QCOMPARE(msgs.shown().size(), 2);
-        QCOMPARE(msgs.shown()[0].Instruction, QStringLiteral("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
+        QCOMPARE(msgs.shown()[0].Instruction,
+                 QStringLiteral("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
         QCOMPARE(msgs.shown()[1].Instruction, QStringLiteral("GVQ-Datenbank '' nicht gefunden!"));
         QVERIFY(protocol().contains("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
         QVERIFY(!JQVDat.IsOpenDBGVQ);
@@ -422,8 +438,10 @@ private slots:
         writeFile(path("kurz_S_2021.jqvs"), "kurz");
         const QString fn = packed ? packedFile("x.gvz", "X", fixtures::kLoginHash)
                                   : gradeFile(path("x.gvq"), "X", fixtures::kLoginHash);
-        openByDialog(*w, fn, packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}, {fixtures::kLoginPassword, true}}
-                                    : QList<PasswortEingabeScript::Answer>{{fixtures::kLoginPassword, true}});
+        openByDialog(
+            *w, fn,
+            packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}, {fixtures::kLoginPassword, true}}
+                   : QList<PasswortEingabeScript::Answer>{{fixtures::kLoginPassword, true}});
         const QByteArray before = readFile(path("x.gvq"));
 
         AuswahlScript choice({{AuswahlScript::Uebernehmen, {"neu"}}});
@@ -438,9 +456,10 @@ private slots:
                  (QStringList{"alt" + ListSep + "02.01.2020" + ListSep + "03:04:05",
                               "kurz" + ListSep + "s.jq.2021" + ListSep + "::",
                               "neu" + ListSep + "05.03.2024" + ListSep + "06:07:08"}));
-        QCOMPARE(msgs.shown()[0].Instruction,
-                 QStringLiteral("Soll die Notendatei\rdurch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\r"
-                                "ersetzt werden?"));
+        QCOMPARE(
+            msgs.shown()[0].Instruction,
+            QStringLiteral("Soll die Notendatei\rdurch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\r"
+                           "ersetzt werden?"));
         if (answer != MsgResult::Yes) {
             QCOMPARE(msgs.shown().size(), 1);
             QCOMPARE(readFile(path("x.gvq")), before);
@@ -450,11 +469,12 @@ private slots:
             return;
         }
         QCOMPARE(msgs.shown().size(), 2);
-        QCOMPARE(msgs.last().Instruction,
-                 QStringLiteral("Die Notendatei\rwurde durch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\rersetzt."));
-        QCOMPARE(protocol().last(),
-                 "Sicherung einlesen: Die Notendatei: " + path("x.gvq") + " wurde ersetzt durch: " +
-                     path("neu_S_2024_03_05-06_07_08.jqvs"));
+        QCOMPARE(
+            msgs.last().Instruction,
+            QStringLiteral(
+                "Die Notendatei\rwurde durch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\rersetzt."));
+        QCOMPARE(protocol().last(), "Sicherung einlesen: Die Notendatei: " + path("x.gvq") +
+                                        " wurde ersetzt durch: " + path("neu_S_2024_03_05-06_07_08.jqvs"));
         // Loaded again, login included, from the backup's data.
         QCOMPARE(login.Asked, QStringList{kLoginPrompt});
         QVERIFY(JQVDat.IsOpenDBGVQ);
@@ -466,10 +486,12 @@ private slots:
             // The archive now holds the restored data: unzip and mdb-export see it.
             QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
             const testsupport::ZipToolRun u = testsupport::zipTool(
-                {"unzip", path("x.gvz"), QString::fromLatin1(archive::passwordBytes(kZipPw).toHex()), path("out")});
+                {"unzip", path("x.gvz"), QString::fromLatin1(archive::passwordBytes(kZipPw).toHex()),
+                 path("out")});
             QVERIFY2(u.exitCode == 0, u.output.constData());
             const QByteArray csv = mdbExport(path("out/x.gvq"));
-            QVERIFY2(csv.contains("Abel, NEU") && csv.contains("Zett, NEU") && !csv.contains(", X"), csv.constData());
+            QVERIFY2(csv.contains("Abel, NEU") && csv.contains("Zett, NEU") && !csv.contains(", X"),
+                     csv.constData());
         } else {
             QVERIFY(mdbExport(path("x.gvq")).contains("Zett, NEU"));
         }

@@ -72,9 +72,12 @@ private slots:
     {
         QTest::addColumn<QString>("entryName");
         QTest::addColumn<QString>("password");
-        QTest::newRow("plain name") << "Noten_2026.gvq" << "geheim";
-        QTest::newRow("umlauts in name and password") << "Klasse 7ä Größe.gvq" << "grün";
-        QTest::newRow("character beyond Latin-1") << "x.gvq" << "€uro";
+        QTest::newRow("plain name") << "Noten_2026.gvq"
+                                    << "geheim";
+        QTest::newRow("umlauts in name and password") << "Klasse 7ä Größe.gvq"
+                                                      << "grün";
+        QTest::newRow("character beyond Latin-1") << "x.gvq"
+                                                  << "€uro";
     }
     void writtenArchiveReadsEverywhere()
     {
@@ -141,8 +144,9 @@ private slots:
         writeFile(source, data);
         const QString zip = path(QStringLiteral("info.gvz"));
         QFile::remove(zip);
-        const testsupport::ZipToolRun z = zipTool(
-            {QStringLiteral("zip"), zip, QString::fromLatin1(archive::passwordBytes(password).toHex()), source});
+        const testsupport::ZipToolRun z =
+            zipTool({QStringLiteral("zip"), zip,
+                     QString::fromLatin1(archive::passwordBytes(password).toHex()), source});
         QVERIFY2(z.exitCode == 0, z.output.constData());
         const archive::Reader r(zip);
         QCOMPARE(r.count(), 1);

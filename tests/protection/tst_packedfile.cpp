@@ -150,49 +150,88 @@ private slots:
         QTest::addColumn<QString>("message"); // the last message shown, empty for none
 
         const int No = 0;
-        QTest::newRow("the program's own archive") << "program" << "x.gvz" << "geheim" << true << No << true << "";
-        QTest::newRow("Info-ZIP") << "infozip" << "x.gvz" << "geheim" << true << No << true << "";
-        QTest::newRow("Info-ZIP, grün as Latin-1") << "infozip latin1" << "x.gvz" << "grün" << true << No << true
-                                                   << "";
-        QTest::newRow("Info-ZIP, grün as UTF-8") << "infozip utf8" << "x.gvz" << "grün" << true << No << false
-                                                 << kWrong;
-        QTest::newRow("upper-case archive name") << "program" << "X.GVZ" << "geheim" << true << No << true << "";
-        QTest::newRow("UTF-8 entry name") << "program" << "Klasse 7ä.gvz" << "geheim" << true << No << true
-                                          << "";
-        QTest::newRow("CP850 entry name") << "cp850 name" << "Klasse 7ä.gvz" << "" << true << No << true << "";
-        QTest::newRow("wrong password") << "program" << "x.gvz" << "Kiesel9" << true << No << false << kWrong;
-        QTest::newRow("password cancelled") << "program" << "x.gvz" << "geheim" << false << No << false << "";
-        QTest::newRow("no ZIP") << "noise" << "x.gvz" << "geheim" << true << No << false << kDamaged;
-        QTest::newRow("truncated") << "truncated" << "x.gvz" << "geheim" << true << No << false << kDamaged;
-        QTest::newRow("zero bytes") << "zero" << "x.gvz" << "geheim" << true << No << false << kDamaged;
+        QTest::newRow("the program's own archive") << "program"
+                                                   << "x.gvz"
+                                                   << "geheim" << true << No << true << "";
+        QTest::newRow("Info-ZIP") << "infozip"
+                                  << "x.gvz"
+                                  << "geheim" << true << No << true << "";
+        QTest::newRow("Info-ZIP, grün as Latin-1") << "infozip latin1"
+                                                   << "x.gvz"
+                                                   << "grün" << true << No << true << "";
+        QTest::newRow("Info-ZIP, grün as UTF-8") << "infozip utf8"
+                                                 << "x.gvz"
+                                                 << "grün" << true << No << false << kWrong;
+        QTest::newRow("upper-case archive name") << "program"
+                                                 << "X.GVZ"
+                                                 << "geheim" << true << No << true << "";
+        QTest::newRow("UTF-8 entry name") << "program"
+                                          << "Klasse 7ä.gvz"
+                                          << "geheim" << true << No << true << "";
+        QTest::newRow("CP850 entry name") << "cp850 name"
+                                          << "Klasse 7ä.gvz"
+                                          << "" << true << No << true << "";
+        QTest::newRow("wrong password") << "program"
+                                        << "x.gvz"
+                                        << "Kiesel9" << true << No << false << kWrong;
+        QTest::newRow("password cancelled") << "program"
+                                            << "x.gvz"
+                                            << "geheim" << false << No << false << "";
+        QTest::newRow("no ZIP") << "noise"
+                                << "x.gvz"
+                                << "geheim" << true << No << false << kDamaged;
+        QTest::newRow("truncated") << "truncated"
+                                   << "x.gvz"
+                                   << "geheim" << true << No << false << kDamaged;
+        QTest::newRow("zero bytes") << "zero"
+                                    << "x.gvz"
+                                    << "geheim" << true << No << false << kDamaged;
         for (const char *p : {"../", "/", "sub/"})
             QTest::newRow(qPrintable(QString("entry %1x.gvq").arg(p)))
-                << p << "x.gvz" << "geheim" << true << No << false
-                << kPrefix + "Das ZIP-Archiv enthält keine Datei 'x.gvq'.";
-        QTest::newRow("two entries") << "two" << "x.gvz" << "geheim" << true << No << false
+                << p << "x.gvz"
+                << "geheim" << true << No << false << kPrefix + "Das ZIP-Archiv enthält keine Datei 'x.gvq'.";
+        QTest::newRow("two entries") << "two"
+                                     << "x.gvz"
+                                     << "geheim" << true << No << false
                                      << kPrefix + "Das ZIP-Archiv enthält mehr als eine Datei.";
-        QTest::newRow("empty entry") << "empty" << "x.gvz" << "geheim" << true << No << false
+        QTest::newRow("empty entry") << "empty"
+                                     << "x.gvz"
+                                     << "geheim" << true << No << false
                                      << kPrefix + "Die Datei 'x.gvq' im ZIP-Archiv ist leer.";
-        QTest::newRow("entry over 2 GB") << "huge" << "x.gvz" << "geheim" << true << No << false
-                                         << kPrefix +
-                                                "Die Datei 'x.gvq' im ZIP-Archiv ist größer als 2 GB und damit "
-                                                "keine Notendatei.";
-        QTest::newRow("unsupported method") << "method" << "x.gvz" << "geheim" << true << No << false
+        QTest::newRow("entry over 2 GB")
+            << "huge"
+            << "x.gvz"
+            << "geheim" << true << No << false
+            << kPrefix + "Die Datei 'x.gvq' im ZIP-Archiv ist größer als 2 GB und damit "
+                         "keine Notendatei.";
+        QTest::newRow("unsupported method") << "method"
+                                            << "x.gvz"
+                                            << "geheim" << true << No << false
                                             << kPrefix + "Die Kompressionsmethode 6 wird nicht unterstützt.";
-        QTest::newRow("strong encryption") << "strong" << "x.gvz" << "geheim" << true << No << false
-                                           << kPrefix + "Das Verschlüsselungsverfahren wird nicht unterstützt.";
+        QTest::newRow("strong encryption")
+            << "strong"
+            << "x.gvz"
+            << "geheim" << true << No << false
+            << kPrefix + "Das Verschlüsselungsverfahren wird nicht unterstützt.";
 
         const QString question = "ZIP-Archiv entpacken - Notendatei '%1' existiert bereits - Überschreiben?";
-        QTest::newRow("existing gvq, No") << "program" << "x.gvz" << "geheim" << true << MsgResult::No << false
-                                          << question;
-        QTest::newRow("existing gvq, Cancel") << "program" << "x.gvz" << "geheim" << true << MsgResult::Cancel
-                                              << false << question;
-        QTest::newRow("existing gvq, Yes, cancelled") << "program" << "x.gvz" << "geheim" << false
-                                                      << MsgResult::Yes << false << question;
-        QTest::newRow("existing gvq, Yes, wrong password") << "program" << "x.gvz" << "Kiesel9" << true
-                                                           << MsgResult::Yes << false << kWrong;
-        QTest::newRow("existing gvq, Yes") << "program" << "x.gvz" << "geheim" << true << MsgResult::Yes << true
-                                           << question;
+        QTest::newRow("existing gvq, No") << "program"
+                                          << "x.gvz"
+                                          << "geheim" << true << MsgResult::No << false << question;
+        QTest::newRow("existing gvq, Cancel") << "program"
+                                              << "x.gvz"
+                                              << "geheim" << true << MsgResult::Cancel << false << question;
+        QTest::newRow("existing gvq, Yes, cancelled")
+            << "program"
+            << "x.gvz"
+            << "geheim" << false << MsgResult::Yes << false << question;
+        QTest::newRow("existing gvq, Yes, wrong password")
+            << "program"
+            << "x.gvz"
+            << "Kiesel9" << true << MsgResult::Yes << false << kWrong;
+        QTest::newRow("existing gvq, Yes") << "program"
+                                           << "x.gvz"
+                                           << "geheim" << true << MsgResult::Yes << true << question;
     }
     void unpacking()
     {
@@ -291,9 +330,12 @@ private slots:
     {
         QTest::addColumn<QString>("zipName");
         QTest::addColumn<QString>("password");
-        QTest::newRow("lower case") << "x.gvz" << "geheim";
-        QTest::newRow("upper case stays upper case") << "NOTEN.GVZ" << "grün";
-        QTest::newRow("umlaut name") << "Klasse 7ä.gvz" << "Schlüssel";
+        QTest::newRow("lower case") << "x.gvz"
+                                    << "geheim";
+        QTest::newRow("upper case stays upper case") << "NOTEN.GVZ"
+                                                     << "grün";
+        QTest::newRow("umlaut name") << "Klasse 7ä.gvz"
+                                     << "Schlüssel";
     }
     void packingGoesBackUnderTheOpenedName()
     {
@@ -329,8 +371,7 @@ private slots:
         QCOMPARE(e["method"].toInt(), 8);
         QVERIFY(e["flags"].toInt() & 1);
         QVERIFY(!e["extra"].toArray().contains(0x9901));
-        QCOMPARE(e["sha256"].toString(),
-                 hex(QCryptographicHash::hash(changed, QCryptographicHash::Sha256)));
+        QCOMPARE(e["sha256"].toString(), hex(QCryptographicHash::hash(changed, QCryptographicHash::Sha256)));
         const testsupport::ZipToolRun u = zipTool({"unzip", zip, hex(bytes), path("out")});
         QVERIFY2(u.exitCode == 0, u.output.constData());
         QCOMPARE(QDir(path("out")).entryList(QDir::Files).size(), 1);
@@ -430,20 +471,25 @@ private slots:
         QTest::addColumn<bool>("armoured");
         const QByteArray body = "\r\nhQEMA1b2c3d4e5f6AQf/\r\n=abcd\r\n-----END PGP MESSAGE-----\r\n";
         QTest::newRow("CR LF") << "-----BEGIN PGP MESSAGE-----\r\nVersion: JQV-Admin\r\n" + body << true;
-        QTest::newRow("LF") << QByteArray("-----BEGIN PGP MESSAGE-----\nVersion: JQV-Admin\n\nhQEM\n") << true;
-        QTest::newRow("blanks and tabs around") << QByteArray(" \t-----BEGIN PGP MESSAGE-----  \n\tVersion: JQV-Admin \t")
-                                                << true;
+        QTest::newRow("LF") << QByteArray("-----BEGIN PGP MESSAGE-----\nVersion: JQV-Admin\n\nhQEM\n")
+                            << true;
+        QTest::newRow("blanks and tabs around")
+            << QByteArray(" \t-----BEGIN PGP MESSAGE-----  \n\tVersion: JQV-Admin \t") << true;
         QTest::newRow("long trailing blanks")
-            << "-----BEGIN PGP MESSAGE-----" + QByteArray(100000, ' ') + "\nVersion: JQV-Admin\n" << true;
+            << "-----BEGIN PGP MESSAGE-----" + QByteArray(100000, ' ') + "\nVersion: JQV-Admin\n"
+            << true;
         QTest::newRow("small v") << QByteArray("-----BEGIN PGP MESSAGE-----\nversion: JQV-Admin\n") << false;
-        QTest::newRow("other version") << QByteArray("-----BEGIN PGP MESSAGE-----\nVersion: GnuPG v2\n") << false;
-        QTest::newRow("blank inside") << QByteArray("-----BEGIN PGP  MESSAGE-----\nVersion: JQV-Admin\n") << false;
-        QTest::newRow("text after") << QByteArray("-----BEGIN PGP MESSAGE----- x\nVersion: JQV-Admin\n") << false;
+        QTest::newRow("other version")
+            << QByteArray("-----BEGIN PGP MESSAGE-----\nVersion: GnuPG v2\n") << false;
+        QTest::newRow("blank inside")
+            << QByteArray("-----BEGIN PGP  MESSAGE-----\nVersion: JQV-Admin\n") << false;
+        QTest::newRow("text after") << QByteArray("-----BEGIN PGP MESSAGE----- x\nVersion: JQV-Admin\n")
+                                    << false;
         QTest::newRow("empty file") << QByteArray() << false;
         QTest::newRow("one line") << QByteArray("-----BEGIN PGP MESSAGE-----\n") << false;
         QTest::newRow("CR only") << QByteArray("-----BEGIN PGP MESSAGE-----\rVersion: JQV-Admin\r") << false;
-        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF-----BEGIN PGP MESSAGE-----\nVersion: JQV-Admin\n")
-                                         << false;
+        QTest::newRow("byte-order mark")
+            << QByteArray("\xEF\xBB\xBF-----BEGIN PGP MESSAGE-----\nVersion: JQV-Admin\n") << false;
         QTest::newRow("ZIP archive") << QByteArray("PK\x03\x04\x14\x00\x01\x00\x08\x00", 10) << false;
         QTest::newRow("Jet database") << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) << false;
     }

@@ -131,10 +131,9 @@ bool TFJQV::StoreNotendatei(const QString &FN, bool ShowMessages)
 {
     const QString Name = QFileInfo(FN).fileName();
     const qsizetype Dot = Name.indexOf(QLatin1Char('.'));
-    const QString Sicherung = JQVDat.ArchivPath + (Dot >= 0 ? Name.left(Dot) : QString()) +
-                              QStringLiteral("_S_") +
-                              os::Clock::now().toString(QStringLiteral("yyyy_MM_dd-hh_mm_ss")) +
-                              QStringLiteral(".jqvs");
+    const QString Sicherung =
+        JQVDat.ArchivPath + (Dot >= 0 ? Name.left(Dot) : QString()) + QStringLiteral("_S_") +
+        os::Clock::now().toString(QStringLiteral("yyyy_MM_dd-hh_mm_ss")) + QStringLiteral(".jqvs");
     if (CopyFileChecked(FN, Sicherung, false)) {
         if (ShowMessages)
             ShowMsg(QStringLiteral("Die Notendatei wurde gesichert!"), MsgKind::Information, MsgButton::OK);
@@ -169,10 +168,10 @@ void TFJQV::Action_NotendateiRestoreExecute()
     }
 
     bool IsIndex = false;
-    const int Index = SelectFromList(Entries, QStringLiteral("Sicherungsdatei wählen"), QString(),
-                                     QStringLiteral("Datei;Datum;Uhrzeit"), false, -2, {}, {}, {}, {1}, 0, 0,
-                                     false)
-                          .toInt(&IsIndex);
+    const int Index =
+        SelectFromList(Entries, QStringLiteral("Sicherungsdatei wählen"), QString(),
+                       QStringLiteral("Datei;Datum;Uhrzeit"), false, -2, {}, {}, {}, {1}, 0, 0, false)
+            .toInt(&IsIndex);
     if (!IsIndex || Index < 0 || Index >= Names.size())
         return;
     const BackupStamp S = StampOf(Names[Index]);
@@ -206,7 +205,8 @@ void TFJQV::Action_NotendateiRestoreExecute()
         WriteLProt(QStringLiteral("Sicherung einlesen: Die Notendatei: ") + JQVDat.NotenDateiFN +
                    QStringLiteral(" wurde ersetzt durch: ") + Sicherung);
     } else {
-        ShowMsg(QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden."), MsgKind::Error, MsgButton::OK);
+        ShowMsg(QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden."), MsgKind::Error,
+                MsgButton::OK);
     }
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
 }

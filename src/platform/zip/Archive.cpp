@@ -8,8 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 #include <fcntl.h>
+#include <limits>
 #include <unistd.h>
 
 namespace archive {
@@ -46,13 +46,15 @@ Error archiveError(int code, const QString &what)
     case ZIP_ER_CRC:
     case ZIP_ER_ZLIB:
     case ZIP_ER_COMPRESSED_DATA:
-        return Error(Error::Damaged, QStringLiteral("Die Datei ist kein ZIP-Archiv oder sie ist beschädigt."));
+        return Error(Error::Damaged,
+                     QStringLiteral("Die Datei ist kein ZIP-Archiv oder sie ist beschädigt."));
     case ZIP_ER_MULTIDISK:
         return Error(Error::Unsupported, QStringLiteral("Mehrteilige ZIP-Archive werden nicht unterstützt."));
     case ZIP_ER_COMPNOTSUPP:
         return Error(Error::Unsupported, QStringLiteral("Die Kompressionsmethode wird nicht unterstützt."));
     case ZIP_ER_ENCRNOTSUPP:
-        return Error(Error::Unsupported, QStringLiteral("Das Verschlüsselungsverfahren wird nicht unterstützt."));
+        return Error(Error::Unsupported,
+                     QStringLiteral("Das Verschlüsselungsverfahren wird nicht unterstützt."));
     case ZIP_ER_WRONGPASSWD:
     case ZIP_ER_NOPASSWD:
         return Error(Error::WrongPassword, QStringLiteral("Passwort falsch!"));
@@ -61,7 +63,8 @@ Error archiveError(int code, const QString &what)
     case ZIP_ER_NOENT:
         return Error(Error::Io, QStringLiteral("%1 wurde nicht gefunden.").arg(what));
     default:
-        return Error(Error::Io, QStringLiteral("%1 konnte nicht gelesen werden (Fehler %2).").arg(what).arg(code));
+        return Error(Error::Io,
+                     QStringLiteral("%1 konnte nicht gelesen werden (Fehler %2).").arg(what).arg(code));
     }
 }
 
@@ -86,7 +89,10 @@ void syncPath(const QString &path)
 
 } // namespace
 
-Error::Error(Kind kind, const QString &text) : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text) {}
+Error::Error(Kind kind, const QString &text)
+    : std::runtime_error(text.toStdString()), m_kind(kind), m_text(text)
+{
+}
 
 QByteArray passwordBytes(const QString &password)
 {
@@ -101,15 +107,17 @@ quint32 fileCrc32(const QString &path, qint64 *size)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(Error::Io, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, f.errorString()));
+        throw Error(Error::Io,
+                    QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, f.errorString()));
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 total = 0;
     QByteArray buffer(kBufferSize, Qt::Uninitialized);
     for (;;) {
         const qint64 n = f.read(buffer.data(), buffer.size());
         if (n < 0)
-            throw Error(Error::Io,
-                        QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, f.errorString()));
+            throw Error(
+                Error::Io,
+                QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, f.errorString()));
         if (n == 0)
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
@@ -162,7 +170,8 @@ Entry Reader::entry(int index) const
     if (st.valid & ZIP_STAT_ENCRYPTION_METHOD)
         e.encryption = st.encryption_method;
     e.methodSupported = zip_compression_method_supported(e.method, 0) != 0;
-    e.encryptionSupported = e.encryption == ZIP_EM_NONE || zip_encryption_method_supported(e.encryption, 0) != 0;
+    e.encryptionSupported =
+        e.encryption == ZIP_EM_NONE || zip_encryption_method_supported(e.encryption, 0) != 0;
     return e;
 }
 
@@ -175,7 +184,8 @@ quint32 Reader::read(int index, const QString &password, QFileDevice *out) const
         throw Error(Error::Unsupported,
                     QStringLiteral("Die Kompressionsmethode %1 wird nicht unterstützt.").arg(e.method));
     if (!e.encryptionSupported)
-        throw Error(Error::Unsupported, QStringLiteral("Das Verschlüsselungsverfahren wird nicht unterstützt."));
+        throw Error(Error::Unsupported,
+                    QStringLiteral("Das Verschlüsselungsverfahren wird nicht unterstützt."));
 
     // A wrong password passes the one check byte of traditional encryption once in 256 tries;
     // it then shows as bad compressed data or a wrong CRC.
@@ -212,8 +222,9 @@ quint32 Reader::read(int index, const QString &password, QFileDevice *out) const
         if (out && out->write(buffer.constData(), n) != n) {
             const QString why = out->errorString();
             zip_fclose(f);
-            throw Error(Error::Io, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
-                                       .arg(out->fileName(), why));
+            throw Error(
+                Error::Io,
+                QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2").arg(out->fileName(), why));
         }
     }
     const int closed = zip_fclose(f);
