@@ -59,12 +59,6 @@ const QStringList Headers = {QString(),
                              QStringLiteral("Hinweis"),
                              QStringLiteral("ID")};
 
-// Stored colours are $00BBGGRR.
-QColor colorOf(int c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 const QColor Lime(0x00, 0xFF, 0x00);
 const QColor Yellow(0xFF, 0xFF, 0x00);
 const QColor Green(0x00, 0x80, 0x00);
@@ -854,7 +848,7 @@ void gradeCellLook(grid::CellLook &l)
 {
     if (JQVDat.NotenFontSize > 0)
         l.style.font.setPointSize(JQVDat.NotenFontSize);
-    l.style.background = colorOf(JQVDat.NotenHGFarbe);
+    l.style.background = ColorOfStored(JQVDat.NotenHGFarbe);
     l.style.font.setBold(true);
 }
 
@@ -1010,7 +1004,7 @@ bool ExecuteLDImport(const QStringList &slLD, TLDImportPara &LDImportPara, tForm
         font.setFamily(JQVDat.BildschirmFont);
         form.setFont(font);
     }
-    form.asgLD->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
+    form.asgLD->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
     setBounds();
 
     form.atb_Zoom->blockSignals(true);
