@@ -10,6 +10,7 @@
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Text.h"
 #include "support/AuswahlScript.h"
+#include "support/EntryGradeFile.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 
@@ -49,90 +50,9 @@ private:
     std::unique_ptr<TdmJQV> m_dm;
     QString m_fn;
 
-    // Grades 1 to 6 with the tendency "2+", and the marks "NB", "NE" and "AT", so that "N" is
-    // the start of two keys and "A" of one. Upper-stage grades carry points.
-    static void addGrades(fixtures::GradeFile &f)
-    {
-        int sort = 1;
-        auto grade = [&](const char *krz, const char *punkte, const char *art) {
-            f.add("Noten", {{"Krz", krz},
-                            {"Bezeichnung", QString("Note ") + krz},
-                            {"Zeugnisnotenbez", krz},
-                            {"Punkte", punkte},
-                            {"Sichtbar", "+"},
-                            {"Art", art},
-                            {"Sortierung", sort++}});
-        };
-        grade("1", "14", "N");
-        grade("2+", "12", "T");
-        grade("2", "11", "N");
-        grade("3", "08", "N");
-        grade("4", "05", "N");
-        grade("5", "02", "N");
-        grade("6", "00", "N");
-        grade("NB", "--", "N");
-        grade("NE", "--", "N");
-        grade("AT", "--", "N");
-    }
-
-    // Six grade rows: Sek I pupils (10, 12), a whole-group course (11), two upper-stage rows
-    // (13, 16) and a year-4 row (14) with 6 absences, 5 of them unexcused. Row 10 has the
-    // partial grade "Test" with a remark, row 13 both kinds; row 12 none.
     QString gradeFile(const QString &name, int lehrerId = 42)
     {
-        fixtures::GradeFile f;
-        f.add("Users", {{"LoginName", "lehrer"},
-                        {"Password", ""},
-                        {"Schulform", "GY"},
-                        {"ZuweisungErlaubt", "+"},
-                        {"ZeigeFehlStd", "+"},
-                        {"MahnungenSperren", "-"},
-                        {"ZeigeErwNotenSI", "-"},
-                        {"Lehrer_ID", lehrerId}});
-        addGrades(f);
-        f.add("Teilleistungsarten", {{"ID", 3}, {"Bezeichnung", "Test"}, {"Sortierung", 1}});
-        f.add("Teilleistungsarten", {{"ID", 7}, {"Bezeichnung", "Referat"}, {"Sortierung", 2}});
-        auto tl = [&](int id, int art, int leistung, const char *note, const char *bem) {
-            f.add("Teilleistungen", {{"ID", id},
-                                     {"Art_ID", art},
-                                     {"Leistung_ID", leistung},
-                                     {"NotenKrz", note},
-                                     {"Bemerkung", bem},
-                                     {"Lehrer_ID", 7},
-                                     {"Datum", QDateTime(QDate(2026, 3, 14), QTime(10, 30))},
-                                     {"Modifiziert", false}});
-        };
-        tl(1, 3, 10, "1", "sauber gelöst");
-        tl(2, 7, 13, "3", "");
-        tl(3, 3, 13, "2", "");
-        auto row = [&](int id, const char *klasse, const char *pupil, const char *fach, const char *kurs,
-                       const char *art, const char *note, const char *punkte, const char *fs, const char *ufs,
-                       const char *warnung, const char *jg) {
-            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"},
-                                             {"Klasse", klasse},
-                                             {"Name", pupil},
-                                             {"FachBez", fach},
-                                             {"KurzBez", kurs},
-                                             {"Kursartkrz", art},
-                                             {"NotenKrz", note},
-                                             {"Punkte", punkte},
-                                             {"FehlStd", fs},
-                                             {"uFehlStd", ufs},
-                                             {"Warnung", warnung},
-                                             {"Zuweisung", ""},
-                                             {"S_GUID", QString("G%1").arg(id)},
-                                             {"Leistung_ID", id},
-                                             {"ASDJahrgang", jg},
-                                             {"Lernentw", ""},
-                                             {"Modifiziert", false}});
-        };
-        row(10, "5a", "Zett, Anna", "M", "", "PUK", "2", "11", "2", "0", "-", "05");
-        row(11, "5a", "Abel, Bert", "D", "", "AGGT", "E2", "", "0", "0", "-", "05");
-        row(12, "5a", "Abel, Bert", "M", "", "PUK", "", "", "0", "0", "+", "05");
-        row(13, "Q1", "Meier, Carla", "M", "M-LK1", "LK", "2", "11", "0", "0", "-", "Q1");
-        row(16, "Q1", "Meier, Carla", "PH", "PH-GK1", "GK", "3", "08", "1", "0", "-", "Q1");
-        row(14, "4b", "Klein, Dora", "SU", "", "PUK", "1", "", "6", "5", "-", "04");
-        m_fn = f.write(m_dir->filePath(name));
+        m_fn = entryfile::write(m_dir->filePath(name), lehrerId);
         return m_fn;
     }
 
@@ -189,9 +109,10 @@ private:
     static int col(const QString &code)
     {
         const tSpalten &S = JQVDat.Spalten;
-        const QHash<QString, int> cols{{"Note", S.Noten}, {"Pkte.", S.Punkte}, {"FS", S.FS},    {"uFS", S.uFS},
-                                       {"M.", S.M},       {"Zuw.", S.Zuw},     {"FB", S.FB},    {"Fx.", S.Fix},
-                                       {"Klasse", S.Klasse}, {"Name", S.VNName}, {"TLN", TestTLN}, {"TLB", TestTLB}};
+        const QHash<QString, int> cols{{"Note", S.Noten},  {"Pkte.", S.Punkte}, {"FS", S.FS},
+                                       {"uFS", S.uFS},     {"M.", S.M},         {"Zuw.", S.Zuw},
+                                       {"FB", S.FB},       {"Fx.", S.Fix},      {"Klasse", S.Klasse},
+                                       {"Name", S.VNName}, {"TLN", TestTLN},    {"TLB", TestTLB}};
         return cols.value(code, -1);
     }
 
@@ -352,72 +273,197 @@ private slots:
 
         const QString noNote = "Note wurde nicht gespeichert";
         const QString noAbs = "Fehlzeiten wurden nicht gespeichert";
-        QTest::newRow("grade") << "Note" << 10 << "3" << "" << "3" << "NotenKrz" << "3" << ""
-                               << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> 3"};
-        QTest::newRow("grade equal to the stored one") << "Note" << 10 << "2" << "" << "2" << "NotenKrz" << "2"
+        QTest::newRow("grade") << "Note" << 10 << "3"
+                               << ""
+                               << "3"
+                               << "NotenKrz"
+                               << "3"
+                               << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> 3"};
+        QTest::newRow("grade equal to the stored one") << "Note" << 10 << "2"
+                                                       << ""
+                                                       << "2"
+                                                       << "NotenKrz"
+                                                       << "2"
                                                        << "" << QStringList{};
         QTest::newRow("lower case in a whole-group course")
-            << "Note" << 11 << "nt" << "" << "NT" << "NotenKrz" << "NT" << ""
-            << QStringList{"Leistungsdaten ändern: NotenKrz: E2 -> NT"};
+            << "Note" << 11 << "nt"
+            << ""
+            << "NT"
+            << "NotenKrz"
+            << "NT"
+            << "" << QStringList{"Leistungsdaten ändern: NotenKrz: E2 -> NT"};
         QTest::newRow("prefix of one key stores the key")
-            << "Note" << 10 << "a" << "" << "AT" << "NotenKrz" << "AT" << ""
-            << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> AT"};
-        QTest::newRow("prefix of two keys asks") << "Note" << 10 << "n" << "NE" << "NE" << "NotenKrz" << "NE" << ""
-                                                 << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> NE"};
-        QTest::newRow("tendency in Sek I asks") << "Note" << 10 << "2+" << "3" << "3" << "NotenKrz" << "3" << ""
-                                                << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> 3"};
-        QTest::newRow("list cancelled") << "Note" << 10 << "9" << "-" << "2" << "NotenKrz" << "2" << noNote
-                                        << QStringList{};
-        QTest::newRow("tendency in the upper stage") << "Note" << 13 << "2+" << "" << "2+" << "Punkte" << "12"
-                                                     << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> 2+"};
-        QTest::newRow("year 4 opens no list") << "Note" << 14 << "7" << "" << "1" << "NotenKrz" << "1" << noNote
-                                              << QStringList{};
-        QTest::newRow("empty into an empty grade") << "Note" << 12 << "" << "" << "  " << "NotenKrz" << "" << ""
-                                                   << QStringList{};
-        QTest::newRow("grade emptied") << "Note" << 13 << "" << "" << "  " << "Punkte" << "" << ""
-                                       << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
-        QTest::newRow("points") << "Pkte." << 13 << "08" << "" << "08" << "NotenKrz" << "3" << ""
-                                << QStringList{"Leistungsdaten ändern: Punkte: 11 -> 08"};
+            << "Note" << 10 << "a"
+            << ""
+            << "AT"
+            << "NotenKrz"
+            << "AT"
+            << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> AT"};
+        QTest::newRow("prefix of two keys asks")
+            << "Note" << 10 << "n"
+            << "NE"
+            << "NE"
+            << "NotenKrz"
+            << "NE"
+            << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> NE"};
+        QTest::newRow("tendency in Sek I asks")
+            << "Note" << 10 << "2+"
+            << "3"
+            << "3"
+            << "NotenKrz"
+            << "3"
+            << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> 3"};
+        QTest::newRow("list cancelled") << "Note" << 10 << "9"
+                                        << "-"
+                                        << "2"
+                                        << "NotenKrz"
+                                        << "2" << noNote << QStringList{};
+        QTest::newRow("tendency in the upper stage")
+            << "Note" << 13 << "2+"
+            << ""
+            << "2+"
+            << "Punkte"
+            << "12"
+            << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> 2+"};
+        QTest::newRow("year 4 opens no list") << "Note" << 14 << "7"
+                                              << ""
+                                              << "1"
+                                              << "NotenKrz"
+                                              << "1" << noNote << QStringList{};
+        QTest::newRow("empty into an empty grade") << "Note" << 12 << ""
+                                                   << ""
+                                                   << "  "
+                                                   << "NotenKrz"
+                                                   << ""
+                                                   << "" << QStringList{};
+        QTest::newRow("grade emptied") << "Note" << 13 << ""
+                                       << ""
+                                       << "  "
+                                       << "Punkte"
+                                       << ""
+                                       << "" << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
+        QTest::newRow("points") << "Pkte." << 13 << "08"
+                                << ""
+                                << "08"
+                                << "NotenKrz"
+                                << "3"
+                                << "" << QStringList{"Leistungsdaten ändern: Punkte: 11 -> 08"};
         QTest::newRow("points prefix of three keys asks")
-            << "Pkte." << 13 << "1" << "-" << "11" << "Punkte" << "11" << "Punkte wurden nicht gespeichert"
-            << QStringList{};
-        QTest::newRow("absences") << "FS" << 10 << "4" << "" << "4" << "Fehlstd" << "4" << ""
-                                  << QStringList{"Leistungsdaten ändern: Fehlstd: 2 -> 4"};
-        QTest::newRow("absences below unexcused") << "FS" << 14 << "3" << "" << "6" << "Fehlstd" << "6" << noAbs
-                                                  << QStringList{};
-        QTest::newRow("empty absences become 0 and stay above unexcused")
-            << "FS" << 14 << "" << "" << "6" << "Fehlstd" << "6" << noAbs << QStringList{};
-        QTest::newRow("empty absences become 0") << "FS" << 10 << "" << "" << "0" << "Fehlstd" << "0" << ""
-                                                 << QStringList{"Leistungsdaten ändern: Fehlstd: 2 -> 0"};
-        QTest::newRow("absences with a letter") << "FS" << 10 << "12a" << "" << "2" << "Fehlstd" << "2" << noAbs
-                                                << QStringList{};
-        QTest::newRow("absences beyond 32 bits") << "FS" << 10 << "4294967298" << "" << "2" << "Fehlstd" << "2"
-                                                 << noAbs << QStringList{};
-        QTest::newRow("unexcused within the total") << "uFS" << 10 << "2" << "" << "2" << "uFehlstd" << "2" << ""
-                                                    << QStringList{"Leistungsdaten ändern: uFehlstd: 0 -> 2"};
-        QTest::newRow("unexcused above the total") << "uFS" << 10 << "3" << "" << "0" << "uFehlstd" << "0"
-                                                   << noAbs << QStringList{};
-        QTest::newRow("warning") << "M." << 10 << "+" << "" << "+" << "Warnung" << "+" << ""
-                                 << QStringList{"Leistungsdaten ändern: Warnung: - -> +"};
-        QTest::newRow("warning emptied") << "M." << 12 << "" << "" << " " << "Warnung" << " " << ""
-                                         << QStringList{"Leistungsdaten ändern: Warnung: + -> x"};
-        QTest::newRow("warning: first character only") << "M." << 10 << "+x" << "" << "+" << "Warnung" << "+" << ""
-                                                       << QStringList{"Leistungsdaten ändern: Warnung: - -> +"};
-        QTest::newRow("warning refused") << "M." << 10 << "x" << "" << "-" << "Warnung" << "-"
+            << "Pkte." << 13 << "1"
+            << "-"
+            << "11"
+            << "Punkte"
+            << "11"
+            << "Punkte wurden nicht gespeichert" << QStringList{};
+        QTest::newRow("absences") << "FS" << 10 << "4"
+                                  << ""
+                                  << "4"
+                                  << "Fehlstd"
+                                  << "4"
+                                  << "" << QStringList{"Leistungsdaten ändern: Fehlstd: 2 -> 4"};
+        QTest::newRow("absences below unexcused") << "FS" << 14 << "3"
+                                                  << ""
+                                                  << "6"
+                                                  << "Fehlstd"
+                                                  << "6" << noAbs << QStringList{};
+        QTest::newRow("empty absences become 0 and stay above unexcused") << "FS" << 14 << ""
+                                                                          << ""
+                                                                          << "6"
+                                                                          << "Fehlstd"
+                                                                          << "6" << noAbs << QStringList{};
+        QTest::newRow("empty absences become 0")
+            << "FS" << 10 << ""
+            << ""
+            << "0"
+            << "Fehlstd"
+            << "0"
+            << "" << QStringList{"Leistungsdaten ändern: Fehlstd: 2 -> 0"};
+        QTest::newRow("absences with a letter") << "FS" << 10 << "12a"
+                                                << ""
+                                                << "2"
+                                                << "Fehlstd"
+                                                << "2" << noAbs << QStringList{};
+        QTest::newRow("absences beyond 32 bits") << "FS" << 10 << "4294967298"
+                                                 << ""
+                                                 << "2"
+                                                 << "Fehlstd"
+                                                 << "2" << noAbs << QStringList{};
+        QTest::newRow("unexcused within the total")
+            << "uFS" << 10 << "2"
+            << ""
+            << "2"
+            << "uFehlstd"
+            << "2"
+            << "" << QStringList{"Leistungsdaten ändern: uFehlstd: 0 -> 2"};
+        QTest::newRow("unexcused above the total") << "uFS" << 10 << "3"
+                                                   << ""
+                                                   << "0"
+                                                   << "uFehlstd"
+                                                   << "0" << noAbs << QStringList{};
+        QTest::newRow("warning") << "M." << 10 << "+"
+                                 << ""
+                                 << "+"
+                                 << "Warnung"
+                                 << "+"
+                                 << "" << QStringList{"Leistungsdaten ändern: Warnung: - -> +"};
+        QTest::newRow("warning emptied") << "M." << 12 << ""
+                                         << ""
+                                         << " "
+                                         << "Warnung"
+                                         << " "
+                                         << "" << QStringList{"Leistungsdaten ändern: Warnung: + -> x"};
+        QTest::newRow("warning: first character only")
+            << "M." << 10 << "+x"
+            << ""
+            << "+"
+            << "Warnung"
+            << "+"
+            << "" << QStringList{"Leistungsdaten ändern: Warnung: - -> +"};
+        QTest::newRow("warning refused") << "M." << 10 << "x"
+                                         << ""
+                                         << "-"
+                                         << "Warnung"
+                                         << "-"
                                          << "Erlaubte Einträge: \"+\", \"-\"!" << QStringList{};
-        QTest::newRow("assignment alias FA") << "Zuw." << 10 << "fa" << "" << "FFU" << "Zuweisung" << "FFU" << ""
-                                             << QStringList{"Leistungsdaten ändern: Zuweisung: x -> FFU"};
-        QTest::newRow("assignment alias FUA") << "Zuw." << 10 << "fua" << "" << "FUF" << "Zuweisung" << "FUF" << ""
-                                              << QStringList{"Leistungsdaten ändern: Zuweisung: x -> FUF"};
-        QTest::newRow("assignment typed EGS1") << "Zuw." << 10 << "EGS1" << "" << "" << "Zuweisung" << ""
-                                               << "Erlaubte Einträge: \"E\", \"G\", \"FFU\", \"FUF\"!"
-                                               << QStringList{};
-        QTest::newRow("partial grade") << "TLN" << 10 << "2" << "" << "2" << "NotenKrz" << "2" << ""
-                                       << QStringList{"Teilleistungsdaten ändern: NotenKrz: 1 -> 2"};
-        QTest::newRow("partial grade refused") << "TLN" << 10 << "9" << "-" << "1" << "NotenKrz" << "1" << noNote
-                                               << QStringList{};
-        QTest::newRow("partial remark") << "TLB" << 10 << "neu" << "" << "neu" << "Bemerkung" << "neu" << ""
-                                        << QStringList{"Teilleistungsdaten ändern: Bemerkung: sauber gelöst -> neu"};
+        QTest::newRow("assignment alias FA")
+            << "Zuw." << 10 << "fa"
+            << ""
+            << "FFU"
+            << "Zuweisung"
+            << "FFU"
+            << "" << QStringList{"Leistungsdaten ändern: Zuweisung: x -> FFU"};
+        QTest::newRow("assignment alias FUA")
+            << "Zuw." << 10 << "fua"
+            << ""
+            << "FUF"
+            << "Zuweisung"
+            << "FUF"
+            << "" << QStringList{"Leistungsdaten ändern: Zuweisung: x -> FUF"};
+        QTest::newRow("assignment typed EGS1")
+            << "Zuw." << 10 << "EGS1"
+            << ""
+            << ""
+            << "Zuweisung"
+            << ""
+            << "Erlaubte Einträge: \"E\", \"G\", \"FFU\", \"FUF\"!" << QStringList{};
+        QTest::newRow("partial grade") << "TLN" << 10 << "2"
+                                       << ""
+                                       << "2"
+                                       << "NotenKrz"
+                                       << "2"
+                                       << "" << QStringList{"Teilleistungsdaten ändern: NotenKrz: 1 -> 2"};
+        QTest::newRow("partial grade refused") << "TLN" << 10 << "9"
+                                               << "-"
+                                               << "1"
+                                               << "NotenKrz"
+                                               << "1" << noNote << QStringList{};
+        QTest::newRow("partial remark")
+            << "TLB" << 10 << "neu"
+            << ""
+            << "neu"
+            << "Bemerkung"
+            << "neu"
+            << "" << QStringList{"Teilleistungsdaten ändern: Bemerkung: sauber gelöst -> neu"};
     }
 
     void typedEntries()
@@ -477,10 +523,22 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("note");
         QTest::addColumn<QString>("punkte");
-        QTest::newRow("grade sets points") << "Note" << "1" << "1" << "14";
-        QTest::newRow("grade without points") << "Note" << "nb" << "NB" << "--";
-        QTest::newRow("points set grade") << "Pkte." << "05" << "4" << "05";
-        QTest::newRow("points of no grade") << "Pkte." << "12" << "2+" << "12";
+        QTest::newRow("grade sets points") << "Note"
+                                           << "1"
+                                           << "1"
+                                           << "14";
+        QTest::newRow("grade without points") << "Note"
+                                              << "nb"
+                                              << "NB"
+                                              << "--";
+        QTest::newRow("points set grade") << "Pkte."
+                                          << "05"
+                                          << "4"
+                                          << "05";
+        QTest::newRow("points of no grade") << "Pkte."
+                                            << "12"
+                                            << "2+"
+                                            << "12";
     }
 
     void gradeAndPointsCouple()
@@ -622,14 +680,34 @@ private slots:
         QTest::addColumn<QString>("pick");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
-        QTest::newRow("grade") << "Note" << 10 << "Noten" << "4" << "NotenKrz" << "4";
-        QTest::newRow("grade of a whole-group course") << "Note" << 11 << "Note wählen" << "E1" << "NotenKrz"
+        QTest::newRow("grade") << "Note" << 10 << "Noten"
+                               << "4"
+                               << "NotenKrz"
+                               << "4";
+        QTest::newRow("grade of a whole-group course") << "Note" << 11 << "Note wählen"
+                                                       << "E1"
+                                                       << "NotenKrz"
                                                        << "E1";
-        QTest::newRow("points") << "Pkte." << 13 << "Punkte" << "02" << "NotenKrz" << "5";
-        QTest::newRow("assignment offers EGS1") << "Zuw." << 10 << "Zuweisung" << "EGS1" << "Zuweisung" << "EGS1";
-        QTest::newRow("partial grade") << "TLN" << 10 << "Noten" << "5" << "TL:NotenKrz" << "5";
-        QTest::newRow("class column") << "Klasse" << 10 << "" << "" << "NotenKrz" << "2";
-        QTest::newRow("fixed row") << "Note" << -10 << "" << "" << "NotenKrz" << "2";
+        QTest::newRow("points") << "Pkte." << 13 << "Punkte"
+                                << "02"
+                                << "NotenKrz"
+                                << "5";
+        QTest::newRow("assignment offers EGS1") << "Zuw." << 10 << "Zuweisung"
+                                                << "EGS1"
+                                                << "Zuweisung"
+                                                << "EGS1";
+        QTest::newRow("partial grade") << "TLN" << 10 << "Noten"
+                                       << "5"
+                                       << "TL:NotenKrz"
+                                       << "5";
+        QTest::newRow("class column") << "Klasse" << 10 << ""
+                                      << ""
+                                      << "NotenKrz"
+                                      << "2";
+        QTest::newRow("fixed row") << "Note" << -10 << ""
+                                   << ""
+                                   << "NotenKrz"
+                                   << "2";
     }
 
     void insertChooses()
@@ -667,8 +745,8 @@ private slots:
     {
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("leistung");
-        QTest::addColumn<bool>("confirm");  // LoeschenBestaetigen
-        QTest::addColumn<int>("answer");    // to the question
+        QTest::addColumn<bool>("confirm"); // LoeschenBestaetigen
+        QTest::addColumn<int>("answer");   // to the question
         QTest::addColumn<QString>("question");
         QTest::addColumn<QStringList>("fields"); // field=value after
         QTest::addColumn<QStringList>("lines");
@@ -678,28 +756,30 @@ private slots:
                                << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
         QTest::newRow("grade, answered No") << "Note" << 13 << true << no << "Eingabe löschen?"
                                             << QStringList{"NotenKrz=2", "Punkte=11"} << QStringList{};
-        QTest::newRow("grade without question") << "Note" << 13 << false << 0 << ""
-                                                << QStringList{"NotenKrz=", "Punkte="}
-                                                << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
-        QTest::newRow("points clear the grade") << "Pkte." << 13 << true << yes << "Eingabe löschen?"
-                                                << QStringList{"NotenKrz=", "Punkte="}
-                                                << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
-        QTest::newRow("absences, both") << "FS" << 14 << true << yes << "Fehlstunden löschen?"
-                                        << QStringList{"Fehlstd=0", "uFehlstd=0"}
-                                        << QStringList{"Leistungsdaten ändern: Fehlstd: 6 -> 0",
-                                                       "Leistungsdaten ändern: uFehlstd: 5 -> 0"};
+        QTest::newRow("grade without question")
+            << "Note" << 13 << false << 0 << "" << QStringList{"NotenKrz=", "Punkte="}
+            << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
+        QTest::newRow("points clear the grade")
+            << "Pkte." << 13 << true << yes << "Eingabe löschen?" << QStringList{"NotenKrz=", "Punkte="}
+            << QStringList{"Leistungsdaten ändern: NotenKrz: 2 -> x"};
+        QTest::newRow("absences, both")
+            << "FS" << 14 << true << yes << "Fehlstunden löschen?" << QStringList{"Fehlstd=0", "uFehlstd=0"}
+            << QStringList{"Leistungsdaten ändern: Fehlstd: 6 -> 0",
+                           "Leistungsdaten ändern: uFehlstd: 5 -> 0"};
         QTest::newRow("unexcused") << "uFS" << 14 << true << yes << "Fehlstunden (unentschuldigt) löschen?"
                                    << QStringList{"Fehlstd=6", "uFehlstd=0"}
                                    << QStringList{"Leistungsdaten ändern: uFehlstd: 5 -> 0"};
-        QTest::newRow("warning") << "M." << 12 << true << yes << "Mahnung löschen?" << QStringList{"Warnung=-"}
+        QTest::newRow("warning") << "M." << 12 << true << yes << "Mahnung löschen?"
+                                 << QStringList{"Warnung=-"}
                                  << QStringList{"Leistungsdaten ändern: Warnung: + -> -"};
-        QTest::newRow("empty grade: nothing") << "Note" << 12 << true << yes << "" << QStringList{"NotenKrz="}
-                                              << QStringList{};
-        QTest::newRow("partial remark") << "TLB" << 10 << true << yes << "Teilleistung: Bemerkung löschen?"
-                                        << QStringList{"TL:Bemerkung="}
-                                        << QStringList{"Teilleistungsdaten ändern: Bemerkung: sauber gelöst -> x"};
-        QTest::newRow("other column: nothing") << "Name" << 10 << true << yes << "" << QStringList{"NotenKrz=2"}
-                                               << QStringList{};
+        QTest::newRow("empty grade: nothing")
+            << "Note" << 12 << true << yes << "" << QStringList{"NotenKrz="} << QStringList{};
+        QTest::newRow("partial remark")
+            << "TLB" << 10 << true << yes << "Teilleistung: Bemerkung löschen?"
+            << QStringList{"TL:Bemerkung="}
+            << QStringList{"Teilleistungsdaten ändern: Bemerkung: sauber gelöst -> x"};
+        QTest::newRow("other column: nothing")
+            << "Name" << 10 << true << yes << "" << QStringList{"NotenKrz=2"} << QStringList{};
     }
 
     void deleteKey()
@@ -756,12 +836,12 @@ private slots:
         QTest::addColumn<bool>("skippedBox");
         const int yes = MsgResult::Yes, no = MsgResult::No;
         // Row 11 is a whole-group course: grade "2" is not one of its values.
-        QTest::newRow("fill empty cells") << 10 << QList<int>{yes, no}
-                                          << QStringList{"2", "E2", "2", "2", "3", "1"} << false;
+        QTest::newRow("fill empty cells")
+            << 10 << QList<int>{yes, no} << QStringList{"2", "E2", "2", "2", "3", "1"} << false;
         QTest::newRow("overwrite") << 10 << QList<int>{yes, yes} << QStringList{"2", "E2", "2", "2", "2", "2"}
                                    << true;
-        QTest::newRow("cancelled") << 10 << QList<int>{MsgResult::Cancel} << QStringList{"2", "E2", "", "2", "3", "1"}
-                                   << false;
+        QTest::newRow("cancelled") << 10 << QList<int>{MsgResult::Cancel}
+                                   << QStringList{"2", "E2", "", "2", "3", "1"} << false;
         QTest::newRow("clear all") << 12 << QList<int>{yes} << QStringList{"", "", "", "", "", ""} << false;
     }
 
@@ -789,7 +869,8 @@ private slots:
         }
         QCOMPARE(msgs.shown().size(), answers.size() + (skippedBox ? 1 : 0));
         if (from == 10)
-            QCOMPARE(msgs.shown()[0].Content.isEmpty() ? msgs.shown()[0].Instruction : msgs.shown()[0].Content,
+            QCOMPARE(msgs.shown()[0].Content.isEmpty() ? msgs.shown()[0].Instruction
+                                                       : msgs.shown()[0].Content,
                      QStringLiteral("Note '2' auf alle Schüler übertragen?"));
         if (skippedBox) {
             const ShownMessage &m = msgs.last();
@@ -902,8 +983,9 @@ private slots:
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Leistungsdaten ändern"));
         QVERIFY(msgs.last().Content.startsWith("Fehlermeldung:\n\n"));
-        QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(r, true, true) +
-                                         "Leistungsdaten ändern - Fehlermeldung: " + msgs.last().Content.mid(16)});
+        QCOMPARE(protocol(),
+                 QStringList{w->GetSchuelerInfo(r, true, true) +
+                             "Leistungsdaten ändern - Fehlermeldung: " + msgs.last().Content.mid(16)});
         QCOMPARE(readAll(m_fn), before);
         QCOMPARE(g->cell(col("Note"), r), QStringLiteral("2"));
         QCOMPARE(g->cell(col("Pkte."), r), QStringLiteral("11"));

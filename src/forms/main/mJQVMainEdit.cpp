@@ -99,7 +99,8 @@ QString protocolValue(const QString &V)
 QString select(const QStringList &List, const QString &Caption, const QString &Current, const QString &Titles,
                int ResultMode)
 {
-    const QString r = SelectFromList(List, Caption, Current, Titles, false, ResultMode, {}, {}, {}, {}, 0, 0, false);
+    const QString r =
+        SelectFromList(List, Caption, Current, Titles, false, ResultMode, {}, {}, {}, {}, 0, 0, false);
     const qsizetype p = r.indexOf(ListSep);
     return p < 0 ? r : r.left(p);
 }
@@ -204,7 +205,8 @@ QString TFJQV::SelectNote(int RRI, const QString &Current)
         return {};
     const int art = JQVDat.Spalten.Art;
     if (art >= 0 && isAggt(asgLeistungsdaten->cell(art, RRI))) {
-        const QStringList list{QStringLiteral("E1") + ListSep + QStringLiteral("mit besonderem Erfolg teilgenommen"),
+        const QStringList list{QStringLiteral("E1") + ListSep +
+                                   QStringLiteral("mit besonderem Erfolg teilgenommen"),
                                QStringLiteral("E2") + ListSep + QStringLiteral("mit Erfolg teilgenommen"),
                                QStringLiteral("E3") + ListSep + QStringLiteral("teilgenommen"),
                                QStringLiteral("NT") + ListSep + QStringLiteral("nicht teilgenommen")};
@@ -213,10 +215,11 @@ QString TFJQV::SelectNote(int RRI, const QString &Current)
     const bool short_ = IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
     const QStringList &list = short_ ? JQVDat.slNoten2 : JQVDat.slNoten;
     if (IsSekI(S.ASDJahrgang))
-        return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez."), 0);
-    if (IsOberstufe(S.ASDJahrgang))
-        return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez.;Pkte"),
+        return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez."),
                       0);
+    if (IsOberstufe(S.ASDJahrgang))
+        return select(list, QStringLiteral("Noten"), Current,
+                      QStringLiteral("Krz.;Bezeichnung;Zeugnisbez.;Pkte"), 0);
     return {};
 }
 
@@ -291,11 +294,10 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
     if (IsNotenCol(ACol) || IsPunkteCol(ACol)) {
         const bool punkte = IsPunkteCol(ACol);
         const QString field = punkte ? QStringLiteral("Punkte") : QStringLiteral("NotenKrz");
-        const bool reached =
-            gradeEntry(punkte,
-                       punkte ? QStringLiteral("Punkte wurden nicht gespeichert")
-                              : QStringLiteral("Note wurde nicht gespeichert"),
-                       [&] { return SaveLeistung(field, Value, RRI); });
+        const bool reached = gradeEntry(punkte,
+                                        punkte ? QStringLiteral("Punkte wurden nicht gespeichert")
+                                               : QStringLiteral("Note wurde nicht gespeichert"),
+                                        [&] { return SaveLeistung(field, Value, RRI); });
         if (!reached)
             return;
         if (Value.isEmpty())
@@ -318,7 +320,8 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
             refuse(QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
             return;
         }
-        Valid = SaveLeistung(IsFSCol(ACol) ? QStringLiteral("Fehlstd") : QStringLiteral("uFehlstd"), Value, RRI);
+        Valid =
+            SaveLeistung(IsFSCol(ACol) ? QStringLiteral("Fehlstd") : QStringLiteral("uFehlstd"), Value, RRI);
         G.hideBalloon();
         return;
     }
@@ -541,7 +544,8 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
     QString coupled;
     try {
         if (!T.locate(QStringLiteral("Leistung_ID"), id)) {
-            ShowMsgEx(info, context, QStringLiteral("Schülerdaten nicht gefunden"), MsgKind::Error, MsgButton::OK);
+            ShowMsgEx(info, context, QStringLiteral("Schülerdaten nicht gefunden"), MsgKind::Error,
+                      MsgButton::OK);
             WriteLProt(info + context + QStringLiteral(" - Schülerdaten nicht gefunden"));
             return false;
         }
@@ -560,12 +564,13 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
             coupled = T.asString(QStringLiteral("Punkte"));
         else if (isPunkte)
             coupled = T.asString(QStringLiteral("NotenKrz"));
-        WriteLProt(info + context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") + protocolValue(old) +
-                   QStringLiteral(" -> ") + protocolValue(Value));
+        WriteLProt(info + context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") +
+                   protocolValue(old) + QStringLiteral(" -> ") + protocolValue(Value));
     } catch (const db::Error &E) {
         // Nothing half-done may be posted later when the table moves on.
         T.cancel();
-        ShowMsgEx(info, context, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error, MsgButton::OK);
+        ShowMsgEx(info, context, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error,
+                  MsgButton::OK);
         WriteLProt(info + context + QStringLiteral(" - Fehlermeldung: ") + E.text());
         return false;
     }
@@ -587,7 +592,8 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
     db::Table &T = dmJQV->tblTeilLeistungsdaten;
     try {
         if (!T.isOpen() || !T.locate(QStringLiteral("ID"), TL.ID)) {
-            ShowMsgEx(info, context, QStringLiteral("Datensatz nicht gefunden"), MsgKind::Error, MsgButton::OK);
+            ShowMsgEx(info, context, QStringLiteral("Datensatz nicht gefunden"), MsgKind::Error,
+                      MsgButton::OK);
             WriteLProt(info + context + QStringLiteral(" - Datensatz nicht gefunden"));
             return false;
         }
@@ -603,11 +609,12 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
         if (T.hasField(QStringLiteral("Modifiziert")))
             T.setBoolean(QStringLiteral("Modifiziert"), true);
         T.post();
-        WriteLProt(info + context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") + protocolValue(old) +
-                   QStringLiteral(" -> ") + protocolValue(Value));
+        WriteLProt(info + context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") +
+                   protocolValue(old) + QStringLiteral(" -> ") + protocolValue(Value));
     } catch (const db::Error &E) {
         T.cancel();
-        ShowMsgEx(info, context, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error, MsgButton::OK);
+        ShowMsgEx(info, context, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error,
+                  MsgButton::OK);
         WriteLProt(info + context + QStringLiteral(" - Fehlermeldung: ") + E.text());
         return false;
     }
@@ -764,6 +771,7 @@ void TFJQV::Action_NoteCopyExecute()
     }
     UpdateNotenverteilung(true);
     if (!skipped.isEmpty())
-        ShowMsg(QStringLiteral("Bei diesen Schülern wurde die Note nicht übertragen:\n") + skipped.join(QLatin1Char('\n')),
+        ShowMsg(QStringLiteral("Bei diesen Schülern wurde die Note nicht übertragen:\n") +
+                    skipped.join(QLatin1Char('\n')),
                 MsgKind::Information, MsgButton::OK);
 }
