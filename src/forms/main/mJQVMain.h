@@ -152,6 +152,7 @@ protected:
 private:
     friend class TestMainWindow;
     friend class TestMainEdit;
+    friend class TestEditInterop;
 
     void FormCreate();
     void BuildActions();
