@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
@@ -649,6 +650,62 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ld(16, "Fehlstd"), QStringLiteral("1"));
         QCOMPARE(g->cell(col("FS"), meierPH), QStringLiteral("1"));
+        closeQuietly(w);
+    }
+
+    // The carried grade goes to the next row shown, past rows a filter hides.
+    void quickEntrySkipsFilteredRows()
+    {
+        auto w = open();
+        JQVDat.NotenSchnellEingeben = true;
+        grid::Grid *g = w->asgLeistungsdaten;
+        g->addFilter({JQVDat.Spalten.Fach, QString(), false, {"SU", "M"}});
+        g->setFilterActive(true);
+        const int klein = rowOf(*w, 14), abelD = rowOf(*w, 11), abelM = rowOf(*w, 12);
+        QCOMPARE(abelD, klein + 1);
+        QVERIFY(!g->isRowShown(abelD));
+        focusGrid(*w);
+        QVERIFY(g->editCell(col("Note"), klein));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), "34");
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(14, "NotenKrz"), QStringLiteral("3"));
+        QCOMPARE(g->currentRow(), abelM);
+        QVERIFY(g->isEditing());
+        QTest::keyClick(g->editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(12, "NotenKrz"), QStringLiteral("4"));
+        QCOMPARE(ld(11, "NotenKrz"), QStringLiteral("E2"));
+        closeQuietly(w);
+    }
+
+    // Delete in a column with a filter condition deletes nothing.
+    void deleteKeyLeavesFilteredColumnsAlone()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        g->addFilter({col("Note"), QString(), false, {"2"}});
+        g->setFilterActive(true);
+        focusGrid(*w);
+        g->setCurrentCell(col("Note"), rowOf(*w, 10));
+        ScriptedMessages msgs;
+        QTest::keyClick(g->view(), Qt::Key_Delete);
+        QCOMPARE(msgs.shown().size(), 0);
+        QCOMPARE(ld(10, "NotenKrz"), QStringLiteral("2"));
+        closeQuietly(w);
+    }
+
+    // F5 refreshes the status bar while the open action, which owns the key, is disabled.
+    void f5RefreshesTheStatusBar()
+    {
+        auto w = open();
+        focusGrid(*w);
+        w->Action_GVQDateiOpen->setEnabled(false);
+        JQVDat.NotenDateiFN = m_dir->filePath("fehlt.gvq");
+        const QString expected = "Notendatei " + JQVDat.NotenDateiFN + " nicht gefunden";
+        QVERIFY(w->StatusPanel1->text() != expected);
+        QTest::keyClick(w->asgLeistungsdaten->view(), Qt::Key_F5);
+        QCOMPARE(w->StatusPanel1->text(), expected);
         closeQuietly(w);
     }
 
