@@ -1047,7 +1047,11 @@ private slots:
         QCOMPARE(g->cell(col("Note"), r), QStringLiteral("2"));
         QCOMPARE(g->cell(col("Pkte."), r), QStringLiteral("11"));
         QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("2"));
-        // With room again the same entry goes through.
+        // With room again nothing of the refused entry comes along with the next save, and
+        // the same entry then goes through.
+        QVERIFY(type(*w, col("FS"), rowOf(*w, 10), "5"));
+        QCOMPARE(ld(10, "Fehlstd"), QStringLiteral("5"));
+        QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("2"));
         QVERIFY(type(*w, col("Note"), r, "3"));
         QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("3"));
         closeQuietly(w);
