@@ -197,6 +197,7 @@ private:
     void SelectCellValue(int RRI, int RCI);
     void DeleteCellValue(int RRI, int RCI);
     bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    bool IsValidGrade(QString &Value, int RRI, bool Punkte);
     void AutoSizeLeistungsdaten();
 
     // Side dialogs opened from the ribbon.

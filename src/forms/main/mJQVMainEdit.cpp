@@ -155,28 +155,15 @@ bool TFJQV::CanEditCell(int RRI, int RCI)
 
 bool TFJQV::IsValidNote(QString &Value, int RRI)
 {
-    if (TrimStr(Value).isEmpty())
-        return true;
-    tVestraSchueler S;
-    if (!GetSchuelerFromLeistung(GetLeistungIndex(RRI), S))
-        return false;
-    const int art = JQVDat.Spalten.Art;
-    if (art >= 0 && isAggt(asgLeistungsdaten->cell(art, RRI))) {
-        const QString v = UpperStr(TrimStr(Value));
-        if (!isAggtNote(v))
-            return false;
-        Value = v;
-        return true;
-    }
-    const bool short_ = IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
-    const QString key = listKeyOf(Value, short_ ? JQVDat.slNoten2 : JQVDat.slNoten);
-    if (key.isEmpty())
-        return false;
-    Value = key;
-    return true;
+    return IsValidGrade(Value, RRI, false);
 }
 
 bool TFJQV::IsValidPunkte(QString &Value, int RRI)
+{
+    return IsValidGrade(Value, RRI, true);
+}
+
+bool TFJQV::IsValidGrade(QString &Value, int RRI, bool Punkte)
 {
     if (TrimStr(Value).isEmpty())
         return true;
@@ -191,7 +178,9 @@ bool TFJQV::IsValidPunkte(QString &Value, int RRI)
         Value = v;
         return true;
     }
-    const QString key = listKeyOf(Value, JQVDat.slPunkte);
+    const bool short_ = !Punkte && IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
+    const QString key =
+        listKeyOf(Value, Punkte ? JQVDat.slPunkte : (short_ ? JQVDat.slNoten2 : JQVDat.slNoten));
     if (key.isEmpty())
         return false;
     Value = key;
