@@ -15,17 +15,13 @@
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Text.h"
 #include "support/ExportScript.h"
+#include "support/IndependentReaders.h"
 #include "support/OpenFileScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
 
 #include <QComboBox>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLineEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -60,68 +56,18 @@ QString dbPassword()
     return QString::fromLatin1(buildsecrets::DbPassword);
 }
 
-// SchuelerLeistungsDaten as mdb-export reads it.
-StoredRows readWithMdbExport(const QString &fn)
+// SchuelerLeistungsDaten as an independent reader gives it (a NULL and an empty text alike).
+StoredRows storedOf(const independentreaders::Rows &rows)
 {
-    QProcess p;
-    p.start(QStringLiteral("mdb-export"), {fn, QStringLiteral("SchuelerLeistungsDaten")});
-    p.waitForFinished(60000);
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    StoredRows rows;
-    if (lines.isEmpty())
-        return rows;
-    const QStringList header = SplitQuotedFields(lines[0], u',');
-    auto col = [&](const char *name) { return int(header.indexOf(QLatin1String(name))); };
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QStringList f = SplitQuotedFields(lines[i], u',');
-        auto at = [&](const char *name) {
-            const int c = col(name);
-            return c >= 0 && c < f.size() ? f[c] : QString();
-        };
-        rows.insert(at("Leistung_ID").toInt(),
-                    {at("NotenKrz"), at("Punkte"), at("FehlStd"), at("uFehlStd"), at("Modifiziert")});
-    }
-    return rows;
-}
-
-// The same table as mdb-reader reads it, in mdb-export's forms (Booleans as 1 and 0, numbers
-// as plain digits), so both can be compared.
-StoredRows readWithMdbReader(const QString &fn)
-{
-    const QString script =
-        QStringLiteral("import('mdb-reader').then(m => { const R = m.default; const fs = require('fs');"
-                       "const r = new R(fs.readFileSync(process.argv[1]), { password: process.argv[2] });"
-                       "console.log(JSON.stringify(r.getTable('SchuelerLeistungsDaten').getData())); });");
-    QProcess p;
-    p.setWorkingDirectory(QStringLiteral(GVQ_SOURCE_DIR "/tests/interop"));
-    p.start(QStringLiteral("node"), {QStringLiteral("-e"), script, fn, dbPassword()});
-    p.waitForFinished(60000);
-    StoredRows rows;
-    const QJsonArray data = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
-    auto text = [](const QJsonValue &v) {
-        if (v.isNull() || v.isUndefined())
-            return QString();
-        if (v.isBool())
-            return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-        if (v.isDouble())
-            return QString::number(v.toDouble());
-        return v.toString();
+    StoredRows out;
+    auto text = [](const QVariantMap &r, const char *column) {
+        return r.value(QLatin1String(column)).toString();
     };
-    for (const QJsonValue &v : data) {
-        const QJsonObject o = v.toObject();
-        rows.insert(o.value(QStringLiteral("Leistung_ID")).toInt(),
-                    {text(o.value(QStringLiteral("NotenKrz"))), text(o.value(QStringLiteral("Punkte"))),
-                     text(o.value(QStringLiteral("FehlStd"))), text(o.value(QStringLiteral("uFehlStd"))),
-                     text(o.value(QStringLiteral("Modifiziert")))});
-    }
-    return rows;
-}
-
-bool readersAvailable()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("mdb-export")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("node")).isEmpty() &&
-           QFileInfo::exists(QStringLiteral(GVQ_SOURCE_DIR "/tests/interop/node_modules/mdb-reader"));
+    for (const QVariantMap &r : rows)
+        out.insert(text(r, "Leistung_ID").toInt(),
+                   {text(r, "NotenKrz"), text(r, "Punkte"), text(r, "FehlStd"), text(r, "uFehlStd"),
+                    text(r, "Modifiziert")});
+    return out;
 }
 
 // One import line for a CSV with the header "Klasse;Name;Fach;Kurs;Art;Note;Pkte.;FS;uFS".
@@ -313,13 +259,10 @@ private:
     // The grade rows as our layer, mdb-export and mdb-reader read them must all be Expected.
     static void readBack(const QString &fn, const StoredRows &expected)
     {
+        const QString table = QStringLiteral("SchuelerLeistungsDaten");
         QCOMPARE(readOwn(fn), expected);
-        if (!readersAvailable()) {
-            qWarning("mdb-export, node or mdb-reader missing: read back by our own layer only");
-            return;
-        }
-        QCOMPARE(readWithMdbExport(fn), expected);
-        QCOMPARE(readWithMdbReader(fn), expected);
+        QCOMPARE(storedOf(independentreaders::mdbExport(fn, table)), expected);
+        QCOMPARE(storedOf(independentreaders::mdbReader(fn, table, dbPassword())), expected);
     }
 
 private slots:

@@ -73,7 +73,6 @@ void RowSet::refresh()
         return;
     try {
         jet::Writer &w = connection().writer();
-        m_rows->def = &w.table(m_tableName.toStdString());
         auto key = [](const jet::RowRef &r) { return (std::uint64_t(r.page) << 8) | r.row; };
         std::vector<std::uint64_t> live;
         for (const jet::RowRef &r : w.rows(m_tableName.toStdString()))
@@ -86,8 +85,8 @@ void RowSet::refresh()
                 kept.push_back(r);
         m_rows->refs = std::move(kept);
     } catch (const std::exception &) {
-        // The table cannot be read any more: the set is closed rather than left pointing at
-        // a definition that is gone.
+        // The table cannot be read any more: the set is closed rather than left showing rows
+        // that may be gone.
         close();
         return;
     }
