@@ -35,7 +35,6 @@ void TFJQV::ConnectLeistungsdatenFilter()
     connect(Action_LDFilterAdd, &QAction::triggered, this, &TFJQV::Action_LDFilterAddExecute);
     connect(Action_LDFilterDo, &QAction::triggered, this, [this] { Action_LDFilterDoExecute(nullptr); });
     connect(Action_LDFilterDel, &QAction::triggered, this, &TFJQV::Action_LDFilterDelExecute);
-    connect(Action_LDFilterSub, &QAction::triggered, this, &TFJQV::Action_LDFilterSubExecute);
     connect(asgLeistungsdaten, &grid::Grid::cellDoubleClicked, this,
             [this](int Col, int Row) { asgLeistungsdatenDblClickCell(asgLeistungsdaten, Row, Col); });
     alLDFilter->setPlainText(KeinFilter);
@@ -112,13 +111,6 @@ void TFJQV::Action_LDFilterDelExecute()
         ClearLDFilter();
 }
 
-void TFJQV::Action_LDFilterSubExecute()
-{
-    if (!LD_Gelesen)
-        return;
-    RemoveLDFilterCondition(asgLeistungsdaten->currentColumn());
-}
-
 void TFJQV::asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI)
 {
     grid::Grid &G = *asgLeistungsdaten;
@@ -141,6 +133,8 @@ void TFJQV::asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI)
         RefreshAfterFilter();
         return;
     }
+    if (CanEditCell(RRI, RCI))
+        SelectCellValue(RRI, RCI, false);
 }
 
 void TFJQV::Action_LDFilterDoExecute(QObject *Sender)
