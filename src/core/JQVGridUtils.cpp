@@ -2,15 +2,18 @@
 
 #include "core/ctv.h"
 
+QColor ColorFromBGR(int BGR)
+{
+    return QColor(BGR & 0xFF, (BGR >> 8) & 0xFF, (BGR >> 16) & 0xFF);
+}
+
 QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
 {
     if (FixedOrFocused || ARow <= 0)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    // Stored colours are $00BBGGRR: red in the lowest byte.
-    const int c = JQVDat.ZeilenwechselFarbe;
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return ColorFromBGR(JQVDat.ZeilenwechselFarbe);
 }
 
 void ClearUpdatingGrid()
