@@ -9,6 +9,8 @@
 #include "support/AuswahlScript.h"
 #include "support/MainWindowFile.h"
 #include "support/ScriptedMessages.h"
+#include "forms/dialogs/mKompetenzen.h"
+#include "forms/dialogs/mVestraMemoEdit.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -246,6 +248,57 @@ private slots:
         }
         QCOMPARE(!g->filters().isEmpty(), filters);
         QCOMPARE(shownNames(*w).size(), filters ? 3 : int(pupils().size()));
+        MainWindowFile::close(w);
+    }
+
+    void doubleClickOpensEditors_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<bool>("kompSpalte");
+        QTest::addColumn<QString>("kf");
+        QTest::addColumn<bool>("byGrid");
+        QTest::addColumn<QString>("opened"); // "memo", "komp" or "" (then the cell filters)
+        QTest::newRow("remark") << "Fachbezogene Bemerkung" << false << "" << true << "memo";
+        QTest::newRow("remark, competences shown") << "Fachbezogene Bemerkung" << true << "" << true << "";
+        QTest::newRow("remark by Filter +") << "Fachbezogene Bemerkung" << false << "" << false << "";
+        QTest::newRow("competences") << "Komp." << true << "J" << true << "komp";
+        QTest::newRow("competence mark") << "KF" << true << "J" << true << "komp";
+        QTest::newRow("competences without catalogue") << "Komp." << true << "" << true << "";
+        QTest::newRow("locked partial remark") << "Bem.~TLB:3" << true << "" << true << "";
+    }
+
+    void doubleClickOpensEditors()
+    {
+        QFETCH(QString, header);
+        QFETCH(bool, kompSpalte);
+        QFETCH(QString, kf);
+        QFETCH(bool, byGrid);
+        QFETCH(QString, opened);
+        MainWindowFile f;
+        f.withKinds = true;
+        f.rows = pupils();
+        f.rows[0].Lernentw = QStringLiteral("liest gern");
+        auto w = f.open();
+        JQVDat.DoppelKlickFilter = true;
+        JQVDat.KompSpalteAnzeigen = kompSpalte;
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int anna = rowOfName(*w, "Muster, Anna");
+        g->setCell(JQVDat.Spalten.KF, anna, kf);
+        QStringList editors;
+        const EditVestraMemoHandler memo = SetEditVestraMemoHandler([&](TFEditVestraMemo &) {
+            editors << "memo";
+            return 2;
+        });
+        const ExecuteKompetenzenHandler komp = SetExecuteKompetenzenHandler([&](TFKompetenzen &) {
+            editors << "komp";
+            return 2;
+        });
+        ScriptedMessages quiet;
+        w->asgLeistungsdatenDblClickCell(byGrid ? g : nullptr, anna, g->findColumn(header));
+        SetEditVestraMemoHandler(memo);
+        SetExecuteKompetenzenHandler(komp);
+        QCOMPARE(editors, opened.isEmpty() ? QStringList() : QStringList{opened});
+        QCOMPARE(g->filters().isEmpty(), !opened.isEmpty());
         MainWindowFile::close(w);
     }
 

@@ -274,6 +274,7 @@ void TFJQV::BuildTab()
     connect(asgLeistungsdaten, &grid::Grid::cellClicked, this, [this] { asgLeistungsdatenClick(); });
     sgFachKompetenzen = new grid::Grid;
     sgFachKompetenzen->setObjectName(QStringLiteral("sgFachKompetenzen"));
+    InitFachKompetenzen();
     sgASVBem = new grid::Grid;
     sgASVBem->setObjectName(QStringLiteral("sgASVBem"));
     sgASVBem->setGridHint(QStringLiteral("Bemerkungen zum Arbeits- und Sozialverhalten"));

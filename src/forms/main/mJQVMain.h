@@ -137,6 +137,18 @@ public:
     // "Kopieren": the current row's grade to every other row shown.
     void Action_NoteCopyExecute();
 
+    // --- remarks and competences -----------------------------------------------------------
+    // The remark editor for the subject remark or the partial-grade remark of column RCI, the
+    // competence dialog for the row's competences; each stores what its dialog hands back.
+    void EditFachBemerkung(int RRI);
+    void DeleteFachBemerkung(int RRI);
+    void EditTLBemerkung(int RCI, int RRI);
+    void EditKompetenzen(int RRI);
+    void DeleteKompetenzen(int RRI);
+    // The row's stored competence lines or, while it has none, the catalogue lines of its
+    // subject and year group (5 to 10).
+    void GetKompetenzen(int RRI, QStringList &List) const;
+
     // The ribbon button of an action, null when the ribbon has none.
     QToolButton *RibbonButton(QAction *Action) const;
 
@@ -158,6 +170,7 @@ protected:
 private:
     friend class TestMainWindow;
     friend class TestMainEdit;
+    friend class TestMainRemarks;
     friend class MainWindowFile;
     friend class TestMainDisplay;
     friend class TestMainFilter;
@@ -213,6 +226,9 @@ private:
     void asgLeistungsdatenColumnMoved();
     void ClearLDFilter();
     void ShowFachKompetenzen();
+    void InitFachKompetenzen();
+    void sgFachKompetenzenColumnSize(int ACol, int Width);
+    void sgFachKompetenzenDblClick();
     void UpdateNotenEingabeHilfe(int RRI);
     void CloseNotenEingabeHilfe();
     // Recomputes the grade distribution and the figures of the learning groups from the rows

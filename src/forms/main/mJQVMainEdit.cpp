@@ -452,18 +452,25 @@ bool TFJQV::FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift)
     const tSpalten &S = JQVDat.Spalten;
 
     if (IsFBCol(C) && !JQVDat.KompSpalteAnzeigen) {
-        // The subject-remark editor and its Delete command are the remark editing's; the key
-        // is this column's all the same.
+        if (del)
+            DeleteFachBemerkung(R);
+        else
+            EditFachBemerkung(R);
         return true;
     }
     if ((C == S.KF || IsKompCol(C)) && S.KF >= 0 && G.cell(S.KF, R) == QLatin1String("J") &&
         JQVDat.KompSpalteAnzeigen) {
-        // The competence dialog and its Delete command are the remark editing's as well.
+        if (del)
+            DeleteKompetenzen(R);
+        else
+            EditKompetenzen(R);
         return true;
     }
     if (IsTLBCol(C) && CanEditCell(R, C)) {
         if (del)
             DeleteTLBemerkung(C, R);
+        else
+            EditTLBemerkung(C, R);
         return true;
     }
     if (ins) {

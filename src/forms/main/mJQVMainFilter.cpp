@@ -117,6 +117,24 @@ void TFJQV::asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI)
     if (!LD_Gelesen || RRI <= 0 || RCI <= 0 || RRI >= G.rowCount() || RCI >= G.columnCount())
         return;
 
+    // A double click on a remark or competence cell opens its editor; "Filter +" filters there.
+    if (Sender == asgLeistungsdaten) {
+        const tSpalten &S = JQVDat.Spalten;
+        if (RCI == S.FB && !JQVDat.KompSpalteAnzeigen) {
+            EditFachBemerkung(RRI);
+            return;
+        }
+        if ((RCI == S.Komp || RCI == S.KF) && JQVDat.KompSpalteAnzeigen && S.KF >= 0 &&
+            G.cell(S.KF, RRI) == QLatin1String("J")) {
+            EditKompetenzen(RRI);
+            return;
+        }
+        if (S.TLBs.contains(RCI) && CanEditCell(RRI, RCI)) {
+            EditTLBemerkung(RCI, RRI);
+            return;
+        }
+    }
+
     const QString text = TrimStr(G.cell(RCI, RRI));
     if (!text.isEmpty() && (JQVDat.DoppelKlickFilter || Sender != asgLeistungsdaten)) {
         if (G.hasFilter(RCI)) {

@@ -524,8 +524,6 @@ void TFJQV::asgLeistungsdatenClick()
     UpdateNotenEingabeHilfe(asgLeistungsdaten->currentRow());
 }
 
-// Not built yet: the competence grid under the grade grid follows the current row.
-void TFJQV::ShowFachKompetenzen() {}
 // Not built yet: the grade keypad.
 void TFJQV::UpdateNotenEingabeHilfe(int) {}
 void TFJQV::CloseNotenEingabeHilfe() {}
