@@ -302,8 +302,8 @@ private slots:
         MainWindowFile::close(w);
     }
 
-    // A double click as the view reports it (shown row, model column): hidden columns before
-    // the filtered one do not confuse which column is meant, the first time or the second.
+    // A real double click on the view: hidden columns before the filtered one do not confuse
+    // which column is meant, the first time or the second.
     void hiddenColumnBeforeTheFilteredOne()
     {
         MainWindowFile f;
@@ -316,7 +316,11 @@ private slots:
         const int note = JQVDat.Spalten.Noten;
         auto dclick = [&](int row) {
             QTableView *v = g->view();
-            emit v->doubleClicked(v->model()->index(g->displayRow(row) - 1, note));
+            const QModelIndex index = v->model()->index(g->displayRow(row) - 1, note);
+            v->scrollTo(index);
+            // A double click is a click followed by the second press.
+            QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
+            QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(index).center());
         };
         dclick(rowOfName(*w, "Muster, Anna"));
         QCOMPARE(w->sFilter, QStringLiteral("Filter: Note = \"2\""));
