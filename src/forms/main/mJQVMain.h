@@ -175,6 +175,7 @@ private:
     friend class TestMainDisplay;
     friend class TestMainFilter;
     friend class TestMainGroups;
+    friend class MainBench;
 
     void FormCreate();
     void BuildActions();
@@ -324,6 +325,10 @@ void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, con
 
 // Writes the figures of LGV into the rows of the group grid.
 void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid);
+
+// The step of the chart's value axis up to Max: 1 while that gives at most ten steps, else the
+// first of 2, 5, 10, 20, 50, ... that does.
+int WertAchsenSchritt(int Max);
 
 // The chart's title for a distribution: "Notenverteilung (Schnitt: 2,50)".
 QString NotenverteilungTitel(const tNotenverteilung &NV);

@@ -204,6 +204,14 @@ void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid)
     }
 }
 
+int WertAchsenSchritt(int Max)
+{
+    for (int base = 1;; base *= 10)
+        for (int m : {1, 2, 5})
+            if (Max <= 10 * m * base || base > 100000000)
+                return m * base;
+}
+
 QString NotenverteilungTitel(const tNotenverteilung &NV)
 {
     return QStringLiteral("Notenverteilung (Schnitt: ") + FloatToFixed(3, 2, NV.Schnitt) + QStringLiteral(")");
@@ -360,8 +368,12 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
         NotenMarken[i]->setText(QString::number(value));
     }
     for (QAbstractAxis *axis : Series1->attachedAxes())
-        if (auto *y = qobject_cast<QValueAxis *>(axis))
+        if (auto *y = qobject_cast<QValueAxis *>(axis)) {
+            // Whole steps of 1; a large count takes the next step of 1, 2, 5, 10, 20, ... that
+            // keeps the axis at about ten marks, each one a drawn item.
+            y->setTickInterval(WertAchsenSchritt(top + 1));
             y->setRange(0, top + 1);
+        }
     PlaceNotenMarken();
 }
 
