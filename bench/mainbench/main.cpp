@@ -128,6 +128,12 @@ void run(int rows)
     G.endUpdate();
     QApplication::processEvents();
     const qint64 fill = t.restart();
+    // The load ends with the rows sorted, the grid fitted and the distribution shown; the steps
+    // below start there.
+    G.resort();
+    MainBench::Refresh(*w);
+    QApplication::processEvents();
+    t.restart();
 
     const int fach = JQVDat.Spalten.Fach;
     MainBench::DblClick(*w, G.realRow(1), fach);
@@ -149,6 +155,9 @@ void run(int rows)
     G.setCell(JQVDat.Spalten.Noten, G.realRow(3), QStringLiteral("1"));
     t.restart();
     MainBench::Refresh(*w);
+    if (qEnvironmentVariableIsSet("MAINBENCH_REPEAT"))
+        for (int i = 0; i < 50; ++i)
+            MainBench::Refresh(*w);
     QApplication::processEvents();
     const qint64 refresh = t.restart();
 

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 tNotenverteilung group(const QString &JG, const QString &FA, const QString &KU)
@@ -364,6 +366,49 @@ private slots:
         b = bars(*w);
         QCOMPARE(b[4].value, 6);
         QCOMPARE(b[4].color, green);
+        MainWindowFile::close(w);
+    }
+
+    // The refresh fits the columns from the widths kept per cell; after edits, a zoom step and
+    // filter changes they must equal a fit that measures every cell afresh.
+    void keptWidthsEqualAFullFit()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"}, {"5a", "Zett, Anna", "D", "", "3"},
+                  {"6b", "Kurz, Eva", "M", "", "4"},  {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"}};
+        auto w = f.open();
+        JQVDat.DoppelKlickFilter = true;
+        JQVDat.NotenFontSize = 16;
+        grid::Grid *g = w->asgLeistungsdaten;
+        auto widths = [g] {
+            QList<int> l;
+            for (int c = 0; c < g->columnCount(); ++c)
+                l << (g->isColumnHidden(c) ? -1 : g->columnWidth(c));
+            return l;
+        };
+        auto fullFit = [g, &widths] {
+            const QList<int> kept = widths();
+            g->forgetMeasuredWidths();
+            g->autoSizeColumns(4);
+            const QList<int> fresh = widths();
+            return qMakePair(kept, fresh);
+        };
+        const int name = JQVDat.Spalten.VNName, note = JQVDat.Spalten.Noten, fb = JQVDat.Spalten.FB;
+        const QList<std::function<void()>> steps{
+            [&] { g->setCell(name, 1, QStringLiteral("Ein sehr viel längerer Name, Maximilian")); },
+            [&] { g->setCell(note, 2, QStringLiteral("2")); }, // a bold grade in the grade size
+            [&] { g->setCell(fb, 3, QStringLiteral("kurz\r\nund dann eine sehr lange zweite Zeile")); },
+            [&] { w->asgLeistungsdatenDblClickCell(g, 1, JQVDat.Spalten.Fach); },
+            [&] { g->setCell(name, 1, QStringLiteral("Abel, Bert")); },
+            [&] { w->ClearLDFilter(); },
+            [&] { g->setZoom(3); },
+        };
+        for (int i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            w->UpdateNotenverteilung(true);
+            const auto [kept, fresh] = fullFit();
+            QVERIFY2(kept == fresh, qPrintable(QStringLiteral("after step %1").arg(i)));
+        }
         MainWindowFile::close(w);
     }
 
