@@ -262,9 +262,15 @@ void TFJQV::ConnectLerngruppen()
 
     QChart *chart = ChartLDVerteilung->chart();
     chart->setBackgroundBrush(Qt::white);
+    // The chart sits in a narrow panel: small fonts keep the title and the grade words whole.
     QFont titleFont = chart->titleFont();
+    titleFont.setPointSize(8);
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    QFont small = chart->titleFont();
+    small.setBold(false);
+    small.setPointSize(7);
     chart->setTitleBrush(Qt::black);
     ChartLDVerteilung->setStatusTip(QStringLiteral("Notenverteilung"));
     ChartLDVerteilung->viewport()->installEventFilter(this);
@@ -283,6 +289,8 @@ void TFJQV::ConnectLerngruppen()
     Series1->setLabelsVisible(false);
     auto *axisX = new QBarCategoryAxis;
     axisX->append(categories);
+    axisX->setLabelsFont(small);
+    axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     Series1->attachAxis(axisX);
     auto *axisY = new QValueAxis;
@@ -291,10 +299,12 @@ void TFJQV::ConnectLerngruppen()
     axisY->setTickAnchor(0);
     axisY->setTickInterval(1);
     axisY->setRange(0, 1);
+    axisY->setLabelsFont(small);
     chart->addAxis(axisY, Qt::AlignLeft);
     Series1->attachAxis(axisY);
     for (int i = 0; i < 6; ++i) {
         auto *mark = new QGraphicsSimpleTextItem(chart);
+        mark->setFont(small);
         mark->setZValue(10);
         NotenMarken.append(mark);
     }
