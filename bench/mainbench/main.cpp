@@ -36,19 +36,7 @@ QString writeFile(const QString &path, int rows)
 {
     gradefile::GradeFile f;
     f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}});
-    int sort = 1;
-    for (int p = 15; p >= 0; --p) {
-        const int within = (p - 1) % 3;
-        const QString krz = p == 0 ? QStringLiteral("6")
-                                   : QString::number(5 - (p - 1) / 3) + (within == 2 ? "+" : within == 0 ? "-" : "");
-        f.add("Noten", {{"Krz", krz},
-                        {"Bezeichnung", krz},
-                        {"Zeugnisnotenbez", krz},
-                        {"Punkte", QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))},
-                        {"Sichtbar", "+"},
-                        {"Art", "N"},
-                        {"Sortierung", sort++}});
-    }
+    gradefile::addPunkteNoten(f);
     const char *subjects[] = {"D", "M", "E", "BI", "GE", "PH", "CH", "KU", "MU", "SP", "EK", "PK"};
     const char *grades[] = {"1", "2+", "2", "2-", "3", "3-", "4", "4+", "5", "6", "", "NT"};
     for (int i = 0; i < rows; ++i) {
