@@ -23,7 +23,10 @@
 class MainBench {
 public:
     static void Load(TFJQV &w, QString fn) { w.LoadLeistungsdaten(fn); }
-    static void DblClick(TFJQV &w, int row, int col) { w.asgLeistungsdatenDblClickCell(w.asgLeistungsdaten, row, col); }
+    static void DblClick(TFJQV &w, int row, int col)
+    {
+        w.asgLeistungsdatenDblClickCell(w.asgLeistungsdaten, row, col);
+    }
     static void GroupFilter(TFJQV &w) { w.Action_LDFilterDoExecute(w.asgLeistungsgruppen); }
     static void Clear(TFJQV &w) { w.ClearLDFilter(); }
     static void Refresh(TFJQV &w) { w.UpdateNotenverteilung(true); }

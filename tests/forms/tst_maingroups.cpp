@@ -106,9 +106,9 @@ private slots:
     {
         QTest::addColumn<QString>("grade");
         QTest::addColumn<int>("number");
-        const QList<QPair<QString, int>> cases{{"1", 1},  {"2+", 2}, {"2-", 2}, {"6", 6},  {"E1", 1}, {"E3", 3},
-                                               {"E", 0},  {"EX", 0}, {"NT", 0}, {"AT", 0}, {"0", 0},  {"7", 7},
-                                               {"e1", 0}, {"", 0},   {"x", 0}};
+        const QList<QPair<QString, int>> cases{{"1", 1},  {"2+", 2}, {"2-", 2}, {"6", 6},  {"E1", 1},
+                                               {"E3", 3}, {"E", 0},  {"EX", 0}, {"NT", 0}, {"AT", 0},
+                                               {"0", 0},  {"7", 7},  {"e1", 0}, {"", 0},   {"x", 0}};
         for (const auto &c : cases)
             QTest::newRow(qPrintable("'" + c.first + "'")) << c.first << c.second;
     }
@@ -126,7 +126,8 @@ private slots:
         QTest::addColumn<QString>("key");
         const QString s = ListSep;
         QTest::newRow("class subject") << QStringList{"5a", "D", "", "05"} << "5a" + s + "D" + s;
-        QTest::newRow("course of a year") << QStringList{"Q1a", "M", "GK1", "Q1"} << "Q1" + s + "M" + s + "GK1";
+        QTest::newRow("course of a year")
+            << QStringList{"Q1a", "M", "GK1", "Q1"} << "Q1" + s + "M" + s + "GK1";
         QTest::newRow("working group") << QStringList{"5a", "D", "_D", "05"} << s + "D" + s + "_D";
     }
 
@@ -269,7 +270,8 @@ private slots:
         grid::Grid G, LG;
         QList<QStringList> rows, groups;
         for (int i = 0; i < 101; ++i) {
-            rows << QStringList{QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "3", "05"};
+            rows << QStringList{
+                QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "3", "05"};
             groups << QStringList{rows.last()[0], "D", ""};
         }
         gradeGrid(G, rows);
@@ -287,8 +289,8 @@ private slots:
     void groupGridOfTheWindow()
     {
         MainWindowFile f;
-        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},       {"5a", "Zett, Anna", "D", "", "NT"},
-                  {"5A", "Klein, Ida", "D", "", "4"},       {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"},
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},          {"5a", "Zett, Anna", "D", "", "NT"},
+                  {"5A", "Klein, Ida", "D", "", "4"},          {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"},
                   {"Q1b", "Lang, Otto", "M", "GK1", "", "11"}, {"5a", "Abel, Bert", "KU", "_KU", "3"}};
         auto w = f.open();
         grid::Grid *lg = w->asgLeistungsgruppen;
@@ -298,7 +300,8 @@ private slots:
                  (QStringList{s + "KU" + s + "_KU", "11" + s + "M" + s + "GK1", "5a" + s + "D" + s}));
         QCOMPARE(lg->rowCount(), 4);
         QCOMPARE(lg->fixedColumns(), 1);
-        const QStringList headers{"#", "Kl./Jg.", "Fa.", "Ku.", "6", "5", "4", "3", "2", "1", "DS.", "A.", "GA."};
+        const QStringList headers{"#", "Kl./Jg.", "Fa.", "Ku.", "6",  "5",  "4",
+                                  "3", "2",       "1",   "DS.", "A.", "GA."};
         for (int c = 0; c < 13; ++c)
             QCOMPARE(lg->cell(c, 0), headers[c]);
         auto row = [lg](int r) {
@@ -350,7 +353,8 @@ private slots:
         w->asgLeistungsdatenDblClickCell(nullptr, 1, JQVDat.Spalten.Fach);
         const bool onD = w->asgLeistungsdaten->cell(JQVDat.Spalten.Fach, 1) == "D";
         QCOMPARE(w->ChartLDVerteilung->chart()->title(),
-                 onD ? QStringLiteral("Notenverteilung (Schnitt: 2,75)") : QStringLiteral("Notenverteilung (Schnitt: 5,00)"));
+                 onD ? QStringLiteral("Notenverteilung (Schnitt: 2,75)")
+                     : QStringLiteral("Notenverteilung (Schnitt: 5,00)"));
         grid::Grid *lg = w->asgLeistungsgruppen;
         const int other = onD ? 2 : 1;
         for (int c = 4; c < 13; ++c)
@@ -374,8 +378,10 @@ private slots:
     void keptWidthsEqualAFullFit()
     {
         MainWindowFile f;
-        f.rows = {{"5a", "Abel, Bert", "D", "", "2"}, {"5a", "Zett, Anna", "D", "", "3"},
-                  {"6b", "Kurz, Eva", "M", "", "4"},  {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"}};
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},
+                  {"5a", "Zett, Anna", "D", "", "3"},
+                  {"6b", "Kurz, Eva", "M", "", "4"},
+                  {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"}};
         auto w = f.open();
         JQVDat.DoppelKlickFilter = true;
         JQVDat.NotenFontSize = 16;

@@ -114,7 +114,8 @@ int NotenZahl(QStringView G)
     return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0;
 }
 
-QString LerngruppenSchluessel(const QString &Klasse, const QString &Fach, const QString &Kurs, const QString &JG)
+QString LerngruppenSchluessel(const QString &Klasse, const QString &Fach, const QString &Kurs,
+                              const QString &JG)
 {
     if (Kurs.isEmpty())
         return Klasse + ListSep + Fach + ListSep;
@@ -240,7 +241,8 @@ int WertAchsenSchritt(int Max)
 
 QString NotenverteilungTitel(const tNotenverteilung &NV)
 {
-    return QStringLiteral("Notenverteilung (Schnitt: ") + FloatToFixed(3, 2, NV.Schnitt) + QStringLiteral(")");
+    return QStringLiteral("Notenverteilung (Schnitt: ") + FloatToFixed(3, 2, NV.Schnitt) +
+           QStringLiteral(")");
 }
 
 // --- the window's part -------------------------------------------------------------------------
