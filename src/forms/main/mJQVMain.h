@@ -171,6 +171,7 @@ private:
     friend class TestMainWindow;
     friend class TestMainEdit;
     friend class TestMainRemarks;
+    friend class TestEditInterop;
     friend class MainWindowFile;
     friend class TestMainDisplay;
     friend class TestMainFilter;
@@ -221,6 +222,7 @@ private:
     void SelectCellValue(int RRI, int RCI, bool RemoveBalloon = true);
     void DeleteCellValue(int RRI, int RCI);
     bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    bool IsValidGrade(QString &Value, int RRI, bool Punkte);
     void AutoSizeLeistungsdaten();
 
     // Side dialogs opened from the ribbon.
