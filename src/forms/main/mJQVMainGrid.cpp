@@ -226,7 +226,7 @@ void TFJQV::EndLoad()
 
 void TFJQV::LoadLeistungsdaten(QString &FN)
 {
-    // 1: whatever was open is closed, and its rows with it. Loading is the reconnect of the file
+    // Whatever was open is closed, and its rows with it. Loading is the reconnect of the file
     // in use (opening another one closes the first itself), so a file unpacked from an archive
     // stays unpacked for it.
     if (dmJQV)
@@ -241,7 +241,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         EndLoad();
     };
 
-    // 2-3: nothing to open.
+    // Nothing to open: no name, no file, or an empty file.
     if (FN.isEmpty()) {
         endEarly();
         return;
@@ -263,7 +263,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         return;
     }
 
-    // 4-5: open.
+    // Open the file.
     pcJQV->setCurrentWidget(tsLeistungsdaten);
     const bool savedUpdating = UpdatingGrid;
     bool updating = false;
@@ -275,13 +275,13 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             return;
         }
 
-        // 6: the buttons that depend on the file's tables.
+        // The buttons that depend on the file's tables.
         if (QToolButton *b = RibbonButton(Action_KlassenArbeitenEdit))
             b->setVisible(dmJQV->tblKopfnoten.recordCount() > 0);
         if (QToolButton *b = RibbonButton(Action_FoerdermassnahmenEdit))
             b->setVisible(TableExists(QStringLiteral("Foerdermassnahmen")));
 
-        // 7: the teacher's login. A file whose password was not given is closed again at
+        // The teacher's login. A file whose password was not given is closed again at
         // once, so no action can work on it.
         // A user row that cannot be read has already been reported and counts as a failed
         // login.
@@ -292,7 +292,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             return;
         }
 
-        // 8: the file's lists.
+        // The file's lists.
         dmJQV->GetslFloskeln(JQVDat.slFloskelgruppen, JQVDat.slFloskeln);
         GetNotenList(dmJQV->conGVQ, true, JQVDat.slNoten);
         GetNotenList(dmJQV->conGVQ, false, JQVDat.slNoten2);
@@ -301,7 +301,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         dmJQV->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
         dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
 
-        // 9-11: the columns, then the rows without a redraw in between.
+        // The columns, then the rows without a redraw in between.
         InitLeistungsdatenGrid();
         UpdatingGrid = true;
         grid::Grid &G = *asgLeistungsdaten;
@@ -311,7 +311,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         const QList<tLeistung> &list = JQVDat.lstLeistungen;
         G.setRowCount(1 + int(list.size()));
 
-        // 12: one row per grade row.
+        // One row per grade row.
         const tSpalten &S = JQVDat.Spalten;
         auto put = [&G](int col, int row, const QString &text) {
             if (col >= 0)
@@ -352,13 +352,13 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
                 FillTeilLeistungen(r);
         }
 
-        // 13: rows fixed by the school-term parameters stay out when so wished.
+        // Rows fixed by the school-term parameters stay out when so wished.
         if (S.Fix >= 0 && JQVDat.FixierteNichtAnzeigen)
             for (int r = G.rowCount() - 1; r >= 1; --r)
                 if (G.cell(S.Fix, r) == QLatin1String("x"))
                     G.removeRow(r);
 
-        // 14-15: columns by the display settings.
+        // Columns by the display settings.
         HideLDColumn(S.Punkte, !JQVDat.PunktSpalteAnzeigen);
         HideLDColumn(S.FS, !JQVDat.FSSpaltenAnzeigen);
         HideLDColumn(S.uFS, !JQVDat.FSSpaltenAnzeigen);
@@ -383,7 +383,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
                     G.setColumnHidden(c, true);
             }
 
-        // 16-17: one redraw, then class, name and subject order.
+        // One redraw, then class, name and subject order.
         updating = false;
         G.endUpdate();
         QList<grid::SortKey> keys{{1, true}, {2, true}};
@@ -391,7 +391,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             keys.append({S.Fach, true});
         G.sort(keys);
 
-        // 18: learning groups, distribution; the grid belongs to the file now.
+        // Learning groups, distribution; the grid belongs to the file now.
         FillLeistungsgruppen();
         asgLeistungsdatenClick();
         UpdateNotenverteilung(true);
@@ -412,7 +412,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         throw;
     }
 
-    // 19
+    // Hidden key columns, the active row and the status bar, whether rows came or not.
     EndLoad();
 }
 

@@ -56,7 +56,7 @@ void setPaneSize(QSplitter *S, int Index, int Size)
 void TFJQV::WMStartUp()
 {
     m_startingUp = true;
-    // 1-2: the modes of this program and a clean state.
+    // The modes of this program and a clean state.
     JQVDat.OnlineModus = false;
     JQVDat.JQVModus = false;
     JQVDat.IsOpenDBGVQ = false;
@@ -67,16 +67,16 @@ void TFJQV::WMStartUp()
     SchluesselPaarErzeugt = false;
     sColStates.clear();
 
-    // 3-4: the caption stays empty until the first hint arrives.
+    // The caption stays empty until the first hint arrives.
     SetCaption(FensterTitel);
 
-    // 5: command line, folders, settings.
+    // Command line, folders, settings.
     ReadParams(JQVDat, m_params);
     InitPaths(JQVDat);
     ReadIniFile(JQVDat, NeuInst);
     QCoreApplication::processEvents();
 
-    // 6-10: the shared lists and the catalogues.
+    // The shared lists and the catalogues.
     CreateSharedLists();
     JQVDat.KDel = QLatin1Char('|');
     JQVDat.ADel = QLatin1Char('|');
@@ -87,17 +87,17 @@ void TFJQV::WMStartUp()
     JQVDat.slASVBem.clear();
     LoadASVBem(JQVDat.ASVBemFN);
 
-    // 11: nothing may be triggered while the window builds itself.
+    // Nothing may be triggered while the window builds itself.
     NDAufServerGesichert = true;
     SetActionsEnabled(false);
     LD_Gelesen = false;
     NotenSchnellEingabe = false;
 
-    // 12-13: the layout stands since construction; the design.
+    // The layout stands since construction; the design.
     if (dmJQV)
         dmJQV->InitDesign(JQVDat.Design);
 
-    // 14-15: the stored geometry.
+    // The stored geometry.
     const tFormular &F = JQVDat.Formularfenster;
     move(F.L, F.T);
     if (F.W > 0 && F.H > 0)
@@ -116,12 +116,12 @@ void TFJQV::WMStartUp()
     const tFormular &V = JQVDat.VorschauFenster;
     AdvPreviewBounds = QRect(V.L, V.T, V.W, V.H);
 
-    // 16-17: the empty grade grid.
+    // The empty grade grid.
     QCoreApplication::processEvents();
     InitLeistungsdatenGrid();
     ClearUpdatingGrid();
 
-    // 18: caption prefix and ribbon.
+    // Caption prefix and ribbon.
     FensterTitel = QStringLiteral("GVQ-Tabrix");
     atpSteuerung->setPageVisible(QStringLiteral("Online"), false);
     if (ui::RibbonPage *datei = atpSteuerung->page(QStringLiteral("Datei"))) {
@@ -132,17 +132,17 @@ void TFJQV::WMStartUp()
     }
     atpSteuerung->setActivePage(QStringLiteral("Datei"));
 
-    // 19: the grade file of the last session.
+    // The grade file of the last session.
     JQVDat.NotenDateiFN = JQVDat.GVQ_LD ? JQVDat.GVQFileModus.FN : QString();
 
-    // 20: the manual button only when there is a manual.
+    // The manual button only when there is a manual.
     const QString help = JQVDat.HelpPath + HelpFileName;
     const bool hasHelp = QFileInfo(help).isFile();
     m_helpFile = hasHelp ? help : QString();
     if (QToolButton *b = RibbonButton(Action_ManualShow))
         b->setVisible(hasHelp);
 
-    // 21: screen font and the highlight of the active row.
+    // Screen font and the highlight of the active row.
     if (!JQVDat.BildschirmFont.isEmpty()) {
         QFont f = font();
         f.setFamily(JQVDat.BildschirmFont);
@@ -151,7 +151,7 @@ void TFJQV::WMStartUp()
     asgLeistungsdaten->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
     asgLeistungsgruppen->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
 
-    // 22-24: ready; open the grade file; zoom.
+    // Ready; open the grade file; zoom.
     SetActionsEnabled(true);
     UpdateStatusBar();
     m_startingUp = false;
