@@ -1,3 +1,5 @@
+#include "jet/Error.h"
+#include "jet/FileLock.h"
 #include "platform/os/Codec.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Files.h"
@@ -16,7 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(os::TextEncoding)
 
@@ -69,6 +73,37 @@ private:
     QProcess m_process;
 };
 
+// The lock the program holds on an open grade file: the engine's, on a descriptor of its own.
+class EngineLock {
+public:
+    EngineLock() = default;
+    ~EngineLock()
+    {
+        m_lock.release();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    EngineLock(const EngineLock &) = delete;
+    EngineLock &operator=(const EngineLock &) = delete;
+
+    bool lock(const QString &path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        try {
+            m_lock = jet::FileLock(m_fd, path.toStdString());
+        } catch (const jet::Error &) {
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int m_fd = -1;
+    jet::FileLock m_lock;
+};
+
 QStringList sorted(QStringList l)
 {
     l.sort();
@@ -90,7 +125,6 @@ private slots:
     void versions();
     void fileInUse();
     void fileInUseReport();
-    void programLock();
     void validFileNames_data();
     void validFileNames();
     void openTextFileChecked();
@@ -220,7 +254,7 @@ void TestFiles::fileInUseReport()
 {
     const QString fn = path(QStringLiteral("O'Brien.gvq"));
     writeFile(fn, "x");
-    os::FileLock lock;
+    EngineLock lock;
     QVERIFY(lock.lock(fn));
     QVERIFY(IsFileInUse(fn, QString(), true));
     QVERIFY(IsFileInUse(fn, QStringLiteral("Kopieren"), true));
@@ -232,32 +266,6 @@ void TestFiles::fileInUseReport()
     QCOMPARE(m.Kind, MsgKind::Error);
     QCOMPARE(m.Buttons, MsgButton::OK);
     QCOMPARE(m_msgs->shown()[1].Title, QStringLiteral("Kopieren"));
-}
-
-void TestFiles::programLock()
-{
-    const QString fn = path(QStringLiteral("noten.gvq"));
-    writeFile(fn, "x");
-    os::FileLock first;
-    QVERIFY(first.lock(fn));
-    QVERIFY(first.isLocked());
-    os::FileLock second;
-    QVERIFY(!second.lock(fn));
-    QVERIFY(!second.errorString().isEmpty());
-    // Another process is refused as well.
-    QCOMPARE(QProcess::execute(QStringLiteral("flock"),
-                               {QStringLiteral("-n"), QStringLiteral("-x"), fn, QStringLiteral("true")}),
-             1);
-    os::FileLock moved = std::move(first);
-    QVERIFY(moved.isLocked());
-    QVERIFY(!first.isLocked());
-    moved.unlock();
-    QVERIFY(second.lock(fn));
-    second.unlock();
-    QCOMPARE(QProcess::execute(QStringLiteral("flock"),
-                               {QStringLiteral("-n"), QStringLiteral("-x"), fn, QStringLiteral("true")}),
-             0);
-    QVERIFY(!os::FileLock().lock(path(QStringLiteral("fehlt.gvq"))));
 }
 
 void TestFiles::validFileNames_data()
@@ -312,7 +320,7 @@ void TestFiles::openTextFileChecked()
     // Mode 2 refuses a file in use with the in-use message only.
     m_msgs->clear();
     {
-        os::FileLock lock;
+        EngineLock lock;
         QVERIFY(lock.lock(fn));
         QVERIFY(!OpenTextFileChecked(fn, f, 2));
         QCOMPARE(m_msgs->shown().size(), 1);
@@ -386,7 +394,7 @@ void TestFiles::copyFileChecked()
         writeFile(s, "neu");
         setModified(s, reference.addSecs(-srcAge));
     }
-    os::FileLock lock;
+    EngineLock lock;
     if (!locked.isEmpty())
         QVERIFY(lock.lock(locked == "src" ? s : d));
 
@@ -435,7 +443,7 @@ void TestFiles::moveFileChecked()
     QCOMPARE(readFile(dst), QByteArray("inhalt"));
 
     writeFile(src, "zweiter");
-    os::FileLock lock;
+    EngineLock lock;
     QVERIFY(lock.lock(dst));
     QVERIFY(!MoveFileChecked(src, dst));
     QCOMPARE(m_msgs->shown().size(), 1);

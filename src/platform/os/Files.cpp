@@ -52,54 +52,6 @@ QString errnoText()
 
 } // namespace
 
-FileLock::~FileLock()
-{
-    unlock();
-}
-
-FileLock::FileLock(FileLock &&other) noexcept : m_fd(other.m_fd), m_error(std::move(other.m_error))
-{
-    other.m_fd = -1;
-}
-
-FileLock &FileLock::operator=(FileLock &&other) noexcept
-{
-    if (this != &other) {
-        unlock();
-        m_fd = other.m_fd;
-        m_error = std::move(other.m_error);
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-bool FileLock::lock(const QString &path)
-{
-    unlock();
-    m_error.clear();
-    const int fd = openRetrying(nativePath(path), O_RDWR);
-    if (fd < 0) {
-        m_error = errnoText();
-        return false;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        m_error = errnoText();
-        ::close(fd);
-        return false;
-    }
-    m_fd = fd;
-    return true;
-}
-
-void FileLock::unlock()
-{
-    if (m_fd >= 0) {
-        ::flock(m_fd, LOCK_UN);
-        ::close(m_fd);
-        m_fd = -1;
-    }
-}
-
 bool fileExists(const QString &path)
 {
     struct stat st {};

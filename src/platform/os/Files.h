@@ -7,29 +7,6 @@
 
 namespace os {
 
-// The exclusive advisory lock (flock) the program holds on a grade file while it is open.
-// Another process's lock, or another lock of this process on the same file, makes lock()
-// fail; IsFileInUse sees a held lock as "in use". The lock goes with unlock() or destruction.
-class FileLock {
-public:
-    FileLock() = default;
-    ~FileLock();
-    FileLock(FileLock &&other) noexcept;
-    FileLock &operator=(FileLock &&other) noexcept;
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-
-    // Opens path for reading and writing and locks it without waiting.
-    bool lock(const QString &path);
-    void unlock();
-    bool isLocked() const { return m_fd >= 0; }
-    QString errorString() const { return m_error; }
-
-private:
-    int m_fd = -1;
-    QString m_error;
-};
-
 // True when path is a file (or a link to one), not a folder.
 bool fileExists(const QString &path);
 
