@@ -38,7 +38,7 @@ constexpr int kMaxPasswordLength = 20;
 const QString kDefaultPrompt = QStringLiteral("Passwort eingeben:");
 const QString kLoginPrompt = QStringLiteral("Vestra-Passwort eingeben");
 
-TPasswortEingabeHook g_hook;
+PasswortEingabeHandler g_handler;
 
 // The dialog's style: the design's style, except that a password shows '*' for each character
 // whatever the design draws.
@@ -249,7 +249,7 @@ bool ShowPasswortEingabe(QString &PW, const QString &Prompt)
     if (!Prompt.isEmpty())
         form.lbPW->setText(Prompt);
 
-    const int result = g_hook ? g_hook(form) : form.exec();
+    const int result = g_handler ? g_handler(form) : form.exec();
 
     PW = form.aePW->text();
     // Leave the entered text in PW alone: the edit lets go of its copy, so the caller's string
@@ -258,9 +258,11 @@ bool ShowPasswortEingabe(QString &PW, const QString &Prompt)
     return result == QDialog::Accepted;
 }
 
-void SetPasswortEingabeHook(TPasswortEingabeHook Hook)
+PasswortEingabeHandler SetPasswortEingabeHandler(PasswortEingabeHandler Handler)
 {
-    g_hook = std::move(Hook);
+    PasswortEingabeHandler previous = std::move(g_handler);
+    g_handler = std::move(Handler);
+    return previous;
 }
 
 QString ScramblePasswort(const QString &S)

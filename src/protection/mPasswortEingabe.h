@@ -53,11 +53,12 @@ private:
 // is true only when it ended with "Weiter".
 bool ShowPasswortEingabe(QString &PW, const QString &Prompt);
 
-// Test seam for ShowPasswortEingabe: while installed, the dialog is built and prepared as
-// always, but instead of running it modally the hook gets it and returns the result the run
-// ended with (QDialog::Accepted for "Weiter"). An empty function removes the hook.
-using TPasswortEingabeHook = std::function<int(TfPasswortEingabe &Form)>;
-void SetPasswortEingabeHook(TPasswortEingabeHook Hook);
+// Test seam for ShowPasswortEingabe: while a handler is installed, the dialog is built and
+// prepared as always, but instead of running it modally the handler gets it and returns the
+// result the run ended with (QDialog::Accepted for "Weiter"). An empty handler brings the modal
+// run back. Returns the handler installed before.
+using PasswortEingabeHandler = std::function<int(TfPasswortEingabe &Form)>;
+PasswortEingabeHandler SetPasswortEingabeHandler(PasswortEingabeHandler Handler);
 
 // Applies (or removes, which is the same) the scramble mask of stored login passwords.
 QString ScramblePasswort(const QString &S);

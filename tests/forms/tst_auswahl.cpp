@@ -28,10 +28,11 @@ const QStringList kNoten{entry({"1", "sehr gut", "sehr gut"}), entry({"2", "gut"
                          entry({"3", "befriedigend", "befriedigend"}), entry({"E", "Erweitert", "x"}),
                          entry({"G", "Grund", "y"})};
 
-// Installs a hook for one test and removes it again.
+// Installs a handler for one test and puts the previous one back.
 struct Hook {
-    explicit Hook(TAuswahlHook h) { SetAuswahlHook(std::move(h)); }
-    ~Hook() { SetAuswahlHook({}); }
+    explicit Hook(AuswahlHandler h) : previous(SetAuswahlHandler(std::move(h))) {}
+    ~Hook() { SetAuswahlHandler(std::move(previous)); }
+    AuswahlHandler previous;
 };
 
 // Ends the shown dialog with a click on a toolbar button, as the teacher would.

@@ -33,7 +33,7 @@ private slots:
 
     void exceptionIsShownAndLoopGoesOn()
     {
-        ui::Application::setErrorSink(recordError);
+        const ui::Application::ErrorHandler previous = ui::Application::setErrorHandler(recordError);
         Thrower thrower;
         bool laterEventRan = false;
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
@@ -45,7 +45,7 @@ private slots:
         QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));
         QTRY_COMPARE(g_shown.size(), 2);
         QVERIFY(!g_shown.last().isEmpty());
-        ui::Application::setErrorSink(nullptr);
+        ui::Application::setErrorHandler(previous);
     }
 };
 

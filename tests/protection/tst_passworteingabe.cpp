@@ -78,7 +78,7 @@ void TestPasswortEingabe::init()
 
 void TestPasswortEingabe::cleanup()
 {
-    SetPasswortEingabeHook({});
+    SetPasswortEingabeHandler({});
 }
 
 void TestPasswortEingabe::dialog()
@@ -265,7 +265,7 @@ void TestPasswortEingabe::designAndFont()
     int passwordCharacter = 0;
     QFont labelFont;
     QFont editFont;
-    SetPasswortEingabeHook([&](TfPasswortEingabe &f) {
+    SetPasswortEingabeHandler([&](TfPasswortEingabe &f) {
         for (QWidget *w : QList<QWidget *>{&f, f.agb_Weiter, f.agb_Abbrechen, f.lbPW, f.aePW}) {
             // The dialog draws with the design's style under a thin layer of its own.
             const auto *proxy = qobject_cast<QProxyStyle *>(w->style());
@@ -297,7 +297,7 @@ void TestPasswortEingabe::centredOverMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(&main));
 
     QPoint centre;
-    SetPasswortEingabeHook([&](TfPasswortEingabe &f) {
+    SetPasswortEingabeHandler([&](TfPasswortEingabe &f) {
         f.show();
         centre = f.frameGeometry().center();
         return int(QDialog::Rejected);
@@ -443,7 +443,7 @@ void TestPasswortEingabe::login()
 // application's boundary, which shows its text, and the login never passes.
 void TestPasswortEingabe::unreadableHashReachesErrorBox()
 {
-    ui::Application::setErrorSink(&CollectError);
+    const ui::Application::ErrorHandler previous = ui::Application::setErrorHandler(CollectError);
     TGVQUserDat user;
     user.PasswordHash = QStringLiteral("$2b$04$427Qe.4SVyUNyNQ1N.qNles4GJRWfXeo2X9SlpJgCTrVtxuGSWGdy");
 
@@ -455,7 +455,7 @@ void TestPasswortEingabe::unreadableHashReachesErrorBox()
         finished = true;
     });
     QTRY_COMPARE(g_errors, QStringList{QStringLiteral("Invalid hash string")});
-    ui::Application::setErrorSink(nullptr);
+    ui::Application::setErrorHandler(previous);
     QVERIFY(!finished);
     QVERIFY(!passed);
     QCOMPARE(script.Asked, QStringList{kLoginPrompt});

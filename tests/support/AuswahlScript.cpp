@@ -11,7 +11,7 @@
 
 AuswahlScript::AuswahlScript(QList<Answer> Answers) : m_answers(std::move(Answers))
 {
-    SetAuswahlHook([this](TFAusWahl &Form) {
+    m_previous = SetAuswahlHandler([this](TFAusWahl &Form) {
         Form.show();
         grid::Grid &g = *Form.sgAuswahl;
         Request req;
@@ -67,5 +67,5 @@ AuswahlScript::AuswahlScript(QList<Answer> Answers) : m_answers(std::move(Answer
 
 AuswahlScript::~AuswahlScript()
 {
-    SetAuswahlHook({});
+    SetAuswahlHandler(std::move(m_previous));
 }

@@ -4,6 +4,8 @@
 // or SelectFromListEx shows the real dialog (not modally), picks what the next answer names
 // and ends the dialog the answer's way. What each call showed is recorded.
 
+#include "forms/dialogs/mAuswahl.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -40,4 +42,5 @@ public:
 
 private:
     QList<Answer> m_answers;
+    AuswahlHandler m_previous;
 };

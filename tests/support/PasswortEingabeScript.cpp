@@ -11,7 +11,7 @@
 
 PasswortEingabeScript::PasswortEingabeScript(QList<Answer> Answers) : m_answers(std::move(Answers))
 {
-    SetPasswortEingabeHook([this](TfPasswortEingabe &Form) {
+    m_previous = SetPasswortEingabeHandler([this](TfPasswortEingabe &Form) {
         Form.show();
         Asked << Form.lbPW->text();
         StartTexts << Form.aePW->text();
@@ -29,7 +29,7 @@ PasswortEingabeScript::PasswortEingabeScript(QList<Answer> Answers) : m_answers(
 
 PasswortEingabeScript::~PasswortEingabeScript()
 {
-    SetPasswortEingabeHook({});
+    SetPasswortEingabeHandler(std::move(m_previous));
 }
 
 void TypeText(QWidget *Widget, const QString &Text)

@@ -5,6 +5,8 @@
 // edit key by key and ends it with a click on "Weiter" or "Abbrechen". What each call asked is
 // recorded, so a test can check the label and that the edit started empty.
 
+#include "protection/mPasswortEingabe.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,7 @@ public:
 
 private:
     QList<Answer> m_answers;
+    PasswortEingabeHandler m_previous;
 };
 
 // Types text into widget one character at a time, as a keyboard would, umlauts and characters

@@ -27,7 +27,7 @@
 
 namespace {
 
-TAuswahlHook g_hook;
+AuswahlHandler g_handler;
 
 QToolButton *toolButton(QToolBar *bar, QStyle::StandardPixmap icon, const QString &hint)
 {
@@ -50,9 +50,11 @@ QString normalisedTitles(QString titles)
 
 } // namespace
 
-void SetAuswahlHook(TAuswahlHook Hook)
+AuswahlHandler SetAuswahlHandler(AuswahlHandler Handler)
 {
-    g_hook = std::move(Hook);
+    AuswahlHandler previous = std::move(g_handler);
+    g_handler = std::move(Handler);
+    return previous;
 }
 
 TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
@@ -402,7 +404,7 @@ namespace {
 int runForm(TFAusWahl &form)
 {
     QApplication::processEvents();
-    int result = g_hook ? g_hook(form) : form.exec();
+    int result = g_handler ? g_handler(form) : form.exec();
     GetFormGeometry(JQVDat.AuswahlFenster, &form);
     return result;
 }

@@ -91,9 +91,9 @@ bool SelectFromListEx(const QStringList &List, const QString &Caption, QString &
                       tSetOfByte RA, tSetOfByte NT, tSetOfByte DT, int CBMode, int Unused, bool NurAnzeige,
                       int AuswahlSpalte, QStringList &ResultList, const QString &Separator);
 
-// Test seam: while a hook is installed, both functions build and prepare the dialog as always
-// and hand it to the hook instead of running it modally; the hook drives the real widgets and
-// returns the modal result the run ended with (TFAusWahl::mrOk, mrAbort or mrCancel). An empty
-// function removes the hook.
-using TAuswahlHook = std::function<int(TFAusWahl &Form)>;
-void SetAuswahlHook(TAuswahlHook Hook);
+// Test seam: while a handler is installed, both functions build and prepare the dialog as
+// always and hand it to the handler instead of running it modally; the handler drives the real
+// widgets and returns the modal result the run ended with (TFAusWahl::mrOk, mrAbort or
+// mrCancel). An empty handler brings the modal run back. Returns the handler installed before.
+using AuswahlHandler = std::function<int(TFAusWahl &Form)>;
+AuswahlHandler SetAuswahlHandler(AuswahlHandler Handler);

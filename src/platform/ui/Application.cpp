@@ -10,17 +10,22 @@
 namespace ui {
 
 namespace {
-Application::ErrorSink g_errorSink = nullptr;
+Application::ErrorHandler g_errorHandler;
 }
 
 Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
 
-void Application::setErrorSink(ErrorSink sink) { g_errorSink = sink; }
+Application::ErrorHandler Application::setErrorHandler(ErrorHandler handler)
+{
+    ErrorHandler previous = std::move(g_errorHandler);
+    g_errorHandler = std::move(handler);
+    return previous;
+}
 
 void Application::reportUnhandled(const QString &text)
 {
-    if (g_errorSink) {
-        g_errorSink(text);
+    if (g_errorHandler) {
+        g_errorHandler(text);
         return;
     }
     QMessageBox::critical(nullptr, QApplication::applicationDisplayName(), text);

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 
+#include <functional>
+
 namespace ui {
 
 // The application object. Every event passes through notify(); an exception that escapes an
@@ -12,9 +14,10 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // Replaces the error box, so tests can see what would have been shown.
-    using ErrorSink = void (*)(const QString &text);
-    static void setErrorSink(ErrorSink sink);
+    // Replaces the error box, so tests can see what would have been shown. An empty handler
+    // brings the box back. Returns the handler installed before.
+    using ErrorHandler = std::function<void(const QString &text)>;
+    static ErrorHandler setErrorHandler(ErrorHandler handler);
 
     // Shows the text of an exception that reached the event boundary.
     static void reportUnhandled(const QString &text);
