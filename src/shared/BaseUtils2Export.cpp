@@ -100,7 +100,7 @@ void ChooseExportFormat(tExportFormat &EF)
         chooseHandler()(EF);
         return;
     }
-    RunSaveToDialog(EF);
+    EF.Format = QLatin1Char('~');
 }
 
 bool ExportGrid(const grid::ExportSource &Grid, QChar Fmt, const QString &FN)

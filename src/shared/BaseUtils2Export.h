@@ -23,12 +23,10 @@ bool ExportGrid(const grid::ExportSource &Grid, QChar Fmt = QLatin1Char(' '), co
 // way the dialog was closed.
 void ChooseExportFormat(tExportFormat &EF);
 
-// The seam of ChooseExportFormat: while a handler is installed, no dialog opens; the handler
-// sees EF as the dialog would have been preset and edits it as the user would have. An empty
-// handler brings the real dialog back. Returns the handler installed before.
+// The handler ChooseExportFormat runs: it sees EF as the dialog is preset and edits it as the
+// user does. The dialog itself (RunSaveToDialog) lives with the dialogs in src/forms, above this
+// unit, so the program installs it at start; a test installs a script in its place. Without a
+// handler, the choice ends as a dialog closed with its close box ("~"). Returns the handler
+// installed before.
 using ChooseExportFormatHandler = std::function<void(tExportFormat &)>;
 ChooseExportFormatHandler SetChooseExportFormatHandler(ChooseExportFormatHandler Handler);
-
-// Runs the dialog itself; it lives with the dialog's unit (forms), which this unit must not
-// include.
-void RunSaveToDialog(tExportFormat &EF);

@@ -7,6 +7,12 @@
 
 namespace {
 
+ChooseFromListHandler &chooseFromListHandler()
+{
+    static ChooseFromListHandler h;
+    return h;
+}
+
 const QChar Hash = u'#';
 const QChar Quote = u'"';
 const QChar Dollar = u'$';
@@ -126,6 +132,13 @@ QString ExpandFloskeln(const QString &Text, const tVestraSchueler &Schueler, con
     return ReplacePersonPlaceholders(working, Schueler, AvoidRepeat);
 }
 
+ChooseFromListHandler SetChooseFromListHandler(ChooseFromListHandler Handler)
+{
+    ChooseFromListHandler previous = std::move(chooseFromListHandler());
+    chooseFromListHandler() = std::move(Handler);
+    return previous;
+}
+
 QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln)
 {
     QString search = Ref;
@@ -146,8 +159,10 @@ QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln)
         return {};
     if (candidates.size() == 1)
         return GetToken(2, ListSep, candidates.first());
-    const int chosen = ChooseFromList(candidates, QStringLiteral("Floskel wählen"), search,
-                                      QStringLiteral("Ken;Text;Grp.;Fach;Niv."));
+    if (!chooseFromListHandler())
+        return {};
+    const int chosen = chooseFromListHandler()(candidates, QStringLiteral("Floskel wählen"), search,
+                                               QStringLiteral("Ken;Text;Grp.;Fach;Niv."));
     if (chosen < 0 || chosen >= candidates.size())
         return {};
     return GetToken(2, ListSep, candidates[chosen]);

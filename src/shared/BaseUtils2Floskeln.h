@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The finished remark: every reference replaced at its own place by its module text (a
 // reference that is no key is offered through ChooseFloskel; one that finds nothing stays as
 // written), then the pupil's placeholders filled. AvoidRepeat names the first name once and
@@ -30,8 +32,11 @@ QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln);
 // alternations.
 QString ReplacePersonPlaceholders(const QString &Text, const tVestraSchueler &Schueler, bool AvoidRepeat);
 
-// The selection list of the dialogs' unit, which this unit must not include: a single choice
-// over List (ListSep entries) with the given caption, preselection and ";"-separated column
-// titles, unsorted. The chosen entry's list index, -1 when the teacher chose none.
-int ChooseFromList(const QStringList &List, const QString &Caption, const QString &Preselect,
-                   const QString &SpaltenTitel);
+// The selection list ChooseFloskel offers: a single choice over List (ListSep entries) with
+// the given caption, preselection and ";"-separated column titles, unsorted, answering the
+// chosen entry's list index or -1 when the teacher chose none. The list itself (ChooseFromList)
+// lives with the dialogs in src/forms, above this unit, so the program installs it at start.
+// Without a handler, no entry is chosen. Returns the handler installed before.
+using ChooseFromListHandler = std::function<int(const QStringList &List, const QString &Caption,
+                                                const QString &Preselect, const QString &SpaltenTitel)>;
+ChooseFromListHandler SetChooseFromListHandler(ChooseFromListHandler Handler);

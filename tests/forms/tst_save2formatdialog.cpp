@@ -339,6 +339,8 @@ void TestSave2FormatDialog::chooseExportFormatRunsTheModalDialog()
     QFETCH(bool, doExport);
     tExportFormat ef{'H', dir() + QStringLiteral("noten.htm")};
     bool seen = false;
+    // The handler the program installs at start.
+    const ChooseExportFormatHandler previous = SetChooseExportFormatHandler(RunSaveToDialog);
     QTimer::singleShot(0, this, [&] {
         auto *dlg = qobject_cast<TFSaveTo *>(QApplication::activeModalWidget());
         QVERIFY(dlg);
@@ -349,6 +351,7 @@ void TestSave2FormatDialog::chooseExportFormatRunsTheModalDialog()
         QTest::mouseClick(doExport ? dlg->tbExport : dlg->tbSchliessen, Qt::LeftButton);
     });
     ChooseExportFormat(ef);
+    SetChooseExportFormatHandler(previous);
     QVERIFY(seen);
     QCOMPARE(ef.Format, doExport ? QChar('P') : QChar('~'));
     // Closing keeps the name the dialog came with; Export takes the field's.

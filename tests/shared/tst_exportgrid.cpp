@@ -45,6 +45,7 @@ private slots:
     void nameWithoutExtensionGetsOneAndIsRemembered();
     void csvWritesSemicolonLines();
     void closeBoxExportsNothingAfterAnExport();
+    void withoutTheDialogNothingIsExported();
     void fileInUseIsNotWritten();
     void overwriteQuestion_data();
     void overwriteQuestion();
@@ -142,6 +143,22 @@ void TestExportGrid::closeBoxExportsNothingAfterAnExport()
     // No answer left: the dialog is closed with its close box.
     QVERIFY(!ExportGrid(m_src));
     QCOMPARE(dialog.presets.last(), (tExportFormat{QLatin1Char('C'), target}));
+    QVERIFY(!QFile::exists(target));
+    QVERIFY(msgs.shown().isEmpty());
+    QCOMPARE(ExportFormat.Format, QChar('~'));
+    QCOMPARE(ExportFormat.FileName, target);
+}
+
+void TestExportGrid::withoutTheDialogNothingIsExported()
+{
+    // No format dialog installed (the program installs it at start): a remembered choice is
+    // never exported unasked.
+    const ChooseExportFormatHandler previous = SetChooseExportFormatHandler({});
+    const QString target = path(QStringLiteral("unbestaetigt.csv"));
+    ExportFormat = tExportFormat{QLatin1Char('C'), target};
+    ScriptedMessages msgs;
+    QVERIFY(!ExportGrid(m_src));
+    SetChooseExportFormatHandler(previous);
     QVERIFY(!QFile::exists(target));
     QVERIFY(msgs.shown().isEmpty());
     QCOMPARE(ExportFormat.Format, QChar('~'));

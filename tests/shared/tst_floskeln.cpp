@@ -1,4 +1,5 @@
 #include "core/ctvbase2.h"
+#include "forms/dialogs/mAuswahl.h"
 #include "shared/BaseUtils2Floskeln.h"
 #include "support/AuswahlScript.h"
 
@@ -40,6 +41,9 @@ class TestFloskeln : public QObject {
     Q_OBJECT
 
 private slots:
+    // The selection list the program installs at start, so the scripts see the real dialog.
+    void initTestCase() { m_previous = SetChooseFromListHandler(ChooseFromList); }
+    void cleanupTestCase() { SetChooseFromListHandler(std::move(m_previous)); }
     void expand_data();
     void expand();
     void placeholders_data();
@@ -48,6 +52,9 @@ private slots:
     void cancelledChoiceKeepsReference();
     void chooseFloskelSearchText_data();
     void chooseFloskelSearchText();
+
+private:
+    ChooseFromListHandler m_previous;
 };
 
 void TestFloskeln::expand_data()

@@ -91,6 +91,12 @@ bool SelectFromListEx(const QStringList &List, const QString &Caption, QString &
                       tSetOfByte RA, tSetOfByte NT, tSetOfByte DT, int CBMode, int Unused, bool NurAnzeige,
                       int AuswahlSpalte, QStringList &ResultList, const QString &Separator);
 
+// A single choice over List with the given caption, preselection and ";"-separated column
+// titles, unsorted: the chosen entry's list index, -1 when the teacher chose none. The program
+// installs it at start as the list the phrases of src/shared offer (SetChooseFromListHandler).
+int ChooseFromList(const QStringList &List, const QString &Caption, const QString &Preselect,
+                   const QString &SpaltenTitel);
+
 // Test seam: while a handler is installed, both functions build and prepare the dialog as
 // always and hand it to the handler instead of running it modally; the handler drives the real
 // widgets and returns the modal result the run ended with (TFAusWahl::mrOk, mrAbort or

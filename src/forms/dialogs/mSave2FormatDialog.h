@@ -50,6 +50,10 @@ struct TSaveDialogRequest {
 using SaveDialogHandler = std::function<QString(const TSaveDialogRequest &)>;
 SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler Handler);
 
+// Runs the format dialog modally for EF and hands the edited choice back in EF. The program
+// installs it at start as the handler of ChooseExportFormat (SetChooseExportFormatHandler).
+void RunSaveToDialog(tExportFormat &EF);
+
 class TFSaveTo : public QDialog {
     Q_OBJECT
 
