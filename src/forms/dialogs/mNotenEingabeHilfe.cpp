@@ -8,7 +8,10 @@
 #include "shared/BaseUtils2Text.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 
 TfNotenEingabeHilfe *fNotenEingabeHilfe = nullptr;
 
@@ -69,7 +72,7 @@ QColor gradeTextColor(const QString &Caption, const QColor &Current)
 } // namespace
 
 TfNotenEingabeHilfe::TfNotenEingabeHilfe()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("fNotenEingabeHilfe"));
     setWindowTitle(QStringLiteral("Noten - Eingabehilfe"));
@@ -154,6 +157,19 @@ void TfNotenEingabeHilfe::resizeEvent(QResizeEvent *Event)
     asgNoten->setGeometry(rect());
     PlaceButtons();
     UpdateNotenButtons(true);
+}
+
+void TfNotenEingabeHilfe::changeEvent(QEvent *Event)
+{
+    QWidget::changeEvent(Event);
+    // Where the window system activates the keypad anyway, the main window gets the keys back.
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow() && FJQV && FJQV->isVisible()) {
+        QPointer<TFJQV> main = FJQV;
+        QTimer::singleShot(0, main, [main] {
+            main->activateWindow();
+            main->asgLeistungsdaten->view()->setFocus();
+        });
+    }
 }
 
 void TfNotenEingabeHilfe::closeEvent(QCloseEvent *Event)

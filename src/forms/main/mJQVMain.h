@@ -182,6 +182,7 @@ private:
     friend class TestMainGroups;
     friend class MainBench;
     friend class TestMainActions;
+    friend class TestNotenEingabeHilfe;
 
     void FormCreate();
     void BuildActions();

@@ -118,6 +118,9 @@ void TFJQV::UpdateNotenEingabeHilfe(int RRI)
         const QString name = asgLeistungsdaten->cell(2, RRI);
         const int noten = GetSpalte(QStringLiteral("Note"));
         ShowNotenEingabeHilfe(name, noten >= 0 ? asgLeistungsdaten->cell(noten, RRI) : QString());
+        // A window manager may have activated the new keypad; the grade grid takes the keys.
+        if (isVisible() && !isActiveWindow())
+            activateWindow();
         asgLeistungsdaten->view()->setFocus();
     }
 }
