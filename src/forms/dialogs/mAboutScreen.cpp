@@ -8,7 +8,7 @@
 #include "shared/BaseUtils2Crypt.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
-#include "shared/MsgBox.h"
+#include "platform/ui/StandardMessage.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -85,6 +85,12 @@ bool IsPlainFileName(const QString &Name)
         if (c == u'/' || c == u'\\' || c.unicode() < 32)
             return false;
     return true;
+}
+
+// The update's messages use the plain standard message dialog, as DecryptFile's error does.
+void Message(const QString &Text, ui::StandardMessageType Type, unsigned Buttons)
+{
+    ui::showStandardMessage(Type, Text, Buttons);
 }
 
 bool IsPackageName(const QString &Name)
@@ -333,20 +339,20 @@ bool TAbout::JQVWebUpdateFileDownloaded(const QString &FileName)
         if (!DecryptFile(FileName, ProgramPassphrase())) {
             QFile::remove(FileName);
             Log(QStringLiteral("Update-Paket konnte nicht entschlüsselt werden"));
-            ShowMsg(QStringLiteral("Update-Fehler!\r\rUpdate-Paket konnte nicht entschlüsselt werden.\r\r"
+            Message(QStringLiteral("Update-Fehler!\r\rUpdate-Paket konnte nicht entschlüsselt werden.\r\r"
                                    "Update-Paket wurde gelöscht."),
-                    MsgKind::Error, MsgButton::OK);
+                    ui::StandardMessageType::Error, ui::StandardButton::OK);
         } else if (QFile::rename(FileName, setup) && QFileInfo::exists(setup)) {
             const QString program = programFile();
             QString error;
             if (!ReplaceFileAtomically(setup, program, error)) {
                 Log(QStringLiteral("Programm nicht ersetzt: ") + error);
-                ShowMsg(QStringLiteral("Das Programm konnte nicht ersetzt werden: ") + error, MsgKind::Error,
-                        MsgButton::OK);
+                Message(QStringLiteral("Das Programm konnte nicht ersetzt werden: ") + error,
+                        ui::StandardMessageType::Error, ui::StandardButton::OK);
             } else {
                 Log(QStringLiteral("Programm ersetzt: ") + program);
-                ShowMsg(QStringLiteral("Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
-                        MsgKind::Information, MsgButton::OK);
+                Message(QStringLiteral("Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
+                        ui::StandardMessageType::Information, ui::StandardButton::OK);
                 // The new program starts only after this one has gone through its close path,
                 // which is queued by TerminateProgram below.
                 const QStringList args = QCoreApplication::arguments().mid(1);
@@ -365,9 +371,9 @@ bool TAbout::JQVWebUpdateFileDownloaded(const QString &FileName)
     } else {
         QFile::remove(FileName);
         Log(QStringLiteral("Unerwarteter Dateiname: ") + FileName);
-        ShowMsg(QStringLiteral("Unerwarteter Dateiname:\r") + FileName +
+        Message(QStringLiteral("Unerwarteter Dateiname:\r") + FileName +
                     QStringLiteral("\r\rDatei wird gelöscht - Update wird nicht durchgeführt!"),
-                MsgKind::Error, MsgButton::OK);
+                ui::StandardMessageType::Error, ui::StandardButton::OK);
     }
     return false;
 }
@@ -609,9 +615,9 @@ void TJQVWebUpdateWizard::DownloadUpdate()
     // Only names of our own packages are fetched, and only as plain names in the folder.
     if (!IsPlainFileName(name) || !IsPackageName(name)) {
         m_about.Log(QStringLiteral("Unerwarteter Dateiname: ") + name);
-        ShowMsg(QStringLiteral("Unerwarteter Dateiname:\r") + name +
+        Message(QStringLiteral("Unerwarteter Dateiname:\r") + name +
                     QStringLiteral("\r\rDatei wird gelöscht - Update wird nicht durchgeführt!"),
-                MsgKind::Error, MsgButton::OK);
+                ui::StandardMessageType::Error, ui::StandardButton::OK);
         endProgram();
         return;
     }
@@ -628,9 +634,9 @@ void TJQVWebUpdateWizard::DownloadUpdate()
     if (QCryptographicHash::hash(package, QCryptographicHash::Sha256) != Info.Sha256 ||
         !crypto::verifyEd25519(package, sig, UpdateSettings().PublicKey)) {
         Fail(QStringLiteral("Die Signatur des Update-Pakets fehlt oder ist ungültig."));
-        ShowMsg(QStringLiteral("Update-Fehler!\r\rDie Signatur des Update-Pakets fehlt oder ist ungültig.\r\r"
+        Message(QStringLiteral("Update-Fehler!\r\rDie Signatur des Update-Pakets fehlt oder ist ungültig.\r\r"
                                "Update-Paket wurde gelöscht.\r\rDas Programm wurde nicht verändert."),
-                MsgKind::Error, MsgButton::OK);
+                ui::StandardMessageType::Error, ui::StandardButton::OK);
         endProgram();
         return;
     }
