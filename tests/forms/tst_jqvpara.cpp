@@ -22,7 +22,8 @@ bool run(TJQVDat &Dat, const std::function<void(TFJQVPara &)> &Drive, QString *C
         F.show();
         // Shortcuts reach only the active window.
         F.activateWindow();
-        QTest::qWaitForWindowActive(&F);
+        if (!QTest::qWaitForWindowActive(&F))
+            qWarning("settings dialog not active");
         if (Caption)
             *Caption = F.windowTitle();
         Drive(F);

@@ -989,6 +989,62 @@ private slots:
         closeQuietly(w);
     }
 
+    // A delete whose save fails leaves its cells as they were.
+    void deleteOfAGoneRowChangesNoCell_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("grade") << "Note";
+        QTest::newRow("absences") << "FS";
+        QTest::newRow("unexcused") << "uFS";
+        QTest::newRow("warning") << "M.";
+    }
+
+    void deleteOfAGoneRowChangesNoCell()
+    {
+        QFETCH(QString, column);
+        auto w = open();
+        JQVDat.LoeschenBestaetigen = false;
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 14);
+        g->setCell(col("M."), r, "+");
+        QStringList before;
+        for (const char *c : {"Note", "Pkte.", "FS", "uFS", "M."})
+            before << g->cell(col(c), r);
+        QVERIFY(dmJQV->tblLeistungsdaten.locate("Leistung_ID", 14));
+        dmJQV->tblLeistungsdaten.remove();
+        focusGrid(*w);
+        g->setCurrentCell(col(column), r);
+        ScriptedMessages msgs;
+        QTest::keyClick(g->view(), Qt::Key_Delete);
+        QVERIFY(msgs.shown().size() >= 1);
+        QCOMPARE(msgs.last().Content, QStringLiteral("Schülerdaten nicht gefunden"));
+        QStringList after;
+        for (const char *c : {"Note", "Pkte.", "FS", "uFS", "M."})
+            after << g->cell(col(c), r);
+        QCOMPARE(after, before);
+        closeQuietly(w);
+    }
+
+    // Remarks and competences share the field Lernentw; each shows in its own column.
+    void remarksAndCompetencesAreStored()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 10);
+        w->SetFachBemerkung(r, "Arbeitet mit.");
+        QCOMPARE(ld(10, "Lernentw"), QStringLiteral("Arbeitet mit."));
+        QCOMPARE(g->cell(col("FB"), r), QStringLiteral("Arbeitet mit."));
+        w->SetKompetenzen(r, {"5|M|Rechnen", "5|M|Schätzen|KN:2:X"});
+        QCOMPARE(ld(10, "Lernentw"), QStringLiteral("5|M|Rechnen\r\n5|M|Schätzen|KN:2:X"));
+        QCOMPARE(g->cell(JQVDat.Spalten.Komp, r), QStringLiteral("5|M|Rechnen\r\n5|M|Schätzen|KN:2:X"));
+        QCOMPARE(g->cell(col("FB"), r), QStringLiteral("Arbeitet mit."));
+        w->SetTLBemerkung(TestTLB, r, "nachgereicht");
+        QCOMPARE(tl(1, "Bemerkung"), QStringLiteral("nachgereicht"));
+        QCOMPARE(g->cell(TestTLB, r), QStringLiteral("nachgereicht"));
+        QCOMPARE(readAll(JQVDat.LProtFN).count("<m>"), 3);
+        closeQuietly(w);
+    }
+
     // A remark longer than its column: the error box and line, the old cell, the file
     // byte-identical, and the next save does not trip over the refused row.
     void overLongRemarkIsRefused()

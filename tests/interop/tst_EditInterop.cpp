@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -229,26 +230,19 @@ private slots:
                                                        {"Modifiziert", "true"}}}};
         for (const bool viaExport : {true, false}) {
             const QString reader = viaExport ? "mdb-export" : "mdb-reader";
-            const Table got = viaExport ? fromMdbExport(fn, "SchuelerLeistungsDaten", "Leistung_ID")
-                                        : fromMdbReader(fn, "SchuelerLeistungsDaten", "Leistung_ID");
-            QCOMPARE(got.size(), ld.size());
-            for (auto it = ld.begin(); it != ld.end(); ++it)
-                for (auto f = it->begin(); f != it->end(); ++f)
-                    QVERIFY2(got[it.key()][f.key()] == f.value(),
-                             qPrintable(QString("%1: row %2, %3 = '%4', expected '%5'")
-                                            .arg(reader)
-                                            .arg(it.key())
-                                            .arg(f.key(), got[it.key()][f.key()], f.value())));
-            const Table parts = viaExport ? fromMdbExport(fn, "Teilleistungen", "ID")
-                                          : fromMdbReader(fn, "Teilleistungen", "ID");
-            QCOMPARE(parts.size(), tl.size());
-            for (auto it = tl.begin(); it != tl.end(); ++it)
-                for (auto f = it->begin(); f != it->end(); ++f)
-                    QVERIFY2(parts[it.key()][f.key()] == f.value(),
-                             qPrintable(QString("%1: partial grade %2, %3 = '%4', expected '%5'")
-                                            .arg(reader)
-                                            .arg(it.key())
-                                            .arg(f.key(), parts[it.key()][f.key()], f.value())));
+            for (const auto &[table, key, want] :
+                 {std::tuple{QString("SchuelerLeistungsDaten"), QString("Leistung_ID"), &ld},
+                  std::tuple{QString("Teilleistungen"), QString("ID"), &tl}}) {
+                const Table got = viaExport ? fromMdbExport(fn, table, key) : fromMdbReader(fn, table, key);
+                QCOMPARE(got.size(), want->size());
+                for (auto it = want->begin(); it != want->end(); ++it)
+                    for (auto f = it->begin(); f != it->end(); ++f)
+                        QVERIFY2(got[it.key()][f.key()] == f.value(),
+                                 qPrintable(QString("%1: %2 %3, %4 = '%5', expected '%6'")
+                                                .arg(reader, table)
+                                                .arg(it.key())
+                                                .arg(f.key(), got[it.key()][f.key()], f.value())));
+            }
         }
 
         // The protocol: one line per changed value, in the order of the entries.

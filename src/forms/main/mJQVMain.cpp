@@ -167,6 +167,7 @@ void TFJQV::BuildActions()
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
     ConnectDialogActions();
+    connect(Action_LDImport, &QAction::triggered, this, &TFJQV::Action_LDImportExecute);
 }
 
 void TFJQV::BuildRibbon()

@@ -227,6 +227,7 @@ private:
     void SelectCellValue(int RRI, int RCI, bool RemoveBalloon = true);
     void DeleteCellValue(int RRI, int RCI);
     bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    bool IsValidGrade(QString &Value, int RRI, bool Punkte);
     void AutoSizeLeistungsdaten();
 
     // Side dialogs opened from the ribbon, print, export and help.
@@ -239,6 +240,7 @@ private:
     void Action_EingabeHilfeExecute();
     void Action_LDPrintExecute();
     void Action_LDExportExecute();
+    void Action_LDImportExecute();
 
     // The file actions: open, close, back up and restore the grade file.
     void ConnectFileActions();

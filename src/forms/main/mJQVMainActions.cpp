@@ -8,6 +8,7 @@
 #include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mFoerderMassnahmen.h"
 #include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mLDImport.h"
 #include "forms/dialogs/mNotenEingabeHilfe.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/PrintPreview.h"
@@ -190,4 +191,32 @@ void TFJQV::Action_LDExportExecute()
 {
     ExportGrid(*asgLeistungsdaten->exportSource(), QLatin1Char(' '));
     WriteLProt(QStringLiteral("Datenexport: Leistungsdaten"));
+}
+
+void TFJQV::Action_LDImportExecute()
+{
+    if (dmJQV)
+        dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+
+    // The rows the grade grid shows, in the order it shows them: the dialog prepares its rows
+    // for pasted values from them, and a filtered grid must not hand over other pupils.
+    const grid::Grid &G = *asgLeistungsdaten;
+    const int cols[] = {GetSpalte(QStringLiteral("K")), GetSpalte(QStringLiteral("N")),
+                        GetSpalte(QStringLiteral("F")), GetSpalte(QStringLiteral("Ku")),
+                        GetSpalte(QStringLiteral("KA"))};
+    QStringList slLD;
+    for (int d = 1; d < G.shownRowCount(); ++d) {
+        const int row = G.realRow(d);
+        QStringList fields;
+        for (int c : cols)
+            fields << (c >= 0 ? G.cell(c, row) : QString());
+        slLD << fields.join(ListSep);
+    }
+
+    bool geschrieben = false;
+    ExecuteLDImport(slLD, JQVDat.LDImportPara, JQVDat.LDImportFenster, &geschrieben);
+
+    // The grid shows the values written, so no later action works on grades it does not show.
+    if (geschrieben)
+        LoadLeistungsdaten(JQVDat.NotenDateiFN);
 }
