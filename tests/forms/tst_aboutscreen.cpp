@@ -117,28 +117,32 @@ private:
 
     struct Outcome {
         QString Check;
+        QString Files;
         QString Download;
         bool Available = false;
     };
 
     // Runs the update as the "Update ?" action does: the wizard started, and "Weiter" while it
-    // offers more.
-    Outcome runUpdate()
+    // offers more; with Download false the wizard is left after the check.
+    Outcome runUpdate(bool Download = true)
     {
         Outcome o;
         UpdateWizardHandler prev = SetUpdateWizardHandler([&](TJQVWebUpdateWizard &W) {
             W.show();
             W.next();
             o.Check = W.lCheck->text();
+            o.Files = W.mDateien->toPlainText();
             o.Available = W.UpdateAvailable;
-            if (W.UpdateAvailable) {
+            if (W.UpdateAvailable && Download) {
                 W.next();
                 o.Download = W.lDownload->text();
             }
             return W.result();
         });
-        TAbout About;
-        About.BtUpdateClick();
+        {
+            TAbout About;
+            About.BtUpdateClick();
+        }
         SetUpdateWizardHandler(prev);
         // The queued close path and whatever was queued after it.
         QCoreApplication::processEvents();
@@ -299,24 +303,11 @@ private slots:
             UpdateSettings().Server = QStringLiteral("http://127.0.0.1:%1").arg(port);
         }
         // Only the check runs here: a newer version is offered, not fetched.
-        Outcome o;
-        UpdateWizardHandler prev = SetUpdateWizardHandler([&](TJQVWebUpdateWizard &W) {
-            W.show();
-            W.next();
-            o.Check = W.lCheck->text();
-            o.Available = W.UpdateAvailable;
-            o.Download = W.mDateien->toPlainText();
-            return 0;
-        });
-        {
-            TAbout About;
-            About.BtUpdateClick();
-        }
-        SetUpdateWizardHandler(prev);
+        const Outcome o = runUpdate(false);
         QVERIFY2(o.Check.startsWith(text), qPrintable(o.Check));
         QCOMPARE(o.Available, kind == QLatin1String("newer"));
         // The file list names the package only when one is offered.
-        QCOMPARE(o.Download, o.Available ? QStringLiteral("GVQ-Setup.UPD") : QString());
+        QCOMPARE(o.Files, o.Available ? QStringLiteral("GVQ-Setup.UPD") : QString());
         QCOMPARE(readAll(m_program), kOldProgram);
         QVERIFY(m_launched.isEmpty());
         QVERIFY(QFile::exists(JQVDat.IniPath + QStringLiteral("gvqupdatelog.txt")));
