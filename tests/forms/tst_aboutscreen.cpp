@@ -4,20 +4,20 @@
 #include "core/ctv.h"
 #include "core/ctvbase2.h"
 #include "forms/dialogs/mAboutScreen.h"
+#include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Files.h"
 #include "support/LocalHttpServer.h"
 #include "support/OpensslTool.h"
-#include "platform/ui/StandardMessage.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
-#include <QAbstractButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -76,8 +76,8 @@ QByteArray encryptPackage(const QByteArray &plain)
 
 QByteArray infFor(const QString &version, const QString &package, const QByteArray &packageData)
 {
-    return "version=" + version.toUtf8() + "\npackage=" + package.toUtf8() + "\nsha256=" +
-           QCryptographicHash::hash(packageData, QCryptographicHash::Sha256).toHex() +
+    return "version=" + version.toUtf8() + "\npackage=" + package.toUtf8() +
+           "\nsha256=" + QCryptographicHash::hash(packageData, QCryptographicHash::Sha256).toHex() +
            "\nnews=Neue Notenansicht\n";
 }
 
@@ -180,8 +180,9 @@ private slots:
         QDir().mkpath(m_dir->path() + QStringLiteral("/bin"));
         m_program = m_dir->path() + QStringLiteral("/bin/gvq-tabrix");
         writeAll(m_program, kOldProgram);
-        QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                                             QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+        QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup);
         // Downloads go below the temporary folder; this one is the test's own.
         m_tmp = m_dir->path() + QStringLiteral("/tmp");
         QDir().mkpath(m_tmp);
@@ -217,9 +218,12 @@ private slots:
         QCOMPARE(About.windowTitle(), QStringLiteral("Tabrix für Vestra-KLX"));
         QCOMPARE(About.LModulName->text(), QStringLiteral("GVQ-Tabrix für Vestra-KLX"));
         QCOMPARE(About.LVersion->text(), AppVersionStr());
-        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$")).match(About.LVersion->text()).hasMatch());
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+\\.\\d+$"))
+                    .match(About.LVersion->text())
+                    .hasMatch());
         QCOMPARE(About.font().family(), QStringLiteral("DejaVu Sans"));
-        QCOMPARE(About.agb_Update->toolTip(), QStringLiteral("Prüfen ob eine neue Version verfügbar ist ..."));
+        QCOMPARE(About.agb_Update->toolTip(),
+                 QStringLiteral("Prüfen ob eine neue Version verfügbar ist ..."));
         AboutHandler prev = SetAboutHandler([](TAbout &A) {
             A.show();
             A.agb_Close->click();
@@ -234,10 +238,14 @@ private slots:
         QTest::addColumn<QString>("a");
         QTest::addColumn<QString>("b");
         QTest::addColumn<int>("sign");
-        QTest::newRow("1.10 > 1.9") << "1.10" << "1.9" << 1;
-        QTest::newRow("missing numbers count 0") << "1.0" << "1.0.0.0" << 0;
-        QTest::newRow("build number") << "1.0.0.1" << "1.0.0.0" << 1;
-        QTest::newRow("older") << "0.99" << "1.0" << -1;
+        QTest::newRow("1.10 > 1.9") << "1.10"
+                                    << "1.9" << 1;
+        QTest::newRow("missing numbers count 0") << "1.0"
+                                                 << "1.0.0.0" << 0;
+        QTest::newRow("build number") << "1.0.0.1"
+                                      << "1.0.0.0" << 1;
+        QTest::newRow("older") << "0.99"
+                               << "1.0" << -1;
     }
 
     void compareVersions()
@@ -254,17 +262,28 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
-        QTest::newRow("older") << "older" << "Es ist KEINE neuere Version verfügbar";
-        QTest::newRow("equal") << "equal" << "Es ist KEINE neuere Version verfügbar";
-        QTest::newRow("newer") << "newer" << "Eine neuere Version wurde gefunden";
-        QTest::newRow("missing") << "missing" << "Es ist KEIN Update auf dem Server vorhanden";
-        QTest::newRow("garbage, signed") << "garbage" << "Es ist KEIN Update auf dem Server vorhanden";
-        QTest::newRow("unsigned") << "unsigned" << "Es ist KEIN Update auf dem Server vorhanden";
-        QTest::newRow("tampered") << "tampered" << "Es ist KEIN Update auf dem Server vorhanden";
-        QTest::newRow("oversized") << "oversized" << "Das Herunterladen der Updates ist fehlgeschlagen";
-        QTest::newRow("cut short") << "cut" << "Das Herunterladen der Updates ist fehlgeschlagen";
-        QTest::newRow("no answer") << "silent" << "Das Herunterladen der Updates ist fehlgeschlagen";
-        QTest::newRow("no server") << "noserver" << "Die Verbindung zum Server konnte NICHT hergestellt werden.";
+        QTest::newRow("older") << "older"
+                               << "Es ist KEINE neuere Version verfügbar";
+        QTest::newRow("equal") << "equal"
+                               << "Es ist KEINE neuere Version verfügbar";
+        QTest::newRow("newer") << "newer"
+                               << "Eine neuere Version wurde gefunden";
+        QTest::newRow("missing") << "missing"
+                                 << "Es ist KEIN Update auf dem Server vorhanden";
+        QTest::newRow("garbage, signed") << "garbage"
+                                         << "Es ist KEIN Update auf dem Server vorhanden";
+        QTest::newRow("unsigned") << "unsigned"
+                                  << "Es ist KEIN Update auf dem Server vorhanden";
+        QTest::newRow("tampered") << "tampered"
+                                  << "Es ist KEIN Update auf dem Server vorhanden";
+        QTest::newRow("oversized") << "oversized"
+                                   << "Das Herunterladen der Updates ist fehlgeschlagen";
+        QTest::newRow("cut short") << "cut"
+                                   << "Das Herunterladen der Updates ist fehlgeschlagen";
+        QTest::newRow("no answer") << "silent"
+                                   << "Das Herunterladen der Updates ist fehlgeschlagen";
+        QTest::newRow("no server") << "noserver"
+                                   << "Die Verbindung zum Server konnte NICHT hergestellt werden.";
     }
 
     void versionCheck()
@@ -334,9 +353,11 @@ private slots:
         QCOMPARE(readAll(m_program), kNewProgram);
         QCOMPARE(QFile::permissions(m_program), mode);
         // Nothing else is left beside the program.
-        QCOMPARE(QDir(m_dir->path() + QStringLiteral("/bin")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+        QCOMPARE(QDir(m_dir->path() + QStringLiteral("/bin")).entryList(QDir::Files | QDir::Hidden).size(),
+                 1);
         QCOMPARE(msgs.texts,
-                 QStringList{QStringLiteral("Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ...")});
+                 QStringList{QStringLiteral(
+                     "Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ...")});
         QVERIFY(Terminating);
         QTRY_COMPARE(m_launched.size(), 1);
         QCOMPARE(m_launched[0].first, m_program);
@@ -352,10 +373,14 @@ private slots:
         QTest::newRow("tampered") << "tampered" << bad;
         QTest::newRow("wrong key") << "wrongkey" << bad;
         QTest::newRow("not the announced package") << "swapped" << bad;
-        QTest::newRow("undecryptable") << "undecryptable" << "Update-Paket konnte nicht entschlüsselt werden.";
-        QTest::newRow("full disk") << "fulldisk" << "Das Programm konnte nicht ersetzt werden: ";
-        QTest::newRow("read-only folder") << "readonly" << "Das Programm konnte nicht ersetzt werden: ";
-        QTest::newRow("name leaving the folder") << "escape" << "Unerwarteter Dateiname:";
+        QTest::newRow("undecryptable") << "undecryptable"
+                                       << "Update-Paket konnte nicht entschlüsselt werden.";
+        QTest::newRow("full disk") << "fulldisk"
+                                   << "Das Programm konnte nicht ersetzt werden: ";
+        QTest::newRow("read-only folder") << "readonly"
+                                          << "Das Programm konnte nicht ersetzt werden: ";
+        QTest::newRow("name leaving the folder") << "escape"
+                                                 << "Unerwarteter Dateiname:";
     }
 
     void refused()
@@ -407,16 +432,18 @@ private slots:
         QVERIFY(!msgs.texts.isEmpty());
         const QString m = msgs.texts.last();
         QVERIFY2(m.contains(message), qPrintable(m));
-        if (kind != QLatin1String("fulldisk") && kind != QLatin1String("readonly") && kind != QLatin1String("escape") &&
-            kind != QLatin1String("undecryptable"))
-            QCOMPARE(m, QStringLiteral("Update-Fehler!\r\rDie Signatur des Update-Pakets fehlt oder ist ungültig.\r\r"
-                                       "Update-Paket wurde gelöscht.\r\rDas Programm wurde nicht verändert."));
+        if (kind != QLatin1String("fulldisk") && kind != QLatin1String("readonly") &&
+            kind != QLatin1String("escape") && kind != QLatin1String("undecryptable"))
+            QCOMPARE(m, QStringLiteral(
+                            "Update-Fehler!\r\rDie Signatur des Update-Pakets fehlt oder ist ungültig.\r\r"
+                            "Update-Paket wurde gelöscht.\r\rDas Programm wurde nicht verändert."));
         // The program ends, and nothing new is started.
         QVERIFY(Terminating);
         QCoreApplication::processEvents();
         QVERIFY(m_launched.isEmpty());
         // The download folder is gone again, and nothing was written beside it.
-        QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
         QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/x")));
     }
 

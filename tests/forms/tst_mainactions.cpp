@@ -8,16 +8,16 @@
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/PrintPreview.h"
+#include "shared/BaseUtils2Forms.h"
 #include "support/ExportScript.h"
 #include "support/MainWindowFile.h"
-#include "shared/BaseUtils2Forms.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDate>
+#include <QDesktopServices>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>

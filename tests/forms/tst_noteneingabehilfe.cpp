@@ -126,7 +126,7 @@ private slots:
         goTo(*w, 10);
         TfNotenEingabeHilfe &K = *fNotenEingabeHilfe;
         QCOMPARE(K.Buttons.size(), 24);
-        const QStringList captions{"1+", "1", "1-", "2+", "2", "2-", "3+", "3", "3-", "4+", "4", "4-",
+        const QStringList captions{"1+", "1", "1-", "2+", "2", "2-", "3+", "3",  "3-", "4+", "4",  "4-",
                                    "5+", "5", "5-", "NT", "6", "x",  "E1", "E2", "E3", "NE", "AT", "NB"};
         for (int i = 0; i < 24; ++i) {
             QCOMPARE(K.Buttons[i]->text(), captions[i]);
@@ -170,9 +170,8 @@ private slots:
         QCOMPARE(enabledCaptions(), expected);
         // The caption follows the current row: name and grade.
         const int r = rowOf(*w, leistung);
-        QCOMPARE(fNotenEingabeHilfe->windowTitle(),
-                 w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
-                     w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
+        QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
+                                                        w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
         closeQuietly(w);
     }
 
@@ -218,9 +217,8 @@ private slots:
         if (nextLeistung == leistung)
             return closeQuietly(w);
         const int r = w->asgLeistungsdaten->currentRow();
-        QCOMPARE(fNotenEingabeHilfe->windowTitle(),
-                 w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
-                     w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
+        QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
+                                                        w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
         closeQuietly(w);
     }
 

@@ -37,6 +37,5 @@ public:
     QList<QByteArray> requests; // each request's head as received
 
 private:
-
     QTcpServer *m_server;
 };

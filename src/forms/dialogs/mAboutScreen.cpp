@@ -5,10 +5,10 @@
 #include "core/ctv.h"
 #include "core/ctvbase2.h"
 #include "platform/crypto/Signature.h"
+#include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Crypt.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
-#include "platform/ui/StandardMessage.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -24,8 +24,8 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -188,7 +188,8 @@ bool ReplaceFileAtomically(const QString &Source, const QString &Target, QString
         return false;
     }
     const QFileInfo ti(Target);
-    QByteArray tmp = QFile::encodeName(ti.absolutePath() + QStringLiteral("/.") + ti.fileName() + QStringLiteral(".XXXXXX"));
+    QByteArray tmp = QFile::encodeName(ti.absolutePath() + QStringLiteral("/.") + ti.fileName() +
+                                       QStringLiteral(".XXXXXX"));
     const int fd = ::mkstemp(tmp.data());
     if (fd < 0) {
         Error = QString::fromLocal8Bit(std::strerror(errno));
@@ -351,7 +352,8 @@ bool TAbout::JQVWebUpdateFileDownloaded(const QString &FileName)
                         ui::StandardMessageType::Error, ui::StandardButton::OK);
             } else {
                 Log(QStringLiteral("Programm ersetzt: ") + program);
-                Message(QStringLiteral("Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
+                Message(QStringLiteral(
+                            "Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
                         ui::StandardMessageType::Information, ui::StandardButton::OK);
                 // The new program starts only after this one has gone through its close path,
                 // which is queued by TerminateProgram below.
@@ -498,8 +500,7 @@ TJQVWebUpdateWizard::Fetch TJQVWebUpdateWizard::Get(const QString &Name, qint64 
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The login travels only over an encrypted connection.
     if (url.scheme() == QLatin1String("https") && !S.User.isEmpty())
-        request.setRawHeader("Authorization",
-                             "Basic " + (S.User + u':' + S.Password).toUtf8().toBase64());
+        request.setRawHeader("Authorization", "Basic " + (S.User + u':' + S.Password).toUtf8().toBase64());
     m_about.Log(QStringLiteral("Lade ") + url.toString(QUrl::RemoveUserInfo));
     QNetworkReply *reply = m_net->get(request);
     m_reply = reply;
@@ -546,7 +547,8 @@ TJQVWebUpdateWizard::Fetch TJQVWebUpdateWizard::Get(const QString &Name, qint64 
     m_about.Log(QStringLiteral("Fehler bei ") + Name + QStringLiteral(": ") + reply->errorString());
     if (status == 404 || error == QNetworkReply::ContentNotFoundError)
         return Fetch::NotFound;
-    if (status == 0 && (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError))
+    if (status == 0 &&
+        (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError))
         return Fetch::NoConnection;
     return Fetch::Failed;
 }
@@ -624,8 +626,8 @@ void TJQVWebUpdateWizard::DownloadUpdate()
     pbGesamt->setRange(0, 2);
     QByteArray package, sig;
     if (Get(name, UpdateSettings().MaxPackageSize, package, pbDatei) != Fetch::Ok ||
-        (pbGesamt->setValue(1),
-         Get(name + QStringLiteral(".sig"), UpdateSettings().MaxDescriptionSize, sig, pbDatei) != Fetch::Ok)) {
+        (pbGesamt->setValue(1), Get(name + QStringLiteral(".sig"), UpdateSettings().MaxDescriptionSize, sig,
+                                    pbDatei) != Fetch::Ok)) {
         Fail(QStringLiteral("Das Herunterladen der Updates ist fehlgeschlagen"));
         return;
     }

@@ -86,11 +86,13 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    Action_Abort = bar->addAction(QIcon::fromTheme(QStringLiteral("dialog-cancel")), QStringLiteral("abbrechen"));
+    Action_Abort =
+        bar->addAction(QIcon::fromTheme(QStringLiteral("dialog-cancel")), QStringLiteral("abbrechen"));
     Action_Abort->setObjectName(QStringLiteral("Action_Abort"));
     Action_Abort->setToolTip(QStringLiteral("Dialog schließen - Einstellungen nicht speichern (Esc)"));
     Action_Abort->setShortcut(QKeySequence(Qt::Key_Escape));
-    Action_Save = bar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Speichern"));
+    Action_Save =
+        bar->addAction(QIcon::fromTheme(QStringLiteral("document-save")), QStringLiteral("Speichern"));
     Action_Save->setObjectName(QStringLiteral("Action_Save"));
     Action_Save->setToolTip(QStringLiteral("Dialog schließen - Einstellungen speichern (Strg+S)"));
     Action_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -107,8 +109,9 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     auto *zl = new QVBoxLayout(gbZusatzspalten);
     cbPunkteSpalteAnzeigen = checkBox("cbPunkteSpalteAnzeigen", QStringLiteral("Punkte"),
                                       QStringLiteral("Spalte mit Punktangaben anzeigen"), gbZusatzspalten);
-    cbFSSpaltenAnzeigen = checkBox("cbFSSpaltenAnzeigen", QStringLiteral("Fehlzeiten"),
-                                   QStringLiteral("Spalten mit Angaben zu Fehlzeiten anzeigen"), gbZusatzspalten);
+    cbFSSpaltenAnzeigen =
+        checkBox("cbFSSpaltenAnzeigen", QStringLiteral("Fehlzeiten"),
+                 QStringLiteral("Spalten mit Angaben zu Fehlzeiten anzeigen"), gbZusatzspalten);
     cbMSpalteAnzeigen = checkBox("cbMSpalteAnzeigen", QStringLiteral("Mahnungen"),
                                  QStringLiteral("Spalte mit Mahnungsangaben anzeigen"), gbZusatzspalten);
     cbKompetenzSpalteAnzeigen =
@@ -126,12 +129,13 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     cbFixSpalteAnzeigen =
         checkBox("cbFixSpalteAnzeigen", QStringLiteral("Fixiert"),
                  QStringLiteral("Anzeigen / Verbergen ob ein Datensatz fixiert ist"), gbZusatzspalten);
-    cbAOSFZDLSpalteAnzeigen =
-        checkBox("cbAOSFZDLSpalteAnzeigen", QStringLiteral("AOSF / Zieldiff. Lernen"),
-                 QStringLiteral("Spalte anzeigen mit Angaben zu AOSF / Zieldifferentes Lernen"), gbZusatzspalten);
-    for (QCheckBox *c : {cbPunkteSpalteAnzeigen, cbFSSpaltenAnzeigen, cbMSpalteAnzeigen, cbKompetenzSpalteAnzeigen,
-                         cbZuwSpalteAnzeigen, cbFachBemSpalteAnzeigen, cbKursSpalteAnzeigen, cbKursArtSpalteAnzeigen,
-                         cbFixSpalteAnzeigen, cbAOSFZDLSpalteAnzeigen})
+    cbAOSFZDLSpalteAnzeigen = checkBox(
+        "cbAOSFZDLSpalteAnzeigen", QStringLiteral("AOSF / Zieldiff. Lernen"),
+        QStringLiteral("Spalte anzeigen mit Angaben zu AOSF / Zieldifferentes Lernen"), gbZusatzspalten);
+    for (QCheckBox *c :
+         {cbPunkteSpalteAnzeigen, cbFSSpaltenAnzeigen, cbMSpalteAnzeigen, cbKompetenzSpalteAnzeigen,
+          cbZuwSpalteAnzeigen, cbFachBemSpalteAnzeigen, cbKursSpalteAnzeigen, cbKursArtSpalteAnzeigen,
+          cbFixSpalteAnzeigen, cbAOSFZDLSpalteAnzeigen})
         zl->addWidget(c);
 
     gbTeilleistungen = new QGroupBox(QStringLiteral("Teilleistungen"), this);
@@ -188,16 +192,17 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     sl->addRow(cbFixierteNichtAnzeigen);
     pZeilenwechselFarbe = new TColorPanel(QStringLiteral("Zeilenwechsel"), gbSonstiges);
     pZeilenwechselFarbe->setObjectName(QStringLiteral("pZeilenwechselFarbe"));
-    pZeilenwechselFarbe->setToolTip(QStringLiteral("Tabellarische Darstellungen: Zeilenwechselfarbe festlegen"));
+    pZeilenwechselFarbe->setToolTip(
+        QStringLiteral("Tabellarische Darstellungen: Zeilenwechselfarbe festlegen"));
     sl->addRow(pZeilenwechselFarbe);
     pMarkierungsBalkenFarbe = new TColorPanel(QStringLiteral("Markierungsbalken"), gbSonstiges);
     pMarkierungsBalkenFarbe->setObjectName(QStringLiteral("pMarkierungsBalkenFarbe"));
     pMarkierungsBalkenFarbe->setToolTip(QStringLiteral(
         "Tabellarische Darstellungen: Farbe des Markierungsbalken für die aktuelle Zeile festlegen"));
     sl->addRow(pMarkierungsBalkenFarbe);
-    cbDoppelKlickFilter =
-        checkBox("cbDoppelKlickFilter", QStringLiteral("Filtern bei Doppelklick"),
-                 QStringLiteral("Daten werden auf den Zellinhalt bei einem Doppelklick gefiltert"), gbSonstiges);
+    cbDoppelKlickFilter = checkBox(
+        "cbDoppelKlickFilter", QStringLiteral("Filtern bei Doppelklick"),
+        QStringLiteral("Daten werden auf den Zellinhalt bei einem Doppelklick gefiltert"), gbSonstiges);
     cbLoeschenBestaetigen =
         checkBox("cbLoeschenBestaetigen", QStringLiteral("Löschen bestätigen"),
                  QStringLiteral("Löschaufträge müssen vom Benutzer bestätigt werden"), gbSonstiges);
@@ -206,7 +211,8 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
                  QStringLiteral("Noten können ohne Eingabetaste eingegeben werden"), gbSonstiges);
     cbNotenEingabeHilfe = checkBox("cbNotenEingabeHilfe", QStringLiteral("Eingabehilfe"),
                                    QStringLiteral("Blendet eine Eingabehilfe für Noten ein"), gbSonstiges);
-    for (QCheckBox *c : {cbDoppelKlickFilter, cbLoeschenBestaetigen, cbNotenSchnellEingeben, cbNotenEingabeHilfe})
+    for (QCheckBox *c :
+         {cbDoppelKlickFilter, cbLoeschenBestaetigen, cbNotenSchnellEingeben, cbNotenEingabeHilfe})
         sl->addRow(c);
     right->addWidget(gbSonstiges);
     right->addStretch();

@@ -72,7 +72,8 @@ QColor gradeTextColor(const QString &Caption, const QColor &Current)
 } // namespace
 
 TfNotenEingabeHilfe::TfNotenEingabeHilfe()
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr,
+              Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowDoesNotAcceptFocus)
 {
     setObjectName(QStringLiteral("fNotenEingabeHilfe"));
     setWindowTitle(QStringLiteral("Noten - Eingabehilfe"));
@@ -198,7 +199,8 @@ QString TfNotenEingabeHilfe::GetNotenAuswahl() const
     const int row = FJQV->asgLeistungsdaten->currentRow();
     if (!GetSchuelerFromLeistung(CurrentLeistungIndex(row), AktSchueler))
         return QString();
-    if (JQVDat.Spalten.Art >= 0 && FJQV->asgLeistungsdaten->cell(JQVDat.Spalten.Art, row) == QLatin1String("AGGT"))
+    if (JQVDat.Spalten.Art >= 0 &&
+        FJQV->asgLeistungsdaten->cell(JQVDat.Spalten.Art, row) == QLatin1String("AGGT"))
         return NotenAuswahlAG;
     if (IsSekI(AktSchueler.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI)
         return NotenAuswahl;

@@ -20,7 +20,8 @@ bool verifyEd25519(const QByteArray &Data, const QByteArray &Signature, const QB
     if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(Signature.constData()),
-                            size_t(Signature.size()), reinterpret_cast<const unsigned char *>(Data.constData()),
+                            size_t(Signature.size()),
+                            reinterpret_cast<const unsigned char *>(Data.constData()),
                             size_t(Data.size())) == 1;
 }
 
