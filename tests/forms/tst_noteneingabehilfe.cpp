@@ -241,6 +241,24 @@ private slots:
         closeQuietly(w);
     }
 
+    void setsKeptUntilShownAgain()
+    {
+        auto w = open();
+        goTo(*w, 13);
+        const QString first = fNotenEingabeHilfe->NotenAuswahlErweitert;
+        QVERIFY(first.contains(QStringLiteral(",2+,")));
+        // The lists of another grade file, without the tendency grade.
+        JQVDat.slNoten.removeIf([](const QString &E) { return E.startsWith(QStringLiteral("2+")); });
+        goTo(*w, 16);
+        QCOMPARE(fNotenEingabeHilfe->NotenAuswahlErweitert, first);
+        QVERIFY(fNotenEingabeHilfe->Button(QStringLiteral("2+"))->isEnabled());
+        ::CloseNotenEingabeHilfe();
+        goTo(*w, 16);
+        QVERIFY(!fNotenEingabeHilfe->NotenAuswahlErweitert.contains(QStringLiteral(",2+,")));
+        QVERIFY(!fNotenEingabeHilfe->Button(QStringLiteral("2+"))->isEnabled());
+        closeQuietly(w);
+    }
+
     void ctrlETwiceAndClose()
     {
         auto w = open();
