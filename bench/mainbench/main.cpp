@@ -23,7 +23,10 @@
 class MainBench {
 public:
     static void Load(TFJQV &w, QString fn) { w.LoadLeistungsdaten(fn); }
-    static void DblClick(TFJQV &w, int row, int col) { w.asgLeistungsdatenDblClickCell(w.asgLeistungsdaten, row, col); }
+    static void DblClick(TFJQV &w, int row, int col)
+    {
+        w.asgLeistungsdatenDblClickCell(w.asgLeistungsdaten, row, col);
+    }
     static void GroupFilter(TFJQV &w) { w.Action_LDFilterDoExecute(w.asgLeistungsgruppen); }
     static void Clear(TFJQV &w) { w.ClearLDFilter(); }
     static void Refresh(TFJQV &w) { w.UpdateNotenverteilung(true); }
@@ -36,19 +39,7 @@ QString writeFile(const QString &path, int rows)
 {
     gradefile::GradeFile f;
     f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}});
-    int sort = 1;
-    for (int p = 15; p >= 0; --p) {
-        const int within = (p - 1) % 3;
-        const QString krz = p == 0 ? QStringLiteral("6")
-                                   : QString::number(5 - (p - 1) / 3) + (within == 2 ? "+" : within == 0 ? "-" : "");
-        f.add("Noten", {{"Krz", krz},
-                        {"Bezeichnung", krz},
-                        {"Zeugnisnotenbez", krz},
-                        {"Punkte", QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))},
-                        {"Sichtbar", "+"},
-                        {"Art", "N"},
-                        {"Sortierung", sort++}});
-    }
+    gradefile::addPunkteNoten(f);
     const char *subjects[] = {"D", "M", "E", "BI", "GE", "PH", "CH", "KU", "MU", "SP", "EK", "PK"};
     const char *grades[] = {"1", "2+", "2", "2-", "3", "3-", "4", "4+", "5", "6", "", "NT"};
     for (int i = 0; i < rows; ++i) {
@@ -128,6 +119,12 @@ void run(int rows)
     G.endUpdate();
     QApplication::processEvents();
     const qint64 fill = t.restart();
+    // The load ends with the rows sorted, the grid fitted and the distribution shown; the steps
+    // below start there.
+    G.resort();
+    MainBench::Refresh(*w);
+    QApplication::processEvents();
+    t.restart();
 
     const int fach = JQVDat.Spalten.Fach;
     MainBench::DblClick(*w, G.realRow(1), fach);
@@ -149,6 +146,9 @@ void run(int rows)
     G.setCell(JQVDat.Spalten.Noten, G.realRow(3), QStringLiteral("1"));
     t.restart();
     MainBench::Refresh(*w);
+    if (qEnvironmentVariableIsSet("MAINBENCH_REPEAT"))
+        for (int i = 0; i < 50; ++i)
+            MainBench::Refresh(*w);
     QApplication::processEvents();
     const qint64 refresh = t.restart();
 

@@ -23,8 +23,8 @@ private:
         f.rows = {{"5a", "Abel, Bert", "D", "", "3"}, {"5a", "Zett, Anna", "D", "", "2"}};
         auto w = f.open();
         JQVDat.NotenFontSize = 14;
-        JQVDat.NotenHGFarbe = 0xE0FFFF;  // light yellow
-        JQVDat.TLSperrFarbe = 0x808080;  // grey
+        JQVDat.NotenHGFarbe = 0xE0FFFF; // light yellow
+        JQVDat.TLSperrFarbe = 0x808080; // grey
         JQVDat.ZeilenwechselFarbe = 0xF0E0E0;
         return w;
     }
@@ -345,7 +345,8 @@ private slots:
                            : view->visualRect(view->model()->index(0, column));
         QTest::mouseClick(target, Qt::RightButton, {}, r.center());
         QCOMPARE(g->filters().isEmpty(), clears);
-        QCOMPARE(w->sFilter, clears ? QStringLiteral("kein Filter gesetzt") : QStringLiteral("Filter: Fach = \"D\""));
+        QCOMPARE(w->sFilter,
+                 clears ? QStringLiteral("kein Filter gesetzt") : QStringLiteral("Filter: Fach = \"D\""));
         MainWindowFile::close(w);
     }
 };

@@ -4,13 +4,13 @@
 // clicks, the filter text and both delete buttons, and column moves.
 
 #include "core/ctv.h"
+#include "forms/dialogs/mKompetenzen.h"
+#include "forms/dialogs/mVestraMemoEdit.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
 #include "support/AuswahlScript.h"
 #include "support/MainWindowFile.h"
 #include "support/ScriptedMessages.h"
-#include "forms/dialogs/mKompetenzen.h"
-#include "forms/dialogs/mVestraMemoEdit.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -25,13 +25,20 @@ class TestMainFilter : public QObject {
 private:
     static QList<GradeRowSpec> pupils()
     {
-        return {{"5a", "Muster, Anna", "D", "", "2"},      {"5a", "Mustermann, Paul", "M", "", "3"},
-                {"5A", "Meier, Bob", "D", "", "4"},        {"5ab", "Kurz, Eva", "D", "", "1"},
-                {"6b", "a?c", "E", "", "5"},               {"6b", "abc", "E", "", "2"},
-                {"6b", "Zitat \"x\"", "E", "", "3"},       {"6b", "Özdemir, Jörg", "SP", "", "1"},
-                {"6b", "özdemir, Ali", "SP", "", "2"},     {"6b", "Strauß, Eva", "SP", "", "2"},
-                {"Q1a", "Lang, Otto", "M", "GK1", "2", "11"}, {"Q1b", "Roth, Uta", "M", "GK1", "3", "11"},
-                {"Q2a", "Sand, Ida", "M", "GK1", "4", "12"},  {"6b", "Weiß, Tom", "KU", "_KU", "3"}};
+        return {{"5a", "Muster, Anna", "D", "", "2"},
+                {"5a", "Mustermann, Paul", "M", "", "3"},
+                {"5A", "Meier, Bob", "D", "", "4"},
+                {"5ab", "Kurz, Eva", "D", "", "1"},
+                {"6b", "a?c", "E", "", "5"},
+                {"6b", "abc", "E", "", "2"},
+                {"6b", "Zitat \"x\"", "E", "", "3"},
+                {"6b", "Özdemir, Jörg", "SP", "", "1"},
+                {"6b", "özdemir, Ali", "SP", "", "2"},
+                {"6b", "Strauß, Eva", "SP", "", "2"},
+                {"Q1a", "Lang, Otto", "M", "GK1", "2", "11"},
+                {"Q1b", "Roth, Uta", "M", "GK1", "3", "11"},
+                {"Q2a", "Sand, Ida", "M", "GK1", "4", "12"},
+                {"6b", "Weiß, Tom", "KU", "_KU", "3"}};
     }
 
     static int rowOfName(TFJQV &w, const QString &name)
@@ -77,27 +84,29 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("text");
         QTest::newRow("subject D") << "Fach"
-                                   << "Muster, Anna"
-                                   << QStringList{"Meier, Bob", "Muster, Anna", "Kurz, Eva"} << "Filter: Fach = \"D\"";
+                                   << "Muster, Anna" << QStringList{"Meier, Bob", "Muster, Anna", "Kurz, Eva"}
+                                   << "Filter: Fach = \"D\"";
         QTest::newRow("name with comma") << "Name"
                                          << "Muster, Anna" << QStringList{"Muster, Anna", "Mustermann, Paul"}
                                          << "Filter: Name = \"Muster*\"";
-        QTest::newRow("class ignores case, not longer") << "Klasse"
-                                                        << "Muster, Anna"
-                                                        << QStringList{"Meier, Bob", "Muster, Anna", "Mustermann, Paul"}
-                                                        << "Filter: Klasse = \"5a\"";
+        QTest::newRow("class ignores case, not longer")
+            << "Klasse"
+            << "Muster, Anna" << QStringList{"Meier, Bob", "Muster, Anna", "Mustermann, Paul"}
+            << "Filter: Klasse = \"5a\"";
         QTest::newRow("? is a character") << "Name"
                                           << "a?c" << QStringList{"a?c"} << "Filter: Name = \"a?c\"";
-        QTest::newRow("quotes inside") << "Name"
-                                       << "Zitat \"x\"" << QStringList{"Zitat \"x\""}
-                                       << "Filter: Name = \"Zitat \"x\"\"";
+        QTest::newRow("quotes inside")
+            << "Name"
+            << "Zitat \"x\"" << QStringList{"Zitat \"x\""} << "Filter: Name = \"Zitat \"x\"\"";
         QTest::newRow("umlaut, any case") << "Name"
                                           << "Özdemir, Jörg" << QStringList{"özdemir, Ali", "Özdemir, Jörg"}
                                           << "Filter: Name = \"Özdemir*\"";
         QTest::newRow("sharp s") << "Name"
-                                 << "Strauß, Eva" << QStringList{"Strauß, Eva"} << "Filter: Name = \"Strauß*\"";
-        QTest::newRow("working-group course") << "Kurs"
-                                              << "Weiß, Tom" << QStringList{"Weiß, Tom"} << "Filter: Kurs = \"_KU\"";
+                                 << "Strauß, Eva" << QStringList{"Strauß, Eva"}
+                                 << "Filter: Name = \"Strauß*\"";
+        QTest::newRow("working-group course")
+            << "Kurs"
+            << "Weiß, Tom" << QStringList{"Weiß, Tom"} << "Filter: Kurs = \"_KU\"";
     }
 
     // A double click filters on the cell; a second double click on any cell of the column
@@ -337,9 +346,9 @@ private slots:
         QTest::addColumn<QStringList>("shown");
         QTest::newRow("class group") << "5ab"
                                      << "Filter: Lerngruppe: \"5ab\" - \"D\"" << QStringList{"Kurz, Eva"};
-        QTest::newRow("course of a year") << "11"
-                                          << "Filter: Lerngruppe:  - \"M\" - \"GK1\""
-                                          << QStringList{"Lang, Otto", "Roth, Uta"};
+        QTest::newRow("course of a year")
+            << "11"
+            << "Filter: Lerngruppe:  - \"M\" - \"GK1\"" << QStringList{"Lang, Otto", "Roth, Uta"};
     }
 
     void groupFilterFromList()
@@ -388,8 +397,9 @@ private slots:
         // case, so the '5a' rows are not in it.
         QTest::newRow("class group") << "5A" + ListSep + "D" + ListSep << "Filter: Lerngruppe: \"5A\" - \"D\""
                                      << QStringList{"Meier, Bob"};
-        QTest::newRow("working group") << ListSep + "KU" + ListSep + "_KU"
-                                       << "Filter: Lerngruppe:  - \"KU\" - \"_KU\"" << QStringList{"Weiß, Tom"};
+        QTest::newRow("working group")
+            << ListSep + "KU" + ListSep + "_KU"
+            << "Filter: Lerngruppe:  - \"KU\" - \"_KU\"" << QStringList{"Weiß, Tom"};
     }
 
     void groupFilterFromGroupGrid()

@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <functional>
+
 namespace {
 
 tNotenverteilung group(const QString &JG, const QString &FA, const QString &KU)
@@ -104,9 +106,9 @@ private slots:
     {
         QTest::addColumn<QString>("grade");
         QTest::addColumn<int>("number");
-        const QList<QPair<QString, int>> cases{{"1", 1},  {"2+", 2}, {"2-", 2}, {"6", 6},  {"E1", 1}, {"E3", 3},
-                                               {"E", 0},  {"EX", 0}, {"NT", 0}, {"AT", 0}, {"0", 0},  {"7", 7},
-                                               {"e1", 0}, {"", 0},   {"x", 0}};
+        const QList<QPair<QString, int>> cases{{"1", 1},  {"2+", 2}, {"2-", 2}, {"6", 6},  {"E1", 1},
+                                               {"E3", 3}, {"E", 0},  {"EX", 0}, {"NT", 0}, {"AT", 0},
+                                               {"0", 0},  {"7", 7},  {"e1", 0}, {"", 0},   {"x", 0}};
         for (const auto &c : cases)
             QTest::newRow(qPrintable("'" + c.first + "'")) << c.first << c.second;
     }
@@ -124,7 +126,8 @@ private slots:
         QTest::addColumn<QString>("key");
         const QString s = ListSep;
         QTest::newRow("class subject") << QStringList{"5a", "D", "", "05"} << "5a" + s + "D" + s;
-        QTest::newRow("course of a year") << QStringList{"Q1a", "M", "GK1", "Q1"} << "Q1" + s + "M" + s + "GK1";
+        QTest::newRow("course of a year")
+            << QStringList{"Q1a", "M", "GK1", "Q1"} << "Q1" + s + "M" + s + "GK1";
         QTest::newRow("working group") << QStringList{"5a", "D", "_D", "05"} << s + "D" + s + "_D";
     }
 
@@ -267,7 +270,8 @@ private slots:
         grid::Grid G, LG;
         QList<QStringList> rows, groups;
         for (int i = 0; i < 101; ++i) {
-            rows << QStringList{QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "3", "05"};
+            rows << QStringList{
+                QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "3", "05"};
             groups << QStringList{rows.last()[0], "D", ""};
         }
         gradeGrid(G, rows);
@@ -285,8 +289,8 @@ private slots:
     void groupGridOfTheWindow()
     {
         MainWindowFile f;
-        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},       {"5a", "Zett, Anna", "D", "", "NT"},
-                  {"5A", "Klein, Ida", "D", "", "4"},       {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"},
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},          {"5a", "Zett, Anna", "D", "", "NT"},
+                  {"5A", "Klein, Ida", "D", "", "4"},          {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"},
                   {"Q1b", "Lang, Otto", "M", "GK1", "", "11"}, {"5a", "Abel, Bert", "KU", "_KU", "3"}};
         auto w = f.open();
         grid::Grid *lg = w->asgLeistungsgruppen;
@@ -296,7 +300,8 @@ private slots:
                  (QStringList{s + "KU" + s + "_KU", "11" + s + "M" + s + "GK1", "5a" + s + "D" + s}));
         QCOMPARE(lg->rowCount(), 4);
         QCOMPARE(lg->fixedColumns(), 1);
-        const QStringList headers{"#", "Kl./Jg.", "Fa.", "Ku.", "6", "5", "4", "3", "2", "1", "DS.", "A.", "GA."};
+        const QStringList headers{"#", "Kl./Jg.", "Fa.", "Ku.", "6",  "5",  "4",
+                                  "3", "2",       "1",   "DS.", "A.", "GA."};
         for (int c = 0; c < 13; ++c)
             QCOMPARE(lg->cell(c, 0), headers[c]);
         auto row = [lg](int r) {
@@ -348,7 +353,8 @@ private slots:
         w->asgLeistungsdatenDblClickCell(nullptr, 1, JQVDat.Spalten.Fach);
         const bool onD = w->asgLeistungsdaten->cell(JQVDat.Spalten.Fach, 1) == "D";
         QCOMPARE(w->ChartLDVerteilung->chart()->title(),
-                 onD ? QStringLiteral("Notenverteilung (Schnitt: 2,75)") : QStringLiteral("Notenverteilung (Schnitt: 5,00)"));
+                 onD ? QStringLiteral("Notenverteilung (Schnitt: 2,75)")
+                     : QStringLiteral("Notenverteilung (Schnitt: 5,00)"));
         grid::Grid *lg = w->asgLeistungsgruppen;
         const int other = onD ? 2 : 1;
         for (int c = 4; c < 13; ++c)
@@ -364,6 +370,51 @@ private slots:
         b = bars(*w);
         QCOMPARE(b[4].value, 6);
         QCOMPARE(b[4].color, green);
+        MainWindowFile::close(w);
+    }
+
+    // The refresh fits the columns from the widths kept per cell; after edits, a zoom step and
+    // filter changes they must equal a fit that measures every cell afresh.
+    void keptWidthsEqualAFullFit()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},
+                  {"5a", "Zett, Anna", "D", "", "3"},
+                  {"6b", "Kurz, Eva", "M", "", "4"},
+                  {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"}};
+        auto w = f.open();
+        JQVDat.DoppelKlickFilter = true;
+        JQVDat.NotenFontSize = 16;
+        grid::Grid *g = w->asgLeistungsdaten;
+        auto widths = [g] {
+            QList<int> l;
+            for (int c = 0; c < g->columnCount(); ++c)
+                l << (g->isColumnHidden(c) ? -1 : g->columnWidth(c));
+            return l;
+        };
+        auto fullFit = [g, &widths] {
+            const QList<int> kept = widths();
+            g->forgetMeasuredWidths();
+            g->autoSizeColumns(4);
+            const QList<int> fresh = widths();
+            return qMakePair(kept, fresh);
+        };
+        const int name = JQVDat.Spalten.VNName, note = JQVDat.Spalten.Noten, fb = JQVDat.Spalten.FB;
+        const QList<std::function<void()>> steps{
+            [&] { g->setCell(name, 1, QStringLiteral("Ein sehr viel längerer Name, Maximilian")); },
+            [&] { g->setCell(note, 2, QStringLiteral("2")); }, // a bold grade in the grade size
+            [&] { g->setCell(fb, 3, QStringLiteral("kurz\r\nund dann eine sehr lange zweite Zeile")); },
+            [&] { w->asgLeistungsdatenDblClickCell(g, 1, JQVDat.Spalten.Fach); },
+            [&] { g->setCell(name, 1, QStringLiteral("Abel, Bert")); },
+            [&] { w->ClearLDFilter(); },
+            [&] { g->setZoom(3); },
+        };
+        for (int i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            w->UpdateNotenverteilung(true);
+            const auto [kept, fresh] = fullFit();
+            QVERIFY2(kept == fresh, qPrintable(QStringLiteral("after step %1").arg(i)));
+        }
         MainWindowFile::close(w);
     }
 

@@ -9,32 +9,6 @@
 #include <QCoreApplication>
 #include <QTest>
 
-namespace {
-
-// Grades with points, "1+" (15) down to "6" (0).
-void addNoten(fixtures::GradeFile &f)
-{
-    int sort = 1;
-    for (int p = 15; p >= 0; --p) {
-        QString krz;
-        if (p == 0) {
-            krz = QStringLiteral("6");
-        } else {
-            const int within = (p - 1) % 3;
-            krz = QString::number(5 - (p - 1) / 3) + (within == 2 ? "+" : within == 0 ? "-" : "");
-        }
-        f.add("Noten", {{"Krz", krz},
-                        {"Bezeichnung", krz},
-                        {"Zeugnisnotenbez", krz},
-                        {"Punkte", QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))},
-                        {"Sichtbar", "+"},
-                        {"Art", "N"},
-                        {"Sortierung", sort++}});
-    }
-}
-
-} // namespace
-
 MainWindowFile::MainWindowFile() : m_dm(std::make_unique<TdmJQV>())
 {
     dmJQV = m_dm.get();
@@ -72,7 +46,7 @@ std::unique_ptr<TFJQV> MainWindowFile::open()
     showAllColumns();
     fixtures::GradeFile f;
     f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}});
-    addNoten(f);
+    gradefile::addPunkteNoten(f);
     if (withKinds) {
         f.add("Teilleistungsarten", {{"ID", 7}, {"Bezeichnung", "Referat"}, {"Sortierung", 2}});
         f.add("Teilleistungsarten", {{"ID", 3}, {"Bezeichnung", "Test"}, {"Sortierung", 1}});

@@ -173,9 +173,8 @@ protected:
 private:
     friend class TestMainWindow;
     friend class TestMainEdit;
-    friend class TestEditInterop;
-    friend class TestFoerderMassnahmen;
     friend class TestMainRemarks;
+    friend class TestEditInterop;
     friend class MainWindowFile;
     friend class TestMainDisplay;
     friend class TestMainFilter;
@@ -183,6 +182,7 @@ private:
     friend class MainBench;
     friend class TestMainActions;
     friend class TestNotenEingabeHilfe;
+    friend class TestFoerderMassnahmen;
 
     void FormCreate();
     void BuildActions();
@@ -337,7 +337,7 @@ LDPrintPreviewHandler SetLDPrintPreviewHandler(LDPrintPreviewHandler Handler);
 
 // The grade a grade text counts as: the value of its first character, or of the second when
 // the first is "E"; 0 when that character is no digit. "2-" counts 2, "E1" 1, "NT" 0.
-int NotenZahl(const QString &G);
+int NotenZahl(QStringView G);
 
 // The key of a learning group of a grade row with the trimmed cells Klasse, Fach, Kurs and JG:
 // a class's subject, a course of a year group, or a working group's course ("_...") alone.
@@ -354,9 +354,10 @@ int FindLerngruppe(const QList<tNotenverteilung> &LGV, int N, const QString &Kla
 class TLerngruppenIndex {
 public:
     explicit TLerngruppenIndex(const QList<tNotenverteilung> &LGV);
-    int Find(const QString &Klasse, const QString &Fach, const QString &Kurs, const QString &JG) const;
+    int Find(QStringView Klasse, QStringView Fach, QStringView Kurs, QStringView JG) const;
 
 private:
+    mutable QString m_key;
     QHash<QString, int> m_kurs;     // year group, subject, course
     QHash<QString, int> m_klasse;   // class, subject, any course
     QHash<QString, int> m_ohneJG;   // subject, "_" course, any year group

@@ -102,7 +102,8 @@ void TFJQV::Action_LDFilterAddExecute()
 {
     if (!LD_Gelesen)
         return;
-    asgLeistungsdatenDblClickCell(nullptr, asgLeistungsdaten->currentRow(), asgLeistungsdaten->currentColumn());
+    asgLeistungsdatenDblClickCell(nullptr, asgLeistungsdaten->currentRow(),
+                                  asgLeistungsdaten->currentColumn());
 }
 
 void TFJQV::Action_LDFilterDelExecute()

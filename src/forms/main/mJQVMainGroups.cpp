@@ -46,10 +46,29 @@ QString trimmedCell(const grid::Grid &G, int Col, int Row)
     return Col < 0 ? QString() : TrimStr(G.cell(Col, Row));
 }
 
+// Trimmed as TrimStr trims (every character up to 32 at both ends), without a copy.
+QStringView trimmedView(const QString &S)
+{
+    qsizetype a = 0, b = S.size();
+    while (a < b && S[a].unicode() <= 32)
+        ++a;
+    while (b > a && S[b - 1].unicode() <= 32)
+        --b;
+    return QStringView(S).mid(a, b - a);
+}
+
+// Field separator that no cell text holds.
+constexpr QChar KeySep(0x1F);
+
 QString hashKey(const QString &A, const QString &B, const QString &C = QString())
 {
-    // Field separator that no cell text holds.
-    return A + QChar(0x1F) + B + QChar(0x1F) + C;
+    return A + KeySep + B + KeySep + C;
+}
+
+void buildKey(QString &Key, QStringView A, QStringView B, QStringView C = {})
+{
+    Key.clear();
+    Key.append(A).append(KeySep).append(B).append(KeySep).append(C);
 }
 
 void resetEntry(tNotenverteilung &E)
@@ -82,7 +101,7 @@ QList<QColor> barColors()
 
 } // namespace
 
-int NotenZahl(const QString &G)
+int NotenZahl(QStringView G)
 {
     if (G.isEmpty())
         return 0;
@@ -95,7 +114,8 @@ int NotenZahl(const QString &G)
     return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0;
 }
 
-QString LerngruppenSchluessel(const QString &Klasse, const QString &Fach, const QString &Kurs, const QString &JG)
+QString LerngruppenSchluessel(const QString &Klasse, const QString &Fach, const QString &Kurs,
+                              const QString &JG)
 {
     if (Kurs.isEmpty())
         return Klasse + ListSep + Fach + ListSep;
@@ -133,14 +153,18 @@ TLerngruppenIndex::TLerngruppenIndex(const QList<tNotenverteilung> &LGV)
     }
 }
 
-int TLerngruppenIndex::Find(const QString &Klasse, const QString &Fach, const QString &Kurs,
-                            const QString &JG) const
+int TLerngruppenIndex::Find(QStringView Klasse, QStringView Fach, QStringView Kurs, QStringView JG) const
 {
-    if (Kurs.isEmpty())
-        return m_klasse.value(hashKey(Klasse, Fach), -1);
-    if (Kurs.startsWith(u'_'))
-        return m_ohneJG.value(hashKey(Fach, Kurs), -1);
-    return m_kurs.value(hashKey(JG, Fach, Kurs), -1);
+    if (Kurs.isEmpty()) {
+        buildKey(m_key, Klasse, Fach);
+        return m_klasse.value(m_key, -1);
+    }
+    if (Kurs.startsWith(u'_')) {
+        buildKey(m_key, Fach, Kurs);
+        return m_ohneJG.value(m_key, -1);
+    }
+    buildKey(m_key, JG, Fach, Kurs);
+    return m_kurs.value(m_key, -1);
 }
 
 void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, const grid::Grid &Grid,
@@ -167,13 +191,16 @@ void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, con
     for (int d = Grid.fixedRows(); d < Grid.shownRowCount(); ++d) {
         const int r = Grid.realRow(d);
         int g = -1;
-        if (groups)
-            g = index.Find(trimmedCell(Grid, S.Klasse, r), trimmedCell(Grid, S.Fach, r),
-                           trimmedCell(Grid, S.Kurs, r), trimmedCell(Grid, S.JG, r));
+        if (groups) {
+            const QString k = Grid.cell(S.Klasse, r), f = Grid.cell(S.Fach, r), u = Grid.cell(S.Kurs, r),
+                          j = Grid.cell(S.JG, r);
+            g = index.Find(trimmedView(k), trimmedView(f), trimmedView(u), trimmedView(j));
+        }
         tNotenverteilung *E = g > 0 ? &LGV[g - 1] : nullptr;
         if (E)
             ++E->GAnzahl;
-        const QString G = trimmedCell(Grid, S.Noten, r);
+        const QString cell = Grid.cell(S.Noten, r);
+        const QStringView G = trimmedView(cell);
         if (G.isEmpty())
             continue;
         const int n = NotenZahl(G);
@@ -214,7 +241,8 @@ int WertAchsenSchritt(int Max)
 
 QString NotenverteilungTitel(const tNotenverteilung &NV)
 {
-    return QStringLiteral("Notenverteilung (Schnitt: ") + FloatToFixed(3, 2, NV.Schnitt) + QStringLiteral(")");
+    return QStringLiteral("Notenverteilung (Schnitt: ") + FloatToFixed(3, 2, NV.Schnitt) +
+           QStringLiteral(")");
 }
 
 // --- the window's part -------------------------------------------------------------------------
@@ -236,9 +264,15 @@ void TFJQV::ConnectLerngruppen()
 
     QChart *chart = ChartLDVerteilung->chart();
     chart->setBackgroundBrush(Qt::white);
+    // The chart sits in a narrow panel: small fonts keep the title and the grade words whole.
     QFont titleFont = chart->titleFont();
+    titleFont.setPointSize(8);
     titleFont.setBold(true);
     chart->setTitleFont(titleFont);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    QFont small = chart->titleFont();
+    small.setBold(false);
+    small.setPointSize(7);
     chart->setTitleBrush(Qt::black);
     ChartLDVerteilung->setStatusTip(QStringLiteral("Notenverteilung"));
     ChartLDVerteilung->viewport()->installEventFilter(this);
@@ -257,6 +291,8 @@ void TFJQV::ConnectLerngruppen()
     Series1->setLabelsVisible(false);
     auto *axisX = new QBarCategoryAxis;
     axisX->append(categories);
+    axisX->setLabelsFont(small);
+    axisX->setLabelsAngle(-90);
     chart->addAxis(axisX, Qt::AlignBottom);
     Series1->attachAxis(axisX);
     auto *axisY = new QValueAxis;
@@ -265,10 +301,12 @@ void TFJQV::ConnectLerngruppen()
     axisY->setTickAnchor(0);
     axisY->setTickInterval(1);
     axisY->setRange(0, 1);
+    axisY->setLabelsFont(small);
     chart->addAxis(axisY, Qt::AlignLeft);
     Series1->attachAxis(axisY);
     for (int i = 0; i < 6; ++i) {
         auto *mark = new QGraphicsSimpleTextItem(chart);
+        mark->setFont(small);
         mark->setZValue(10);
         NotenMarken.append(mark);
     }

@@ -148,8 +148,8 @@ void TFJQV::WMStartUp()
         f.setFamily(JQVDat.BildschirmFont);
         setFont(f);
     }
-    asgLeistungsdaten->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
-    asgLeistungsgruppen->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsdaten->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsgruppen->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
 
     // 22-24: ready; open the grade file; zoom.
     SetActionsEnabled(true);
