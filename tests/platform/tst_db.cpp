@@ -389,8 +389,12 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         const QDir dir(QStringLiteral(GVQ_JET_FIXTURES));
-        for (const QString &f : dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
+        const QStringList files = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+        for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << dir.filePath(f);
+        // QtTest aborts the whole run on a data table without rows; one empty row skips instead.
+        if (files.isEmpty())
+            QTest::newRow("no Access-made files") << QString();
     }
     void readsAccessMadeFiles()
     {
