@@ -5,9 +5,8 @@
 #include "shared/MsgBox.h"
 
 #include "platform/os/Files.h"
+#include "platform/os/Locale.h"
 
-#include <QCollator>
-#include <QLocale>
 
 #include <algorithm>
 
@@ -503,23 +502,9 @@ bool TdmJQV::GetslFloskeln(QStringList &slFloskelgruppen, QStringList &slFloskel
     return Result;
 }
 
-namespace {
-
-QCollator &FloskelCollator()
-{
-    static QCollator C = [] {
-        QCollator X{QLocale()};
-        X.setCaseSensitivity(Qt::CaseInsensitive);
-        return X;
-    }();
-    return C;
-}
-
-} // namespace
-
 int CompareFloskelEntries(const QString &A, const QString &B)
 {
-    return FloskelCollator().compare(A, B);
+    return os::textCollator().compare(A, B);
 }
 
 void SortFloskelList(QStringList &List)

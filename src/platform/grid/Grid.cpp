@@ -4,10 +4,10 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/SearchFooter.h"
+#include "platform/os/Locale.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCollator>
 #include <QFrame>
 #include <QLineEdit>
 #include <QListWidget>
@@ -885,9 +885,7 @@ void Grid::openFilterDropDown(int column)
                 values.append(t);
             }
         }
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(values.begin(), values.end(), collator);
+        std::sort(values.begin(), values.end(), os::textCollator());
     }
     QStringList chosen;
     for (const FilterCondition &c : m_model->filters())

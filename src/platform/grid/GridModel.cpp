@@ -1,9 +1,9 @@
 #include "platform/grid/GridModel.h"
 
 #include "platform/grid/Wildcard.h"
+#include "platform/os/Locale.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -367,10 +367,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
     if (keys.isEmpty() || n < 2)
         return order;
 
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    const QCollator tieBreak{QLocale()};
+    const QCollator &collator = os::textCollator();
 
     // Keys are computed once per row, so the sort itself compares only prepared values.
     std::vector<KeyData> data(keys.size());
