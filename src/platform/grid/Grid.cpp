@@ -175,6 +175,7 @@ void Grid::syncFrozen()
     const int fixed = std::min(fixedColumns(), columnCount());
     if (fixed <= 0 || m_model->updating()) {
         m_frozen->hide();
+        m_view->updateGeometries();
         return;
     }
     m_frozenHeader->setVisible(fixedRows() > 0);
@@ -196,6 +197,7 @@ void Grid::syncFrozen()
     placeFrozen();
     m_frozen->show();
     m_frozen->raise();
+    m_view->updateGeometries();
 }
 
 void Grid::placeFrozen()

@@ -18,6 +18,8 @@ public:
     using QTableView::edit;
     bool editing() const { return state() == EditingState; }
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Public so the grid can fit the scroll range when its fixed columns change.
+    void updateGeometries() override;
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
