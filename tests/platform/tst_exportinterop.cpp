@@ -144,6 +144,7 @@ private slots:
     void xlrdReadsLargeWorkbook();
     void popplerReadsPdf();
     void pdfRepeatsHeaderOnEveryPage();
+    void rtfAndWordFitThePage();
 
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
@@ -391,6 +392,66 @@ void TestExportInterop::pdfRepeatsHeaderOnEveryPage()
         QCOMPARE(all.count(QStringLiteral("Schüler %1\n").arg(r)) +
                      all.count(QStringLiteral("Schüler %1 ").arg(r)),
                  1);
+}
+
+// A grid wider than a portrait page, with more rows than one page holds: Writer, printing the
+// document to PDF, shows every column on the page, none cut off at the right-hand edge.
+void TestExportInterop::rtfAndWordFitThePage()
+{
+    const int columns = 14;
+    const int rowCount = 120;
+    QList<QStringList> rows{{}};
+    for (int c = 1; c <= columns; ++c)
+        rows[0].append(QStringLiteral("Kopf%1").arg(c, 2, 10, QLatin1Char('0')));
+    for (int r = 1; r <= rowCount; ++r) {
+        QStringList row;
+        for (int c = 1; c <= columns; ++c)
+            row.append(QStringLiteral("W%1x%2").arg(r).arg(c));
+        rows.append(row);
+    }
+    MemoryExportSource src(rows);
+    for (int c = 0; c < columns; ++c)
+        src.setColumnWidth(c, 70);
+    const QStringList files{write(src, grid::ExportFileType::Word, QStringLiteral("breit-word.doc")),
+                            write(src, grid::ExportFileType::Rtf, QStringLiteral("breit-rtf.rtf"))};
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
+    const QString out = m_dir.filePath(QStringLiteral("lo-breit"));
+    Run writer = run(QStringLiteral("/usr/bin/soffice"),
+                     QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                 QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+                                 QStringLiteral("--outdir"), out} +
+                         files);
+    QVERIFY2(writer.exitCode == 0, writer.err.constData());
+
+    for (const QString &base : {QStringLiteral("breit-word"), QStringLiteral("breit-rtf")}) {
+        const QString pdf = out + QLatin1Char('/') + base + QStringLiteral(".pdf");
+        Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+        QVERIFY2(meta.exitCode == 0, qPrintable(base + QString::fromUtf8(meta.err)));
+        const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                         QRegularExpression::MultilineOption);
+        const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
+        QVERIFY2(pages >= 2, qPrintable(base));
+        // Landscape, as the grid is wider than a portrait page.
+        const QRegularExpression sizeRe(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+)"),
+                                        QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch size = sizeRe.match(QString::fromUtf8(meta.out));
+        QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), meta.out.constData());
+        QString all;
+        for (int p = 1; p <= pages; ++p) {
+            Run text = run(QStringLiteral("/usr/bin/pdftotext"),
+                           {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                            pdf, QStringLiteral("-")});
+            all += QString::fromUtf8(text.out);
+        }
+        // Every column's header and last value; no row lost.
+        for (int c = 0; c < columns; ++c) {
+            QVERIFY2(all.contains(rows.first()[c]), qPrintable(base + QLatin1Char(' ') + rows.first()[c]));
+            QVERIFY2(all.contains(rows.last()[c]), qPrintable(base + QLatin1Char(' ') + rows.last()[c]));
+        }
+        for (int r = 1; r <= rowCount; ++r)
+            QVERIFY2(all.contains(QRegularExpression(QStringLiteral("\\bW%1x14\\b").arg(r))),
+                     qPrintable(base + QStringLiteral(" row %1").arg(r)));
+    }
 }
 
 QTEST_MAIN(TestExportInterop)
