@@ -145,6 +145,7 @@ private slots:
     void popplerReadsPdf();
     void pdfRepeatsHeaderOnEveryPage();
     void rtfAndWordFitThePage();
+    void pdfSplitsRowsTallerThanAPage();
 
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
@@ -452,6 +453,44 @@ void TestExportInterop::rtfAndWordFitThePage()
             QVERIFY2(all.contains(QRegularExpression(QStringLiteral("\\bW%1x14\\b").arg(r))),
                      qPrintable(base + QStringLiteral(" row %1").arg(r)));
     }
+}
+
+// A remark of 2,000 characters in a narrow column is taller than a page: it goes on over the
+// next pages, each with the header row, and not a word of it is lost or doubled.
+void TestExportInterop::pdfSplitsRowsTallerThanAPage()
+{
+    QStringList words;
+    for (int i = 1; words.join(QLatin1Char(' ')).size() < 2000; ++i)
+        words << QStringLiteral("Wort%1").arg(i, 4, 10, QLatin1Char('0'));
+    MemoryExportSource src({{"Name", "Bemerkung"},
+                            {"Abel, Bert", words.join(QLatin1Char(' '))},
+                            {"Zett, Anna", "kurz"}});
+    src.setColumnWidth(0, 90);
+    src.setColumnWidth(1, 60);
+    grid::CellStyle wrapped;
+    wrapped.wordWrap = true;
+    src.setStyle(1, 1, wrapped);
+    const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("bemerkung.pdf"),
+                              {QStringLiteral("T"), QStringLiteral("A")});
+    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
+    QVERIFY2(pages >= 2, meta.out.constData());
+    QString all;
+    for (int p = 1; p <= pages; ++p) {
+        Run text = run(QStringLiteral("/usr/bin/pdftotext"),
+                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p), pdf,
+                        QStringLiteral("-")});
+        const QString page = QString::fromUtf8(text.out);
+        QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
+        // The first page holds the start of the remark, not the header alone.
+        if (p == 1)
+            QVERIFY2(page.contains(words.first()), qPrintable(page));
+        all += page;
+    }
+    for (const QString &word : words)
+        QVERIFY2(all.count(word) == 1, qPrintable(word));
+    QVERIFY(all.contains(QStringLiteral("Zett, Anna")));
 }
 
 QTEST_MAIN(TestExportInterop)
