@@ -274,7 +274,12 @@ void TestExportGrid::writerErrorShowsItsTextWithoutConfirmation()
     QCOMPARE(msgs.shown().size(), 1);
     QCOMPARE(msgs.last().Kind, MsgKind::Error);
     QVERIFY(msgs.last().Content.contains(target));
+    // The cause is named in German.
+    QVERIFY2(msgs.last().Content.contains(QStringLiteral("Auf dem Datenträger ist nicht genug Platz.")),
+             qPrintable(msgs.last().Content));
     QVERIFY(!confirmedSave(msgs));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("voll")),
+             QStringList{QStringLiteral("voll.htm")});
 
     // A grid larger than an Excel sheet: the writer's own reason.
     rows.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -47,6 +48,15 @@ bool isReadable(const QString &path);
 // dst is at every moment either the old file or the whole new one. Permissions and the
 // last-write time go with the copy.
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr);
+
+// Writes data to path the same way: into a temporary file beside it, synced, then renamed over
+// it, so a full disk or any other failure leaves an existing file as it was. A replaced file
+// keeps its permissions. False with the reason otherwise.
+bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The system's text for an errno value; a full disk, a full quota and a file too large are
+// named in German, since the teacher can do something about them.
+QString systemErrorText(int error);
 
 // Whether path is the running program's own file.
 bool isOwnExecutable(const QString &path);
