@@ -109,12 +109,16 @@ void TestGrid::sortKinds_data()
     QTest::newRow("text ignores case, umlauts by locale")
         << int(SortKind::Text) << QStringList{"zebra", "Äpfel", "apfel", "Banane"}
         << QStringList{"apfel", "Äpfel", "Banane", "zebra"};
-    QTest::newRow("numbers by value, grades by their number, no number first")
-        << int(SortKind::Numeric) << QStringList{"10", "9", "2+", "x", "1,5", "-3"}
-        << QStringList{"x", "-3", "1,5", "2+", "9", "10"};
-    QTest::newRow("dates by time, not text")
-        << int(SortKind::Date) << QStringList{"01.02.2024", "31.12.2023", "15.01.2024 10:30", ""}
-        << QStringList{"", "31.12.2023", "15.01.2024 10:30", "01.02.2024"};
+    QTest::newRow("numbers by value, grades by their number, no number after them by text")
+        << int(SortKind::Numeric) << QStringList{"10", "x", "9", "2+", "Attest", "1,5", "-3", "entschuldigt"}
+        << QStringList{"-3", "1,5", "2+", "9", "10", "Attest", "entschuldigt", "x"};
+    QTest::newRow("dates by time, not text; no date after them by text")
+        << int(SortKind::Date)
+        << QStringList{"01.02.2024", "offen", "31.12.2023", "15.01.2024 10:30", "", "Ärger"}
+        << QStringList{"31.12.2023", "15.01.2024 10:30", "01.02.2024", "", "Ärger", "offen"};
+    QTest::newRow("file names in a date column sort by text")
+        << int(SortKind::Date) << QStringList{"Noten_2.gvq", "noten_10.gvq", "Ablage.gvq"}
+        << QStringList{"Ablage.gvq", "noten_10.gvq", "Noten_2.gvq"};
 }
 
 void TestGrid::sortKinds()
