@@ -1,6 +1,7 @@
 #include "platform/grid/SearchFooter.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,17 @@
 #include <QToolButton>
 
 namespace grid {
+
+namespace {
+
+// The search text holds a name of about thirty characters in the bar's font, however narrow
+// the window.
+void fitSearchEdit(QLineEdit *edit, const QFontMetrics &metrics)
+{
+    edit->setMinimumWidth(metrics.averageCharWidth() * 30);
+}
+
+} // namespace
 
 SearchFooter::SearchFooter(QWidget *parent) : QWidget(parent)
 {
@@ -40,6 +52,14 @@ SearchFooter::SearchFooter(QWidget *parent) : QWidget(parent)
     connect(m_highlight, &QCheckBox::toggled, this, &SearchFooter::searchChanged);
     connect(m_matchCase, &QCheckBox::toggled, this, &SearchFooter::searchChanged);
     setTexts(m_texts);
+    fitSearchEdit(m_edit, fontMetrics());
+}
+
+void SearchFooter::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        fitSearchEdit(m_edit, fontMetrics());
 }
 
 void SearchFooter::setTexts(const SearchFooterTexts &texts)
