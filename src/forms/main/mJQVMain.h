@@ -113,6 +113,7 @@ protected:
 
 private:
     friend class TestMainWindow;
+    friend class TestFoerderMassnahmen;
 
     void FormCreate();
     void BuildActions();
@@ -148,6 +149,9 @@ private:
     void HideLDColumn(int Col, bool Hide);
     void Action_LDEditExecute();
     void EndLoad();
+
+    // Side dialogs opened from the ribbon.
+    void Action_FoerdermassnahmenEditExecute();
 
     // The grid's click handling and what it drives.
     void asgLeistungsdatenClick();
