@@ -127,9 +127,15 @@ int GetIntField(const db::RowSet &Query, const QString &FieldName)
 
 void ShowDBError(const QString &Text, const db::Error &E)
 {
-    ShowMsgEx(QString(), Text, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error,
-              MsgButton::OK);
-    WriteLProt(Text + QStringLiteral(" - Fehlermeldung: ") + E.text());
+    // The engine's own words, when there are any, open under "mehr ..." and follow the German
+    // text in the protocol line.
+    const QString detail = E.detail();
+    ShowMsgEx(QString(), Text,
+              QStringLiteral("Fehlermeldung:\n\n") + E.text() +
+                  (detail.isEmpty() ? QString() : QStringLiteral("~") + detail),
+              MsgKind::Error, MsgButton::OK);
+    WriteLProt(Text + QStringLiteral(" - Fehlermeldung: ") + E.text() +
+               (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QStringLiteral(")")));
 }
 
 bool TdmJQV::OpenTblLeistungsdaten()

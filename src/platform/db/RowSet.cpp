@@ -26,15 +26,6 @@ struct RowSet::Rows {
     QHash<QString, int> keyIndex;
 };
 
-namespace {
-
-QString engineText(const jet::Error &e)
-{
-    return QString::fromStdString(e.what());
-}
-
-} // namespace
-
 RowSet::RowSet(Connection &connection) : m_connection(&connection), m_rows(std::make_unique<Rows>())
 {
     m_connection->attach(this);
@@ -69,7 +60,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     try {
         m_rows->def = &connection().writer().table(table.toStdString());
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
     m_rows->refs = std::move(rows);
     m_tableName = QString::fromStdString(m_rows->def->name);
@@ -89,7 +80,7 @@ std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
     try {
         return connection().writer().values(definition().name, row);
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
 }
 
@@ -323,7 +314,7 @@ void RowSet::post()
         }
     } catch (const jet::Error &e) {
         // The row stays in edit or insert, as it was: the caller decides to cancel.
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
     m_rows->buffer.clear();
     m_rows->changed.clear();
@@ -355,7 +346,7 @@ void RowSet::remove()
     try {
         connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
     m_rows->refs.erase(m_rows->refs.begin() + m_pos);
     m_rows->keyColumn = -1;
