@@ -7,7 +7,6 @@
 #include "platform/os/Files.h"
 #include "platform/os/Locale.h"
 
-
 #include <algorithm>
 
 TdmJQV *dmJQV = nullptr;

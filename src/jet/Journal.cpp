@@ -193,7 +193,8 @@ bool Journal::recover(const std::string &databasePath)
         return false;
     int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        throw Error(sysError("Cannot open the database to roll back its journal", databasePath), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot open the database to roll back its journal", databasePath),
+                    Error::kindOfErrno(errno));
     try {
         // A journal under a live writer's lock belongs to a commit in progress: leave it alone.
         FileLock lock(fd, databasePath);

@@ -139,7 +139,7 @@ Writer::Writer(const std::string &path, const std::u16string &password)
         throw Error("The file " + quoted(path) + " is not a Jet database.", Error::Kind::Damaged);
     if (p0[0x14] != 1)
         throw Error(std::string("The file ") + quoted(path) + " is a " +
-                    (p0[0x14] == 0 ? "Jet 3" : "newer Access (ACE)") +
+                        (p0[0x14] == 0 ? "Jet 3" : "newer Access (ACE)") +
                         " database; only Jet 4.0 files can be written.",
                     Error::Kind::Damaged);
     std::array<std::uint8_t, 128> mask = Create::headerMask();
@@ -433,7 +433,8 @@ void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, cons
                     if (s.def.columns[c].number == ic.column && values[c].isNull() &&
                         s.def.columns[c].type != coltype::Boolean)
                         throw Error("Column " + quoted(s.def.columns[c].name) + " of table " +
-                                        quoted(s.def.name) + " needs a value (index " + quoted(idxName) + ").",
+                                        quoted(s.def.name) + " needs a value (index " + quoted(idxName) +
+                                        ").",
                                     Error::Kind::Required);
         }
         std::vector<std::uint8_t> key = IndexWriter::key(s.def, ri, values);
@@ -497,7 +498,7 @@ void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues
             }
             if (hasKey(entries(other, otherReal), oldKey, nullptr))
                 throw Error("Rows of table " + quoted(other.def.name) + " refer to this row of " +
-                            quoted(s.def.name) + "; the relationship forbids " +
+                                quoted(s.def.name) + "; the relationship forbids " +
                                 (newValues ? "changing its key." : "deleting it."),
                             Error::Kind::Relationship);
         } else {
@@ -510,7 +511,8 @@ void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues
                 continue;
             if (!hasKey(entries(other, otherReal), key, nullptr))
                 throw Error("The row of table " + quoted(s.def.name) +
-                                " refers to a row that does not exist in table " + quoted(other.def.name) + ".",
+                                " refers to a row that does not exist in table " + quoted(other.def.name) +
+                                ".",
                             Error::Kind::Relationship);
         }
     }

@@ -158,9 +158,11 @@ private slots:
         QTest::addColumn<QString>("cause");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("held elsewhere") << "held" << "Die Datei wird von einem anderen Programm verwendet."
+        QTest::newRow("held elsewhere") << "held"
+                                        << "Die Datei wird von einem anderen Programm verwendet."
                                         << "in use by another program";
-        QTest::newRow("other database password") << "password" << "Das Kennwort der Datenbank ist falsch."
+        QTest::newRow("other database password") << "password"
+                                                 << "Das Kennwort der Datenbank ist falsch."
                                                  << "The password is not a valid password for this database.";
     }
     void dbErrorInGermanWithEngineDetail()
@@ -184,8 +186,8 @@ private slots:
         QCOMPARE(m.Content, QStringLiteral("Fehlermeldung:\n\n") + text);
         QVERIFY2(m.Detail.contains(detail), qPrintable(m.Detail));
         const QString line = protocol();
-        QVERIFY2(line.contains(m.Instruction + QStringLiteral(" - Fehlermeldung: ") + text + QStringLiteral(" (") +
-                               m.Detail + QStringLiteral(")</m>")),
+        QVERIFY2(line.contains(m.Instruction + QStringLiteral(" - Fehlermeldung: ") + text +
+                               QStringLiteral(" (") + m.Detail + QStringLiteral(")</m>")),
                  qPrintable(line));
         QVERIFY(!line.contains(kPassword));
     }

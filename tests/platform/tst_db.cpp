@@ -132,22 +132,30 @@ private slots:
         QTest::addColumn<QString>("what");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("wrong password") << "password" << "Das Kennwort der Datenbank ist falsch."
+        QTest::newRow("wrong password") << "password"
+                                        << "Das Kennwort der Datenbank ist falsch."
                                         << "not a valid password";
-        QTest::newRow("not a database") << "garbage" << "Die Datei ist beschädigt oder keine lesbare Notendatei."
+        QTest::newRow("not a database") << "garbage"
+                                        << "Die Datei ist beschädigt oder keine lesbare Notendatei."
                                         << "not a Jet database";
-        QTest::newRow("held by another") << "in use" << "Die Datei wird von einem anderen Programm verwendet."
+        QTest::newRow("held by another") << "in use"
+                                         << "Die Datei wird von einem anderen Programm verwendet."
                                          << "in use by another program";
         QTest::newRow("file may not grow")
-            << "full" << "Auf dem Datenträger ist nicht genug Platz, oder die Datei ist zu groß." << "Cannot ";
-        QTest::newRow("key used twice") << "unique"
-                                        << "Der Wert ist in der Tabelle schon vorhanden und darf dort nur einmal "
-                                           "vorkommen."
-                                        << "duplicate an existing key";
-        QTest::newRow("required value missing") << "required" << "Ein Wert, den die Tabelle verlangt, fehlt."
+            << "full"
+            << "Auf dem Datenträger ist nicht genug Platz, oder die Datei ist zu groß."
+            << "Cannot ";
+        QTest::newRow("key used twice")
+            << "unique"
+            << "Der Wert ist in der Tabelle schon vorhanden und darf dort nur einmal "
+               "vorkommen."
+            << "duplicate an existing key";
+        QTest::newRow("required value missing") << "required"
+                                                << "Ein Wert, den die Tabelle verlangt, fehlt."
                                                 << "needs a value";
         QTest::newRow("text the sort order lacks")
-            << "unindexable" << "Der Text enthält ein Zeichen, das die Sortierung der Datenbank nicht kennt."
+            << "unindexable"
+            << "Der Text enthält ein Zeichen, das die Sortierung der Datenbank nicht kennt."
             << "no known index key";
     }
     void engineFailuresInGerman()
@@ -162,8 +170,10 @@ private slots:
         jet::CreateColumn name{"Name", jet::coltype::Text, 50};
         name.required = true;
         jet::CreateColumn kurz{"Kurz", jet::coltype::Text, 20};
-        schema.tables.push_back({"Schueler", {id, name, kurz},
-                                 {{"PrimaryKey", {"ID"}, true, true}, {"KurzIndex", {"Kurz"}, false, false}}});
+        schema.tables.push_back(
+            {"Schueler",
+             {id, name, kurz},
+             {{"PrimaryKey", {"ID"}, true, true}, {"KurzIndex", {"Kurz"}, false, false}}});
         jet::Create::database(fn.toStdString(), schema, kPassword.toStdString());
         if (what == QLatin1String("garbage")) {
             QFile f(fn);

@@ -418,9 +418,9 @@ void TestExportInterop::rtfAndWordFitThePage()
     const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
     const QString out = m_dir.filePath(QStringLiteral("lo-breit"));
     Run writer = run(QStringLiteral("/usr/bin/soffice"),
-                     QStringList{QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
-                                 QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
-                                 QStringLiteral("--outdir"), out} +
+                     QStringList{QStringLiteral("-env:UserInstallation=") + profile,
+                                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                 QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), out} +
                          files);
     QVERIFY2(writer.exitCode == 0, writer.err.constData());
 
@@ -440,8 +440,8 @@ void TestExportInterop::rtfAndWordFitThePage()
         QString all;
         for (int p = 1; p <= pages; ++p) {
             Run text = run(QStringLiteral("/usr/bin/pdftotext"),
-                           {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
-                            pdf, QStringLiteral("-")});
+                           {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                            QString::number(p), pdf, QStringLiteral("-")});
             all += QString::fromUtf8(text.out);
         }
         // Every column's header and last value; no row lost.
@@ -462,9 +462,8 @@ void TestExportInterop::pdfSplitsRowsTallerThanAPage()
     QStringList words;
     for (int i = 1; words.join(QLatin1Char(' ')).size() < 2000; ++i)
         words << QStringLiteral("Wort%1").arg(i, 4, 10, QLatin1Char('0'));
-    MemoryExportSource src({{"Name", "Bemerkung"},
-                            {"Abel, Bert", words.join(QLatin1Char(' '))},
-                            {"Zett, Anna", "kurz"}});
+    MemoryExportSource src(
+        {{"Name", "Bemerkung"}, {"Abel, Bert", words.join(QLatin1Char(' '))}, {"Zett, Anna", "kurz"}});
     src.setColumnWidth(0, 90);
     src.setColumnWidth(1, 60);
     grid::CellStyle wrapped;
@@ -473,14 +472,15 @@ void TestExportInterop::pdfSplitsRowsTallerThanAPage()
     const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("bemerkung.pdf"),
                               {QStringLiteral("T"), QStringLiteral("A")});
     Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
-    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                     QRegularExpression::MultilineOption);
     const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
     QVERIFY2(pages >= 2, meta.out.constData());
     QString all;
     for (int p = 1; p <= pages; ++p) {
         Run text = run(QStringLiteral("/usr/bin/pdftotext"),
-                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p), pdf,
-                        QStringLiteral("-")});
+                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
+                        pdf, QStringLiteral("-")});
         const QString page = QString::fromUtf8(text.out);
         QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
         // The first page holds the start of the remark, not the header alone.

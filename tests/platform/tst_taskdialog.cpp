@@ -241,16 +241,17 @@ void TestTaskDialog::clearForgetsEverything()
     QCOMPARE(captions(d), QStringList{"OK"});
 }
 
-
 void TestTaskDialog::pathsFitAndBreakAtSeparators_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<bool>("oneLine");
     QTest::newRow("typical path") << "/home/anna/Schule/Noten/Notendatei_2026_Klasse_9b.gvq" << true;
     QTest::newRow("longer than the box")
-        << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(4) + "Noten.gvq" << false;
+        << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(4) + "Noten.gvq"
+        << false;
     QTest::newRow("longer than the screen")
-        << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(30) + "Noten.gvq" << false;
+        << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(30) + "Noten.gvq"
+        << false;
 }
 
 // A message box holds a typical path on one line, stays on the screen, and a path longer

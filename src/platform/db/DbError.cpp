@@ -24,7 +24,8 @@ Error Error::fromEngine(const jet::Error &e)
         text = QStringLiteral("Die Datei wird von einem anderen Programm verwendet.");
         break;
     case Kind::NotWritable:
-        text = QStringLiteral("Die Datei darf nicht geschrieben werden (schreibgeschützt oder ohne Schreibrecht).");
+        text = QStringLiteral(
+            "Die Datei darf nicht geschrieben werden (schreibgeschützt oder ohne Schreibrecht).");
         break;
     case Kind::DiskFull:
         text = QStringLiteral("Auf dem Datenträger ist nicht genug Platz, oder die Datei ist zu groß.");
@@ -33,7 +34,8 @@ Error Error::fromEngine(const jet::Error &e)
         text = QStringLiteral("Der Text enthält ein Zeichen, das die Sortierung der Datenbank nicht kennt.");
         break;
     case Kind::Unique:
-        text = QStringLiteral("Der Wert ist in der Tabelle schon vorhanden und darf dort nur einmal vorkommen.");
+        text =
+            QStringLiteral("Der Wert ist in der Tabelle schon vorhanden und darf dort nur einmal vorkommen.");
         break;
     case Kind::Required:
         text = QStringLiteral("Ein Wert, den die Tabelle verlangt, fehlt.");

@@ -7,7 +7,6 @@
 #include "jet/Value.h"
 #include "jet/WriterTable.h"
 
-
 #include <cmath>
 #include <limits>
 
@@ -451,7 +450,8 @@ int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &c)
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
     if (isTextType(t))
-        return os::textCollator().compare(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
+        return os::textCollator().compare(QString::fromStdU16String(a.text),
+                                          QString::fromStdU16String(b.text));
     double x = 0, y = 0;
     if (numberOf(a, c, x) && numberOf(b, c, y))
         return x < y ? -1 : x > y ? 1 : 0;

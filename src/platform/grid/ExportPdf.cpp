@@ -38,6 +38,15 @@ int textFlags(const CellStyle &s)
     return flags;
 }
 
+// A cell's background and thin border; the pen is left in the cell's text colour.
+void paintCellFrame(QPainter &p, const QRect &cell, const CellStyle &s)
+{
+    p.fillRect(cell, s.background);
+    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
+    p.drawRect(cell);
+    p.setPen(s.foreground);
+}
+
 // A cell's text laid out in lines for a row that is split over pages: each line is drawn on
 // the page where its top lies, so no line is cut in two or drawn twice.
 struct CellLines {
@@ -182,10 +191,7 @@ bool gridToPdf(const ExportSource &source, const QString &title, const QString &
             for (int c = 0; c < columns; ++c) {
                 const CellStyle s = source.style(r, c);
                 const QRect cell(x, y, widths[c], h);
-                p.fillRect(cell, s.background);
-                p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-                p.drawRect(cell);
-                p.setPen(s.foreground);
+                paintCellFrame(p, cell, s);
                 p.setFont(s.font);
                 p.drawText(cell.adjusted(CellPadding, CellPadding, -CellPadding, -CellPadding), textFlags(s),
                            source.text(r, c));
@@ -247,10 +253,7 @@ bool gridToPdf(const ExportSource &source, const QString &title, const QString &
                 for (int c = 0; c < columns; ++c) {
                     const CellStyle s = source.style(r, c);
                     const QRect cell(x, y, widths[c], slice);
-                    p.fillRect(cell, s.background);
-                    p.setPen(QPen(QColor(0x80, 0x80, 0x80), 0));
-                    p.drawRect(cell);
-                    p.setPen(s.foreground);
+                    paintCellFrame(p, cell, s);
                     p.save();
                     p.setClipRect(cell.adjusted(CellPadding, 0, -CellPadding, 0));
                     const QTextLayout &l = *cells[c].layout;

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -218,21 +218,24 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error)
             *error = errnoText();
     } else {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = replaceFile(dst, st.st_mode & 0777, times, [in](int out) {
-            char buffer[1 << 16];
-            for (;;) {
-                const ssize_t n = ::read(in, buffer, sizeof buffer);
-                if (n < 0) {
-                    if (errno == EINTR)
-                        continue;
-                    return false;
+        ok = replaceFile(
+            dst, st.st_mode & 0777, times,
+            [in](int out) {
+                char buffer[1 << 16];
+                for (;;) {
+                    const ssize_t n = ::read(in, buffer, sizeof buffer);
+                    if (n < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        return false;
+                    }
+                    if (n == 0)
+                        return true;
+                    if (!writeAll(out, buffer, static_cast<size_t>(n)))
+                        return false;
                 }
-                if (n == 0)
-                    return true;
-                if (!writeAll(out, buffer, static_cast<size_t>(n)))
-                    return false;
-            }
-        }, error);
+            },
+            error);
     }
     ::close(in);
     return ok;
@@ -250,9 +253,10 @@ bool writeFileReplacing(const QString &path, const QByteArray &data, QString *er
         ::umask(mask);
         mode = 0666 & ~mask;
     }
-    return replaceFile(path, mode, nullptr, [&data](int out) {
-        return writeAll(out, data.constData(), static_cast<size_t>(data.size()));
-    }, error);
+    return replaceFile(
+        path, mode, nullptr,
+        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); },
+        error);
 }
 
 QString systemErrorText(int error)
