@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,11 +155,12 @@ bool isReadable(const QString &path)
 namespace {
 
 // Makes dst anew through a temporary file in its folder: fill writes the content into the
-// file (false with errno set on failure), then the mode and, when given, the times are set,
-// the file is synced and renamed over dst, so dst is at every moment either the old file or
-// the whole new one.
+// file (false with errno set on failure), then the mode and, when given, the times are set and
+// the file is synced; beforeRename, when given, may still abandon it; then it is renamed over
+// dst, so dst is at every moment either the old file or the whole new one.
 bool replaceFile(const QString &dst, mode_t mode, const struct timespec *times,
-                 const std::function<bool(int)> &fill, QString *error)
+                 const std::function<bool(int)> &fill, const std::function<bool()> &beforeRename,
+                 QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -187,23 +187,24 @@ bool replaceFile(const QString &dst, mode_t mode, const struct timespec *times,
         ::unlink(tmpl.constData());
         return fail(e);
     }
+    if (beforeRename && !beforeRename()) {
+        ::unlink(tmpl.constData());
+        return fail(QStringLiteral("abgebrochen"));
+    }
     if (::rename(tmpl.constData(), nativePath(dst).constData()) != 0) {
         const QString e = errnoText();
         ::unlink(tmpl.constData());
         return fail(e);
     }
     // The rename itself lives in the folder; sync it too so the new name survives a crash.
-    const int dirFd = openRetrying(dir, O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    syncFolderOf(dst);
     return true;
 }
 
 } // namespace
 
-bool copyFileReplacing(const QString &src, const QString &dst, QString *error)
+bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
+                       const std::function<bool()> &beforeRename)
 {
     const int in = openRetrying(nativePath(src), O_RDONLY);
     if (in < 0) {
@@ -235,7 +236,7 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error)
                         return false;
                 }
             },
-            error);
+            beforeRename, error);
     }
     ::close(in);
     return ok;
@@ -255,7 +256,7 @@ bool writeFileReplacing(const QString &path, const QByteArray &data, QString *er
     }
     return replaceFile(
         path, mode, nullptr,
-        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); },
+        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
         error);
 }
 
@@ -265,6 +266,27 @@ QString systemErrorText(int error)
     if (error == ENOSPC || error == EDQUOT || error == EFBIG)
         return QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+bool syncFolderOf(const QString &path)
+{
+    const int dirFd = openRetrying(nativePath(QFileInfo(path).absolutePath()), O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0)
+        return false;
+    const bool ok = ::fsync(dirFd) == 0 || errno == EINVAL;
+    ::close(dirFd);
+    return ok;
+}
+
+bool renameReplacing(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0) {
+        if (error)
+            *error = errnoText();
+        return false;
+    }
+    syncFolderOf(to);
+    return true;
 }
 
 bool isOwnExecutable(const QString &path)
