@@ -79,7 +79,7 @@ const jet::WTable &RowSet::definition() const
     try {
         return connection().writer().table(m_rows->defName);
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
 }
 
