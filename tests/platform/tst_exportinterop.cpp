@@ -99,6 +99,22 @@ QList<QStringList> sourceRows(const grid::ExportSource &src)
     return rows;
 }
 
+// The text of each page of a PDF, as pdftotext reads it; empty when pdfinfo cannot read it.
+QStringList pdfPages(const QString &pdf)
+{
+    const Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                     QRegularExpression::MultilineOption);
+    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
+    QStringList texts;
+    for (int p = 1; p <= pages; ++p)
+        texts << QString::fromUtf8(run(QStringLiteral("/usr/bin/pdftotext"),
+                                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                        QString::number(p), pdf, QStringLiteral("-")})
+                                       .out);
+    return texts;
+}
+
 const char *XlrdScript = R"PY(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -374,19 +390,13 @@ void TestExportInterop::pdfRepeatsHeaderOnEveryPage()
     const MemoryExportSource src(rows);
     const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("lang.pdf"),
                               {QStringLiteral("T"), QStringLiteral("A")});
-    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
-    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
-                                     QRegularExpression::MultilineOption);
-    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
-    QVERIFY2(pages >= 2, meta.out.constData());
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(pdf));
     QString all;
-    for (int p = 1; p <= pages; ++p) {
-        Run text = run(QStringLiteral("/usr/bin/pdftotext"),
-                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
-                        pdf, QStringLiteral("-")});
-        const QString page = QString::fromUtf8(text.out);
-        QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
-        all += page;
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("Bemerkung")),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        all += pages[p];
     }
     // Every row once, none lost at a page break.
     for (int r = 1; r <= 150; ++r)
@@ -428,22 +438,14 @@ void TestExportInterop::rtfAndWordFitThePage()
         const QString pdf = out + QLatin1Char('/') + base + QStringLiteral(".pdf");
         Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
         QVERIFY2(meta.exitCode == 0, qPrintable(base + QString::fromUtf8(meta.err)));
-        const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
-                                         QRegularExpression::MultilineOption);
-        const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
-        QVERIFY2(pages >= 2, qPrintable(base));
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(base));
         // Landscape, as the grid is wider than a portrait page.
         const QRegularExpression sizeRe(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+)"),
                                         QRegularExpression::MultilineOption);
         const QRegularExpressionMatch size = sizeRe.match(QString::fromUtf8(meta.out));
         QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), meta.out.constData());
-        QString all;
-        for (int p = 1; p <= pages; ++p) {
-            Run text = run(QStringLiteral("/usr/bin/pdftotext"),
-                           {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
-                            QString::number(p), pdf, QStringLiteral("-")});
-            all += QString::fromUtf8(text.out);
-        }
+        const QString all = pages.join(QLatin1Char('\n'));
         // Every column's header and last value; no row lost.
         for (int c = 0; c < columns; ++c) {
             QVERIFY2(all.contains(rows.first()[c]), qPrintable(base + QLatin1Char(' ') + rows.first()[c]));
@@ -471,22 +473,15 @@ void TestExportInterop::pdfSplitsRowsTallerThanAPage()
     src.setStyle(1, 1, wrapped);
     const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("bemerkung.pdf"),
                               {QStringLiteral("T"), QStringLiteral("A")});
-    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
-    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
-                                     QRegularExpression::MultilineOption);
-    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
-    QVERIFY2(pages >= 2, meta.out.constData());
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(pdf));
+    // The first page holds the start of the remark, not the header alone.
+    QVERIFY2(pages.first().contains(words.first()), qPrintable(pages.first()));
     QString all;
-    for (int p = 1; p <= pages; ++p) {
-        Run text = run(QStringLiteral("/usr/bin/pdftotext"),
-                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
-                        pdf, QStringLiteral("-")});
-        const QString page = QString::fromUtf8(text.out);
-        QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
-        // The first page holds the start of the remark, not the header alone.
-        if (p == 1)
-            QVERIFY2(page.contains(words.first()), qPrintable(page));
-        all += page;
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("Bemerkung")),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        all += pages[p];
     }
     for (const QString &word : words)
         QVERIFY2(all.count(word) == 1, qPrintable(word));
