@@ -8,9 +8,12 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    // Stored colours are $00BBGGRR: red in the lowest byte.
-    const int c = JQVDat.ZeilenwechselFarbe;
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return ColorOfStored(JQVDat.ZeilenwechselFarbe);
+}
+
+QColor ColorOfStored(int C)
+{
+    return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
 }
 
 void ClearUpdatingGrid()
