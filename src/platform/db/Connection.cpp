@@ -82,7 +82,7 @@ void Connection::commitGroup()
         // The pages are back as committed; the engine's cached state of the group goes too.
         w.rollbackGroup();
         refreshRowSets();
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
 }
 
