@@ -338,6 +338,9 @@ void TFAusWahl::sortByTitle(int column)
 
 void TFAusWahl::showSearchBar()
 {
+    // The search text holds a name of about thirty characters, however narrow the window.
+    QLineEdit *search = sgAuswahl->searchFooter()->searchEdit();
+    search->setMinimumWidth(search->fontMetrics().averageCharWidth() * 30);
     sgAuswahl->showSearch(true);
     sgAuswahl->searchFooter()->focusSearch();
 }

@@ -221,7 +221,7 @@ void Grid::applyResizeModes()
     // The header forgets its section modes when the model is reset.
     for (int c = 0; c < columnCount(); ++c) {
         const auto mode = m_fixedWidths.contains(c) ? QHeaderView::Fixed : QHeaderView::Interactive;
-        if (m_header->sectionResizeMode(c) != mode)
+        if (m_header->count() > c && m_header->sectionResizeMode(c) != mode)
             m_header->setSectionResizeMode(c, mode);
         if (m_frozenHeader->count() > c && m_frozenHeader->sectionResizeMode(c) != mode)
             m_frozenHeader->setSectionResizeMode(c, mode);

@@ -1,7 +1,6 @@
 #include "platform/grid/SearchFooter.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,17 +10,6 @@
 #include <QToolButton>
 
 namespace grid {
-
-namespace {
-
-// The search text holds a name of about thirty characters in the bar's font, however narrow
-// the window.
-void fitSearchEdit(QLineEdit *edit, const QFontMetrics &metrics)
-{
-    edit->setMinimumWidth(metrics.averageCharWidth() * 30);
-}
-
-} // namespace
 
 SearchFooter::SearchFooter(QWidget *parent) : QWidget(parent)
 {
@@ -52,14 +40,6 @@ SearchFooter::SearchFooter(QWidget *parent) : QWidget(parent)
     connect(m_highlight, &QCheckBox::toggled, this, &SearchFooter::searchChanged);
     connect(m_matchCase, &QCheckBox::toggled, this, &SearchFooter::searchChanged);
     setTexts(m_texts);
-    fitSearchEdit(m_edit, fontMetrics());
-}
-
-void SearchFooter::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
-        fitSearchEdit(m_edit, fontMetrics());
 }
 
 void SearchFooter::setTexts(const SearchFooterTexts &texts)
