@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/os/Locale.h"
+
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -13,7 +15,10 @@ namespace {
 Application::ErrorHandler g_errorHandler;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    os::useProgramLocale();
+}
 
 Application::ErrorHandler Application::setErrorHandler(ErrorHandler handler)
 {
