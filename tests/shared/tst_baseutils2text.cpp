@@ -792,4 +792,4 @@ void TestTextUtils::lookupListKey()
 }
 
 QTEST_GUILESS_MAIN(TestTextUtils)
-#include "tst_textutils.moc"
+#include "tst_baseutils2text.moc"

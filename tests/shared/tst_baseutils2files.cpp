@@ -623,4 +623,4 @@ void TestFiles::loadTextFile()
 }
 
 QTEST_MAIN(TestFiles)
-#include "tst_files.moc"
+#include "tst_baseutils2files.moc"

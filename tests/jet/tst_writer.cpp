@@ -471,4 +471,4 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
 }
 
 QTEST_GUILESS_MAIN(tst_JetWriter)
-#include "tst_JetWriter.moc"
+#include "tst_writer.moc"

@@ -503,4 +503,4 @@ private slots:
 };
 
 QTEST_MAIN(TestIniFile)
-#include "tst_inifile.moc"
+#include "tst_jqvinifile.moc"

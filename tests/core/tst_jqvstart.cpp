@@ -166,4 +166,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestStart)
-#include "tst_start.moc"
+#include "tst_jqvstart.moc"

@@ -212,4 +212,4 @@ void TestGridUtils::kompetenzGridEmptyList()
 }
 
 QTEST_MAIN(TestGridUtils)
-#include "tst_gridutils.moc"
+#include "tst_baseutils2grid.moc"

@@ -86,4 +86,4 @@ private slots:
 };
 
 QTEST_MAIN(TestGridUtils)
-#include "tst_gridutils.moc"
+#include "tst_jqvgridutils.moc"

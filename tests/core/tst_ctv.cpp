@@ -252,4 +252,4 @@ void TestRecords::recordsCopyByValue()
 }
 
 QTEST_GUILESS_MAIN(TestRecords)
-#include "tst_records.moc"
+#include "tst_ctv.moc"

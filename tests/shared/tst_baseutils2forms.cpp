@@ -396,4 +396,4 @@ void TestForms::shellOpenHandsTheDesktopAUrl()
 }
 
 QTEST_MAIN(TestForms)
-#include "tst_forms.moc"
+#include "tst_baseutils2forms.moc"

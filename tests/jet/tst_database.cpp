@@ -291,4 +291,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_JetFixtures)
-#include "tst_JetFixtures.moc"
+#include "tst_database.moc"

@@ -428,4 +428,4 @@ void TestExportGrid::longExportShowsWaitCursor()
 }
 
 QTEST_MAIN(TestExportGrid)
-#include "tst_exportgrid.moc"
+#include "tst_baseutils2export.moc"

@@ -199,4 +199,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCrypt)
-#include "tst_crypt.moc"
+#include "tst_baseutils2crypt.moc"

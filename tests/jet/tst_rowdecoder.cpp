@@ -473,4 +473,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(tst_JetPages)
-#include "tst_JetPages.moc"
+#include "tst_rowdecoder.moc"

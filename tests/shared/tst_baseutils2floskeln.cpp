@@ -195,4 +195,4 @@ void TestFloskeln::chooseFloskelSearchText()
 }
 
 QTEST_MAIN(TestFloskeln)
-#include "tst_floskeln.moc"
+#include "tst_baseutils2floskeln.moc"
