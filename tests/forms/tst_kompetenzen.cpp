@@ -2,6 +2,7 @@
 #include "forms/dialogs/mKompetenzen.h"
 #include "platform/grid/Grid.h"
 #include "support/AuswahlScript.h"
+#include "support/ExportScript.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -73,6 +75,7 @@ private slots:
     void onlyKompetenzColumnResizes();
     void zoomKeysAndWindowRecord();
     void titleFollowsHints();
+    void exportsShownGrid();
 };
 
 void TestKompetenzen::entries_data()
@@ -324,6 +327,16 @@ void TestKompetenzen::onlyKompetenzColumnResizes()
             QApplication::sendEvent(header, &move);
             QTest::mouseRelease(header, Qt::LeftButton, {}, edge + QPoint(40, 0));
             dragged = g.columnWidth(2);
+            // Column 3 keeps its width whatever the teacher drags.
+            const int width3 = g.columnWidth(3);
+            const QRect c3 = g.cellRect(3, 0);
+            const QPoint edge3(c3.right() - 1, c3.center().y());
+            QTest::mousePress(header, Qt::LeftButton, {}, edge3);
+            QMouseEvent move3(QEvent::MouseMove, edge3 + QPoint(30, 0), header->mapToGlobal(edge3 + QPoint(30, 0)),
+                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(header, &move3);
+            QTest::mouseRelease(header, Qt::LeftButton, {}, edge3 + QPoint(30, 0));
+            QCOMPARE(g.columnWidth(3), width3);
             // Zoom rebuilds the columns; column 2 keeps the dragged width.
             F.atb_Zoom->setValue(3);
             F.agb_Abort->click();
@@ -383,6 +396,25 @@ void TestKompetenzen::titleFollowsHints()
     const QString prefix = QStringLiteral("Kompetenzen: Schüler: 7a Muster, Anna, Fach: D: ");
     QCOMPARE(titles, (QStringList{"Kompetenzen", prefix + "Lesen: Texte erschließen",
                                   prefix + "Kompetenzstufe: \"Darin bist du unsicher\"", prefix}));
+}
+
+void TestKompetenzen::exportsShownGrid()
+{
+    QTemporaryDir dir;
+    ScriptedMessages msgs; // the export reports the file it wrote
+    ExportFormatScript dialog;
+    dialog.answers.append({u'C', dir.filePath("k.csv")});
+    QStringList list{kLesen + "|KN:2:X"};
+    run(list, [](TFKompetenzen &F) {
+        F.agb_Export->click();
+        F.agb_Abort->click();
+    });
+    QCOMPARE(dialog.presets.size(), 1);
+    QFile f(dir.filePath("k.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    QVERIFY2(csv.contains(QStringLiteral("Lesen: Texte erschließen")), qPrintable(csv));
+    QVERIFY(csv.contains(QStringLiteral("recht gut")));
 }
 
 QTEST_MAIN(TestKompetenzen)
