@@ -1,11 +1,7 @@
 #include "core/JQVGridUtils.h"
 
 #include "core/ctv.h"
-
-QColor ColorFromBGR(int BGR)
-{
-    return QColor(BGR & 0xFF, (BGR >> 8) & 0xFF, (BGR >> 16) & 0xFF);
-}
+#include "shared/BaseUtils2Forms.h"
 
 QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
 {
@@ -13,7 +9,7 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    return ColorFromBGR(JQVDat.ZeilenwechselFarbe);
+    return ColorFromTColor(JQVDat.ZeilenwechselFarbe);
 }
 
 void ClearUpdatingGrid()

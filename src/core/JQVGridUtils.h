@@ -4,9 +4,6 @@
 
 #include <QColor>
 
-// A stored colour ($00BBGGRR, red in the lowest byte) as the screen takes it.
-QColor ColorFromBGR(int BGR);
-
 // The background of a grid row. Header cells (ARow 0 or below), fixed cells and the focused
 // cell keep Current, the colour the grid would use anyway; otherwise odd rows get
 // JQVDat.ZeilenwechselFarbe and even rows white, so the first data row is the tinted one.
