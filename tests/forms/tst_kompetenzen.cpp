@@ -11,6 +11,10 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTableView>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -76,6 +80,7 @@ private slots:
     void zoomKeysAndWindowRecord();
     void titleFollowsHints();
     void exportsShownGrid();
+    void printout();
 };
 
 void TestKompetenzen::entries_data()
@@ -415,6 +420,35 @@ void TestKompetenzen::exportsShownGrid()
     const QString csv = QString::fromUtf8(f.readAll());
     QVERIFY2(csv.contains(QStringLiteral("Lesen: Texte erschließen")), qPrintable(csv));
     QVERIFY(csv.contains(QStringLiteral("recht gut")));
+}
+
+void TestKompetenzen::printout()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("k.pdf");
+    QStringList list{kLesen + "|KN:2:X", kSchreiben};
+    run(list, [&](TFKompetenzen &F) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        F.sgKompetenzen->print(&printer, F.PrintLayout());
+        F.agb_Abort->click();
+    });
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first().trimmed(), QStringLiteral("Fachkompetenzen"));
+    QString footer;
+    for (const QString &l : lines)
+        if (l.contains(QDate::currentDate().toString("dd.MM.yyyy")))
+            footer = l.simplified();
+    // Date on the left, page and count in the middle, the time on the right.
+    static const QRegularExpression form(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} 1/1 \\d\\d:\\d\\d$"));
+    QVERIFY2(form.match(footer).hasMatch(), qPrintable(footer));
 }
 
 QTEST_MAIN(TestKompetenzen)
