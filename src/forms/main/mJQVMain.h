@@ -165,6 +165,7 @@ private:
     friend class TestMainWindow;
     friend class TestMainEdit;
     friend class TestMainRemarks;
+    friend class TestFoerderMassnahmen;
 
     void FormCreate();
     void BuildActions();
@@ -209,6 +210,9 @@ private:
     void DeleteCellValue(int RRI, int RCI);
     bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
     void AutoSizeLeistungsdaten();
+
+    // Side dialogs opened from the ribbon.
+    void Action_FoerdermassnahmenEditExecute();
 
     // The grid's click handling and what it drives.
     void asgLeistungsdatenClick();
