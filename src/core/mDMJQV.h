@@ -83,7 +83,10 @@ public:
     // front end, connects and opens the tables. A table that cannot be opened is reported and
     // the file is closed again (connection and lock released); the result is then False.
     bool OpenDBGVQ(QString &FN);
-    void CloseDBGVQ(const QString &FN);
+    // Closes the tables and the connection, then hands FN to the packing front end. With
+    // Reconnect the same file is connected again at once (a reload, a backup, a restore): the
+    // front end is left out, so a file that came from an archive stays unpacked for it.
+    void CloseDBGVQ(const QString &FN, bool Reconnect = false);
     void SetPackingFrontEnds(TOpenGVZFile Open, TCloseGVZFile Close);
 
     void InitDesign(int D);

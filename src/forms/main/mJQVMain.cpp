@@ -156,6 +156,7 @@ void TFJQV::BuildActions()
         make("Action_ModulUpdateCheck", QStringLiteral("Update ?"),
              QStringLiteral("Prüfen ob eine neue Version verfügbar ist ..."), {}, "system-software-update");
 
+    ConnectFileActions();
     connect(Action_Close, &QAction::triggered, this, &TFJQV::Action_CloseExecute);
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
