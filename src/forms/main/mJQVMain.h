@@ -165,6 +165,7 @@ private:
     friend class TestMainWindow;
     friend class TestMainEdit;
     friend class TestMainRemarks;
+    friend class TestEditInterop;
     friend class TestFoerderMassnahmen;
 
     void FormCreate();
@@ -209,6 +210,7 @@ private:
     void SelectCellValue(int RRI, int RCI);
     void DeleteCellValue(int RRI, int RCI);
     bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    bool IsValidGrade(QString &Value, int RRI, bool Punkte);
     void AutoSizeLeistungsdaten();
 
     // Side dialogs opened from the ribbon.
