@@ -1,7 +1,6 @@
 #include "core/JQVGridUtils.h"
 
 #include "core/ctv.h"
-#include "shared/BaseUtils2Forms.h"
 
 QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
 {
@@ -9,7 +8,12 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    return ColorFromTColor(JQVDat.ZeilenwechselFarbe);
+    return ColorOfStored(JQVDat.ZeilenwechselFarbe);
+}
+
+QColor ColorOfStored(int C)
+{
+    return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
 }
 
 void ClearUpdatingGrid()
