@@ -1,6 +1,7 @@
 #include "core/JQVGridUtils.h"
 
 #include "core/ctv.h"
+#include "shared/BaseUtils2Forms.h"
 
 QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
 {
@@ -8,12 +9,7 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    return ColorOfStored(JQVDat.ZeilenwechselFarbe);
-}
-
-QColor ColorOfStored(int C)
-{
-    return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+    return ColorFromTColor(JQVDat.ZeilenwechselFarbe);
 }
 
 void ClearUpdatingGrid()

@@ -336,7 +336,7 @@ bool ExecuteKompetenzen(const QString &Caption, QStringList &List, QChar KDel, b
         f.setFamily(JQVDat.BildschirmFont);
         form.setFont(f);
     }
-    form.sgKompetenzen->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
+    form.sgKompetenzen->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
 
     form.FensterTitel = QStringLiteral("Kompetenzen: ") + Caption;
     form.NoEdit = NoEdit;

@@ -261,7 +261,7 @@ QColor TFEditVestraMemo::GetFloskelGruppeFarbe(const QString &Gruppe) const
         return Qt::white;
     bool ok = false;
     const int n = TrimStr(GetToken(4, ListSep, slFloskelgruppen[i])).toInt(&ok);
-    return ok && n >= 1 ? ColorOfStored(n) : QColor(Qt::white);
+    return ok && n >= 1 ? ColorFromTColor(n) : QColor(Qt::white);
 }
 
 void TFEditVestraMemo::asgFloskelnSetup()
@@ -431,7 +431,7 @@ bool EditVestraMemo(const QString &Caption, QString &Text, const QStringList &sl
         f.setFamily(JQVDat.BildschirmFont);
         form.setFont(f);
     }
-    form.asgFloskeln->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
+    form.asgFloskeln->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
 
     const tFormular &w = JQVDat.VestraMemoFenster;
     form.move(w.L, w.T);
