@@ -209,7 +209,7 @@ int compareKey(const std::vector<std::uint8_t> &entry, std::span<const std::uint
     return entry.size() < key.size() ? -1 : 1;
 }
 
-Bytes indexPage(const PageFile &file, std::uint32_t number, const TableDef &def)
+Bytes indexPage(const Pages &file, std::uint32_t number, const TableDef &def)
 {
     Bytes page = file.page(number);
     if (page[0] != std::uint8_t(PageType::IndexNode) && page[0] != std::uint8_t(PageType::IndexLeaf))
@@ -220,7 +220,7 @@ Bytes indexPage(const PageFile &file, std::uint32_t number, const TableDef &def)
 }
 } // namespace
 
-std::vector<RowId> findIndexEntries(const PageFile &file, const TableDef &def, const RealIndex &index,
+std::vector<RowId> findIndexEntries(const Pages &file, const TableDef &def, const RealIndex &index,
                                     std::span<const std::uint8_t> key)
 {
     std::vector<RowId> rows;

@@ -50,7 +50,7 @@ bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t
                           bool ascending, std::vector<std::uint8_t> &out);
 
 // All rows whose key equals key, in index order, found by descending the B-tree.
-std::vector<RowId> findIndexEntries(const PageFile &file, const TableDef &def, const RealIndex &index,
+std::vector<RowId> findIndexEntries(const Pages &file, const TableDef &def, const RealIndex &index,
                                     std::span<const std::uint8_t> key);
 
 } // namespace jet

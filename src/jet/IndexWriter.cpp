@@ -80,7 +80,7 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
                     const std::vector<std::vector<std::uint8_t>> &entries, std::uint32_t prev,
                     std::uint32_t next, std::uint32_t tail)
 {
-    std::memset(p, 0, WriterPages::PageSize);
+    std::memset(p, 0, PageSize);
     p[0] = leaf ? 0x04 : 0x03;
     p[1] = 0x01;
     put32(p + 4, tdef);
@@ -93,7 +93,7 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
         at += e.size();
         p[kMaskStart + at / 8] |= std::uint8_t(1u << (at % 8));
     }
-    put16(p + 2, std::uint32_t(WriterPages::PageSize - kEntryStart - at));
+    put16(p + 2, std::uint32_t(PageSize - kEntryStart - at));
 }
 
 } // namespace
@@ -192,7 +192,7 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
             break;
         if (p[0] != 0x03)
             bad();
-        const std::vector<IndexEntry> entries = readIndexPage(Bytes(p, WriterPages::PageSize));
+        const std::vector<IndexEntry> entries = readIndexPage(Bytes(p, PageSize));
         page = entries.empty() ? u32(p + indexpage::TailOffset) : entries.front().child;
     }
     std::vector<KeyEntry> out;
@@ -203,7 +203,7 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
         const std::uint8_t *p = pages.read(page);
         if (p[0] != 0x04)
             bad();
-        for (auto &e : readIndexPage(Bytes(p, WriterPages::PageSize)))
+        for (auto &e : readIndexPage(Bytes(p, PageSize)))
             out.push_back(KeyEntry{std::move(e.key), e.row.page, std::uint8_t(e.row.row)});
         page = u32(p + indexpage::NextOffset);
     }

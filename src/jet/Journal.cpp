@@ -4,6 +4,7 @@
 #include "jet/FileLock.h"
 
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,13 +61,88 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t off
     }
 }
 
+std::uint64_t syncs = 0;
+CommitFaultHandler faultHandler;
+
 void syncFd(int fd, const std::string &path)
 {
+    ++syncs;
     if (::fsync(fd) != 0)
         throw Error(sysError("Cannot sync", path));
 }
 
+// The journal's bytes: header, saved pages, checksum.
+std::vector<std::uint8_t> journalBytes(std::uint64_t originalSize, const std::vector<Journal::SavedPage> &pages)
+{
+    std::vector<std::uint8_t> buf(kHeader + pages.size() * (4 + kPage) + 8);
+    std::memcpy(buf.data(), kMagic, 16);
+    putLE(buf.data() + 16, originalSize, 8);
+    putLE(buf.data() + 24, kPage, 4);
+    putLE(buf.data() + 28, pages.size(), 4);
+    std::size_t at = kHeader;
+    for (const Journal::SavedPage &p : pages) {
+        putLE(buf.data() + at, p.number, 4);
+        std::memcpy(buf.data() + at + 4, p.bytes, kPage);
+        at += 4 + kPage;
+    }
+    putLE(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL), 8);
+    return buf;
+}
+
+// Whether buf starts with a live journal; then originalSize and count are set.
+bool isLive(const std::vector<std::uint8_t> &buf, std::uint64_t &originalSize, std::uint32_t &count)
+{
+    if (buf.size() < kHeader + 8 || std::memcmp(buf.data(), kMagic, 16) != 0 || getLE(buf.data() + 24, 4) != kPage)
+        return false;
+    originalSize = getLE(buf.data() + 16, 8);
+    count = std::uint32_t(getLE(buf.data() + 28, 4));
+    const std::uint64_t expected = kHeader + std::uint64_t(count) * (4 + kPage) + 8;
+    return buf.size() >= expected &&
+           getLE(buf.data() + expected - 8, 8) == fnv1a(buf.data(), std::size_t(expected - 8), 0xcbf29ce484222325ULL);
+}
+
+std::vector<std::uint8_t> readWhole(int fd)
+{
+    std::vector<std::uint8_t> buf;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        buf.resize(std::size_t(st.st_size));
+        std::size_t got = 0;
+        while (got < buf.size()) {
+            ssize_t r = ::pread(fd, buf.data() + got, buf.size() - got, off_t(got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += std::size_t(r);
+        }
+        buf.resize(got);
+    }
+    return buf;
+}
+
 } // namespace
+
+void syncFile(int fd, const std::string &path)
+{
+    syncFd(fd, path);
+}
+
+CommitFaultHandler setCommitFaultHandler(CommitFaultHandler handler)
+{
+    return std::exchange(faultHandler, std::move(handler));
+}
+
+void commitStep(CommitStep step)
+{
+    if (faultHandler)
+        faultHandler(step);
+}
+
+std::uint64_t Journal::syncCount()
+{
+    return syncs;
+}
 
 void syncParentDirectory(const std::string &path)
 {
@@ -75,6 +151,7 @@ void syncParentDirectory(const std::string &path)
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw Error(sysError("Cannot open folder", dir));
+    ++syncs;
     int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0 && errno != EINVAL)
@@ -96,19 +173,7 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
                     const std::vector<SavedPage> &pages)
 {
     const std::string path = pathFor(databasePath);
-    std::vector<std::uint8_t> buf(kHeader + pages.size() * (4 + kPage) + 8);
-    std::memcpy(buf.data(), kMagic, 16);
-    putLE(buf.data() + 16, originalSize, 8);
-    putLE(buf.data() + 24, kPage, 4);
-    putLE(buf.data() + 28, pages.size(), 4);
-    std::size_t at = kHeader;
-    for (const SavedPage &p : pages) {
-        putLE(buf.data() + at, p.number, 4);
-        std::memcpy(buf.data() + at + 4, p.bytes, kPage);
-        at += 4 + kPage;
-    }
-    putLE(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL), 8);
-
+    const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw Error(sysError("Cannot create the journal", path));
@@ -124,12 +189,50 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
     syncParentDirectory(path);
 }
 
-void Journal::remove(const std::string &databasePath)
+Journal::Journal(const std::string &databasePath) : path_(pathFor(databasePath))
 {
-    const std::string path = pathFor(databasePath);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw Error(sysError("Cannot remove the journal", path));
-    syncParentDirectory(path);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw Error(sysError("Cannot create the journal", path_));
+    try {
+        syncParentDirectory(path_);
+    } catch (...) {
+        close(false);
+        throw;
+    }
+}
+
+Journal::~Journal()
+{
+    close(false);
+}
+
+void Journal::save(std::uint64_t originalSize, const std::vector<SavedPage> &pages)
+{
+    const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
+    commitStep(CommitStep::SaveOriginals);
+    writeAll(fd_, buf.data(), buf.size(), 0, path_);
+    commitStep(CommitStep::SyncJournal);
+    syncFd(fd_, path_);
+}
+
+void Journal::invalidate()
+{
+    static const std::uint8_t zeros[kHeader] = {};
+    commitStep(CommitStep::Invalidate);
+    writeAll(fd_, zeros, kHeader, 0, path_);
+    commitStep(CommitStep::SyncInvalidation);
+    syncFd(fd_, path_);
+}
+
+void Journal::close(bool keep)
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    if (!keep)
+        ::unlink(path_.c_str());
 }
 
 bool Journal::recover(const std::string &databasePath, int databaseFd)
@@ -141,36 +244,12 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
             return false;
         throw Error(sysError("Cannot open the journal", path));
     }
-    std::vector<std::uint8_t> buf;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        buf.resize(std::size_t(st.st_size));
-        std::size_t got = 0;
-        while (got < buf.size()) {
-            ssize_t r = ::pread(fd, buf.data() + got, buf.size() - got, off_t(got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += std::size_t(r);
-        }
-        buf.resize(got);
-    }
+    const std::vector<std::uint8_t> buf = readWhole(fd);
     ::close(fd);
 
-    bool complete = false;
     std::uint64_t originalSize = 0;
     std::uint32_t count = 0;
-    if (buf.size() >= kHeader + 8 && std::memcmp(buf.data(), kMagic, 16) == 0 &&
-        getLE(buf.data() + 24, 4) == kPage) {
-        originalSize = getLE(buf.data() + 16, 8);
-        count = std::uint32_t(getLE(buf.data() + 28, 4));
-        std::size_t expected = kHeader + std::size_t(count) * (4 + kPage) + 8;
-        if (buf.size() == expected &&
-            getLE(buf.data() + expected - 8, 8) == fnv1a(buf.data(), expected - 8, 0xcbf29ce484222325ULL))
-            complete = true;
-    }
-    if (complete) {
+    if (isLive(buf, originalSize, count)) {
         // The commit may have written any subset of its pages: put every saved original back
         // and cut off pages the commit appended.
         std::size_t at = kHeader;
@@ -183,7 +262,9 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
             throw Error(sysError("Cannot restore the length of", databasePath));
         syncFd(databaseFd, databasePath);
     }
-    remove(databasePath);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw Error(sysError("Cannot remove the journal", path));
+    syncParentDirectory(path);
     return true;
 }
 
@@ -195,8 +276,25 @@ bool Journal::recover(const std::string &databasePath)
     if (fd < 0)
         throw Error(sysError("Cannot open the database to roll back its journal", databasePath));
     try {
-        // A journal under a live writer's lock belongs to a commit in progress: leave it alone.
-        FileLock lock(fd, databasePath);
+        FileLock lock;
+        try {
+            lock = FileLock(fd, databasePath);
+        } catch (const Error &) {
+            // A writer holds the file. Its journal is dead between commits: the file is whole
+            // and may be read. A live one belongs to a commit in progress: refuse.
+            int jfd = ::open(pathFor(databasePath).c_str(), O_RDONLY | O_CLOEXEC);
+            std::vector<std::uint8_t> buf;
+            if (jfd >= 0) {
+                buf = readWhole(jfd);
+                ::close(jfd);
+            }
+            std::uint64_t size;
+            std::uint32_t count;
+            if (isLive(buf, size, count))
+                throw;
+            ::close(fd);
+            return false;
+        }
         bool r = recover(databasePath, fd);
         ::close(fd);
         return r;

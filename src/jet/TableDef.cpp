@@ -64,7 +64,7 @@ std::u16string readName(Bytes b, std::size_t &pos, const char *what)
 }
 } // namespace
 
-TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
+TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
 {
     TableDef def;
     std::vector<bool> seen(file.pageCount(), false);

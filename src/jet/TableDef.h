@@ -128,7 +128,7 @@ struct TableDef {
     const LogicalIndex *indexOn(std::u16string_view column) const;
 
     // Reads the definition starting at firstPage. Throws jet::Error for a damaged one.
-    static TableDef read(const PageFile &file, std::uint32_t firstPage);
+    static TableDef read(const Pages &file, std::uint32_t firstPage);
 };
 
 } // namespace jet

@@ -3,6 +3,8 @@
 #include "jet/Create.h"
 #include "jet/Error.h"
 #include "jet/Header.h"
+#include "jet/LongValue.h"
+#include "jet/Table.h"
 #include "jet/Text.h"
 
 #include <algorithm>
@@ -119,6 +121,39 @@ std::vector<std::uint8_t> padRow(const WTable &t, std::vector<std::uint8_t> row,
     return row;
 }
 
+// A value as the reader decoded it, in the writer's loose form (see WValue).
+WValue toWriterValue(const Value &v)
+{
+    if (v.type == ColumnType::Boolean)
+        return WValue::boolean(v.boolean);
+    if (v.null)
+        return WValue::null();
+    switch (v.type) {
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+        return WValue::integer(v.integer);
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        return WValue::real(v.real);
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return WValue::str(v.text);
+    case ColumnType::Numeric: {
+        // As stored: a sign byte, then four 32-bit little-endian words, most significant first.
+        std::vector<std::uint8_t> b(17, 0);
+        b[0] = v.decimal.negative ? 0x80 : 0x00;
+        for (int w = 0; w < 4; ++w)
+            put32(b.data() + 1 + 4 * w, std::uint32_t(v.decimal.magnitude >> (32 * (3 - w))));
+        return WValue::blob(std::move(b));
+    }
+    default:
+        return WValue::blob(v.bytes);
+    }
+}
+
 } // namespace
 
 struct Writer::TableState {
@@ -128,6 +163,9 @@ struct Writer::TableState {
     bool defDirty = false;
     bool countersDirty = false;
     std::uint32_t insertPage = 0; // last page rows were added to
+    // The reader's view of the table over the writer's pages: rows handed out are decoded by
+    // the same checked code that reads files, so damage reads as damage on either path.
+    std::unique_ptr<Table> reader;
 };
 
 Writer::Writer(const std::string &path, const std::u16string &password)
@@ -148,7 +186,7 @@ Writer::Writer(const std::string &path, const std::u16string &password)
     if (key != 0)
         throw Error("The pages of " + quoted(path) +
                     " are encoded; this program does not write encoded databases.");
-    Header header = Header::read(Bytes(p0, WriterPages::PageSize));
+    Header header = Header::read(Bytes(p0, PageSize));
     if (!header.password.empty() && header.password != password)
         throw Error("The password is not a valid password for this database.");
 }
@@ -282,17 +320,13 @@ std::vector<RowRef> Writer::rowsOf(TableState &s)
 {
     std::vector<RowRef> out;
     for (std::uint32_t pg : mapPages(*pages_, s.def.ownedMap)) {
-        if (pg >= pages_->pageCount())
-            continue;
-        const std::uint8_t *p = pages_->read(pg);
-        if (p[0] != 0x01 || u32(p + 4) != s.def.tdefPage)
-            continue;
-        int n = rowCount(p);
-        for (int r = 0; r < n; ++r) {
-            RowSlot slot = rowSlot(p, r);
-            if (slot.flags & RowDeleted)
-                continue;
-            out.push_back({pg, std::uint8_t(r)});
+        const Bytes page = pages_->page(pg, PageType::Data, "a data page");
+        if (le32(page.data() + datapage::OwnerOffset) != s.def.tdefPage)
+            damaged("data page " + std::to_string(pg) + " does not belong to table " + s.def.name);
+        const std::uint16_t n = rowCountOf(page);
+        for (std::uint16_t r = 0; r < n; ++r) {
+            if (!rowSlotOf(page, r).deleted())
+                out.push_back({pg, std::uint8_t(r)});
         }
     }
     return out;
@@ -300,38 +334,30 @@ std::vector<RowRef> Writer::rowsOf(TableState &s)
 
 std::vector<std::uint8_t> Writer::readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt)
 {
-    for (int hop = 0; hop < 2; ++hop) {
-        if (ref.page >= pages_->pageCount())
-            throw Error("The row lies beyond the end of the database.");
-        const std::uint8_t *p = pages_->read(ref.page);
-        if (p[0] != 0x01 || u32(p + 4) != t.tdefPage)
-            throw Error("The row does not belong to table " + quoted(t.name) + ".");
-        RowSlot slot = rowSlot(p, ref.row);
-        if ((slot.flags & RowDeleted) && hop == 0)
-            throw Error("The row of table " + quoted(t.name) + " has been deleted.");
-        if ((slot.flags & RowOverflow) && hop == 0) {
-            if (slot.size() < 4)
-                throw Error("The database is damaged: an overflow pointer is too short.");
-            ref = RowRef{
-                std::uint32_t(p[slot.start + 1] | (p[slot.start + 2] << 8) | (p[slot.start + 3] << 16)),
-                p[slot.start]};
-            continue;
-        }
-        if (dataAt)
-            *dataAt = ref;
-        return {p + slot.start, p + slot.end};
-    }
-    throw Error("The database is damaged: an overflow row points to another overflow row.");
+    RowId dataRow;
+    const std::optional<Bytes> row = liveRow(*pages_, t.tdefPage, t.name, RowId{ref.page, ref.row}, dataRow);
+    if (!row)
+        throw Error("The row of table " + quoted(t.name) + " has been deleted.");
+    if (dataAt)
+        *dataAt = RowRef{dataRow.page, std::uint8_t(dataRow.row)};
+    return {row->begin(), row->end()};
 }
 
 std::vector<WValue> Writer::values(const std::string &name, RowRef ref)
 {
     TableState &s = state(name);
-    std::vector<std::uint8_t> bytes = readRowBytes(s.def, ref);
-    RawRow raw = WriterRow::split(s.def, bytes.data(), bytes.size());
+    if (!s.reader) {
+        // The pages outlive every table state; the pointer does not own them.
+        std::shared_ptr<const Pages> pages(std::shared_ptr<const Pages>(), pages_);
+        s.reader = std::make_unique<Table>(pages, fromUtf8(s.def.name), TableDef::read(*pages_, s.def.tdefPage));
+    }
+    std::vector<Value> read;
+    if (!s.reader->readRow(RowId{ref.page, ref.row}, read))
+        throw Error("The row of table " + quoted(s.def.name) + " has been deleted.");
     std::vector<WValue> out;
-    for (std::size_t i = 0; i < s.def.columns.size(); ++i)
-        out.push_back(WriterRow::decodeField(*pages_, s.def.columns[i], raw.fields[i]));
+    out.reserve(read.size());
+    for (const Value &v : read)
+        out.push_back(toWriterValue(v));
     return out;
 }
 
@@ -668,7 +694,7 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
 
         const std::uint8_t *hp = pages_->read(ref.page);
         RowSlot head = rowSlot(hp, ref.row);
-        const bool overflowed = head.flags & RowOverflow;
+        const bool overflowed = head.flags & datapage::OverflowFlag;
         RowSlot dslot = rowSlot(pages_->read(dataAt.page), dataAt.row);
         if (row.size() <= dslot.size()) {
             std::vector<std::uint8_t> padded = padRow(t, row, dslot.size());
@@ -684,18 +710,18 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
                 repackPage(pages_->modify(ref.page), ref.row, std::vector<std::uint8_t>(4, 0));
                 head = rowSlot(pages_->read(ref.page), ref.row);
             }
-            RowRef target = placeRow(s, row, RowDeleted, ref.page);
+            RowRef target = placeRow(s, row, datapage::DeletedFlag, ref.page);
             if (overflowed) {
                 std::uint8_t *op = pages_->modify(dataAt.page);
-                std::uint16_t raw16 = u16(op + DataPageHeader + 2 * dataAt.row);
-                put16(op + DataPageHeader + 2 * dataAt.row, raw16 | RowDeleted | RowOverflow);
+                std::uint16_t raw16 = u16(op + datapage::FirstRowOffset + 2 * dataAt.row);
+                put16(op + datapage::FirstRowOffset + 2 * dataAt.row, raw16 | datapage::DeletedFlag | datapage::OverflowFlag);
             }
             std::uint8_t *w = pages_->modify(ref.page);
             std::memset(w + head.start, 0, head.size());
             w[head.start] = target.row;
             put24(w + head.start + 1, target.page);
-            std::uint16_t raw16 = u16(w + DataPageHeader + 2 * ref.row);
-            put16(w + DataPageHeader + 2 * ref.row, raw16 | RowOverflow);
+            std::uint16_t raw16 = u16(w + datapage::FirstRowOffset + 2 * ref.row);
+            put16(w + datapage::FirstRowOffset + 2 * ref.row, raw16 | datapage::OverflowFlag);
         }
         for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
             if (!touched[k])
@@ -734,8 +760,8 @@ void Writer::remove(const std::string &name, RowRef ref)
         }
         auto flag = [&](RowRef r) {
             std::uint8_t *p = pages_->modify(r.page);
-            std::uint16_t raw16 = u16(p + DataPageHeader + 2 * r.row);
-            put16(p + DataPageHeader + 2 * r.row, raw16 | RowDeleted | RowOverflow);
+            std::uint16_t raw16 = u16(p + datapage::FirstRowOffset + 2 * r.row);
+            put16(p + datapage::FirstRowOffset + 2 * r.row, raw16 | datapage::DeletedFlag | datapage::OverflowFlag);
         };
         flag(ref);
         if (!(dataAt == ref))

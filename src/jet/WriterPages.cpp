@@ -14,7 +14,7 @@ namespace jet {
 
 // ---- MemoryPages -----------------------------------------------------------------------------
 
-const std::uint8_t *MemoryPages::read(std::uint32_t number)
+const std::uint8_t *MemoryPages::read(std::uint32_t number) const
 {
     if (number >= pages_.size())
         throw Error("Page " + std::to_string(number) + " lies beyond the end of the database.");
@@ -68,12 +68,15 @@ WriterFile::WriterFile(const std::string &path) : path_(path)
 
 WriterFile::~WriterFile()
 {
+    // The journal goes before the lock, so no other opener ever finds it while we hold the file.
+    if (journal_)
+        journal_->close(broken());
     lock_.release();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-WriterFile::Page &WriterFile::load(std::uint32_t number)
+WriterFile::Page &WriterFile::load(std::uint32_t number) const
 {
     if (number >= count_)
         throw Error("Page " + std::to_string(number) + " lies beyond the end of the database.");
@@ -96,13 +99,21 @@ WriterFile::Page &WriterFile::load(std::uint32_t number)
     return ref;
 }
 
-const std::uint8_t *WriterFile::read(std::uint32_t number)
+const std::uint8_t *WriterFile::read(std::uint32_t number) const
 {
     return load(number).data();
 }
 
+void WriterFile::refuseWhenBroken() const
+{
+    if (!broken_.empty())
+        throw Error("The database file '" + path_ + "' could not be saved safely (" + broken_ +
+                    "); it must be closed and opened again before anything else can be changed.");
+}
+
 std::uint8_t *WriterFile::modify(std::uint32_t number)
 {
+    refuseWhenBroken();
     Page &p = load(number);
     if (!dirty_.count(number)) {
         if (number < committedCount_)
@@ -114,6 +125,7 @@ std::uint8_t *WriterFile::modify(std::uint32_t number)
 
 std::uint32_t WriterFile::append()
 {
+    refuseWhenBroken();
     std::uint32_t n = count_++;
     auto page = std::make_unique<Page>();
     page->fill(0);
@@ -128,10 +140,15 @@ void WriterFile::writeOut()
     saved.reserve(originals_.size());
     for (auto &[n, p] : originals_)
         saved.push_back({n, p->data()});
-    Journal::write(path_, std::uint64_t(committedCount_) * PageSize, saved);
+    // Until the originals are synced the file is untouched: a failure here is an ordinary one.
+    // The first commit creates the journal (and syncs its folder entry); it then stays.
+    if (!journal_)
+        journal_ = std::make_unique<Journal>(path_);
+    journal_->save(std::uint64_t(committedCount_) * PageSize, saved);
     try {
         for (auto &[n, unused] : dirty_) {
             (void)unused;
+            commitStep(CommitStep::WritePage);
             const Page &p = *cache_.at(n);
             std::size_t done = 0;
             while (done < PageSize) {
@@ -145,21 +162,20 @@ void WriterFile::writeOut()
                 done += std::size_t(w);
             }
         }
-        if (::fsync(fd_) != 0)
-            throw Error("Cannot sync '" + path_ + "': " + std::strerror(errno));
-    } catch (...) {
-        // Put the file back the way it was before reporting the failure.
-        try {
-            Journal::recover(path_, fd_);
-        } catch (...) {
-        }
-        throw;
+        commitStep(CommitStep::SyncFile);
+        syncFile(fd_, path_);
+        journal_->invalidate();
+    } catch (const std::exception &e) {
+        // The file may hold part of the commit, and only the journal, rolled back on the next
+        // open, can tell: nothing more may be written through this writer.
+        broken_ = e.what();
+        refuseWhenBroken();
     }
-    Journal::remove(path_);
 }
 
 void WriterFile::commit()
 {
+    refuseWhenBroken();
     if (groupDepth_ > 0 || dirty_.empty())
         return;
     try {
@@ -211,7 +227,7 @@ int rowOfRef(std::uint32_t ref)
     return int(ref & 0xFF);
 }
 
-constexpr std::uint32_t kRefPageBits = (WriterPages::PageSize - 4) * 8; // 32736
+constexpr std::uint32_t kRefPageBits = (PageSize - 4) * 8; // 32736
 
 void damaged(const std::string &what)
 {
@@ -220,27 +236,6 @@ void damaged(const std::string &what)
 
 } // namespace
 
-int rowCount(const std::uint8_t *page)
-{
-    return u16(page + 12);
-}
-
-RowSlot rowSlot(const std::uint8_t *page, int row)
-{
-    int n = rowCount(page);
-    if (row < 0 || row >= n || n > int(MaxRowsPerPage))
-        damaged("row " + std::to_string(row) + " does not exist on its page");
-    RowSlot s;
-    std::uint16_t raw = u16(page + DataPageHeader + 2 * row);
-    s.flags = raw & 0xE000;
-    s.start = raw & 0x1FFF;
-    s.end = row == 0 ? std::uint16_t(WriterPages::PageSize)
-                     : std::uint16_t(u16(page + DataPageHeader + 2 * (row - 1)) & 0x1FFF);
-    if (s.start > s.end || s.end > WriterPages::PageSize || s.start < DataPageHeader + 2 * std::size_t(n))
-        damaged("a row has offsets out of range");
-    return s;
-}
-
 int freeSpace(const std::uint8_t *page)
 {
     return u16(page + 2);
@@ -248,10 +243,10 @@ int freeSpace(const std::uint8_t *page)
 
 void initDataPage(std::uint8_t *page, std::uint32_t tdefPage, bool lval)
 {
-    std::memset(page, 0, WriterPages::PageSize);
+    std::memset(page, 0, PageSize);
     page[0] = 0x01;
     page[1] = 0x01;
-    put16(page + 2, WriterPages::PageSize - DataPageHeader);
+    put16(page + 2, PageSize - datapage::FirstRowOffset);
     if (lval)
         std::memcpy(page + 4, "LVAL", 4);
     else
@@ -266,11 +261,11 @@ bool fits(const std::uint8_t *page, std::size_t size)
 int addRow(std::uint8_t *page, const std::uint8_t *data, std::size_t size, std::uint16_t flags)
 {
     int n = rowCount(page);
-    std::size_t top = n == 0 ? WriterPages::PageSize : (u16(page + DataPageHeader + 2 * (n - 1)) & 0x1FFF);
+    std::size_t top = n == 0 ? PageSize : (u16(page + datapage::FirstRowOffset + 2 * (n - 1)) & 0x1FFF);
     std::size_t start = top - size;
     if (size > 0)
         std::memcpy(page + start, data, size);
-    put16(page + DataPageHeader + 2 * n, std::uint32_t(start) | flags);
+    put16(page + datapage::FirstRowOffset + 2 * n, std::uint32_t(start) | flags);
     put16(page + 12, std::uint32_t(n + 1));
     put16(page + 2, std::uint32_t(freeSpace(page) - int(size) - 2));
     return n;
@@ -289,21 +284,21 @@ void repackPage(std::uint8_t *page, int row, const std::vector<std::uint8_t> &ne
         else
             rows[std::size_t(i)].assign(page + s.start, page + s.end);
     }
-    std::size_t total = DataPageHeader + 2 * std::size_t(n);
+    std::size_t total = datapage::FirstRowOffset + 2 * std::size_t(n);
     for (auto &r : rows)
         total += r.size();
-    if (total > WriterPages::PageSize)
+    if (total > PageSize)
         throw Error("Internal error: the rows no longer fit their page.");
-    std::size_t top = WriterPages::PageSize;
-    std::memset(page + DataPageHeader + 2 * n, 0, top - DataPageHeader - 2 * n);
+    std::size_t top = PageSize;
+    std::memset(page + datapage::FirstRowOffset + 2 * n, 0, top - datapage::FirstRowOffset - 2 * n);
     for (int i = 0; i < n; ++i) {
         auto &r = rows[std::size_t(i)];
         top -= r.size();
         if (!r.empty())
             std::memcpy(page + top, r.data(), r.size());
-        put16(page + DataPageHeader + 2 * i, std::uint32_t(top) | flags[std::size_t(i)]);
+        put16(page + datapage::FirstRowOffset + 2 * i, std::uint32_t(top) | flags[std::size_t(i)]);
     }
-    put16(page + 2, std::uint32_t(top - DataPageHeader - 2 * std::size_t(n)));
+    put16(page + 2, std::uint32_t(top - datapage::FirstRowOffset - 2 * std::size_t(n)));
 }
 
 namespace {
@@ -344,7 +339,7 @@ std::uint32_t newMapPage(WriterPages &pages)
 {
     std::uint32_t n = allocatePage(pages);
     std::uint8_t *p = pages.modify(n);
-    std::memset(p, 0, WriterPages::PageSize);
+    std::memset(p, 0, PageSize);
     p[0] = 0x05;
     p[1] = 0x01;
     return n;
@@ -505,10 +500,10 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
     for (std::uint32_t i = window; i < bits; ++i)
         setBit(grown.data() + 5, i, start + i >= pages.pageCount());
     setBit(grown.data() + 5, page - start, free);
-    std::size_t used = DataPageHeader + 2 * std::size_t(rowCount(p1));
+    std::size_t used = datapage::FirstRowOffset + 2 * std::size_t(rowCount(p1));
     for (int i = 0; i < rowCount(p1); ++i)
         used += rowSlot(p1, i).size();
-    if (used - slot.size() + grown.size() > WriterPages::PageSize)
+    if (used - slot.size() + grown.size() > PageSize)
         throw Error("The database has outgrown its global page map; it cannot be written.");
     repackPage(pages.modify(1), 0, grown);
 }
@@ -524,7 +519,7 @@ std::uint32_t allocatePage(WriterPages &pages)
 
 void releasePage(WriterPages &pages, std::uint32_t page)
 {
-    std::memset(pages.modify(page), 0, WriterPages::PageSize);
+    std::memset(pages.modify(page), 0, PageSize);
     globalSet(pages, page, true);
 }
 

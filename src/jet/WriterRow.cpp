@@ -1,6 +1,8 @@
 #include "jet/WriterRow.h"
 
 #include "jet/Error.h"
+#include "jet/LongValue.h"
+#include "jet/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,15 +132,6 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
     return def;
 }
 
-std::vector<std::uint8_t> readLvalRow(WriterPages &pages, std::uint32_t page, int row)
-{
-    if (page >= pages.pageCount())
-        throw Error("The database is damaged: a long value lies beyond the end of the file.");
-    const std::uint8_t *p = pages.read(page);
-    RowSlot s = rowSlot(p, row);
-    return {p + s.start, p + s.end};
-}
-
 std::vector<std::uint8_t> fieldBytesForFixed(const WColumn &c, const WValue &v)
 {
     std::vector<std::uint8_t> out;
@@ -202,32 +195,6 @@ std::vector<std::uint8_t> WriterRow::encodeText(const std::u16string &text, bool
     return out;
 }
 
-std::u16string WriterRow::decodeText(const std::uint8_t *data, std::size_t size)
-{
-    std::u16string out;
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        bool compressed = true;
-        std::size_t i = 2;
-        while (i < size) {
-            if (data[i] == 0x00) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                out.push_back(char16_t(data[i]));
-                ++i;
-            } else {
-                if (i + 1 >= size)
-                    break;
-                out.push_back(char16_t(data[i] | (data[i + 1] << 8)));
-                i += 2;
-            }
-        }
-        return out;
-    }
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        out.push_back(char16_t(data[i] | (data[i + 1] << 8)));
-    return out;
-}
 
 RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t size)
 {
@@ -252,8 +219,8 @@ RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t si
         if (size < 2 + nm + 2 + 2 * (varLen + 1))
             damaged();
     }
-    std::size_t fixedCount = numCols - std::min(numCols, varLen);
-    (void)fixedCount;
+    // Fields end before the variable-offset table (or before the null mask without one).
+    const std::size_t offsetsEnd = hasVar ? size - nm - 2 - 2 * (varLen + 1) : size - nm;
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
         const WColumn &c = t.columns[i];
         bool present = c.number < numCols && ((mask[c.number / 8] >> (c.number % 8)) & 1);
@@ -266,7 +233,7 @@ RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t si
         if (c.fixed()) {
             std::size_t from = 2 + c.fixedOffset;
             std::size_t n = coltype::fixedSize(c.type) ? coltype::fixedSize(c.type) : c.length;
-            if (from + n > size - nm)
+            if (from + n > offsetsEnd)
                 damaged();
             r.fields[i] = std::vector<std::uint8_t>(row + from, row + from + n);
         } else {
@@ -275,7 +242,7 @@ RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t si
             std::size_t base = size - nm - 4;
             std::size_t start = u16(row + base - 2 * c.varIndex);
             std::size_t end = u16(row + base - 2 * (c.varIndex + 1));
-            if (start > end || end > size)
+            if (start > end || end > offsetsEnd)
                 damaged();
             r.fields[i] = std::vector<std::uint8_t>(row + start, row + end);
         }
@@ -468,43 +435,27 @@ WValue WriterRow::decodeField(WriterPages &pages, const WColumn &c,
         return WValue::real(x);
     }
     case coltype::Text:
-        return WValue::str(decodeText(f.data(), f.size()));
+        {
+        std::u16string text;
+        jet::decodeText(Bytes(f), text);
+        return WValue::str(std::move(text));
+    }
     case coltype::Binary:
     case coltype::RepId:
     case coltype::Numeric:
         return WValue::blob(f);
     case coltype::Memo:
     case coltype::Ole: {
-        needSize(12);
-        std::uint32_t head = std::uint32_t(getLE(f.data(), 4));
-        std::size_t len = head & 0x3FFFFF;
-        std::vector<std::uint8_t> data;
-        if (head & 0x80000000u) {
-            data.assign(f.begin() + 12, f.begin() + 12 + std::ptrdiff_t(std::min(len, f.size() - 12)));
-        } else if (head & 0x40000000u) {
-            data = readLvalRow(pages, std::uint32_t(getLE(f.data() + 5, 3)), f[4]);
-            if (data.size() > len)
-                data.resize(len);
-        } else {
-            std::uint32_t page = std::uint32_t(getLE(f.data() + 5, 3));
-            int row = f[4];
-            int guard = 0;
-            while (page != 0 && data.size() < len) {
-                if (++guard > 100000)
-                    throw Error("The database is damaged: a long value chain loops.");
-                std::vector<std::uint8_t> r = readLvalRow(pages, page, row);
-                if (r.size() < 4)
-                    throw Error("The database is damaged: a long value chain row is too short.");
-                data.insert(data.end(), r.begin() + 4, r.end());
-                row = r[0];
-                page = std::uint32_t(getLE(r.data() + 1, 3));
-            }
-            if (data.size() > len)
-                data.resize(len);
+        if (f.empty())
+            return c.type == coltype::Memo ? WValue::str({}) : WValue::blob({});
+        std::vector<std::uint8_t> scratch;
+        const Bytes bytes = longValueBytes(pages, Bytes(f), scratch);
+        if (c.type == coltype::Memo) {
+            std::u16string text;
+            jet::decodeText(bytes, text);
+            return WValue::str(std::move(text));
         }
-        if (c.type == coltype::Memo)
-            return WValue::str(decodeText(data.data(), data.size()));
-        return WValue::blob(std::move(data));
+        return WValue::blob(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     }
     default:
         return WValue::blob(f);

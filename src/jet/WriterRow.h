@@ -90,7 +90,6 @@ public:
 
     // Stored text: Jet 4 compression where the column allows it and the text qualifies.
     static std::vector<std::uint8_t> encodeText(const std::u16string &text, bool compressible);
-    static std::u16string decodeText(const std::uint8_t *data, std::size_t size);
 };
 
 } // namespace jet

@@ -232,8 +232,8 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
             next = u32(pages.read(next) + 4);
         }
     }
-    const std::size_t firstCap = WriterPages::PageSize;
-    const std::size_t nextCap = WriterPages::PageSize - 8;
+    const std::size_t firstCap = PageSize;
+    const std::size_t nextCap = PageSize - 8;
     std::size_t needed = 1;
     if (def.size() > firstCap)
         needed += (def.size() - firstCap + nextCap - 1) / nextCap;
@@ -246,7 +246,7 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
     std::size_t at = 0;
     for (std::size_t i = 0; i < needed; ++i) {
         std::uint8_t *p = pages.modify(chain[i]);
-        std::memset(p, 0, WriterPages::PageSize);
+        std::memset(p, 0, PageSize);
         std::size_t n;
         if (i == 0) {
             n = std::min(def.size(), firstCap);
@@ -260,8 +260,8 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
         at += n;
         put32(p + 4, i + 1 < needed ? chain[i + 1] : 0);
         if (i == 0)
-            put16(p + 2, def.size() + 8 <= WriterPages::PageSize
-                             ? std::uint32_t(WriterPages::PageSize - def.size() - 8)
+            put16(p + 2, def.size() + 8 <= PageSize
+                             ? std::uint32_t(PageSize - def.size() - 8)
                              : 0);
         else
             put16(p + 2, i + 1 == needed ? std::uint32_t(nextCap - n) : 0);
@@ -277,7 +277,7 @@ void WriterTable::writeCounters(WriterPages &pages, const WTable &t)
     put32(p + 20, t.lastAutoNumber);
     for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
         std::size_t at = kHeader + 12 * i + 4;
-        if (at + 4 <= WriterPages::PageSize)
+        if (at + 4 <= PageSize)
             put32(p + at, t.realIndexes[i].uniqueEntryCount);
     }
 }
@@ -294,7 +294,7 @@ WTable WriterTable::read(WriterPages &pages, std::uint32_t tdefPage, const std::
         const std::uint8_t *p = pages.read(tdefPage);
         if (p[0] != 0x02)
             badDef(name, "its first page is not a table definition");
-        d.assign(p, p + WriterPages::PageSize);
+        d.assign(p, p + PageSize);
         std::uint32_t next = u32(p + 4);
         int guard = 0;
         while (next != 0) {
@@ -303,11 +303,13 @@ WTable WriterTable::read(WriterPages &pages, std::uint32_t tdefPage, const std::
             const std::uint8_t *q = pages.read(next);
             if (q[0] != 0x02)
                 badDef(name, "its page chain leads to a page of another kind");
-            d.insert(d.end(), q + 8, q + WriterPages::PageSize);
+            d.insert(d.end(), q + 8, q + PageSize);
             next = u32(q + 4);
         }
     }
-    std::size_t len = std::min<std::size_t>(u32(d.data() + 8), d.size());
+    // Bounded by the joined pages, as the reader bounds it: the stored length is not needed to
+    // find anything, and files differ in what they count in it.
+    const std::size_t len = d.size();
     auto need = [&](std::size_t at, std::size_t n) {
         if (at + n > len)
             badDef(name, "it ends too early");
