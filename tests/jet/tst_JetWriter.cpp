@@ -18,6 +18,8 @@
 
 using testsupport::readFile;
 
+Q_DECLARE_METATYPE(jet::CommitStep)
+
 namespace {
 
 QByteArray hex(const std::vector<std::uint8_t> &b)
@@ -61,6 +63,8 @@ private slots:
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
+    void failedCommitBreaksTheWriter_data();
+    void failedCommitBreaksTheWriter();
     void refusedWritesChangeNothing_data();
     void refusedWritesChangeNothing();
     void groupCommitsOnceOrNotAtAll();
@@ -180,6 +184,73 @@ void tst_JetWriter::incompleteJournalIsDiscarded()
     jet::Writer w(path.toStdString());
     QVERIFY(!QFile::exists(path + "-journal"));
     QCOMPARE(readFile(path), before);
+}
+
+void tst_JetWriter::failedCommitBreaksTheWriter_data()
+{
+    QTest::addColumn<jet::CommitStep>("step");
+    QTest::addColumn<bool>("fileTouched");  // the commit failed after the file may have changed
+    QTest::addColumn<bool>("failedPostKept"); // what the next open finds of the failed post
+    QTest::newRow("saving the originals") << jet::CommitStep::SaveOriginals << false << false;
+    QTest::newRow("syncing the journal") << jet::CommitStep::SyncJournal << false << false;
+    QTest::newRow("writing the pages") << jet::CommitStep::WritePage << true << false;
+    QTest::newRow("syncing the file") << jet::CommitStep::SyncFile << true << false;
+    QTest::newRow("invalidating the journal") << jet::CommitStep::Invalidate << true << false;
+    // The zeroed header was written, only its sync failed: the next open finds a dead journal.
+    QTest::newRow("syncing the invalidation") << jet::CommitStep::SyncInvalidation << true << true;
+}
+
+void tst_JetWriter::failedCommitBreaksTheWriter()
+{
+    QFETCH(jet::CommitStep, step);
+    QFETCH(bool, fileTouched);
+    QFETCH(bool, failedPostKept);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    auto insert = [](jet::Writer &w, const char *name) {
+        w.insert("Schueler", {{"Name", jet::WValue::utf8(name)}});
+    };
+    {
+        jet::Writer w(path.toStdString());
+        insert(w, "Anna");
+        insert(w, "Bernd");
+        bool failNext = true;
+        const jet::CommitFaultHandler previous = jet::setCommitFaultHandler([&](jet::CommitStep s) {
+            if (s == step && std::exchange(failNext, false))
+                throw jet::Error("injected failure");
+        });
+        QVERIFY_THROWS_EXCEPTION(jet::Error, insert(w, "Carla"));
+        jet::setCommitFaultHandler(previous);
+        if (fileTouched) {
+            try {
+                insert(w, "Dora");
+                QFAIL("a writer whose commit failed after writing went on writing");
+            } catch (const jet::Error &e) {
+                QVERIFY2(std::string(e.what()).find("closed and opened again") != std::string::npos, e.what());
+            }
+            // What it reads is the file before the failed post, not the failed post's cache.
+            QCOMPARE(w.rows("Schueler").size(), std::size_t(2));
+        } else {
+            insert(w, "Dora");
+        }
+    }
+    QCOMPARE(QFile::exists(path + "-journal"), fileTouched);
+    const jet::Database db = jet::Database::open(path.toStdString());
+    QVERIFY(!QFile::exists(path + "-journal"));
+    const jet::Table t = db.table(u"Schueler");
+    const int name = t.columnIndex(u"Name");
+    QStringList names;
+    for (auto c = t.scan(); c.next();)
+        names << QString::fromStdU16String(c.value(std::size_t(name)).text);
+    names.sort();
+    QStringList expected{"Anna", "Bernd"};
+    if (failedPostKept)
+        expected << "Carla";
+    if (!fileTouched)
+        expected << "Dora";
+    QCOMPARE(names, expected);
+    QCOMPARE(t.def().rowCount, std::uint32_t(expected.size()));
 }
 
 void tst_JetWriter::refusedWritesChangeNothing_data()
