@@ -142,6 +142,32 @@ bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t
     return true;
 }
 
+void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out)
+{
+    auto invert = [&out](std::size_t from) {
+        for (std::size_t i = from; i < out.size(); ++i)
+            out[i] = std::uint8_t(~out[i]);
+    };
+    std::size_t pos = 0, left = data.size();
+    while (left > 8) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
+        if (!ascending)
+            invert(at);
+        out.push_back(9);
+        pos += 8;
+        left -= 8;
+    }
+    if (left > 0) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
+        out.resize(at + 8, 0);
+        out.push_back(std::uint8_t(left));
+        if (!ascending)
+            invert(at);
+    }
+}
+
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
 {
     if (appendScalarIndexKey(column.type, value.null, value.boolean, value.integer, value.real, ascending,
@@ -156,11 +182,8 @@ void appendIndexKey(const Column &column, const Value &value, bool ascending, st
         const std::uint8_t *b = value.bytes.data();
         const std::uint8_t canonical[16] = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
                                             b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
-        out.insert(out.end(), canonical, canonical + 8);
-        out.push_back(0x09);
-        out.insert(out.end(), canonical + 8, canonical + 16);
-        out.push_back(0x08);
-        break;
+        appendSegmentedKey(canonical, ascending, out);
+        return;
     }
     case ColumnType::Text:
     case ColumnType::Memo:

@@ -42,6 +42,12 @@ std::vector<std::uint8_t> encodeIndexKey(const TableDef &def, const RealIndex &i
 // Encodes the key of one column value (ascending or descending) and appends it to out.
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out);
 
+// Appends data as keys of GUID and Binary columns store it: 8-byte segments, each followed by its
+// length byte (9 when more follows, the last one zero-padded). A descending key inverts the data
+// and the last length byte but never an intermediate 9, as Access's indexes and the public
+// readers have it.
+void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out);
+
 // The key of a NULL of any type or of a Boolean, Byte, Integer, Long, Currency, Single, Double
 // or DateTime value, appended to out; false (nothing appended) for any other value, whose key
 // the caller builds after the 7F/80 start byte. Takes the value's parts so that the writer's

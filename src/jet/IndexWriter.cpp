@@ -23,30 +23,6 @@ void appendBE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
         out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-void appendGeneralBinary(std::vector<std::uint8_t> &out, const std::vector<std::uint8_t> &data, bool asc)
-{
-    std::size_t pos = 0, left = data.size();
-    while (left > 8) {
-        std::size_t at = out.size();
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
-        if (!asc)
-            for (std::size_t i = at; i < at + 8; ++i)
-                out[i] = std::uint8_t(~out[i]);
-        out.push_back(9);
-        pos += 8;
-        left -= 8;
-    }
-    if (left > 0) {
-        std::size_t at = out.size();
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
-        out.resize(at + 8, 0);
-        out.push_back(std::uint8_t(left));
-        if (!asc)
-            for (std::size_t i = at; i < at + 9; ++i)
-                out[i] = std::uint8_t(~out[i]);
-    }
-}
-
 void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue &v, bool asc)
 {
     // The writer's type codes are the stored ones, as are the reader's.
@@ -65,11 +41,11 @@ void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue 
             throw Error("A GUID key for column '" + c.name + "' needs 16 bytes.");
         std::vector<std::uint8_t> be{g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
         be.insert(be.end(), g.begin() + 8, g.end());
-        appendGeneralBinary(out, be, asc);
+        appendSegmentedKey(be, asc, out);
         break;
     }
     case coltype::Binary:
-        appendGeneralBinary(out, v.bytes, asc);
+        appendSegmentedKey(v.bytes, asc, out);
         break;
     default:
         throw Error("Internal error: no index key for column '" + c.name + "'.");

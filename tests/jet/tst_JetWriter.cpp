@@ -5,10 +5,10 @@
 #include "jet/Database.h"
 #include "jet/Error.h"
 #include "jet/FileLock.h"
+#include "jet/Index.h"
 #include "jet/Journal.h"
 #include "jet/SortOrder.h"
 #include "jet/Writer.h"
-#include "jet/WriterPages.h"
 
 #include "support/TestFiles.h"
 
@@ -60,6 +60,8 @@ private slots:
     void generalLegacyKeys_data();
     void generalLegacyKeys();
     void keysOutsideLatin1AreRefused();
+    void guidKeys_data();
+    void guidKeys();
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
@@ -128,6 +130,56 @@ void tst_JetWriter::keysOutsideLatin1AreRefused()
     std::vector<std::uint8_t> out;
     QVERIFY_THROWS_EXCEPTION(jet::Error, jet::SortOrder::appendKey(out, u"Ay\u015Fe", true));
     QVERIFY(!jet::SortOrder::canEncode(u"\u0141ódź"));
+}
+
+void tst_JetWriter::guidKeys_data()
+{
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("ascending") << true;
+    QTest::newRow("descending") << false;
+}
+
+void tst_JetWriter::guidKeys()
+{
+    // A GUID key is its canonical bytes (first three groups turned big-endian) in two 8-byte
+    // segments: 7F, 8 bytes, 09, 8 bytes, 08. Descending inverts the bytes and the last length
+    // byte, but the 09 between the segments stays as it is.
+    QFETCH(bool, ascending);
+    const std::vector<std::uint8_t> stored = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const std::uint8_t canonical[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                        0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    auto flip = [ascending](std::uint8_t b) { return ascending ? b : std::uint8_t(~b); };
+    std::vector<std::uint8_t> expected{ascending ? std::uint8_t(0x7F) : std::uint8_t(0x80)};
+    for (int i = 0; i < 8; ++i)
+        expected.push_back(flip(canonical[i]));
+    expected.push_back(0x09);
+    for (int i = 8; i < 16; ++i)
+        expected.push_back(flip(canonical[i]));
+    expected.push_back(flip(0x08));
+
+    // The reader's lookup key.
+    jet::Column column;
+    column.type = jet::ColumnType::Guid;
+    jet::Value value;
+    value.type = jet::ColumnType::Guid;
+    value.null = false;
+    value.bytes = stored;
+    std::vector<std::uint8_t> lookup;
+    jet::appendIndexKey(column, value, ascending, lookup);
+    QCOMPARE(hex(lookup), hex(expected));
+
+    // The writer's key for the same value in a one-column index of that direction.
+    jet::WTable table;
+    jet::WColumn guid;
+    guid.name = "G";
+    guid.type = jet::coltype::RepId;
+    guid.flags = 0x01;
+    guid.length = 16;
+    table.columns.push_back(guid);
+    jet::WRealIndex index;
+    index.columns.push_back({0, ascending});
+    QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::WValue::blob(stored)})), hex(expected));
 }
 
 void tst_JetWriter::secondWriterIsRefused()

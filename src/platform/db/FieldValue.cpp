@@ -4,7 +4,6 @@
 #include "platform/os/DateTime.h"
 
 #include "jet/Value.h"
-#include "jet/WriterTable.h"
 
 #include <QCollator>
 #include <QLocale>
