@@ -64,12 +64,6 @@ namespace {
     throw Error("The key of column " + toUtf8(column.name) + " cannot be used with its index: " + why + ".");
 }
 
-void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
 } // namespace
 
 bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t integer, double real,

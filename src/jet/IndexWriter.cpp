@@ -17,12 +17,6 @@ constexpr std::size_t kEntryStart = indexpage::EntriesOffset;
 constexpr std::size_t kMaskStart = indexpage::MaskOffset;
 constexpr std::size_t kMaxEntryBytes = 3616;
 
-void appendBE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
 void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue &v, bool asc)
 {
     // The writer's type codes are the stored ones, as are the reader's.
@@ -77,7 +71,7 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
 std::vector<std::uint8_t> KeyEntry::bytes() const
 {
     std::vector<std::uint8_t> b = key;
-    appendBE(b, page, 3);
+    appendBigEndian(b, page, 3);
     b.push_back(row);
     return b;
 }
@@ -169,7 +163,7 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
         if (p[0] != 0x03)
             bad();
         const std::vector<IndexEntry> entries = readIndexPage(Bytes(p, PageSize));
-        page = entries.empty() ? u32(p + indexpage::TailOffset) : entries.front().child;
+        page = entries.empty() ? le32(p + indexpage::TailOffset) : entries.front().child;
     }
     std::vector<KeyEntry> out;
     guard = 0;
@@ -181,7 +175,7 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
             bad();
         for (auto &e : readIndexPage(Bytes(p, PageSize)))
             out.push_back(KeyEntry{std::move(e.key), e.row.page, std::uint8_t(e.row.row)});
-        page = u32(p + indexpage::NextOffset);
+        page = le32(p + indexpage::NextOffset);
     }
     return out;
 }
@@ -311,7 +305,7 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
                     node.tail = c.page;
                 } else {
                     std::vector<std::uint8_t> e = c.lastEntry;
-                    appendBE(e, c.page, 4);
+                    appendBigEndian(e, c.page, 4);
                     es.push_back(std::move(e));
                 }
             }

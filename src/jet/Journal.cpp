@@ -1,5 +1,6 @@
 #include "jet/Journal.h"
 
+#include "jet/Bytes.h"
 #include "jet/Error.h"
 #include "jet/FileLock.h"
 
@@ -25,20 +26,6 @@ std::uint64_t fnv1a(const std::uint8_t *data, std::size_t n, std::uint64_t h)
         h *= 0x100000001b3ULL;
     }
     return h;
-}
-
-void putLE(std::uint8_t *p, std::uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-std::uint64_t getLE(const std::uint8_t *p, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
 }
 
 std::string sysError(const std::string &what, const std::string &path)
@@ -76,29 +63,29 @@ std::vector<std::uint8_t> journalBytes(std::uint64_t originalSize, const std::ve
 {
     std::vector<std::uint8_t> buf(kHeader + pages.size() * (4 + kPage) + 8);
     std::memcpy(buf.data(), kMagic, 16);
-    putLE(buf.data() + 16, originalSize, 8);
-    putLE(buf.data() + 24, kPage, 4);
-    putLE(buf.data() + 28, pages.size(), 4);
+    put64(buf.data() + 16, originalSize);
+    put32(buf.data() + 24, std::uint32_t(kPage));
+    put32(buf.data() + 28, std::uint32_t(pages.size()));
     std::size_t at = kHeader;
     for (const Journal::SavedPage &p : pages) {
-        putLE(buf.data() + at, p.number, 4);
+        put32(buf.data() + at, std::uint32_t(p.number));
         std::memcpy(buf.data() + at + 4, p.bytes, kPage);
         at += 4 + kPage;
     }
-    putLE(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL), 8);
+    put64(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL));
     return buf;
 }
 
 // Whether buf starts with a live journal; then originalSize and count are set.
 bool isLive(const std::vector<std::uint8_t> &buf, std::uint64_t &originalSize, std::uint32_t &count)
 {
-    if (buf.size() < kHeader + 8 || std::memcmp(buf.data(), kMagic, 16) != 0 || getLE(buf.data() + 24, 4) != kPage)
+    if (buf.size() < kHeader + 8 || std::memcmp(buf.data(), kMagic, 16) != 0 || le32(buf.data() + 24) != kPage)
         return false;
-    originalSize = getLE(buf.data() + 16, 8);
-    count = std::uint32_t(getLE(buf.data() + 28, 4));
+    originalSize = le64(buf.data() + 16);
+    count = std::uint32_t(le32(buf.data() + 28));
     const std::uint64_t expected = kHeader + std::uint64_t(count) * (4 + kPage) + 8;
     return buf.size() >= expected &&
-           getLE(buf.data() + expected - 8, 8) == fnv1a(buf.data(), std::size_t(expected - 8), 0xcbf29ce484222325ULL);
+           le64(buf.data() + expected - 8) == fnv1a(buf.data(), std::size_t(expected - 8), 0xcbf29ce484222325ULL);
 }
 
 std::vector<std::uint8_t> readWhole(int fd)
@@ -254,7 +241,7 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
         // and cut off pages the commit appended.
         std::size_t at = kHeader;
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint64_t number = getLE(buf.data() + at, 4);
+            std::uint64_t number = le32(buf.data() + at);
             writeAll(databaseFd, buf.data() + at + 4, kPage, number * kPage, databasePath);
             at += 4 + kPage;
         }

@@ -36,19 +36,19 @@ std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
         std::u16string u;
         if (at + 2 > end)
             return std::string();
-        std::size_t n = u16(b.data() + at);
+        std::size_t n = le16(b.data() + at);
         next = at + 2 + n;
         if (next > end)
             return std::string();
         for (std::size_t i = 0; i + 1 < n; i += 2)
-            u.push_back(char16_t(u16(b.data() + at + 2 + i)));
+            u.push_back(char16_t(le16(b.data() + at + 2 + i)));
         return toUtf8(u);
     };
     std::vector<std::string> names;
     std::size_t at = 4;
     while (at + 6 <= b.size()) {
-        std::size_t len = u32(b.data() + at);
-        std::uint16_t type = u16(b.data() + at + 4);
+        std::size_t len = le32(b.data() + at);
+        std::uint16_t type = le16(b.data() + at + 4);
         if (len < 6 || at + len > b.size())
             break;
         const std::size_t end = at + len;
@@ -61,12 +61,12 @@ std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
                 p = next;
             }
         } else if (type == 0x01 && at + 10 <= end) {
-            std::size_t nameLen = u32(b.data() + at + 6), next = 0;
+            std::size_t nameLen = le32(b.data() + at + 6), next = 0;
             std::string column = readName(at + 10, std::min(end, at + 6 + nameLen), next);
             std::size_t p = at + 6 + nameLen;
             while (p + 8 <= end) {
-                std::size_t vlen = u16(b.data() + p);
-                std::size_t idx = u16(b.data() + p + 4), size = u16(b.data() + p + 6);
+                std::size_t vlen = le16(b.data() + p);
+                std::size_t idx = le16(b.data() + p + 4), size = le16(b.data() + p + 6);
                 if (vlen < 8 || p + vlen > end)
                     break;
                 if (idx < names.size() && names[idx] == "Required" && size >= 1 && p + 8 + size <= end &&
@@ -113,9 +113,9 @@ std::vector<std::uint8_t> padRow(const WTable &t, std::vector<std::uint8_t> row,
 {
     if (row.size() >= size)
         return row;
-    std::size_t numCols = u16(row.data());
+    std::size_t numCols = le16(row.data());
     std::size_t nm = (numCols + 7) / 8;
-    std::size_t slots = row.size() >= nm + 2 ? u16(row.data() + row.size() - nm - 2) : 0;
+    std::size_t slots = row.size() >= nm + 2 ? le16(row.data() + row.size() - nm - 2) : 0;
     std::size_t at = t.numVarCols() > 0 ? row.size() - nm - 2 - 2 * slots - 2 : row.size() - nm;
     row.insert(row.begin() + std::ptrdiff_t(at), size - row.size(), 0);
     return row;
@@ -545,7 +545,7 @@ RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std
         if (pg == 0 || pg == avoidPage || pg >= pages_->pageCount())
             return false;
         const std::uint8_t *p = pages_->read(pg);
-        return p[0] == 0x01 && u32(p + 4) == s.def.tdefPage && fits(p, row.size());
+        return p[0] == 0x01 && le32(p + 4) == s.def.tdefPage && fits(p, row.size());
     };
     if (usable(s.insertPage)) {
         target = s.insertPage;
@@ -713,14 +713,14 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
             RowRef target = placeRow(s, row, datapage::DeletedFlag, ref.page);
             if (overflowed) {
                 std::uint8_t *op = pages_->modify(dataAt.page);
-                std::uint16_t raw16 = u16(op + datapage::FirstRowOffset + 2 * dataAt.row);
+                std::uint16_t raw16 = le16(op + datapage::FirstRowOffset + 2 * dataAt.row);
                 put16(op + datapage::FirstRowOffset + 2 * dataAt.row, raw16 | datapage::DeletedFlag | datapage::OverflowFlag);
             }
             std::uint8_t *w = pages_->modify(ref.page);
             std::memset(w + head.start, 0, head.size());
             w[head.start] = target.row;
             put24(w + head.start + 1, target.page);
-            std::uint16_t raw16 = u16(w + datapage::FirstRowOffset + 2 * ref.row);
+            std::uint16_t raw16 = le16(w + datapage::FirstRowOffset + 2 * ref.row);
             put16(w + datapage::FirstRowOffset + 2 * ref.row, raw16 | datapage::OverflowFlag);
         }
         for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
@@ -760,7 +760,7 @@ void Writer::remove(const std::string &name, RowRef ref)
         }
         auto flag = [&](RowRef r) {
             std::uint8_t *p = pages_->modify(r.page);
-            std::uint16_t raw16 = u16(p + datapage::FirstRowOffset + 2 * r.row);
+            std::uint16_t raw16 = le16(p + datapage::FirstRowOffset + 2 * r.row);
             put16(p + datapage::FirstRowOffset + 2 * r.row, raw16 | datapage::DeletedFlag | datapage::OverflowFlag);
         };
         flag(ref);

@@ -238,7 +238,7 @@ void damaged(const std::string &what)
 
 int freeSpace(const std::uint8_t *page)
 {
-    return u16(page + 2);
+    return le16(page + 2);
 }
 
 void initDataPage(std::uint8_t *page, std::uint32_t tdefPage, bool lval)
@@ -261,7 +261,7 @@ bool fits(const std::uint8_t *page, std::size_t size)
 int addRow(std::uint8_t *page, const std::uint8_t *data, std::size_t size, std::uint16_t flags)
 {
     int n = rowCount(page);
-    std::size_t top = n == 0 ? PageSize : (u16(page + datapage::FirstRowOffset + 2 * (n - 1)) & 0x1FFF);
+    std::size_t top = n == 0 ? PageSize : (le16(page + datapage::FirstRowOffset + 2 * (n - 1)) & 0x1FFF);
     std::size_t start = top - size;
     if (size > 0)
         std::memcpy(page + start, data, size);
@@ -353,7 +353,7 @@ std::vector<std::uint32_t> mapPages(WriterPages &pages, std::uint32_t ref)
     std::vector<std::uint8_t> row(pages.read(m.page) + m.slot.start, pages.read(m.page) + m.slot.end);
     std::vector<std::uint32_t> out;
     if (row[0] == 0) {
-        std::uint32_t start = u32(row.data() + 1);
+        std::uint32_t start = le32(row.data() + 1);
         std::uint32_t bits = std::uint32_t(row.size() - 5) * 8;
         for (std::uint32_t i = 0; i < bits; ++i)
             if (bit(row.data() + 5, i))
@@ -361,7 +361,7 @@ std::vector<std::uint32_t> mapPages(WriterPages &pages, std::uint32_t ref)
     } else if (row[0] == 1) {
         std::size_t k = (row.size() - 1) / 4;
         for (std::size_t j = 0; j < k; ++j) {
-            std::uint32_t ptr = u32(row.data() + 1 + 4 * j);
+            std::uint32_t ptr = le32(row.data() + 1 + 4 * j);
             if (ptr == 0)
                 continue;
             if (ptr >= pages.pageCount())
@@ -384,14 +384,14 @@ bool mapTest(WriterPages &pages, std::uint32_t ref, std::uint32_t page)
     MapRow m = locateMap(pages, ref);
     const std::uint8_t *row = pages.read(m.page) + m.slot.start;
     if (row[0] == 0) {
-        std::uint32_t start = u32(row + 1);
+        std::uint32_t start = le32(row + 1);
         std::uint32_t bits = std::uint32_t(m.slot.size() - 5) * 8;
         return page >= start && page - start < bits && bit(row + 5, page - start);
     }
     std::size_t j = page / kRefPageBits;
     if (j >= std::size_t(m.slot.size() - 1) / 4)
         return false;
-    std::uint32_t ptr = u32(row + 1 + 4 * j);
+    std::uint32_t ptr = le32(row + 1 + 4 * j);
     if (ptr == 0 || ptr >= pages.pageCount())
         return false;
     return bit(pages.read(ptr) + 4, page % kRefPageBits);
@@ -403,7 +403,7 @@ void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
     const std::uint16_t size = m.slot.size();
     const std::uint8_t *row = pages.read(m.page) + m.slot.start;
     if (row[0] == 0) {
-        std::uint32_t start = u32(row + 1);
+        std::uint32_t start = le32(row + 1);
         std::uint32_t window = std::uint32_t(size - 5) * 8;
         if (page >= start && page - start < window) {
             setBit(pages.modify(m.page) + m.slot.start + 5, page - start, on);
@@ -450,7 +450,7 @@ void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
             return;
         throw Error("The table has grown beyond what its usage map can describe.");
     }
-    std::uint32_t ptr = u32(row + 1 + 4 * j);
+    std::uint32_t ptr = le32(row + 1 + 4 * j);
     if (ptr == 0) {
         if (!on)
             return;
@@ -477,7 +477,7 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
     const std::uint8_t *row = p1 + slot.start;
     if (row[0] == 1) {
         std::size_t j = page / kRefPageBits;
-        std::uint32_t ptr = j < std::size_t(slot.size() - 1) / 4 ? u32(row + 1 + 4 * j) : 0;
+        std::uint32_t ptr = j < std::size_t(slot.size() - 1) / 4 ? le32(row + 1 + 4 * j) : 0;
         if (ptr == 0 || ptr >= pages.pageCount() || pages.read(ptr)[0] != 0x05)
             throw Error("The database has outgrown its global page map; it cannot be written.");
         setBit(pages.modify(ptr) + 4, page % kRefPageBits, free);
@@ -485,7 +485,7 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
     }
     if (row[0] != 0)
         damaged("the global page map has an unknown type");
-    std::uint32_t start = u32(row + 1);
+    std::uint32_t start = le32(row + 1);
     std::uint32_t window = std::uint32_t(slot.size() - 5) * 8;
     if (page >= start && page - start < window) {
         setBit(pages.modify(1) + slot.start + 5, page - start, free);

@@ -96,31 +96,6 @@ private:
 // Page-level helpers shared by every writer unit.
 namespace wr {
 
-inline std::uint16_t u16(const std::uint8_t *p)
-{
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-inline std::uint32_t u32(const std::uint8_t *p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-inline void put16(std::uint8_t *p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-inline void put32(std::uint8_t *p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-inline void put24(std::uint8_t *p, std::uint32_t v)
-{
-    for (int i = 0; i < 3; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
 constexpr std::size_t MaxRowsPerPage = 255;
 constexpr std::size_t MaxRowSize = 4060;
 

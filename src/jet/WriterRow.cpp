@@ -42,20 +42,6 @@ int varSlots(const WTable &t)
     return std::max(n, t.numVarCols());
 }
 
-void putLE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-std::uint64_t getLE(const std::uint8_t *p, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 // Finds room for an LVAL row of size bytes: the column's last LVAL page with room, else a new
 // page added to the column's maps.
 std::pair<std::uint32_t, int> placeLongValueRow(WriterPages &pages, const WColumn &c,
@@ -97,17 +83,17 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
     if (len > 0x3FFFFF)
         throw Error("A long value of " + std::to_string(len) + " bytes is too large.");
     if (allowInline && data.size() <= kInlineLongValue) {
-        putLE(def, len | 0x80000000u, 4);
-        putLE(def, 0, 8);
+        appendLittleEndian(def, len | 0x80000000u, 4);
+        appendLittleEndian(def, 0, 8);
         def.insert(def.end(), data.begin(), data.end());
         return def;
     }
     if (data.size() <= kLongValueRow) {
         auto [page, row] = placeLongValueRow(pages, c, data.data(), data.size());
-        putLE(def, len | 0x40000000u, 4);
+        appendLittleEndian(def, len | 0x40000000u, 4);
         def.push_back(std::uint8_t(row));
-        putLE(def, page, 3);
-        putLE(def, 0, 4);
+        appendLittleEndian(def, page, 3);
+        appendLittleEndian(def, 0, 4);
         return def;
     }
     // A chain, written from its last chunk backwards so each row knows its successor.
@@ -119,16 +105,16 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
         std::size_t n = std::min(kChainChunk, data.size() - from);
         std::vector<std::uint8_t> row;
         row.push_back(std::uint8_t(nextRow));
-        putLE(row, nextPage, 3);
+        appendLittleEndian(row, nextPage, 3);
         row.insert(row.end(), data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(from + n));
         auto [page, r] = placeLongValueRow(pages, c, row.data(), row.size());
         nextPage = page;
         nextRow = r;
     }
-    putLE(def, len, 4);
+    appendLittleEndian(def, len, 4);
     def.push_back(std::uint8_t(nextRow));
-    putLE(def, nextPage, 3);
-    putLE(def, 0, 4);
+    appendLittleEndian(def, nextPage, 3);
+    appendLittleEndian(def, 0, 4);
     return def;
 }
 
@@ -137,29 +123,29 @@ std::vector<std::uint8_t> fieldBytesForFixed(const WColumn &c, const WValue &v)
     std::vector<std::uint8_t> out;
     switch (c.type) {
     case coltype::Byte:
-        putLE(out, std::uint64_t(v.i), 1);
+        appendLittleEndian(out, std::uint64_t(v.i), 1);
         break;
     case coltype::Integer:
-        putLE(out, std::uint64_t(v.i), 2);
+        appendLittleEndian(out, std::uint64_t(v.i), 2);
         break;
     case coltype::Long:
-        putLE(out, std::uint64_t(v.i), 4);
+        appendLittleEndian(out, std::uint64_t(v.i), 4);
         break;
     case coltype::Currency:
-        putLE(out, std::uint64_t(v.i), 8);
+        appendLittleEndian(out, std::uint64_t(v.i), 8);
         break;
     case coltype::Float: {
         float f = float(v.d);
         std::uint32_t u;
         std::memcpy(&u, &f, 4);
-        putLE(out, u, 4);
+        appendLittleEndian(out, u, 4);
         break;
     }
     case coltype::Double:
     case coltype::DateTime: {
         std::uint64_t u;
         std::memcpy(&u, &v.d, 8);
-        putLE(out, u, 8);
+        appendLittleEndian(out, u, 8);
         break;
     }
     case coltype::RepId:
@@ -205,7 +191,7 @@ RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t si
     r.fields.resize(t.columns.size());
     if (size < 2)
         damaged();
-    std::size_t numCols = u16(row);
+    std::size_t numCols = le16(row);
     std::size_t nm = (numCols + 7) / 8;
     if (size < 2 + nm)
         damaged();
@@ -215,7 +201,7 @@ RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t si
     if (hasVar) {
         if (size < 2 + nm + 2)
             damaged();
-        varLen = u16(row + size - nm - 2);
+        varLen = le16(row + size - nm - 2);
         if (size < 2 + nm + 2 + 2 * (varLen + 1))
             damaged();
     }
@@ -240,8 +226,8 @@ RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t si
             if (c.varIndex >= varLen)
                 continue; // row older than the column
             std::size_t base = size - nm - 4;
-            std::size_t start = u16(row + base - 2 * c.varIndex);
-            std::size_t end = u16(row + base - 2 * (c.varIndex + 1));
+            std::size_t start = le16(row + base - 2 * c.varIndex);
+            std::size_t end = le16(row + base - 2 * (c.varIndex + 1));
             if (start > end || end > offsetsEnd)
                 damaged();
             r.fields[i] = std::vector<std::uint8_t>(row + start, row + end);
@@ -257,7 +243,7 @@ std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
     const std::size_t nm = (numCols + 7) / 8;
     const int slots = varSlots(t);
     std::vector<std::uint8_t> out;
-    putLE(out, numCols, 2);
+    appendLittleEndian(out, numCols, 2);
     out.resize(2 + fixedAreaSize(t), 0);
     std::vector<std::uint8_t> mask(nm, 0);
     auto setMask = [&mask](std::uint16_t n) { mask[n / 8] |= std::uint8_t(1u << (n % 8)); };
@@ -291,10 +277,10 @@ std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
                 out.insert(out.end(), (*byVar[std::size_t(k)])->begin(), (*byVar[std::size_t(k)])->end());
         }
         offsets[std::size_t(slots)] = std::uint16_t(out.size());
-        putLE(out, offsets[std::size_t(slots)], 2); // eod
+        appendLittleEndian(out, offsets[std::size_t(slots)], 2); // eod
         for (int k = slots - 1; k >= 0; --k)
-            putLE(out, offsets[std::size_t(k)], 2);
-        putLE(out, std::uint64_t(slots), 2);
+            appendLittleEndian(out, offsets[std::size_t(k)], 2);
+        appendLittleEndian(out, std::uint64_t(slots), 2);
     }
     out.insert(out.end(), mask.begin(), mask.end());
     return out;
@@ -412,16 +398,16 @@ WValue WriterRow::decodeField(WriterPages &pages, const WColumn &c,
         return WValue::integer(f[0]);
     case coltype::Integer:
         needSize(2);
-        return WValue::integer(std::int16_t(getLE(f.data(), 2)));
+        return WValue::integer(std::int16_t(le16(f.data())));
     case coltype::Long:
         needSize(4);
-        return WValue::integer(std::int32_t(getLE(f.data(), 4)));
+        return WValue::integer(std::int32_t(le32(f.data())));
     case coltype::Currency:
         needSize(8);
-        return WValue::integer(std::int64_t(getLE(f.data(), 8)));
+        return WValue::integer(std::int64_t(le64(f.data())));
     case coltype::Float: {
         needSize(4);
-        std::uint32_t u = std::uint32_t(getLE(f.data(), 4));
+        std::uint32_t u = std::uint32_t(le32(f.data()));
         float x;
         std::memcpy(&x, &u, 4);
         return WValue::real(double(x));
@@ -429,7 +415,7 @@ WValue WriterRow::decodeField(WriterPages &pages, const WColumn &c,
     case coltype::Double:
     case coltype::DateTime: {
         needSize(8);
-        std::uint64_t u = getLE(f.data(), 8);
+        std::uint64_t u = le64(f.data());
         double x;
         std::memcpy(&x, &u, 8);
         return WValue::real(x);

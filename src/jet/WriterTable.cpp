@@ -1,6 +1,7 @@
 #include "jet/WriterTable.h"
 
 #include "jet/Error.h"
+#include "jet/TableDef.h"
 #include "jet/Text.h"
 
 #include <algorithm>
@@ -226,10 +227,10 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
     // Existing chain pages are reused in order.
     std::vector<std::uint32_t> chain{t.tdefPage};
     if (t.tdefPage < pages.pageCount() && pages.read(t.tdefPage)[0] == 0x02) {
-        std::uint32_t next = u32(pages.read(t.tdefPage) + 4);
+        std::uint32_t next = le32(pages.read(t.tdefPage) + 4);
         while (next != 0 && next < pages.pageCount() && chain.size() < 64 && pages.read(next)[0] == 0x02) {
             chain.push_back(next);
-            next = u32(pages.read(next) + 4);
+            next = le32(pages.read(next) + 4);
         }
     }
     const std::size_t firstCap = PageSize;
@@ -284,134 +285,66 @@ void WriterTable::writeCounters(WriterPages &pages, const WTable &t)
 
 WTable WriterTable::read(WriterPages &pages, std::uint32_t tdefPage, const std::string &name)
 {
+    // The reader parses and checks the definition; the writer keeps what writing it back needs.
+    const TableDef def = TableDef::read(pages, tdefPage);
+    const std::uint8_t *d = def.bytes.data();
     WTable t;
     t.name = name;
     t.tdefPage = tdefPage;
-    if (tdefPage >= pages.pageCount())
-        badDef(name, "it lies beyond the end of the file");
-    std::vector<std::uint8_t> d;
-    {
-        const std::uint8_t *p = pages.read(tdefPage);
-        if (p[0] != 0x02)
-            badDef(name, "its first page is not a table definition");
-        d.assign(p, p + PageSize);
-        std::uint32_t next = u32(p + 4);
-        int guard = 0;
-        while (next != 0) {
-            if (next >= pages.pageCount() || ++guard > 64)
-                badDef(name, "its page chain is broken");
-            const std::uint8_t *q = pages.read(next);
-            if (q[0] != 0x02)
-                badDef(name, "its page chain leads to a page of another kind");
-            d.insert(d.end(), q + 8, q + PageSize);
-            next = u32(q + 4);
+    t.rowCount = def.rowCount;
+    t.lastAutoNumber = def.lastAutoNumber;
+    t.headerExtra.assign(d + tdef::AutoNumberOffset + 4, d + tdef::TableTypeOffset);
+    t.system = def.tableType == 0x53;
+    t.maxCols = def.maxColumns;
+    t.ownedMap = def.ownedMap;
+    t.freeMap = def.freeMap;
+    for (const Column &c : def.columns) {
+        WColumn w;
+        w.name = toUtf8(c.name);
+        w.type = std::uint8_t(c.type);
+        w.number = c.number;
+        w.varIndex = c.varIndex;
+        w.fixedOffset = c.fixedOffset;
+        w.length = c.length;
+        w.flags = c.flags;
+        w.extFlags = c.extFlags;
+        w.precision = c.precision;
+        w.scale = c.scale;
+        if (c.type != ColumnType::Numeric) {
+            w.sortOrder = c.sortOrder;
+            w.sortVersion = c.sortVersion;
         }
+        w.lvOwnedMap = c.ownedMap;
+        w.lvFreeMap = c.freeMap;
+        t.columns.push_back(std::move(w));
     }
-    // Bounded by the joined pages, as the reader bounds it: the stored length is not needed to
-    // find anything, and files differ in what they count in it.
-    const std::size_t len = d.size();
-    auto need = [&](std::size_t at, std::size_t n) {
-        if (at + n > len)
-            badDef(name, "it ends too early");
-    };
-    need(0, kHeader);
-    t.rowCount = u32(d.data() + 16);
-    t.lastAutoNumber = u32(d.data() + 20);
-    t.headerExtra.assign(d.begin() + 24, d.begin() + 40);
-    t.system = d[40] == 0x53;
-    t.maxCols = u16(d.data() + 41);
-    std::uint16_t numCols = u16(d.data() + 45);
-    std::uint32_t numLogical = u32(d.data() + 47);
-    std::uint32_t numReal = u32(d.data() + 51);
-    if (numLogical > 1000 || numReal > 1000 || numReal > numLogical)
-        badDef(name, "its index counts are impossible");
-    t.ownedMap = u32(d.data() + 55);
-    t.freeMap = u32(d.data() + 59);
-    std::size_t at = kHeader;
-    t.realIndexes.resize(numReal);
-    for (auto &ri : t.realIndexes) {
-        need(at, 12);
-        ri.block1First = u32(d.data() + at);
-        ri.uniqueEntryCount = u32(d.data() + at + 4);
-        ri.block1Third = u32(d.data() + at + 8);
-        at += 12;
+    for (std::size_t i = 0; i < def.realIndexes.size(); ++i) {
+        const RealIndex &r = def.realIndexes[i];
+        const std::uint8_t *counts = d + tdef::RealIndexCountsOffset + i * tdef::RealIndexCountSize;
+        WRealIndex w;
+        for (const auto &k : r.columns)
+            w.columns.push_back({k.columnNumber, k.ascending});
+        w.mapRef = r.usageMap;
+        w.rootPage = r.rootPage;
+        w.flags = r.flags;
+        w.uniqueEntryCount = r.uniqueEntryCount;
+        w.block1First = le32(counts);
+        w.block1Third = le32(counts + 8);
+        t.realIndexes.push_back(std::move(w));
     }
-    t.columns.resize(numCols);
-    for (auto &c : t.columns) {
-        need(at, 25);
-        const std::uint8_t *p = d.data() + at;
-        c.type = p[0];
-        c.number = u16(p + 5);
-        c.varIndex = u16(p + 7);
-        if (c.type == coltype::Numeric) {
-            c.precision = p[11];
-            c.scale = p[12];
-        } else {
-            c.sortOrder = u16(p + 11);
-            c.sortVersion = p[14];
-        }
-        c.flags = p[15];
-        c.extFlags = p[16];
-        c.fixedOffset = u16(p + 21);
-        c.length = u16(p + 23);
-        at += 25;
+    for (const LogicalIndex &l : def.indexes) {
+        WLogicalIndex w;
+        w.name = toUtf8(l.name);
+        w.number = l.number;
+        w.realIndex = l.realIndex;
+        w.type = l.kind;
+        w.relatedTableType = l.relatedTableType;
+        w.relatedIndex = std::int32_t(l.relatedIndex);
+        w.relatedTable = l.relatedTablePage;
+        w.cascadeUpdates = l.cascadeUpdate ? 1 : 0;
+        w.cascadeDeletes = l.cascadeDelete ? 1 : 0;
+        t.logicalIndexes.push_back(std::move(w));
     }
-    auto readName = [&]() {
-        need(at, 2);
-        std::size_t n = u16(d.data() + at);
-        need(at + 2, n);
-        std::u16string u;
-        for (std::size_t i = 0; i + 1 < n; i += 2)
-            u.push_back(char16_t(u16(d.data() + at + 2 + i)));
-        at += 2 + n;
-        return toUtf8(u);
-    };
-    for (auto &c : t.columns)
-        c.name = readName();
-    for (auto &ri : t.realIndexes) {
-        need(at, 52);
-        const std::uint8_t *p = d.data() + at;
-        for (std::size_t k = 0; k < 10; ++k) {
-            std::uint16_t col = u16(p + 4 + 3 * k);
-            if (col != 0xFFFF)
-                ri.columns.push_back({col, (p[6 + 3 * k] & 0x01) != 0});
-        }
-        ri.mapRef = u32(p + 34);
-        ri.rootPage = u32(p + 38);
-        ri.flags = p[46];
-        at += 52;
-    }
-    t.logicalIndexes.resize(numLogical);
-    for (auto &li : t.logicalIndexes) {
-        need(at, 28);
-        const std::uint8_t *p = d.data() + at;
-        li.number = u32(p + 4);
-        li.realIndex = u32(p + 8);
-        li.relatedTableType = p[12];
-        li.relatedIndex = std::int32_t(u32(p + 13));
-        li.relatedTable = u32(p + 17);
-        li.cascadeUpdates = p[21];
-        li.cascadeDeletes = p[22];
-        li.type = p[23];
-        if (li.realIndex >= numReal)
-            badDef(name, "an index refers to a missing index");
-        at += 28;
-    }
-    for (auto &li : t.logicalIndexes)
-        li.name = readName();
-    // Long value column maps, up to the end marker.
-    while (at + 2 <= len && u16(d.data() + at) != 0xFFFF) {
-        need(at, 10);
-        std::uint16_t col = u16(d.data() + at);
-        for (auto &c : t.columns)
-            if (c.number == col) {
-                c.lvOwnedMap = u32(d.data() + at + 2);
-                c.lvFreeMap = u32(d.data() + at + 6);
-            }
-        at += 10;
-    }
-    std::sort(t.columns.begin(), t.columns.end(),
-              [](const WColumn &a, const WColumn &b) { return a.number < b.number; });
     for (const auto &ri : t.realIndexes)
         for (const auto &ic : ri.columns)
             if (!t.columnByNumber(ic.column))
