@@ -4,7 +4,8 @@
 #include "jet/Error.h"
 #include "jet/Header.h"
 #include "jet/LongValue.h"
-#include "jet/Table.h"
+#include "jet/RowDecoder.h"
+#include "jet/TableDef.h"
 #include "jet/Text.h"
 
 #include <algorithm>
@@ -163,10 +164,71 @@ struct Writer::TableState {
     bool defDirty = false;
     bool countersDirty = false;
     std::uint32_t insertPage = 0; // last page rows were added to
-    // The reader's view of the table over the writer's pages: rows handed out are decoded by
-    // the same checked code that reads files, so damage reads as damage on either path.
-    std::unique_ptr<Table> reader;
+    // The reader's definition and decoder over the writer's pages: every row the writer reads is
+    // split and decoded by the same checked code that reads files, so damage reads as damage on
+    // either path.
+    std::unique_ptr<const TableDef> readDef;
+    std::unique_ptr<const RowDecoder> decoder;
 };
+
+namespace {
+
+// A stored row split by the reader's decoder: its raw fields, for building the row again, and the
+// values of its columns, decoded when asked for (a long value is read only then).
+class SplitRow {
+public:
+    SplitRow(const Pages &pages, const RowDecoder &decoder, std::vector<std::uint8_t> bytes)
+        : pages_(&pages), decoder_(&decoder), bytes_(std::move(bytes))
+    {
+        decoder.split(Bytes(bytes_), fields_);
+    }
+
+    WValue value(std::size_t column) const
+    {
+        Value v;
+        decoder_->decode(*pages_, Bytes(bytes_), column, fields_[column], v);
+        return toWriterValue(v);
+    }
+    std::vector<WValue> values() const
+    {
+        std::vector<WValue> out;
+        out.reserve(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            out.push_back(value(i));
+        return out;
+    }
+    // The fields as WriterRow::join takes them: nullopt for NULL, one byte 0/1 for a Boolean.
+    RawRow raw(const WTable &t) const
+    {
+        RawRow r;
+        r.fields.resize(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const FieldRef &f = fields_[i];
+            if (t.columns[i].type == coltype::Boolean)
+                r.fields[i] = std::vector<std::uint8_t>{std::uint8_t(f.present ? 1 : 0)};
+            else if (f.present)
+                r.fields[i] = std::vector<std::uint8_t>(bytes_.begin() + f.offset, bytes_.begin() + f.offset + f.size);
+        }
+        return r;
+    }
+
+private:
+    const Pages *pages_;
+    const RowDecoder *decoder_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<FieldRef> fields_;
+};
+
+} // namespace
+
+const RowDecoder &Writer::decoder(TableState &s)
+{
+    if (!s.decoder) {
+        s.readDef = std::make_unique<const TableDef>(TableDef::read(*pages_, s.def.tdefPage));
+        s.decoder = std::make_unique<const RowDecoder>(*s.readDef);
+    }
+    return *s.decoder;
+}
 
 Writer::Writer(const std::string &path, const std::u16string &password)
 {
@@ -216,17 +278,16 @@ void Writer::loadCatalog()
     userTables_.clear();
     required_.clear();
     for (RowRef r : rowsOf(catState)) {
-        std::vector<std::uint8_t> bytes = readRowBytes(cat, r);
-        RawRow raw = WriterRow::split(cat, bytes.data(), bytes.size());
-        WValue vType = WriterRow::decodeField(*pages_, *type, raw.fields[idx(type)]);
+        const SplitRow row(*pages_, decoder(catState), readRowBytes(cat, r));
+        WValue vType = row.value(idx(type));
         if (vType.isNull() || vType.i != 1)
             continue;
-        WValue vId = WriterRow::decodeField(*pages_, *id, raw.fields[idx(id)]);
-        WValue vName = WriterRow::decodeField(*pages_, *name, raw.fields[idx(name)]);
-        WValue vFlags = WriterRow::decodeField(*pages_, *flags, raw.fields[idx(flags)]);
-        WValue vParent = WriterRow::decodeField(*pages_, *parent, raw.fields[idx(parent)]);
+        WValue vId = row.value(idx(id));
+        WValue vName = row.value(idx(name));
+        WValue vFlags = row.value(idx(flags));
+        WValue vParent = row.value(idx(parent));
         if (const WColumn *props = cat.column("LvProp")) {
-            WValue vProps = WriterRow::decodeField(*pages_, *props, raw.fields[idx(props)]);
+            WValue vProps = row.value(idx(props));
             if (!vProps.isNull() && !vId.isNull())
                 required_[std::uint32_t(vId.i) & 0x00FFFFFF] = requiredColumns(vProps.bytes);
         }
@@ -346,19 +407,7 @@ std::vector<std::uint8_t> Writer::readRowBytes(const WTable &t, RowRef ref, RowR
 std::vector<WValue> Writer::values(const std::string &name, RowRef ref)
 {
     TableState &s = state(name);
-    if (!s.reader) {
-        // The pages outlive every table state; the pointer does not own them.
-        std::shared_ptr<const Pages> pages(std::shared_ptr<const Pages>(), pages_);
-        s.reader = std::make_unique<Table>(pages, fromUtf8(s.def.name), TableDef::read(*pages_, s.def.tdefPage));
-    }
-    std::vector<Value> read;
-    if (!s.reader->readRow(RowId{ref.page, ref.row}, read))
-        throw Error("The row of table " + quoted(s.def.name) + " has been deleted.");
-    std::vector<WValue> out;
-    out.reserve(read.size());
-    for (const Value &v : read)
-        out.push_back(toWriterValue(v));
-    return out;
+    return SplitRow(*pages_, decoder(s), readRowBytes(s.def, ref)).values();
 }
 
 std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &where)
@@ -373,12 +422,11 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
     }
     std::vector<RowRef> out;
     for (RowRef r : rowsOf(s)) {
-        std::vector<std::uint8_t> bytes = readRowBytes(s.def, r);
-        RawRow raw = WriterRow::split(s.def, bytes.data(), bytes.size());
+        const SplitRow row(*pages_, decoder(s), readRowBytes(s.def, r));
         bool ok = true;
         for (auto &[i, v] : want) {
             // Only the compared columns are decoded: long values are read only when asked for.
-            const WValue x = WriterRow::decodeField(*pages_, s.def.columns[i], raw.fields[i]);
+            const WValue x = row.value(i);
             bool eq = x.kind == v.kind && (x.isNull() || (x.kind == WValue::Kind::Bool && x.b == v.b) ||
                                            (x.kind == WValue::Kind::Int && x.i == v.i) ||
                                            (x.kind == WValue::Kind::Real && x.d == v.d) ||
@@ -646,10 +694,9 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
     WTable &t = s.def;
     RowRef dataAt;
     std::vector<std::uint8_t> oldBytes = readRowBytes(t, ref, &dataAt);
-    RawRow raw = WriterRow::split(t, oldBytes.data(), oldBytes.size());
-    std::vector<WValue> oldVals(t.columns.size());
-    for (std::size_t i = 0; i < t.columns.size(); ++i)
-        oldVals[i] = WriterRow::decodeField(*pages_, t.columns[i], raw.fields[i]);
+    const SplitRow old(*pages_, decoder(s), oldBytes);
+    RawRow raw = old.raw(t);
+    std::vector<WValue> oldVals = old.values();
     std::vector<WValue> newVals = oldVals;
     std::vector<bool> changed(t.columns.size(), false);
     for (auto &[col, v] : changes) {
@@ -747,10 +794,9 @@ void Writer::remove(const std::string &name, RowRef ref)
     refuseUnsupported(s, "deletes", nullptr);
     RowRef dataAt;
     std::vector<std::uint8_t> bytes = readRowBytes(t, ref, &dataAt);
-    RawRow raw = WriterRow::split(t, bytes.data(), bytes.size());
-    std::vector<WValue> oldVals(t.columns.size());
-    for (std::size_t i = 0; i < t.columns.size(); ++i)
-        oldVals[i] = WriterRow::decodeField(*pages_, t.columns[i], raw.fields[i]);
+    const SplitRow old(*pages_, decoder(s), bytes);
+    RawRow raw = old.raw(t);
+    std::vector<WValue> oldVals = old.values();
     checkReferences(s, &oldVals, nullptr);
     try {
         postModified_ = true;

@@ -182,60 +182,6 @@ std::vector<std::uint8_t> WriterRow::encodeText(const std::u16string &text, bool
 }
 
 
-RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t size)
-{
-    auto damaged = [&t]() -> void {
-        throw Error("The database is damaged: a row of table '" + t.name + "' is malformed.");
-    };
-    RawRow r;
-    r.fields.resize(t.columns.size());
-    if (size < 2)
-        damaged();
-    std::size_t numCols = le16(row);
-    std::size_t nm = (numCols + 7) / 8;
-    if (size < 2 + nm)
-        damaged();
-    const std::uint8_t *mask = row + size - nm;
-    bool hasVar = varSlots(t) > 0;
-    std::size_t varLen = 0;
-    if (hasVar) {
-        if (size < 2 + nm + 2)
-            damaged();
-        varLen = le16(row + size - nm - 2);
-        if (size < 2 + nm + 2 + 2 * (varLen + 1))
-            damaged();
-    }
-    // Fields end before the variable-offset table (or before the null mask without one).
-    const std::size_t offsetsEnd = hasVar ? size - nm - 2 - 2 * (varLen + 1) : size - nm;
-    for (std::size_t i = 0; i < t.columns.size(); ++i) {
-        const WColumn &c = t.columns[i];
-        bool present = c.number < numCols && ((mask[c.number / 8] >> (c.number % 8)) & 1);
-        if (c.type == coltype::Boolean) {
-            r.fields[i] = std::vector<std::uint8_t>{std::uint8_t(present ? 1 : 0)};
-            continue;
-        }
-        if (c.number >= numCols || !present)
-            continue;
-        if (c.fixed()) {
-            std::size_t from = 2 + c.fixedOffset;
-            std::size_t n = coltype::fixedSize(c.type) ? coltype::fixedSize(c.type) : c.length;
-            if (from + n > offsetsEnd)
-                damaged();
-            r.fields[i] = std::vector<std::uint8_t>(row + from, row + from + n);
-        } else {
-            if (c.varIndex >= varLen)
-                continue; // row older than the column
-            std::size_t base = size - nm - 4;
-            std::size_t start = le16(row + base - 2 * c.varIndex);
-            std::size_t end = le16(row + base - 2 * (c.varIndex + 1));
-            if (start > end || end > offsetsEnd)
-                damaged();
-            r.fields[i] = std::vector<std::uint8_t>(row + start, row + end);
-        }
-    }
-    return r;
-}
-
 std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
 {
     const std::size_t numCols =
@@ -377,74 +323,6 @@ std::optional<std::vector<std::uint8_t>> WriterRow::encodeField(WriterPages &pag
         std::vector<std::uint8_t> b = fieldBytesForFixed(c, v);
         return b;
     }
-    }
-}
-
-WValue WriterRow::decodeField(WriterPages &pages, const WColumn &c,
-                              const std::optional<std::vector<std::uint8_t>> &field)
-{
-    if (c.type == coltype::Boolean)
-        return WValue::boolean(field && !field->empty() && (*field)[0]);
-    if (!field)
-        return WValue::null();
-    const std::vector<std::uint8_t> &f = *field;
-    auto needSize = [&](std::size_t n) {
-        if (f.size() < n)
-            throw Error("The database is damaged: a value of column '" + c.name + "' is too short.");
-    };
-    switch (c.type) {
-    case coltype::Byte:
-        needSize(1);
-        return WValue::integer(f[0]);
-    case coltype::Integer:
-        needSize(2);
-        return WValue::integer(std::int16_t(le16(f.data())));
-    case coltype::Long:
-        needSize(4);
-        return WValue::integer(std::int32_t(le32(f.data())));
-    case coltype::Currency:
-        needSize(8);
-        return WValue::integer(std::int64_t(le64(f.data())));
-    case coltype::Float: {
-        needSize(4);
-        std::uint32_t u = std::uint32_t(le32(f.data()));
-        float x;
-        std::memcpy(&x, &u, 4);
-        return WValue::real(double(x));
-    }
-    case coltype::Double:
-    case coltype::DateTime: {
-        needSize(8);
-        std::uint64_t u = le64(f.data());
-        double x;
-        std::memcpy(&x, &u, 8);
-        return WValue::real(x);
-    }
-    case coltype::Text:
-        {
-        std::u16string text;
-        jet::decodeText(Bytes(f), text);
-        return WValue::str(std::move(text));
-    }
-    case coltype::Binary:
-    case coltype::RepId:
-    case coltype::Numeric:
-        return WValue::blob(f);
-    case coltype::Memo:
-    case coltype::Ole: {
-        if (f.empty())
-            return c.type == coltype::Memo ? WValue::str({}) : WValue::blob({});
-        std::vector<std::uint8_t> scratch;
-        const Bytes bytes = longValueBytes(pages, Bytes(f), scratch);
-        if (c.type == coltype::Memo) {
-            std::u16string text;
-            jet::decodeText(bytes, text);
-            return WValue::str(std::move(text));
-        }
-        return WValue::blob(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    }
-    default:
-        return WValue::blob(f);
     }
 }
 
