@@ -62,7 +62,7 @@ namespace {
 
 constexpr std::uint32_t kTdefMagic = 1625;
 constexpr std::uint32_t kIndexMagic = 1923;
-constexpr std::size_t kHeader = 63;
+constexpr std::size_t kHeader = tdef::RealIndexCountsOffset;
 
 void putName(std::vector<std::uint8_t> &b, const std::string &name)
 {
@@ -131,20 +131,20 @@ std::vector<std::uint8_t> WriterTable::encode(const WTable &t)
     b[0] = 0x02;
     b[1] = 0x01;
     put32(b.data() + 12, kTdefMagic);
-    put32(b.data() + 16, t.rowCount);
-    put32(b.data() + 20, t.lastAutoNumber);
+    put32(b.data() + tdef::RowCountOffset, t.rowCount);
+    put32(b.data() + tdef::AutoNumberOffset, t.lastAutoNumber);
     if (t.headerExtra.size() == 16)
         std::memcpy(b.data() + 24, t.headerExtra.data(), 16);
     else
         b[24] = 0x01; // Access needs this for autonumbers to work
-    b[40] = t.system ? 0x53 : 0x4E;
-    put16(b.data() + 41, t.maxCols);
-    put16(b.data() + 43, std::uint32_t(t.numVarCols()));
-    put16(b.data() + 45, std::uint32_t(t.columns.size()));
-    put32(b.data() + 47, std::uint32_t(t.logicalIndexes.size()));
-    put32(b.data() + 51, std::uint32_t(t.realIndexes.size()));
-    put32(b.data() + 55, t.ownedMap);
-    put32(b.data() + 59, t.freeMap);
+    b[tdef::TableTypeOffset] = t.system ? 0x53 : 0x4E;
+    put16(b.data() + tdef::MaxColumnsOffset, t.maxCols);
+    put16(b.data() + tdef::VarColumnsOffset, std::uint32_t(t.numVarCols()));
+    put16(b.data() + tdef::ColumnCountOffset, std::uint32_t(t.columns.size()));
+    put32(b.data() + tdef::LogicalIndexCountOffset, std::uint32_t(t.logicalIndexes.size()));
+    put32(b.data() + tdef::RealIndexCountOffset, std::uint32_t(t.realIndexes.size()));
+    put32(b.data() + tdef::OwnedMapOffset, t.ownedMap);
+    put32(b.data() + tdef::FreeMapOffset, t.freeMap);
 
     auto grow = [&b](std::size_t n) {
         std::size_t at = b.size();
@@ -217,7 +217,7 @@ std::vector<std::uint8_t> WriterTable::encode(const WTable &t)
     }
     std::uint8_t *end = grow(2);
     put16(end, 0xFFFF);
-    put32(b.data() + 8, std::uint32_t(b.size()));
+    put32(b.data() + tdef::LengthOffset, std::uint32_t(b.size()));
     return b;
 }
 
@@ -274,10 +274,10 @@ void WriterTable::writeCounters(WriterPages &pages, const WTable &t)
     // Patched in place: the rest of a definition Access wrote stays byte for byte as it was,
     // including the fields whose meaning nobody knows.
     std::uint8_t *p = pages.modify(t.tdefPage);
-    put32(p + 16, t.rowCount);
-    put32(p + 20, t.lastAutoNumber);
+    put32(p + tdef::RowCountOffset, t.rowCount);
+    put32(p + tdef::AutoNumberOffset, t.lastAutoNumber);
     for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
-        std::size_t at = kHeader + 12 * i + 4;
+        std::size_t at = kHeader + tdef::RealIndexCountSize * i + 4;
         if (at + 4 <= PageSize)
             put32(p + at, t.realIndexes[i].uniqueEntryCount);
     }
