@@ -1,5 +1,6 @@
 #include "jet/Writer.h"
 
+#include "jet/Catalog.h"
 #include "jet/Create.h"
 #include "jet/Error.h"
 #include "jet/Header.h"
@@ -262,45 +263,22 @@ void Writer::loadCatalog()
     if (catalogLoaded_)
         return;
     catalogLoaded_ = true;
-    WTable cat = WriterTable::read(*pages_, kCatalogPage, "MSysObjects");
-    const WColumn *id = cat.column("Id"), *parent = cat.column("ParentId"), *name = cat.column("Name"),
-                  *type = cat.column("Type"), *flags = cat.column("Flags");
-    if (!id || !parent || !name || !type || !flags)
-        throw Error("The database is damaged: its catalog lacks columns.");
-    auto idx = [&cat](const WColumn *c) { return std::size_t(c - cat.columns.data()); };
-    auto st = std::make_unique<TableState>();
-    st->def = cat;
-    st->entries.resize(cat.realIndexes.size());
-    st->indexDirty.assign(cat.realIndexes.size(), false);
-    TableState &catState = *st;
-    tables_[kCatalogPage] = std::move(st);
+    // The pages outlive the catalog read; the pointer does not own them.
+    const Catalog objects = Catalog::read(std::shared_ptr<const Pages>(std::shared_ptr<const Pages>(), pages_));
     catalog_.clear();
     userTables_.clear();
     required_.clear();
-    for (RowRef r : rowsOf(catState)) {
-        const SplitRow row(*pages_, decoder(catState), readRowBytes(cat, r));
-        WValue vType = row.value(idx(type));
-        if (vType.isNull() || vType.i != 1)
+    for (const CatalogEntry &e : objects.entries()) {
+        if (!e.isTable() || e.id == 0)
             continue;
-        WValue vId = row.value(idx(id));
-        WValue vName = row.value(idx(name));
-        WValue vFlags = row.value(idx(flags));
-        WValue vParent = row.value(idx(parent));
-        if (const WColumn *props = cat.column("LvProp")) {
-            WValue vProps = row.value(idx(props));
-            if (!vProps.isNull() && !vId.isNull())
-                required_[std::uint32_t(vId.i) & 0x00FFFFFF] = requiredColumns(vProps.bytes);
-        }
-        if (vId.isNull() || vName.isNull())
-            continue;
-        std::string n = toUtf8(vName.text);
-        std::uint32_t page = std::uint32_t(vId.i) & 0x00FFFFFF;
+        const std::uint32_t page = e.definitionPage();
+        if (!e.properties.empty())
+            required_[page] = requiredColumns(e.properties);
+        const std::string n = toUtf8(e.name);
         catalog_.emplace_back(n, page);
-        std::int64_t f = vFlags.isNull() ? 0 : vFlags.i;
-        if ((std::uint32_t(f) & 0x80000002u) == 0 && !vParent.isNull() && vParent.i == kTablesContainer)
+        if (e.isUserTable() && e.parentId == std::uint32_t(kTablesContainer))
             userTables_.push_back(n);
     }
-    tables_[kCatalogPage]->def.name = "MSysObjects";
     bool listed = false;
     for (auto &[n, p] : catalog_)
         listed = listed || p == kCatalogPage;
