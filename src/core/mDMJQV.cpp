@@ -221,14 +221,15 @@ bool TdmJQV::OpenDBGVQ(QString &FN)
     }
 }
 
-void TdmJQV::CloseDBGVQ(const QString &FN)
+void TdmJQV::CloseDBGVQ(const QString &FN, bool Reconnect)
 {
     CloseTblBemerkungen();
     CloseTblKopfnoten();
     CloseTblLeistungsdaten();
     CloseTblTeilLeistungsdaten();
     DisconnectDB(conGVQ);
-    m_closeGVZ(FN);
+    if (!Reconnect)
+        m_closeGVZ(FN);
 }
 
 void TdmJQV::InitDesign(int D)

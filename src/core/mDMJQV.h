@@ -26,6 +26,31 @@
 using TOpenGVZFile = std::function<bool(QString &FN)>;
 using TCloseGVZFile = std::function<bool(const QString &FN)>;
 
+// Support measures by GU_ID (compared exactly), in the order in which they were read; a measure
+// stored again under a key it already has keeps its place.
+class TFoerderMassnahmenDic {
+public:
+    void clear();
+    qsizetype size() const { return m_keys.size(); }
+    bool isEmpty() const { return m_keys.isEmpty(); }
+    bool contains(const QString &GU_ID) const { return m_items.contains(GU_ID); }
+    // The measure stored under GU_ID; null when there is none.
+    const tFoerderMassnahme *find(const QString &GU_ID) const;
+    void insert(const QString &GU_ID, const tFoerderMassnahme &FM);
+    bool remove(const QString &GU_ID);
+    // The keys in their order.
+    const QStringList &keys() const { return m_keys; }
+
+private:
+    QStringList m_keys;
+    QHash<QString, tFoerderMassnahme> m_items;
+};
+
+// The eight texts of a measure (diagnosis, measures, responsibilities of parents and pupil) and
+// its four dates (time frame from and to, review, next consultation), in their column order.
+QList<QString *> FoerderMassnahmeTexte(tFoerderMassnahme &FM);
+QList<TDate *> FoerderMassnahmeDaten(tFoerderMassnahme &FM);
+
 class TdmJQV {
 public:
     // Closes the connection and starts with an empty table-name list.
@@ -58,7 +83,10 @@ public:
     // front end, connects and opens the tables. A table that cannot be opened is reported and
     // the file is closed again (connection and lock released); the result is then False.
     bool OpenDBGVQ(QString &FN);
-    void CloseDBGVQ(const QString &FN);
+    // Closes the tables and the connection, then hands FN to the packing front end. With
+    // Reconnect the same file is connected again at once (a reload, a backup, a restore): the
+    // front end is left out, so a file that came from an archive stays unpacked for it.
+    void CloseDBGVQ(const QString &FN, bool Reconnect = false);
     void SetPackingFrontEnds(TOpenGVZFile Open, TCloseGVZFile Close);
 
     void InitDesign(int D);
@@ -78,6 +106,16 @@ public:
 
     bool GetdicKSchueler(QHash<QString, TKSchueler> &dicKSchueler);
     bool GetBemerkungen(const QString &Abschnitt_ID, QString &ASV, QString &AUE, QString &ZB);
+
+    // The support measures of table Foerdermassnahmen, of one pupil (Filter: the pupil's S_GUID)
+    // or of all pupils (empty Filter). False when no file is open or the query fails (shown).
+    bool GetDicFoerderMassnahmen(TFoerderMassnahmenDic &dicFM, const QString &Filter);
+    // Writes one measure by Mode: '+' inserts it, 'e' saves it over the stored row of its GU_ID,
+    // '-' deletes that row. False when no file is open, the row is there for '+' or missing for
+    // 'e' and '-' (no message), or the write fails (shown, nothing stored).
+    bool EditFoerderMassnahme(const tFoerderMassnahme &FM, QChar Mode);
+    void ReadFoerderMassnahmen(db::Query &Query, TFoerderMassnahmenDic &dicFM, const QString &Filter);
+    bool WriteFoerderMassnahme(db::Query &Query, const tFoerderMassnahme &FM, QChar Mode);
 
 private:
     TOpenGVZFile m_openGVZ;

@@ -1,6 +1,7 @@
 #include "core/mDMJQV.h"
 #include "forms/main/mJQVMain.h"
 #include "platform/ui/Application.h"
+#include "protection/mPasswortEingabe.h"
 
 int main(int argc, char **argv)
 {
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     // The data module first: the main window's start-up opens the grade file through it.
     TdmJQV dm;
     dmJQV = &dm;
+    dm.SetPackingFrontEnds(OpenGVZFile, CloseGVZFile);
     {
         TFJQV window;
         FJQV = &window;

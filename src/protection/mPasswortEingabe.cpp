@@ -1,11 +1,20 @@
 #include "protection/mPasswortEingabe.h"
 
 #include "BuildSecrets.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/DbError.h"
 #include "platform/os/Codec.h"
+#include "platform/os/Files.h"
+#include "platform/zip/Archive.h"
+#include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
+#include "shared/BaseUtils2Text.h"
 #include "shared/Bcrypt.h"
+#include "shared/MsgBox.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +23,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -297,4 +307,269 @@ void WipeString(QString &S)
     if (!S.isEmpty())
         S.fill(QChar(u'\0'));
     S.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The packed grade file
+
+namespace {
+
+// A Jet file cannot grow past 2 GB; a larger entry is no grade file.
+constexpr qint64 kMaxDatabaseSize = qint64(1) << 31;
+
+// FN with its extension (from the last full stop of the file name) replaced by Ext.
+QString WithExtension(const QString &FN, const QString &Ext)
+{
+    const qsizetype dot = FN.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = FN.lastIndexOf(QLatin1Char('/'));
+    return (dot > slash ? FN.left(dot) : FN) + Ext;
+}
+
+QString Extension(const QString &FN)
+{
+    const qsizetype dot = FN.lastIndexOf(QLatin1Char('.'));
+    const qsizetype slash = FN.lastIndexOf(QLatin1Char('/'));
+    return dot > slash ? FN.mid(dot) : QString();
+}
+
+// S in single quotes, a quote inside doubled.
+QString SingleQuoted(const QString &S)
+{
+    QString q = S;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+bool SamePath(const QString &A, const QString &B)
+{
+    return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
+}
+
+// A hidden temporary file beside Target, removed again unless it was renamed into place.
+std::unique_ptr<QTemporaryFile> TemporaryBeside(const QString &Target)
+{
+    const QFileInfo fi(Target);
+    auto tmp = std::make_unique<QTemporaryFile>(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
+                                                QStringLiteral(".XXXXXX"));
+    if (!tmp->open())
+        throw archive::Error(archive::Error::Io, QStringLiteral("In %1 kann keine Datei angelegt werden: %2")
+                                                     .arg(fi.absolutePath(), tmp->errorString()));
+    return tmp;
+}
+
+// The index of the archive's one entry that holds the database Name; throws with the reason
+// when the archive is not such a packed grade file. A stored name is compared as a whole, so a
+// path ("sub/x.gvq", "../x.gvq") never matches.
+int FindNotendateiEntry(const archive::Reader &Zip, const QString &Name)
+{
+    const int n = Zip.count();
+    // Deleting the archive after unpacking would lose every other entry.
+    if (n > 1)
+        throw archive::Error(archive::Error::Damaged,
+                             QStringLiteral("Das ZIP-Archiv enthält mehr als eine Datei."));
+    const QString wanted = UpperStr(Name);
+    const archive::Entry e = n == 1 ? Zip.entry(0) : archive::Entry();
+    if (n == 0 || (UpperStr(e.name) != wanted && UpperStr(os::Codec::fromOem(e.rawName)) != wanted))
+        throw archive::Error(
+            archive::Error::Damaged,
+            QStringLiteral("Das ZIP-Archiv enthält keine Datei %1.").arg(SingleQuoted(Name)));
+    if (!e.methodSupported)
+        throw archive::Error(
+            archive::Error::Unsupported,
+            QStringLiteral("Die Kompressionsmethode %1 wird nicht unterstützt.").arg(e.method));
+    if (!e.encryptionSupported)
+        throw archive::Error(archive::Error::Unsupported,
+                             QStringLiteral("Das Verschlüsselungsverfahren wird nicht unterstützt."));
+    if (e.size <= 0)
+        throw archive::Error(archive::Error::Damaged,
+                             QStringLiteral("Die Datei %1 im ZIP-Archiv ist leer.").arg(SingleQuoted(Name)));
+    if (e.size > kMaxDatabaseSize)
+        throw archive::Error(archive::Error::Damaged,
+                             QStringLiteral("Die Datei %1 im ZIP-Archiv ist größer als 2 GB und damit keine "
+                                            "Notendatei.")
+                                 .arg(SingleQuoted(Name)));
+    return 0;
+}
+
+} // namespace
+
+bool IsGVZFile(const QString &FN)
+{
+    return UpperStr(Extension(FN)) == QLatin1String(".GVZ");
+}
+
+bool OpenGVZFile(QString &FN)
+{
+    tGVQFileModus &M = JQVDat.GVQFileModus;
+    if (M.Crypted) {
+        // The packed file that is open, connected again after its tables were closed (reload,
+        // backup, restore): it is still unpacked and keeps its archive name and password.
+        if (SamePath(FN, WithExtension(M.FN, QStringLiteral(".gvq"))))
+            return true;
+        // Another file while one is still unpacked: that one goes back into its archive first.
+        CloseGVZFile(WithExtension(M.FN, QStringLiteral(".gvq")));
+    }
+    M.Crypted = false;
+    M.FN = FN;
+    if (!IsGVZFile(FN))
+        return true;
+    if (!UnzipNotendatei(FN, M.ZWPara))
+        return false;
+    FN = WithExtension(FN, QStringLiteral(".gvq"));
+    M.Crypted = true;
+    return true;
+}
+
+bool CloseGVZFile(const QString &FN)
+{
+    tGVQFileModus &M = JQVDat.GVQFileModus;
+    bool Result = true;
+    if (M.Crypted) {
+        // The archive goes back under the name it was opened with ("X.GVZ" stays "X.GVZ").
+        const QString ZipFN = SamePath(FN, WithExtension(M.FN, QStringLiteral(".gvq"))) ? M.FN : QString();
+        Result = ZipNotendatei(FN, M.ZWPara, ZipFN);
+        WipeString(M.ZWPara.PW);
+    }
+    M.Crypted = false;
+    return Result;
+}
+
+bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
+{
+    const QString Target = WithExtension(FN, QStringLiteral(".gvq"));
+    if (os::fileExists(Target) &&
+        ShowMsg(QStringLiteral("ZIP-Archiv entpacken - Notendatei ") + SingleQuoted(Target) +
+                    QStringLiteral(" existiert bereits - Überschreiben?"),
+                MsgKind::Question, MsgButton::YesNoCancel) != MsgResult::Yes)
+        return false;
+
+    try {
+        const archive::Reader Zip(FN);
+        const int Index = FindNotendateiEntry(Zip, QFileInfo(Target).fileName());
+        if (!ShowPasswortEingabe(ZWPara.PW, QStringLiteral("ZIP-Archiv Passwort"))) {
+            WipeString(ZWPara.PW);
+            return false;
+        }
+        // The entry goes to a hidden file first; an existing database is replaced only by a
+        // complete, checked and synced new one, and the archive is deleted only after that.
+        std::unique_ptr<QTemporaryFile> Tmp = TemporaryBeside(Target);
+        Zip.extract(Index, ZWPara.PW, *Tmp);
+        Tmp->close();
+        db::replaceDatabaseFile(Tmp->fileName(), Target);
+        Tmp->setAutoRemove(false);
+    } catch (const archive::Error &E) {
+        WipeString(ZWPara.PW);
+        ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + E.text(), MsgKind::Error,
+                MsgButton::OK);
+        return false;
+    } catch (const db::Error &E) {
+        WipeString(ZWPara.PW);
+        ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + E.text(), MsgKind::Error,
+                MsgButton::OK);
+        return false;
+    }
+
+    DeleteFileStr(FN);
+    os::syncFolderOf(FN);
+    ZWPara.CA = 8;
+    ZWPara.CL = 6;
+    ZWPara.SE = false;
+    return true;
+}
+
+bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QString &ZipFN)
+{
+    const QString Target = ZipFN.isEmpty() ? WithExtension(FN, QStringLiteral(".gvz")) : ZipFN;
+    if (os::fileExists(Target) &&
+        ShowMsg(QStringLiteral("ZIP-Archiv erstellen - ZIP-Archiv ") + SingleQuoted(Target) +
+                    QStringLiteral(" existiert bereits - Überschreiben?"),
+                MsgKind::Question, MsgButton::YesNoCancel) != MsgResult::Yes)
+        return false;
+
+    const QString EntryName = QFileInfo(FN).fileName();
+    try {
+        // The archive is written under a hidden name and read back with the password before it
+        // takes the archive's name; an old archive is replaced only then, and the database is
+        // deleted only once the new archive is in place.
+        std::unique_ptr<QTemporaryFile> Tmp = TemporaryBeside(Target);
+        Tmp->close();
+        qint64 Size = 0;
+        const quint32 Crc = archive::fileCrc32(FN, &Size);
+        archive::writeOneEntry(Tmp->fileName(), EntryName, FN, ZWPara.PW, ZWPara.CA, ZWPara.CL);
+        {
+            const archive::Reader Check(Tmp->fileName());
+            const archive::Entry E = Check.count() == 1 ? Check.entry(0) : archive::Entry();
+            if (Check.count() != 1 || E.name != EntryName || E.size != Size || E.crc != Crc ||
+                Check.verify(0, ZWPara.PW) != Crc)
+                throw archive::Error(archive::Error::Damaged,
+                                     QStringLiteral("Das geschriebene ZIP-Archiv stimmt nicht mit der "
+                                                    "Notendatei überein."));
+        }
+        QString Why;
+        if (!os::renameReplacing(Tmp->fileName(), Target, &Why))
+            throw archive::Error(
+                archive::Error::Io,
+                QStringLiteral("%1 konnte nicht angelegt werden: %2").arg(SingleQuoted(Target), Why));
+        Tmp->setAutoRemove(false);
+    } catch (const archive::Error &E) {
+        ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + E.text(), MsgKind::Error,
+                MsgButton::OK);
+        return false;
+    }
+    DeleteFileStr(FN);
+    os::syncFolderOf(FN);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Armoured files
+
+namespace {
+
+// Reads one line of F (up to a line feed; carriage returns dropped) and tells whether, with
+// every character up to 32 trimmed from both ends, it is exactly Expected. Keeps no more than
+// Expected's length of the line, however long it is.
+bool NextLineIs(QFile &F, const QByteArray &Expected)
+{
+    QByteArray Text;         // the line from its first non-blank character, trailing blanks held back
+    QByteArray Blanks;       // the blanks after the last non-blank character so far
+    bool LongBlanks = false; // a run of blanks longer than the expected text could hold inside
+    bool Mismatch = false;
+    char c;
+    while (F.getChar(&c) && c != '\n') {
+        if (c == '\r')
+            continue;
+        if (static_cast<unsigned char>(c) <= 32) {
+            if (Text.isEmpty())
+                continue;
+            if (Blanks.size() < Expected.size())
+                Blanks.append(c);
+            else
+                LongBlanks = true;
+            continue;
+        }
+        if (Mismatch || LongBlanks || Text.size() + Blanks.size() + 1 > Expected.size()) {
+            Mismatch = true;
+            continue;
+        }
+        Text += Blanks;
+        Blanks.clear();
+        Text += c;
+    }
+    return !Mismatch && Text == Expected;
+}
+
+} // namespace
+
+bool IsPGPFile(const QString &FN)
+{
+    if (!os::fileExists(FN))
+        return false;
+    QFile F;
+    if (!OpenTextFileChecked(FN, F, 1))
+        return false;
+    const bool Result = NextLineIs(F, QByteArrayLiteral("-----BEGIN PGP MESSAGE-----")) &&
+                        NextLineIs(F, QByteArrayLiteral("Version: JQV-Admin"));
+    F.close();
+    return Result;
 }

@@ -75,3 +75,35 @@ bool CheckGVQLogin(const TGVQUserDat &UserDat);
 // linger in freed memory. Only the string's own buffer can be reached, so release every other
 // holder of the text first.
 void WipeString(QString &S);
+
+// --- The packed grade file -------------------------------------------------------------------
+// A grade file travels as a password-protected ZIP archive (".gvz") holding the one database
+// (".gvq") of the same base name. While it is open only the unpacked database exists on disk.
+
+// True when FN's extension, in any case, is ".gvz".
+bool IsGVZFile(const QString &FN);
+
+// Prepares a grade file before it is connected: remembers FN as the name the file was opened
+// with and unpacks a ".gvz", turning FN into the unpacked database's name. The open packed
+// file's own unpacked name reconnects it as it is (a reload): nothing is unpacked or asked. False
+// when an archive could not be unpacked or the user stopped.
+bool OpenGVZFile(QString &FN);
+
+// Packs the closed database FN back into its archive when it came from one (under the name the
+// archive was opened with) and forgets the archive password. True when there was nothing to do
+// or packing succeeded.
+bool CloseGVZFile(const QString &FN);
+
+// Unpacks the archive FN beside itself after asking its password, then deletes the archive. An
+// existing database of that name is replaced, when the user agrees, only by a complete new one.
+bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara);
+
+// Packs the database FN into the archive ZipFN (empty: FN with the extension ".gvz"), checks the
+// archive by reading it back, then deletes FN.
+bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QString &ZipFN = QString());
+
+// --- Armoured files ----------------------------------------------------------------------------
+
+// True when the file is an ASCII-armoured message of the administration side: its first line
+// reads "-----BEGIN PGP MESSAGE-----" and its second "Version: JQV-Admin" (each trimmed).
+bool IsPGPFile(const QString &FN);

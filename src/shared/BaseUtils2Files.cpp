@@ -204,7 +204,8 @@ bool DeleteFileStr(const QString &FN)
     return os::fileExists(FN) && QFile::remove(FN);
 }
 
-bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer)
+bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer,
+                     const std::function<bool()> &BeforeReplace)
 {
     if (!os::fileExists(Src))
         return false;
@@ -220,7 +221,7 @@ bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer)
         return false;
     if (OnlyIfNewer && !IsLaterDateTimeStr(FileDateTimeStr(Src), FileDateTimeStr(Dst)))
         return false;
-    return os::copyFileReplacing(Src, Dst);
+    return os::copyFileReplacing(Src, Dst, nullptr, BeforeReplace);
 }
 
 bool MoveFileChecked(const QString &Src, const QString &Dst)

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 
 // A write to a file that was opened fails (disk full, device gone). Raised by AppendLine.
@@ -30,7 +31,10 @@ bool IsValidFileName(const QString &FN);
 // Mode 1 reads; any other Mode creates or empties FN for writing, Mode 2 refusing a file in use.
 bool OpenTextFileChecked(const QString &FN, QFile &F, int Mode);
 bool DeleteFileStr(const QString &FN);
-bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer);
+// BeforeReplace, when given, runs once the copy is complete, just before it replaces Dst; when it
+// returns false Dst stays as it was and the result is false.
+bool CopyFileChecked(const QString &Src, const QString &Dst, bool OnlyIfNewer,
+                     const std::function<bool()> &BeforeReplace = {});
 bool MoveFileChecked(const QString &Src, const QString &Dst);
 
 void ListFiles(const QString &Dir, const QString &Mask, QStringList &List, bool WithPath);

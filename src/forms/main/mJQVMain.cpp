@@ -154,8 +154,10 @@ void TFJQV::BuildActions()
         make("Action_ModulUpdateCheck", QStringLiteral("Update ?"),
              QStringLiteral("Prüfen ob eine neue Version verfügbar ist ..."), {}, "system-software-update");
 
+    ConnectFileActions();
     connect(Action_Close, &QAction::triggered, this, &TFJQV::Action_CloseExecute);
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
+    connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
     connect(Action_LDFilterDel, &QAction::triggered, this, [this] {
         if (LD_Gelesen)
             ClearLDFilter();

@@ -113,6 +113,7 @@ protected:
 
 private:
     friend class TestMainWindow;
+    friend class TestFoerderMassnahmen;
 
     void FormCreate();
     void BuildActions();
@@ -147,6 +148,19 @@ private:
     void HideLDColumn(int Col, bool Hide);
     void Action_LDEditExecute();
     void EndLoad();
+
+    // Side dialogs opened from the ribbon.
+    void Action_FoerdermassnahmenEditExecute();
+
+    // The file actions: open, close, back up and restore the grade file.
+    void ConnectFileActions();
+    void Action_GVQDateiOpenExecute();
+    void Action_GVQDateiCloseExecute();
+    void Action_NotendateiStoreExecute();
+    void Action_NotendateiRestoreExecute();
+    // Copies the grade file FN to a new time-stamped backup in the backup folder; True when the
+    // copy succeeded.
+    bool StoreNotendatei(const QString &FN, bool ShowMessages);
 
     // The grid's click handling and what it drives.
     void asgLeistungsdatenClick();

@@ -226,9 +226,11 @@ void TFJQV::EndLoad()
 
 void TFJQV::LoadLeistungsdaten(QString &FN)
 {
-    // 1: whatever was open is closed, and its rows with it.
+    // 1: whatever was open is closed, and its rows with it. Loading is the reconnect of the file
+    // in use (opening another one closes the first itself), so a file unpacked from an archive
+    // stays unpacked for it.
     if (dmJQV)
-        dmJQV->CloseDBGVQ(FN);
+        dmJQV->CloseDBGVQ(FN, true);
     JQVDat.IsOpenDBGVQ = false;
     ClearGradeLists();
 

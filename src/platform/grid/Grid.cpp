@@ -605,6 +605,13 @@ void Grid::setCurrentCell(int column, int row)
     m_view->scrollTo(index);
 }
 
+bool Grid::rowChangeAllowed(int toRow) const
+{
+    if (!m_rowChange || toRow == m_curRow)
+        return true;
+    return m_rowChange(m_curRow, toRow);
+}
+
 void Grid::restoreCurrent()
 {
     if (m_model->updating())

@@ -101,6 +101,10 @@ public:
     void setRowSelect(bool rows);
     void setMultiRowSelect(bool multi);
     void setActiveRowColor(const QColor &color);
+    // Asked when the teacher clicks or keys the current cell into another row; the program's
+    // own setCurrentCell is not asked.
+    void setRowChangeHook(RowChangeHook hook) { m_rowChange = std::move(hook); }
+    bool rowChangeAllowed(int toRow) const;
     QColor selectionColor() const;
     QColor selectionTextColor() const;
     QColor fixedColor() const;
@@ -254,6 +258,7 @@ private:
     CanEditHook m_canEdit;
     ValidateHook m_validate;
     EditChangeHook m_editChange;
+    RowChangeHook m_rowChange;
 
     QString m_gridHint;
     QString m_allText = QStringLiteral("(alle)");

@@ -60,6 +60,9 @@ using ValidateHook = std::function<bool(int column, int row, QString &value)>;
 using EditChangeHook = std::function<void(int column, int row, const QString &text)>;
 using WildcardMatcher = std::function<bool(const QString &text, const QString &pattern, bool caseSensitive)>;
 using SortKindRule = std::function<SortKind(int column)>;
+// Asked before the teacher moves the current cell to another row (real rows); false keeps the
+// current row.
+using RowChangeHook = std::function<bool(int fromRow, int toRow)>;
 
 // The texts of the search bar below a grid. "%d" in resultFormat stands for the current match
 // and the number of matches, in this order.

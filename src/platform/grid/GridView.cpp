@@ -92,6 +92,13 @@ void GridView::mousePressEvent(QMouseEvent *event)
     }
     m_dragFrom = -1;
     m_dragging = false;
+    if (event->button() == Qt::LeftButton) {
+        const QModelIndex index = indexAt(event->position().toPoint());
+        if (index.isValid() && !m_grid->rowChangeAllowed(m_grid->m_model->realRowOfShown(index.row()))) {
+            event->accept();
+            return;
+        }
+    }
     if (event->button() == Qt::LeftButton && m_grid->m_rowDragColumn >= 0) {
         const QModelIndex index = indexAt(event->position().toPoint());
         if (index.isValid() && index.column() == m_grid->m_rowDragColumn) {
@@ -178,6 +185,14 @@ void GridView::currentChanged(const QModelIndex &current, const QModelIndex &pre
     m_grid->m_curColumn = col;
     if (row != oldRow || col != oldCol)
         emit m_grid->currentCellChanged(col, row, oldCol, oldRow);
+}
+
+QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex target = QTableView::moveCursor(cursorAction, modifiers);
+    if (target.isValid() && !m_grid->rowChangeAllowed(m_grid->m_model->realRowOfShown(target.row())))
+        return currentIndex();
+    return target;
 }
 
 // --- GridDelegate --------------------------------------------------------------------------

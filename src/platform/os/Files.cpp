@@ -152,7 +152,8 @@ bool isReadable(const QString &path)
     return true;
 }
 
-bool copyFileReplacing(const QString &src, const QString &dst, QString *error)
+bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
+                       const std::function<bool()> &beforeRename)
 {
     auto fail = [error](const QString &text) {
         if (error)
@@ -207,17 +208,38 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error)
         ::unlink(tmpl.constData());
         return fail(e);
     }
+    if (beforeRename && !beforeRename()) {
+        ::unlink(tmpl.constData());
+        return fail(QStringLiteral("abgebrochen"));
+    }
     if (::rename(tmpl.constData(), nativePath(dst).constData()) != 0) {
         const QString e = errnoText();
         ::unlink(tmpl.constData());
         return fail(e);
     }
     // The rename itself lives in the folder; sync it too so the new name survives a crash.
-    const int dirFd = openRetrying(dir, O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
+    syncFolderOf(dst);
+    return true;
+}
+
+bool syncFolderOf(const QString &path)
+{
+    const int dirFd = openRetrying(nativePath(QFileInfo(path).absolutePath()), O_RDONLY | O_DIRECTORY);
+    if (dirFd < 0)
+        return false;
+    const bool ok = ::fsync(dirFd) == 0 || errno == EINVAL;
+    ::close(dirFd);
+    return ok;
+}
+
+bool renameReplacing(const QString &from, const QString &to, QString *error)
+{
+    if (::rename(nativePath(from).constData(), nativePath(to).constData()) != 0) {
+        if (error)
+            *error = errnoText();
+        return false;
     }
+    syncFolderOf(to);
     return true;
 }
 

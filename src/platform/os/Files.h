@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
 namespace os {
 
 // The exclusive advisory lock (flock) the program holds on a grade file while it is open.
@@ -45,8 +47,17 @@ bool isReadable(const QString &path);
 
 // Copies src to dst: into a temporary file in dst's folder, synced, then renamed over dst, so
 // dst is at every moment either the old file or the whole new one. Permissions and the
-// last-write time go with the copy.
-bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr);
+// last-write time go with the copy. beforeRename, when given, runs once the copy is complete and
+// synced, just before it takes dst's name; when it returns false the copy is abandoned and dst
+// stays as it was.
+bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr,
+                       const std::function<bool()> &beforeRename = {});
+
+// Renames from over to (replacing it) and syncs the folder, so the new name survives a crash.
+bool renameReplacing(const QString &from, const QString &to, QString *error = nullptr);
+
+// Syncs the folder that holds path, so a created, renamed or removed entry survives a crash.
+bool syncFolderOf(const QString &path);
 
 // Whether path is the running program's own file.
 bool isOwnExecutable(const QString &path);

@@ -1,0 +1,37 @@
+// The main window: the ribbon actions that open a side dialog.
+
+#include "forms/main/mJQVMain.h"
+
+#include "forms/dialogs/mFoerderMassnahmen.h"
+#include "platform/grid/Grid.h"
+
+#include <QToolButton>
+
+void TFJQV::Action_FoerdermassnahmenEditExecute()
+{
+    tLeistung L;
+    if (!JQVDat.IsOpenDBGVQ || !GetLeistung(asgLeistungsdaten->currentRow(), L))
+        return;
+    tFMMeta FMMeta;
+    FMMeta.SchulnrEigner = -1;
+    FMMeta.Schueler_ID = 0;
+    FMMeta.S_GUID = L.S_GUID;
+    FMMeta.SName = L.VorNachName;
+    FMMeta.Klasse = L.Klasse;
+    FMMeta.Jahr = JQVDat.LAPara.SchulJahr;
+    FMMeta.Abschnitt = JQVDat.LAPara.Abschnitt;
+    FMMeta.Fach = L.FachBez;
+    FMMeta.Kurs = L.KurzBez;
+    FMMeta.LName = JQVDat.Lehrer.Name;
+    FMMeta.KLName = JQVDat.Lehrer.Name;
+    FMMeta.Fach_ID = L.Fach_ID;
+    FMMeta.Kurs_ID = -1;
+    FMMeta.Lehrer_ID = JQVDat.Lehrer.ID;
+    // The class teacher is the one who sees the class-teacher button.
+    const QToolButton *KA = RibbonButton(Action_KlassenArbeitenEdit);
+    FMMeta.KLehrer_ID = KA && !KA->isHidden() ? JQVDat.Lehrer.ID : -1;
+    FMMeta.CanEdit = true;
+    ExecuteFM(FMMeta, JQVDat.FoerderMassnahmenFenster, -1);
+    // The dialog showed its hints in its own title; the main window's hints were never taken
+    // away from it, so there is nothing to hand back.
+}

@@ -1,0 +1,212 @@
+// The main window's file actions: open, close, back up and restore the grade file.
+
+#include "forms/main/mJQVMain.h"
+
+#include "BuildSecrets.h"
+#include "core/mDMJQV.h"
+#include "forms/dialogs/mAuswahl.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/db/DbError.h"
+#include "platform/os/DateTime.h"
+#include "platform/os/Files.h"
+#include "platform/ui/OpenFileDialog.h"
+#include "protection/mPasswortEingabe.h"
+#include "shared/BaseUtils2Files.h"
+#include "shared/BaseUtils2Text.h"
+#include "shared/MsgBox.h"
+
+#include <QAction>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace {
+
+// S in single quotes, a quote inside doubled.
+QString SingleQuoted(const QString &S)
+{
+    QString q = S;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// Date and time of a backup, cut from the characters after the first "_S_" of its name:
+// "yyyy_mm_dd-hh_mm_ss" gives "dd.mm.yyyy" and "hh:mm:ss".
+struct BackupStamp {
+    QString Datei;
+    QString Datum;
+    QString Uhrzeit;
+};
+
+BackupStamp StampOf(const QString &Name)
+{
+    const qsizetype at = Name.indexOf(QStringLiteral("_S_"));
+    const QString t = Name.mid(at + 3);
+    return {Name.left(at), t.mid(8, 2) + u'.' + t.mid(5, 2) + u'.' + t.mid(0, 4),
+            t.mid(11, 2) + u':' + t.mid(14, 2) + u':' + t.mid(17, 2)};
+}
+
+// Whether the backup can stand in for the grade file: a Jet database that the database password
+// opens and whose every table reads.
+bool IsReadableBackup(const QString &FN)
+{
+    try {
+        db::checkDatabaseFile(FN, QString::fromUtf8(buildsecrets::DbPassword));
+        return true;
+    } catch (const db::Error &) {
+        return false;
+    }
+}
+
+} // namespace
+
+void TFJQV::ConnectFileActions()
+{
+    connect(Action_GVQDateiOpen, &QAction::triggered, this, &TFJQV::Action_GVQDateiOpenExecute);
+    connect(Action_GVQDateiClose, &QAction::triggered, this, &TFJQV::Action_GVQDateiCloseExecute);
+    connect(Action_NotendateiStore, &QAction::triggered, this, &TFJQV::Action_NotendateiStoreExecute);
+    connect(Action_NotendateiRestore, &QAction::triggered, this, &TFJQV::Action_NotendateiRestoreExecute);
+}
+
+void TFJQV::Action_GVQDateiOpenExecute()
+{
+    ui::OpenFileRequest Request;
+    Request.title = QStringLiteral("Notendatei öffnen");
+    Request.folder = JQVDat.SVPath;
+    if (os::fileExists(JQVDat.NotenDateiFN)) {
+        Request.folder = QFileInfo(JQVDat.NotenDateiFN).absolutePath();
+        Request.fileName = JQVDat.NotenDateiFN;
+    }
+    // File names are case-sensitive here: each pattern is given in both cases.
+    Request.filter = QStringLiteral("Notenmodul-Dateien (*.gvq *.GVQ *.gvz *.GVZ);;"
+                                    "unkomprimierte Notenmodul-Dateien (*.gvq *.GVQ);;"
+                                    "komprimierte Notenmodul-Dateien (*.gvz *.GVZ)");
+    QString FN = ui::getOpenFileName(this, Request);
+    if (FN.isEmpty() || !os::fileExists(FN))
+        return;
+    if (IsPGPFile(FN)) {
+        ShowMsg(QStringLiteral("Keine GVQ-Notenmodul-Datei!"), MsgKind::Error, MsgButton::OK);
+        return;
+    }
+
+    // The open packed file's unpacked database (the dialog offers it) is gone once closing has
+    // packed it again: its archive is what the teacher means.
+    const bool UnpackedOfOpen = JQVDat.GVQFileModus.Crypted && os::isSameFile(FN, JQVDat.NotenDateiFN);
+    Action_GVQDateiCloseExecute();
+    if (UnpackedOfOpen && !os::fileExists(FN) && os::fileExists(JQVDat.GVQFileModus.FN))
+        FN = JQVDat.GVQFileModus.FN;
+
+    JQVDat.NotenDateiFN = FN;
+    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+}
+
+void TFJQV::Action_GVQDateiCloseExecute()
+{
+    if (dmJQV)
+        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
+    JQVDat.IsOpenDBGVQ = false;
+    LD_Gelesen = false;
+    ClearGradeLists();
+    ClearLeistungsdaten();
+}
+
+void TFJQV::Action_NotendateiStoreExecute()
+{
+    // The same file is connected again afterwards, so a packed one stays unpacked and its
+    // database is what the backup copies.
+    if (dmJQV)
+        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
+    JQVDat.IsOpenDBGVQ = false;
+    StoreNotendatei(JQVDat.NotenDateiFN, true);
+    JQVDat.IsOpenDBGVQ = dmJQV && dmJQV->OpenDBGVQ(JQVDat.NotenDateiFN);
+    if (!JQVDat.IsOpenDBGVQ) {
+        // No rows may stay on screen that no open file stands behind.
+        ClearGradeLists();
+        ClearLeistungsdaten();
+        EndLoad();
+    }
+}
+
+bool TFJQV::StoreNotendatei(const QString &FN, bool ShowMessages)
+{
+    const QString Name = QFileInfo(FN).fileName();
+    const qsizetype Dot = Name.indexOf(QLatin1Char('.'));
+    const QString Sicherung =
+        JQVDat.ArchivPath + (Dot >= 0 ? Name.left(Dot) : QString()) + QStringLiteral("_S_") +
+        os::Clock::now().toString(QStringLiteral("yyyy_MM_dd-hh_mm_ss")) + QStringLiteral(".jqvs");
+    if (CopyFileChecked(FN, Sicherung, false)) {
+        if (ShowMessages)
+            ShowMsg(QStringLiteral("Die Notendatei wurde gesichert!"), MsgKind::Information, MsgButton::OK);
+        WriteLProt(QStringLiteral("Sicherung erstellen: Die Notendatei ") + SingleQuoted(FN) +
+                   QStringLiteral(" wurde gesichert nach: ") + Sicherung);
+        return true;
+    }
+    const QString Fehler = QStringLiteral("Fehler: Die Notendatei konnte NICHT gesichert werden!");
+    if (ShowMessages)
+        ShowMsg(Fehler, MsgKind::Error, MsgButton::OK);
+    WriteLProt(Fehler);
+    return false;
+}
+
+void TFJQV::Action_NotendateiRestoreExecute()
+{
+    QStringList Names;
+    FindFiles(JQVDat.ArchivPath, QStringLiteral("*_S_*.jqvs"), Names, false, true, false, true);
+    if (Names.isEmpty()) {
+        ShowMsg(QStringLiteral("Keine Sicherungsdateien gefunden!"), MsgKind::Information, MsgButton::OK);
+        return;
+    }
+    // Folder order is arbitrary here; the list shows the backups in name order.
+    std::sort(Names.begin(), Names.end(), [](const QString &A, const QString &B) {
+        const int c = UpperStr(A).compare(UpperStr(B));
+        return c != 0 ? c < 0 : A < B;
+    });
+    QStringList Entries;
+    for (const QString &N : std::as_const(Names)) {
+        const BackupStamp S = StampOf(N);
+        Entries << S.Datei + ListSep + S.Datum + ListSep + S.Uhrzeit;
+    }
+
+    bool IsIndex = false;
+    const int Index =
+        SelectFromList(Entries, QStringLiteral("Sicherungsdatei wählen"), QString(),
+                       QStringLiteral("Datei;Datum;Uhrzeit"), false, -2, {}, {}, {}, {1}, 0, 0, false)
+            .toInt(&IsIndex);
+    if (!IsIndex || Index < 0 || Index >= Names.size())
+        return;
+    const BackupStamp S = StampOf(Names[Index]);
+    if (ShowMsg(QStringLiteral("Soll die Notendatei\rdurch die Sicherungsdatei\rvom ") + S.Datum +
+                    QStringLiteral("\rum  ") + S.Uhrzeit + QStringLiteral("\rersetzt werden?"),
+                MsgKind::Question, MsgButton::YesNoCancel) != MsgResult::Yes)
+        return;
+
+    // The file is loaded again below, so a packed one stays unpacked: the restored database goes
+    // back into its archive when the file is closed.
+    if (dmJQV)
+        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
+    JQVDat.IsOpenDBGVQ = false;
+
+    // Only a backup that opens as a grade database may replace the file. A journal beside the
+    // file belongs to its old bytes and must not be rolled into the restored ones.
+    const QString Sicherung = JQVDat.ArchivPath + Names[Index];
+    const QString Ziel = JQVDat.NotenDateiFN;
+    const bool Ok = IsReadableBackup(Sicherung) && CopyFileChecked(Sicherung, Ziel, false, [&Ziel] {
+                        try {
+                            db::removeJournal(Ziel);
+                            return true;
+                        } catch (const db::Error &) {
+                            return false;
+                        }
+                    });
+    if (Ok) {
+        ShowMsg(QStringLiteral("Die Notendatei\rwurde durch die Sicherungsdatei\rvom ") + S.Datum +
+                    QStringLiteral("\rum  ") + S.Uhrzeit + QStringLiteral("\rersetzt."),
+                MsgKind::Information, MsgButton::OK);
+        WriteLProt(QStringLiteral("Sicherung einlesen: Die Notendatei: ") + JQVDat.NotenDateiFN +
+                   QStringLiteral(" wurde ersetzt durch: ") + Sicherung);
+    } else {
+        ShowMsg(QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden."), MsgKind::Error,
+                MsgButton::OK);
+    }
+    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+}

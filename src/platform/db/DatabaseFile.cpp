@@ -1,0 +1,70 @@
+#include "platform/db/DatabaseFile.h"
+
+#include "platform/db/DbError.h"
+
+#include "jet/Database.h"
+#include "jet/Error.h"
+#include "jet/Journal.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace db {
+
+namespace {
+
+std::string nativePath(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+QString journalFileName(const QString &databaseFile)
+{
+    return QFile::decodeName(QByteArray::fromStdString(jet::Journal::pathFor(nativePath(databaseFile))));
+}
+
+void checkDatabaseFile(const QString &file, const QString &password)
+{
+    try {
+        const jet::Database d = jet::Database::open(nativePath(file), password.toStdU16String());
+        for (const std::u16string &name : d.tableNames()) {
+            const jet::Table t = d.table(name);
+            for (auto c = t.scan(); c.next();) {
+            }
+        }
+    } catch (const jet::Error &e) {
+        throw Error(QString::fromStdString(e.what()));
+    } catch (const std::bad_alloc &) {
+        throw Error(QStringLiteral("Nicht genügend Arbeitsspeicher, um '%1' zu lesen.").arg(file));
+    }
+}
+
+void removeJournal(const QString &databaseFile)
+{
+    try {
+        jet::Journal::remove(nativePath(databaseFile));
+    } catch (const jet::Error &e) {
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
+void replaceDatabaseFile(const QString &newFile, const QString &databaseFile)
+{
+    const std::string target = nativePath(databaseFile);
+    removeJournal(databaseFile);
+    if (std::rename(nativePath(newFile).c_str(), target.c_str()) != 0)
+        throw Error(QStringLiteral("Die Datei '%1' konnte nicht ersetzt werden: %2")
+                        .arg(databaseFile, QString::fromLocal8Bit(std::strerror(errno))));
+    try {
+        jet::syncParentDirectory(target);
+    } catch (const jet::Error &e) {
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
+} // namespace db

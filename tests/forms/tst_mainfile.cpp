@@ -1,0 +1,578 @@
+// The main window's file actions on the real window, offscreen, with scripted dialogs and a fixed
+// clock: open, close, back up and restore, with plain and packed grade files and armoured files.
+
+#include "BuildSecrets.h"
+#include "core/ctv.h"
+#include "core/mDMJQV.h"
+#include "fixtures/GradeFile.h"
+#include "forms/main/mJQVMain.h"
+#include "jet/Journal.h"
+#include "platform/db/DatabaseFile.h"
+#include "platform/grid/Grid.h"
+#include "platform/os/DateTime.h"
+#include "platform/zip/Archive.h"
+#include "protection/mPasswortEingabe.h"
+#include "support/AuswahlScript.h"
+#include "support/OpenFileScript.h"
+#include "support/PasswortEingabeScript.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
+#include "support/ZipTool.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+const QString kZipPw = QStringLiteral("grün");
+const QString kArchivePrompt = QStringLiteral("ZIP-Archiv Passwort");
+const QString kLoginPrompt = QStringLiteral("Vestra-Passwort eingeben");
+
+} // namespace
+
+class TestMainFile : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TdmJQV> m_dm;
+
+    QString path(const QString &name) const { return m_dir->filePath(name); }
+
+    std::unique_ptr<TFJQV> start()
+    {
+        JQVDat = InitialJQVDat();
+        UpdatingGrid = false;
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        w->show();
+        QCoreApplication::processEvents();
+        return w;
+    }
+
+    static void closeQuietly(std::unique_ptr<TFJQV> &w)
+    {
+        UpdatingGrid = false;
+        ScriptedMessages quiet;
+        w->close();
+        w.reset();
+    }
+
+    // A grade file whose two pupils carry the marker in their names, so the rows on screen tell
+    // which file (or backup) was loaded.
+    QString gradeFile(const QString &fn, const QString &marker, const QString &hash = {})
+    {
+        fixtures::GradeFile f;
+        f.add("Users", {{"LoginName", "lehrer"},
+                        {"Password", ""},
+                        {"US_PasswordHash", hash},
+                        {"PasswordHash", hash},
+                        {"Schulform", "GY"}});
+        for (const char *n : {"1", "2", "3"})
+            f.add("Noten", {{"Krz", n},
+                            {"Bezeichnung", n},
+                            {"Zeugnisnotenbez", n},
+                            {"Punkte", "--"},
+                            {"Sichtbar", "+"},
+                            {"Art", "N"},
+                            {"Sortierung", QString(n).toInt()}});
+        int id = 10;
+        for (const QString &pupil : {QStringLiteral("Abel"), QStringLiteral("Zett")})
+            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"},
+                                             {"Klasse", "5a"},
+                                             {"Name", pupil + ", " + marker},
+                                             {"FachBez", "M"},
+                                             {"Kursartkrz", "PUK"},
+                                             {"NotenKrz", "2"},
+                                             {"S_GUID", QString("G%1").arg(id)},
+                                             {"Leistung_ID", id++},
+                                             {"ASDJahrgang", "05"}});
+        return f.write(fn);
+    }
+
+    // A packed grade file: the archive name as given, its one entry the database of the same
+    // base name.
+    QString packedFile(const QString &zipName, const QString &marker, const QString &hash = {})
+    {
+        const QString entry = QFileInfo(zipName).completeBaseName() + ".gvq";
+        QDir().mkpath(path("src"));
+        gradeFile(path("src/" + entry), marker, hash);
+        archive::writeOneEntry(path(zipName), entry, path("src/" + entry), kZipPw, 8, 6);
+        QDir(path("src")).removeRecursively();
+        return path(zipName);
+    }
+
+    static QStringList pupils(TFJQV &w)
+    {
+        QStringList l;
+        for (int r = 1; r < w.asgLeistungsdaten->rowCount(); ++r)
+            if (!w.asgLeistungsdaten->cell(JQVDat.Spalten.VNName, r).isEmpty())
+                l << w.asgLeistungsdaten->cell(JQVDat.Spalten.VNName, r);
+        return l;
+    }
+
+    static QString marker(TFJQV &w)
+    {
+        const QStringList l = pupils(w);
+        return l.isEmpty() ? QString() : l.first().section(QStringLiteral(", "), 1);
+    }
+
+    QStringList gradeFilesOnDisk() const
+    {
+        return QDir(m_dir->path())
+            .entryList({"*.gvq", "*.GVQ", "*.gvz", "*.GVZ", "*-journal", ".*"}, QDir::Files | QDir::Hidden,
+                       QDir::Name);
+    }
+
+    // The message texts of the protocol file's lines.
+    QStringList protocol() const
+    {
+        QStringList texts;
+        for (const QString &line :
+             QString::fromLatin1(readFile(JQVDat.LProtFN)).split("\r\n", Qt::SkipEmptyParts))
+            texts << line.section("<m>", 1).section("</m>", 0, 0);
+        return texts;
+    }
+
+    // Opens FN through the open action, answering the archive password when there is one.
+    static void openByDialog(TFJQV &w, const QString &fn, QList<PasswortEingabeScript::Answer> passwords = {})
+    {
+        OpenFileScript files;
+        files.answers << fn;
+        PasswortEingabeScript pw(passwords);
+        w.Action_GVQDateiOpen->trigger();
+        QCOMPARE(pw.Remaining(), 0);
+    }
+
+    static QByteArray mdbExport(const QString &fn)
+    {
+        QProcess p;
+        p.start(QStringLiteral("mdb-export"), {fn, QStringLiteral("SchuelerLeistungsDaten")});
+        p.waitForFinished(60000);
+        return p.readAllStandardOutput();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_dm = std::make_unique<TdmJQV>();
+        m_dm->SetPackingFrontEnds(OpenGVZFile, CloseGVZFile);
+        dmJQV = m_dm.get();
+        os::Clock::setSource([] { return QDateTime(QDate(2018, 11, 9), QTime(7, 5, 3)); });
+    }
+
+    void cleanup()
+    {
+        os::Clock::setSource({});
+        dmJQV = nullptr;
+        m_dm.reset();
+        m_dir.reset();
+        UpdatingGrid = false;
+    }
+
+    void openDialogStartsAtTheFileInUse()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        OpenFileScript files;
+        w->Action_GVQDateiOpen->trigger();
+        QCOMPARE(files.requests.size(), 1);
+        QCOMPARE(files.requests[0].folder, JQVDat.SVPath);
+        QVERIFY(files.requests[0].fileName.isEmpty());
+        QCOMPARE(files.requests[0].filter, QStringLiteral("Notenmodul-Dateien (*.gvq *.GVQ *.gvz *.GVZ);;"
+                                                          "unkomprimierte Notenmodul-Dateien (*.gvq *.GVQ);;"
+                                                          "komprimierte Notenmodul-Dateien (*.gvz *.GVZ)"));
+
+        QDir().mkpath(path("sub"));
+        const QString fn = gradeFile(path("sub/a.gvq"), "A");
+        openByDialog(*w, fn);
+        QCOMPARE(marker(*w), QStringLiteral("A"));
+        files.answers << QString() << path("fehlt.gvq");
+        w->Action_GVQDateiOpen->trigger(); // cancelled
+        w->Action_GVQDateiOpen->trigger(); // a name that is no file
+        QCOMPARE(files.requests.size(), 3);
+        QCOMPARE(files.requests[1].folder, path("sub"));
+        QCOMPARE(files.requests[1].fileName, fn);
+        // Neither did anything: the file is open and shown as before.
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("A"));
+        QVERIFY(msgs.shown().isEmpty());
+        closeQuietly(w);
+    }
+
+    void packedFileOpensAndClosesUnderItsName()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        const QString plain = gradeFile(path("a.gvq"), "A");
+        const QString zip = packedFile("NOTEN.GVZ", "P");
+        openByDialog(*w, plain);
+        openByDialog(*w, zip, {{kZipPw, true}});
+        QCOMPARE(marker(*w), QStringLiteral("P"));
+        QCOMPARE(JQVDat.NotenDateiFN, path("NOTEN.gvq"));
+        QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+        QCOMPARE(gradeFilesOnDisk(), (QStringList{"NOTEN.gvq", "a.gvq"}));
+
+        w->Action_GVQDateiClose->trigger();
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QVERIFY(pupils(*w).isEmpty());
+        QCOMPARE(w->asgLeistungsdaten->rowCount(), 2);
+        QCOMPARE(JQVDat.NotenDateiFN, path("NOTEN.gvq"));
+        QCOMPARE(gradeFilesOnDisk(), (QStringList{"NOTEN.GVZ", "a.gvq"}));
+        QVERIFY(JQVDat.GVQFileModus.ZWPara.PW.isEmpty());
+        QVERIFY(msgs.shown().isEmpty());
+        closeQuietly(w);
+    }
+
+    void armouredFileIsRefused()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        openByDialog(*w, packedFile("x.gvz", "P"), {{kZipPw, true}});
+        writeFile(path("admin.gvq"), "-----BEGIN PGP MESSAGE-----\r\nVersion: JQV-Admin\r\n\r\nhQEMA\r\n");
+        openByDialog(*w, path("admin.gvq"));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Keine GVQ-Notenmodul-Datei!"));
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        // The open file stays open and unpacked.
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("P"));
+        QCOMPARE(gradeFilesOnDisk(), (QStringList{"admin.gvq", "x.gvq"}));
+        closeQuietly(w);
+    }
+
+    void secondFileRepacksTheFirst_data()
+    {
+        QTest::addColumn<bool>("secondPasswordGiven");
+        QTest::newRow("second opens") << true;
+        QTest::newRow("second's password cancelled") << false;
+    }
+    void secondFileRepacksTheFirst()
+    {
+        QFETCH(bool, secondPasswordGiven);
+        ScriptedMessages msgs;
+        auto w = start();
+        openByDialog(*w, packedFile("x.gvz", "X"), {{kZipPw, true}});
+        const QString y = packedFile("y.gvz", "Y");
+        openByDialog(*w, y, {{kZipPw, secondPasswordGiven}});
+        QCOMPARE(marker(*w), secondPasswordGiven ? QStringLiteral("Y") : QString());
+        QCOMPARE(JQVDat.IsOpenDBGVQ, secondPasswordGiven);
+        const QStringList expected{"x.gvz", secondPasswordGiven ? "y.gvq" : "y.gvz"};
+        QCOMPARE(gradeFilesOnDisk(), expected);
+        QVERIFY(msgs.shown().isEmpty());
+        closeQuietly(w);
+        QCOMPARE(gradeFilesOnDisk(), (QStringList{"x.gvz", "y.gvz"}));
+    }
+
+    void choosingTheUnpackedFileReopensItsArchive()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        openByDialog(*w, packedFile("x.gvz", "X"), {{kZipPw, true}});
+        OpenFileScript files;
+        files.answers << path("x.gvq");
+        PasswortEingabeScript pw({{kZipPw, true}});
+        w->Action_GVQDateiOpen->trigger();
+        QCOMPARE(files.requests[0].fileName, path("x.gvq"));
+        QCOMPARE(pw.Asked, QStringList{kArchivePrompt});
+        QVERIFY(msgs.shown().isEmpty());
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("X"));
+        QCOMPARE(JQVDat.GVQFileModus.FN, path("x.gvz"));
+        QVERIFY(JQVDat.GVQFileModus.Crypted);
+        closeQuietly(w);
+    }
+
+    void reloadKeepsThePackedFileUnpacked()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        openByDialog(*w, packedFile("x.gvz", "X", fixtures::kLoginHash),
+                     {{kZipPw, true}, {fixtures::kLoginPassword, true}});
+        PasswortEingabeScript pw({{fixtures::kLoginPassword, true}});
+        w->Action_LDEdit->trigger();
+        // Only the login is asked again; the archive is neither written nor unpacked.
+        QCOMPARE(pw.Asked, QStringList{kLoginPrompt});
+        QVERIFY(msgs.shown().isEmpty());
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("X"));
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvq"});
+        QCOMPARE(JQVDat.GVQFileModus.ZWPara.PW, kZipPw);
+
+        // A failed login of the reload ends the work with the file: it goes back into its archive.
+        PasswortEingabeScript wrong({{"falsch", true}});
+        w->Action_LDEdit->trigger();
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
+        closeQuietly(w);
+    }
+
+    void backup_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("packed");
+        QTest::addColumn<QString>("backup");
+        QTest::newRow("plain") << "Klasse7a.gvq" << false << "Klasse7a_S_2018_11_09-07_05_03.jqvs";
+        QTest::newRow("cut at the first full stop")
+            << "Noten.2019.gvq" << false << "Noten_S_2018_11_09-07_05_03.jqvs";
+        QTest::newRow("packed") << "x.gvz" << true << "x_S_2018_11_09-07_05_03.jqvs";
+    }
+    void backup()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, packed);
+        QFETCH(QString, backup);
+        ScriptedMessages msgs;
+        auto w = start();
+        const QString fn = packed ? packedFile(name, "B") : gradeFile(path(name), "B");
+        openByDialog(*w, fn,
+                     packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}}
+                            : QList<PasswortEingabeScript::Answer>{});
+        const QString db = JQVDat.NotenDateiFN;
+        const QByteArray bytes = readFile(db);
+
+        PasswortEingabeScript none({});
+        w->Action_NotendateiStore->trigger();
+        QCOMPARE(none.Asked.size(), 0);
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Die Notendatei wurde gesichert!"));
+        QCOMPARE(msgs.last().Kind, MsgKind::Information);
+        // The database itself was copied, also of a packed file, and it is connected again.
+        QCOMPARE(readFile(path(backup)), bytes);
+        QCOMPARE(protocol().last(),
+                 "Sicherung erstellen: Die Notendatei '" + db + "' wurde gesichert nach: " + path(backup));
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("B"));
+        QVERIFY(m_dm->conGVQ.isOpen());
+        QCOMPARE(m_dm->conGVQ.fileName(), db);
+        if (packed)
+            QVERIFY(!QFile::exists(path(name)));
+        closeQuietly(w);
+        if (packed)
+            QVERIFY(QFile::exists(path(name)));
+    }
+
+    void backupWithoutAFile()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        w->Action_NotendateiStore->trigger();
+        QCOMPARE(msgs.shown().size(), 2);
+        QCOMPARE(msgs.shown()[0].Instruction,
+                 QStringLiteral("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
+        QCOMPARE(msgs.shown()[1].Instruction, QStringLiteral("GVQ-Datenbank '' nicht gefunden!"));
+        QVERIFY(protocol().contains("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        closeQuietly(w);
+    }
+
+    void failedReconnectAfterBackupEmptiesTheGrid()
+    {
+        auto w = start();
+        const QString fn = gradeFile(path("a.gvq"), "A");
+        {
+            ScriptedMessages quiet;
+            openByDialog(*w, fn);
+        }
+        QCOMPARE(pupils(*w).size(), 2);
+        // Another program takes the file while it is closed for the copy.
+        db::Connection other;
+        QStringList shown;
+        const MessageHandler previous = SetMessageHandler([&](const ShownMessage &m) {
+            shown << m.Instruction;
+            if (!other.isOpen())
+                other.open(fn, QString::fromUtf8(buildsecrets::DbPassword));
+            return MsgResult::OK;
+        });
+        w->Action_NotendateiStore->trigger();
+        SetMessageHandler(previous);
+        QVERIFY(other.isOpen());
+        QCOMPARE(shown.first(), QStringLiteral("Die Notendatei wurde gesichert!"));
+        QVERIFY(shown.last().startsWith("Die GVQ-Datenbank"));
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QVERIFY(pupils(*w).isEmpty());
+        QVERIFY(JQVDat.lstLeistungen.isEmpty());
+        other.close();
+        closeQuietly(w);
+    }
+
+    void restoreWithoutBackups()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        writeFile(path("a_S_.txt"), "keine Sicherung");
+        w->Action_NotendateiRestore->trigger();
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Keine Sicherungsdateien gefunden!"));
+        QCOMPARE(msgs.last().Kind, MsgKind::Information);
+        closeQuietly(w);
+    }
+
+    void restoreReplacesTheFile_data()
+    {
+        QTest::addColumn<bool>("packed");
+        QTest::addColumn<int>("answer");
+        QTest::newRow("plain, Yes") << false << MsgResult::Yes;
+        QTest::newRow("plain, No") << false << MsgResult::No;
+        QTest::newRow("packed, Yes") << true << MsgResult::Yes;
+    }
+    void restoreReplacesTheFile()
+    {
+        QFETCH(bool, packed);
+        QFETCH(int, answer);
+        ScriptedMessages msgs;
+        auto w = start();
+        // Backups in a folder order that is not their name order, and one whose stamp is short.
+        gradeFile(path("neu_S_2024_03_05-06_07_08.jqvs"), "NEU", fixtures::kLoginHash);
+        gradeFile(path("alt_S_2020_01_02-03_04_05.jqvs"), "ALT", fixtures::kLoginHash);
+        writeFile(path("kurz_S_2021.jqvs"), "kurz");
+        const QString fn = packed ? packedFile("x.gvz", "X", fixtures::kLoginHash)
+                                  : gradeFile(path("x.gvq"), "X", fixtures::kLoginHash);
+        openByDialog(
+            *w, fn,
+            packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}, {fixtures::kLoginPassword, true}}
+                   : QList<PasswortEingabeScript::Answer>{{fixtures::kLoginPassword, true}});
+        const QByteArray before = readFile(path("x.gvq"));
+
+        AuswahlScript choice({{AuswahlScript::Uebernehmen, {"neu"}}});
+        PasswortEingabeScript login({{fixtures::kLoginPassword, true}});
+        msgs.answer(answer);
+        w->Action_NotendateiRestore->trigger();
+
+        QCOMPARE(choice.Asked.size(), 1);
+        QCOMPARE(choice.Asked[0].Caption, QStringLiteral("Sicherungsdatei wählen"));
+        QCOMPARE(choice.Asked[0].Titles, (QStringList{"Datei", "Datum", "Uhrzeit"}));
+        QCOMPARE(choice.Asked[0].Entries,
+                 (QStringList{"alt" + ListSep + "02.01.2020" + ListSep + "03:04:05",
+                              "kurz" + ListSep + "s.jq.2021" + ListSep + "::",
+                              "neu" + ListSep + "05.03.2024" + ListSep + "06:07:08"}));
+        QCOMPARE(
+            msgs.shown()[0].Instruction,
+            QStringLiteral("Soll die Notendatei\rdurch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\r"
+                           "ersetzt werden?"));
+        if (answer != MsgResult::Yes) {
+            QCOMPARE(msgs.shown().size(), 1);
+            QCOMPARE(readFile(path("x.gvq")), before);
+            QVERIFY(JQVDat.IsOpenDBGVQ);
+            QCOMPARE(login.Asked.size(), 0);
+            closeQuietly(w);
+            return;
+        }
+        QCOMPARE(msgs.shown().size(), 2);
+        QCOMPARE(
+            msgs.last().Instruction,
+            QStringLiteral(
+                "Die Notendatei\rwurde durch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\rersetzt."));
+        QCOMPARE(protocol().last(), "Sicherung einlesen: Die Notendatei: " + path("x.gvq") +
+                                        " wurde ersetzt durch: " + path("neu_S_2024_03_05-06_07_08.jqvs"));
+        // Loaded again, login included, from the backup's data.
+        QCOMPARE(login.Asked, QStringList{kLoginPrompt});
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("NEU"));
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvq"});
+
+        w->Action_GVQDateiClose->trigger();
+        if (packed) {
+            // The archive now holds the restored data: unzip and mdb-export see it.
+            QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
+            const testsupport::ZipToolRun u = testsupport::zipTool(
+                {"unzip", path("x.gvz"), QString::fromLatin1(archive::passwordBytes(kZipPw).toHex()),
+                 path("out")});
+            QVERIFY2(u.exitCode == 0, u.output.constData());
+            const QByteArray csv = mdbExport(path("out/x.gvq"));
+            QVERIFY2(csv.contains("Abel, NEU") && csv.contains("Zett, NEU") && !csv.contains(", X"),
+                     csv.constData());
+        } else {
+            QVERIFY(mdbExport(path("x.gvq")).contains("Zett, NEU"));
+        }
+        closeQuietly(w);
+    }
+
+    void restoreRefusesUnreadableBackups_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("zero bytes") << "zero";
+        QTest::newRow("truncated") << "truncated";
+        QTest::newRow("not a database") << "text";
+        QTest::newRow("other database password") << "password";
+    }
+    void restoreRefusesUnreadableBackups()
+    {
+        QFETCH(QString, kind);
+        ScriptedMessages msgs;
+        auto w = start();
+        const QString backup = path("b_S_2024_03_05-06_07_08.jqvs");
+        gradeFile(backup, "NEU");
+        const QByteArray good = readFile(backup);
+        if (kind == "zero")
+            writeFile(backup, QByteArray());
+        else if (kind == "truncated")
+            writeFile(backup, good.left(good.size() - 4096));
+        else if (kind == "text")
+            writeFile(backup, "Klasse;Name;Fach;Note\r\n5a;Abel;M;2\r\n");
+        else {
+            QFile::remove(backup);
+            fixtures::GradeFile f;
+            f.write(backup, QStringLiteral("anderes"));
+        }
+        const QString fn = gradeFile(path("x.gvq"), "X");
+        openByDialog(*w, fn);
+        const QByteArray before = readFile(fn);
+
+        AuswahlScript choice({{AuswahlScript::Uebernehmen, {"b"}}});
+        msgs.answer(MsgResult::Yes);
+        w->Action_NotendateiRestore->trigger();
+        QCOMPARE(msgs.shown().size(), 2);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden."));
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        QCOMPARE(readFile(fn), before);
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), QStringLiteral("X"));
+        closeQuietly(w);
+    }
+
+    void restoreDropsTheOldFilesJournal()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        const QString backup = path("b_S_2024_03_05-06_07_08.jqvs");
+        gradeFile(backup, "NEU");
+        const QString fn = gradeFile(path("x.gvq"), "X");
+        openByDialog(*w, fn);
+
+        // While the file is closed for the copy, a complete journal of its old pages appears
+        // beside it: rolled back, it would turn the restored file into the old one again.
+        const MessageHandler previous = SetMessageHandler([&](const ShownMessage &m) {
+            if (m.Instruction.startsWith("Soll die Notendatei")) {
+                const QByteArray old = readFile(fn);
+                std::vector<jet::Journal::SavedPage> pages;
+                for (qsizetype at = 0; at + 4096 <= old.size(); at += 4096)
+                    pages.push_back({std::uint32_t(at / 4096),
+                                     reinterpret_cast<const std::uint8_t *>(old.constData() + at)});
+                jet::Journal::write(QFile::encodeName(fn).toStdString(), std::uint64_t(old.size()), pages);
+                return MsgResult::Yes;
+            }
+            return MsgResult::OK;
+        });
+        AuswahlScript choice({{AuswahlScript::Uebernehmen, {"b"}}});
+        w->Action_NotendateiRestore->trigger();
+        SetMessageHandler(previous);
+        QVERIFY(!QFile::exists(db::journalFileName(fn)));
+        QCOMPARE(marker(*w), QStringLiteral("NEU"));
+        closeQuietly(w);
+        QCOMPARE(readFile(fn), readFile(backup));
+    }
+};
+
+QTEST_MAIN(TestMainFile)
+#include "tst_mainfile.moc"
