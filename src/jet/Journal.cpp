@@ -249,10 +249,16 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
             throw Error(sysError("Cannot restore the length of", databasePath));
         syncFd(databaseFd, databasePath);
     }
+    remove(databasePath);
+    return true;
+}
+
+void Journal::remove(const std::string &databasePath)
+{
+    const std::string path = pathFor(databasePath);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
         throw Error(sysError("Cannot remove the journal", path));
     syncParentDirectory(path);
-    return true;
 }
 
 bool Journal::recover(const std::string &databasePath)

@@ -55,6 +55,10 @@ public:
     static void write(const std::string &databasePath, std::uint64_t originalSize,
                       const std::vector<SavedPage> &pages);
 
+    // Removes the journal beside a database that no writer holds (a copy put in its place makes
+    // it meaningless) and syncs the folder.
+    static void remove(const std::string &databasePath);
+
     // Rolls back an interrupted commit on the open, writable and locked file descriptor of the
     // database (invariant 6). Returns true when a journal was found.
     static bool recover(const std::string &databasePath, int databaseFd);
