@@ -158,52 +158,52 @@ std::vector<std::uint8_t> WriterTable::encode(const WTable &t)
         put32(p + 8, ri.block1Third);
     }
     for (const auto &c : t.columns) {
-        std::uint8_t *p = grow(25);
-        p[0] = c.type;
+        std::uint8_t *p = grow(tdef::ColumnSize);
+        p[columnblock::Type] = c.type;
         put32(p + 1, kTdefMagic);
-        put16(p + 5, c.number);
-        put16(p + 7, c.fixed() ? 0 : c.varIndex);
-        put16(p + 9, c.number);
+        put16(p + columnblock::Number, c.number);
+        put16(p + columnblock::VarIndex, c.fixed() ? 0 : c.varIndex);
+        put16(p + columnblock::RowIndex, c.number);
         if (c.type == coltype::Numeric) {
-            p[11] = c.precision;
-            p[12] = c.scale;
+            p[columnblock::Precision] = c.precision;
+            p[columnblock::Scale] = c.scale;
         } else {
-            put16(p + 11, c.sortOrder);
-            p[14] = c.sortVersion;
+            put16(p + columnblock::SortOrder, c.sortOrder);
+            p[columnblock::SortVersion] = c.sortVersion;
         }
-        p[15] = c.flags;
-        p[16] = c.extFlags;
-        put16(p + 21, c.fixed() ? c.fixedOffset : 0);
-        put16(p + 23, c.length);
+        p[columnblock::Flags] = c.flags;
+        p[columnblock::ExtFlags] = c.extFlags;
+        put16(p + columnblock::FixedOffset, c.fixed() ? c.fixedOffset : 0);
+        put16(p + columnblock::Length, c.length);
     }
     for (const auto &c : t.columns)
         putName(b, c.name);
     for (const auto &ri : t.realIndexes) {
-        std::uint8_t *p = grow(52);
+        std::uint8_t *p = grow(tdef::RealIndexSize);
         put32(p, kIndexMagic);
-        for (std::size_t k = 0; k < 10; ++k) {
+        for (std::size_t k = 0; k < indexblock::MaxColumns; ++k) {
             if (k < ri.columns.size()) {
-                put16(p + 4 + 3 * k, ri.columns[k].column);
-                p[6 + 3 * k] = ri.columns[k].ascending ? 0x01 : 0x00;
+                put16(p + indexblock::Columns + indexblock::ColumnStride * k, ri.columns[k].column);
+                p[indexblock::Columns + indexblock::ColumnStride * k + 2] = ri.columns[k].ascending ? 0x01 : 0x00;
             } else {
-                put16(p + 4 + 3 * k, 0xFFFF);
+                put16(p + indexblock::Columns + indexblock::ColumnStride * k, 0xFFFF);
             }
         }
-        put32(p + 34, ri.mapRef);
-        put32(p + 38, ri.rootPage);
-        p[46] = ri.flags;
+        put32(p + indexblock::UsageMap, ri.mapRef);
+        put32(p + indexblock::RootPage, ri.rootPage);
+        p[indexblock::Flags] = ri.flags;
     }
     for (const auto &li : t.logicalIndexes) {
-        std::uint8_t *p = grow(28);
+        std::uint8_t *p = grow(tdef::LogicalIndexSize);
         put32(p, kTdefMagic);
-        put32(p + 4, li.number);
-        put32(p + 8, li.realIndex);
-        p[12] = li.relatedTableType;
-        put32(p + 13, std::uint32_t(li.relatedIndex));
-        put32(p + 17, li.relatedTable);
-        p[21] = li.cascadeUpdates;
-        p[22] = li.cascadeDeletes;
-        p[23] = li.type;
+        put32(p + logicalblock::Number, li.number);
+        put32(p + logicalblock::RealIndex, li.realIndex);
+        p[logicalblock::RelatedTableType] = li.relatedTableType;
+        put32(p + logicalblock::RelatedIndex, std::uint32_t(li.relatedIndex));
+        put32(p + logicalblock::RelatedTable, li.relatedTable);
+        p[logicalblock::CascadeUpdate] = li.cascadeUpdates;
+        p[logicalblock::CascadeDelete] = li.cascadeDeletes;
+        p[logicalblock::Kind] = li.type;
     }
     for (const auto &li : t.logicalIndexes)
         putName(b, li.name);
