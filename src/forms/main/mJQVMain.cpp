@@ -63,6 +63,8 @@ TFJQV::TFJQV(const QStringList &Params, QWidget *Parent) : QMainWindow(Parent), 
     layout->addWidget(pcJQV, 1);
     setCentralWidget(central);
 
+    ConnectEditing();
+
     // The window sees every key before the focused control does.
     qApp->installEventFilter(this);
     FormCreate();

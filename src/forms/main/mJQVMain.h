@@ -92,6 +92,44 @@ public:
     // Whether the teacher may change the cell of real row RRI and real column RCI. The grade
     // keypad enters grades only through it.
     bool CanEditCell(int RRI, int RCI);
+    // Validates, normalises and saves an entry for real column ACol of displayed row ARow.
+    // Value becomes the text the cell is to show; Valid tells whether the entry was taken
+    // (the caller writes Value into the cell only then). The cell editor calls it when an
+    // edit ends, the grade keypad calls it directly. Does nothing while no grade file is
+    // loaded.
+    void asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bool &Valid);
+    // Whether a grade or points value is allowed for the row; an allowed Value becomes the
+    // key of the list it was found in.
+    bool IsValidNote(QString &Value, int RRI);
+    bool IsValidPunkte(QString &Value, int RRI);
+    // The teacher's choice of a grade or points value for the row from the selection list;
+    // the chosen key, empty when cancelled or when the row's year group offers none.
+    QString SelectNote(int RRI, const QString &Current);
+    QString SelectPunkte(int RRI, const QString &Current);
+    void SetInvalidEntry(const QString &Title, const QString &Text);
+
+    // --- saving and deleting values ------------------------------------------------------
+    // Write one field of the row's grade row (or of the partial grade of column RCI) at once
+    // and log the change; the grid cells that show the field and its coupled field change
+    // only after the row is posted. True when the value is stored or was stored already.
+    bool SaveLeistung(const QString &FieldName, const QString &Value, int RRI);
+    bool SaveTeilLeistung(const QString &FieldName, const QString &Value, int RCI, int RRI);
+    // "Schüler: <class> <name>, Fach: <subject>[, Kurs: <course>]: "
+    QString GetSchuelerInfo(int RRI, bool MitFach, bool MitKurs) const;
+    void SetFachBemerkung(int RRI, const QString &Text);
+    void SetKompetenzen(int RRI, const QStringList &List);
+    void SetTLBemerkung(int RCI, int RRI, const QString &Text);
+    // Each asks its deletion question first (when the settings say so).
+    void DeleteNote(int RRI);
+    void DeleteFehlstunden(int RRI);
+    void DeleteuFehlstunden(int RRI);
+    void DeleteMahnung(int RRI);
+    void DeleteTLBemerkung(int RCI, int RRI);
+    // "Filter -": removes the filter condition of the current column or, when it has none,
+    // deletes the current cell's value.
+    void Action_LDFilterSubExecute();
+    // "Kopieren": the current row's grade to every other row shown.
+    void Action_NoteCopyExecute();
 
     // The ribbon button of an action, null when the ribbon has none.
     QToolButton *RibbonButton(QAction *Action) const;
@@ -113,6 +151,8 @@ protected:
 
 private:
     friend class TestMainWindow;
+    friend class TestMainEdit;
+    friend class TestEditInterop;
     friend class TestFoerderMassnahmen;
 
     void FormCreate();
@@ -148,6 +188,17 @@ private:
     void HideLDColumn(int Col, bool Hide);
     void Action_LDEditExecute();
     void EndLoad();
+
+    // Editing the grade grid: the hooks of the cell editor, the window's keys, the selection
+    // by Insert and the deleting branch of "Filter -".
+    void ConnectEditing();
+    void asgLeistungsdatenEditChange(int ACol, int ARow, const QString &Value);
+    bool FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift);
+    void SelectCellValue(int RRI, int RCI);
+    void DeleteCellValue(int RRI, int RCI);
+    bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    bool IsValidGrade(QString &Value, int RRI, bool Punkte);
+    void AutoSizeLeistungsdaten();
 
     // Side dialogs opened from the ribbon.
     void Action_FoerdermassnahmenEditExecute();
@@ -187,7 +238,7 @@ private:
     bool ColumnMoved = false;
     QString NSE_V1;
     QString NSE_V2;
-    int NSE_RRI = 0;
+    int NSE_RRI = -1;
     QString sFilter;
     QString sColStates;
     bool NeuInst = false;

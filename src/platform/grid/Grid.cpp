@@ -1096,6 +1096,17 @@ bool Grid::isEditing() const
     return m_view->editing();
 }
 
+bool Grid::commitEdit()
+{
+    if (!isEditing())
+        return true;
+    bool taken = false;
+    const QMetaObject::Connection c = connect(this, &Grid::cellEdited, this, [&taken] { taken = true; });
+    m_view->finishEdit();
+    disconnect(c);
+    return taken;
+}
+
 QWidget *Grid::editor() const
 {
     const QModelIndex index = m_view->currentIndex();

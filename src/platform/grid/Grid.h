@@ -159,6 +159,9 @@ public:
     bool canEdit(int column, int row) const;
     bool editCell(int column, int row); // opens the editor, caret after the text
     bool isEditing() const;
+    // Ends the running edit as leaving the cell does; true when the entry was taken or no edit
+    // was running, false when the validation refused it (the cell keeps its old text).
+    bool commitEdit();
     QWidget *editor() const;
     QString editOldValue() const { return m_editOld; }
     void setInvalidEntry(const QString &title, const QString &text);
