@@ -6,7 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBarSeries>
+#include <QStackedBarSeries>
 #include <QChart>
 #include <QChartView>
 #include <QGroupBox>
@@ -54,6 +54,10 @@ TFJQV::TFJQV(const QStringList &Params, QWidget *Parent) : QMainWindow(Parent), 
     BuildRibbon();
     BuildTab();
     BuildStatusBar();
+    ConnectLeistungsdatenDisplay();
+    ConnectLerngruppen();
+    ConnectLeistungsdatenFilter();
+    InitLeistungsgruppenGrid();
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -160,10 +164,7 @@ void TFJQV::BuildActions()
     connect(Action_Close, &QAction::triggered, this, &TFJQV::Action_CloseExecute);
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
-    connect(Action_LDFilterDel, &QAction::triggered, this, [this] {
-        if (LD_Gelesen)
-            ClearLDFilter();
-    });
+    connect(Action_LDImport, &QAction::triggered, this, &TFJQV::Action_LDImportExecute);
 }
 
 void TFJQV::BuildRibbon()
@@ -276,6 +277,7 @@ void TFJQV::BuildTab()
     connect(asgLeistungsdaten, &grid::Grid::cellClicked, this, [this] { asgLeistungsdatenClick(); });
     sgFachKompetenzen = new grid::Grid;
     sgFachKompetenzen->setObjectName(QStringLiteral("sgFachKompetenzen"));
+    InitFachKompetenzen();
     sgASVBem = new grid::Grid;
     sgASVBem->setObjectName(QStringLiteral("sgASVBem"));
     sgASVBem->setGridHint(QStringLiteral("Bemerkungen zum Arbeits- und Sozialverhalten"));
@@ -318,7 +320,7 @@ void TFJQV::BuildTab()
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("Notenverteilung"));
     chart->legend()->hide();
-    Series1 = new QBarSeries;
+    Series1 = new QStackedBarSeries;
     Series1->setName(QStringLiteral("Series1"));
     chart->addSeries(Series1);
     ChartLDVerteilung = new QChartView(chart);

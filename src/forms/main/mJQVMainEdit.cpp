@@ -472,18 +472,25 @@ bool TFJQV::FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift)
     const tSpalten &S = JQVDat.Spalten;
 
     if (IsFBCol(C) && !JQVDat.KompSpalteAnzeigen) {
-        // The subject-remark editor and its Delete command are the remark editing's; the key
-        // is this column's all the same.
+        if (del)
+            DeleteFachBemerkung(R);
+        else
+            EditFachBemerkung(R);
         return true;
     }
     if ((C == S.KF || IsKompCol(C)) && S.KF >= 0 && G.cell(S.KF, R) == QLatin1String("J") &&
         JQVDat.KompSpalteAnzeigen) {
-        // The competence dialog and its Delete command are the remark editing's as well.
+        if (del)
+            DeleteKompetenzen(R);
+        else
+            EditKompetenzen(R);
         return true;
     }
     if (IsTLBCol(C) && CanEditCell(R, C)) {
         if (del)
             DeleteTLBemerkung(C, R);
+        else
+            EditTLBemerkung(C, R);
         return true;
     }
     if (ins) {
@@ -497,7 +504,7 @@ bool TFJQV::FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift)
     return false;
 }
 
-void TFJQV::SelectCellValue(int RRI, int RCI)
+void TFJQV::SelectCellValue(int RRI, int RCI, bool RemoveBalloon)
 {
     if (!CanEditCell(RRI, RCI))
         return;
@@ -513,7 +520,8 @@ void TFJQV::SelectCellValue(int RRI, int RCI)
         saved = SaveLeistung(punkte ? QStringLiteral("Punkte") : QStringLiteral("NotenKrz"), S, RRI);
         if (saved)
             G.setCell(RCI, RRI, S);
-        G.hideBalloon();
+        if (RemoveBalloon)
+            G.hideBalloon();
         if (saved)
             UpdateNotenverteilung(true);
     } else if (IsZuwCol(RCI)) {
@@ -522,14 +530,16 @@ void TFJQV::SelectCellValue(int RRI, int RCI)
             return;
         if (SaveLeistung(QStringLiteral("Zuweisung"), S, RRI))
             G.setCell(RCI, RRI, S);
-        G.hideBalloon();
+        if (RemoveBalloon)
+            G.hideBalloon();
     } else if (IsTLNCol(RCI)) {
         S = SelectNote(RRI, current);
         if (S.isEmpty())
             return;
         if (SaveTeilLeistung(QStringLiteral("NotenKrz"), S, RCI, RRI))
             G.setCell(RCI, RRI, S);
-        G.hideBalloon();
+        if (RemoveBalloon)
+            G.hideBalloon();
     }
 }
 
@@ -716,11 +726,13 @@ void TFJQV::DeleteCellValue(int RRI, int RCI)
 
 void TFJQV::Action_LDFilterSubExecute()
 {
+    if (!LD_Gelesen)
+        return;
     const grid::Grid &G = *asgLeistungsdaten;
     const int C = G.currentColumn();
     const int R = G.currentRow();
     // A column with a filter condition gives it up; only a column without one deletes.
-    if (C >= 0 && G.hasFilter(C))
+    if (RemoveLDFilterCondition(C))
         return;
     DeleteCellValue(R, C);
 }

@@ -31,12 +31,6 @@
 
 namespace {
 
-QColor colorOf(int c)
-{
-    // Stored colours are $00BBGGRR: red in the lowest byte.
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 // Gives pane Index of a two- or three-pane splitter the size Size; the first pane, which
 // stretches with the window, takes what is left.
 void setPaneSize(QSplitter *S, int Index, int Size)
@@ -154,8 +148,8 @@ void TFJQV::WMStartUp()
         f.setFamily(JQVDat.BildschirmFont);
         setFont(f);
     }
-    asgLeistungsdaten->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
-    asgLeistungsgruppen->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsdaten->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsgruppen->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
 
     // 22-24: ready; open the grade file; zoom.
     SetActionsEnabled(true);
@@ -318,6 +312,10 @@ bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
     case QEvent::MouseButtonDblClick:
         if (Watched == gbLerngruppenFilter || Watched == alLDFilter->viewport()) {
             Action_LDFilterDel->trigger();
+            return true;
+        }
+        if (Watched == ChartLDVerteilung->viewport()) {
+            UpdateNotenverteilung(true);
             return true;
         }
         break;

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QFrame>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -19,6 +21,30 @@
 #include <set>
 
 namespace grid {
+
+namespace {
+
+// Keeps a flag set while a mouse button is down on a header, so a width change then is the
+// teacher's drag and not the program's sizing.
+class HeaderPressWatch : public QObject {
+public:
+    HeaderPressWatch(bool &flag, QObject *parent) : QObject(parent), m_flag(flag) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_flag = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_flag = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
 
 // Zoom steps and export writers count in points; a font given in pixels is turned into the
 // same size in points.
@@ -76,7 +102,18 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
             m_frozen->setColumnWidth(logical, size);
             placeFrozen();
         }
+        if (m_userSizing)
+            emit columnResized(logical, size);
     });
+    // A fixed column is sized on the frozen view's header; the main view follows it.
+    connect(m_frozenHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_userSizing && logical < fixedColumns() && m_header->sectionSize(logical) != size)
+            m_view->setColumnWidth(logical, size);
+    });
+    // Only a width the teacher drags is announced: a mouse button held on either header.
+    auto *sizing = new HeaderPressWatch(m_userSizing, this);
+    m_header->viewport()->installEventFilter(sizing);
+    m_frozenHeader->viewport()->installEventFilter(sizing);
     connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::syncFrozen);
@@ -170,8 +207,31 @@ void Grid::setFixedColumns(int count)
     m_view->viewport()->update();
 }
 
+void Grid::setColumnResizable(int column, bool resizable)
+{
+    if (resizable)
+        m_fixedWidths.remove(column);
+    else
+        m_fixedWidths.insert(column);
+    applyResizeModes();
+}
+
+void Grid::applyResizeModes()
+{
+    // The header forgets its section modes when the model is reset.
+    for (int c = 0; c < columnCount(); ++c) {
+        const auto mode = m_fixedWidths.contains(c) ? QHeaderView::Fixed : QHeaderView::Interactive;
+        if (m_header->sectionResizeMode(c) != mode)
+            m_header->setSectionResizeMode(c, mode);
+        if (m_frozenHeader->count() > c && m_frozenHeader->sectionResizeMode(c) != mode)
+            m_frozenHeader->setSectionResizeMode(c, mode);
+    }
+}
+
 void Grid::syncFrozen()
 {
+    if (!m_fixedWidths.isEmpty())
+        applyResizeModes();
     const int fixed = std::min(fixedColumns(), columnCount());
     if (fixed <= 0 || m_model->updating()) {
         m_frozen->hide();
@@ -766,6 +826,9 @@ void Grid::setSortKeys(const QList<SortKey> &keys)
 }
 void Grid::resort()
 {
+    // Rows that still stand as the last sort left them need no second sort.
+    if (m_model->sortedBy(m_sortKeys))
+        return;
     sort(m_sortKeys);
 }
 void Grid::setSortOnHeaderClick(bool on)
@@ -946,6 +1009,7 @@ void Grid::openFilterDropDown(int column)
 void Grid::setCellCallback(CellCallback callback)
 {
     m_callback = std::move(callback);
+    m_model->forgetMeasuredWidths();
     m_view->viewport()->update();
     m_header->viewport()->update();
 }
@@ -977,6 +1041,7 @@ QFont Grid::baseFontForZoom() const
 
 void Grid::applyZoomFont()
 {
+    m_model->forgetMeasuredWidths();
     const QFont f = baseFontForZoom();
     m_view->setFont(f);
     QFont hf = f;
@@ -1007,27 +1072,37 @@ void Grid::autoSizeColumn(int column, int padding)
     }
     const QFont viewFont = m_view->font();
     const QFontMetrics vfm(viewFont);
-    // Columns repeat their texts (grades, classes, subjects): each text is measured once.
+    // Columns repeat their texts (grades, classes, subjects): each text is measured once. A
+    // cell's width is kept until the cell changes, so fitting again after one edit or a filter
+    // change asks the cell callback only for the cells that changed.
     QHash<QString, int> measured;
     for (int s = 0; s < m_model->shownCount(); ++s) {
         const int row = m_model->realRowOfShown(s);
-        const CellLook l = look(column, row, Purpose::Screen);
-        int w = 0;
-        if (l.style.font == viewFont) {
-            auto it = measured.constFind(l.text);
-            if (it == measured.constEnd())
-                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
-            w = *it;
-        } else {
-            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+        int w = m_model->measuredWidth(column, row);
+        if (w < 0) {
+            const CellLook l = look(column, row, Purpose::Screen);
+            if (l.style.font == viewFont) {
+                auto it = measured.constFind(l.text);
+                if (it == measured.constEnd())
+                    it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
+                w = *it;
+            } else {
+                w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+            }
+            if (hasCheckBox(column, row))
+                w += 18;
+            m_model->setMeasuredWidth(column, row, w);
         }
-        if (hasCheckBox(column, row))
-            w += 18;
         width = std::max(width, w + 6);
     }
     m_view->setColumnWidth(column, width + padding);
     if (isColumnHidden(column))
         m_hiddenWidths[column] = width + padding;
+}
+
+void Grid::forgetMeasuredWidths()
+{
+    m_model->forgetMeasuredWidths();
 }
 
 void Grid::autoSizeColumns(int padding)
