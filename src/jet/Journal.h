@@ -37,6 +37,8 @@ namespace jet {
 //     journal back (saved pages written, length restored, database synced) and removes the
 //     journal file; a dead journal is just removed. Both happen only under the file's lock;
 //     a dead journal under a writer's lock is that writer's and is left alone.
+//     A commit whose journal cannot be written (step 2 fails) removes the journal file again;
+//     the database is untouched, and the next commit creates it anew.
 //  7. A commit that fails after the database may have been written (steps 3 and 4) leaves the
 //     journal live: the writer refuses every further change, and closing keeps the journal, so
 //     the next open rolls back or discards by the journal's state. A writer closed normally

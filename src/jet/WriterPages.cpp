@@ -144,7 +144,14 @@ void WriterFile::writeOut()
     // The first commit creates the journal (and syncs its folder entry); it then stays.
     if (!journal_)
         journal_ = std::make_unique<Journal>(path_);
-    journal_->save(std::uint64_t(committedCount_) * PageSize, saved);
+    try {
+        journal_->save(std::uint64_t(committedCount_) * PageSize, saved);
+    } catch (...) {
+        // Not a live journal, and the file is untouched: nothing of it may stay behind.
+        journal_->close(false);
+        journal_.reset();
+        throw;
+    }
     try {
         for (auto &[n, unused] : dirty_) {
             (void)unused;
