@@ -1,6 +1,7 @@
 #include "core/JQVGridUtils.h"
 
 #include "core/ctv.h"
+#include "shared/BaseUtils2Forms.h"
 
 QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
 {
@@ -8,9 +9,7 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    // Stored colours are $00BBGGRR: red in the lowest byte.
-    const int c = JQVDat.ZeilenwechselFarbe;
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+    return ColorFromTColor(JQVDat.ZeilenwechselFarbe);
 }
 
 void ClearUpdatingGrid()

@@ -190,6 +190,16 @@ QColor NoteColor(int Grade)
     }
 }
 
+QColor ColorFromTColor(int C)
+{
+    return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF);
+}
+
+int TColorFromColor(const QColor &C)
+{
+    return C.red() | (C.green() << 8) | (C.blue() << 16);
+}
+
 // The screen cursor is one setting, not a stack: any number of begins is undone by one end.
 void BeginWaitCursor()
 {

@@ -83,6 +83,10 @@ void SetAppDesign(ui::AppStyler &Styler, int Design);
 QString NoteWord(int Grade);
 QColor NoteColor(int Grade);
 
+// Colours are stored as $00BBGGRR: red in the lowest byte, then green, then blue.
+QColor ColorFromTColor(int C);
+int TColorFromColor(const QColor &C);
+
 void BeginWaitCursor();
 void EndWaitCursor();
 

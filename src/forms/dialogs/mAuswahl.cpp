@@ -5,6 +5,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
 #include "shared/BaseUtils2Export.h"
+#include "shared/BaseUtils2Floskeln.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Text.h"
 
@@ -581,4 +582,13 @@ bool SelectFromListEx(const QStringList &List, const QString &Caption, QString &
         Result += item + Separator;
     }
     return true;
+}
+
+int ChooseFromList(const QStringList &List, const QString &Caption, const QString &Preselect,
+                   const QString &SpaltenTitel)
+{
+    bool ok = false;
+    const int i = SelectFromList(List, Caption, Preselect, SpaltenTitel, false, -2, {}, {}, {}, {}, 0, 0, false)
+                      .toInt(&ok);
+    return ok ? i : -1;
 }

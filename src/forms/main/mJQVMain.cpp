@@ -63,6 +63,8 @@ TFJQV::TFJQV(const QStringList &Params, QWidget *Parent) : QMainWindow(Parent), 
     layout->addWidget(pcJQV, 1);
     setCentralWidget(central);
 
+    ConnectEditing();
+
     // The window sees every key before the focused control does.
     qApp->installEventFilter(this);
     FormCreate();
@@ -274,6 +276,7 @@ void TFJQV::BuildTab()
     connect(asgLeistungsdaten, &grid::Grid::cellClicked, this, [this] { asgLeistungsdatenClick(); });
     sgFachKompetenzen = new grid::Grid;
     sgFachKompetenzen->setObjectName(QStringLiteral("sgFachKompetenzen"));
+    InitFachKompetenzen();
     sgASVBem = new grid::Grid;
     sgASVBem->setObjectName(QStringLiteral("sgASVBem"));
     sgASVBem->setGridHint(QStringLiteral("Bemerkungen zum Arbeits- und Sozialverhalten"));

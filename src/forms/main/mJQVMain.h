@@ -92,6 +92,56 @@ public:
     // Whether the teacher may change the cell of real row RRI and real column RCI. The grade
     // keypad enters grades only through it.
     bool CanEditCell(int RRI, int RCI);
+    // Validates, normalises and saves an entry for real column ACol of displayed row ARow.
+    // Value becomes the text the cell is to show; Valid tells whether the entry was taken
+    // (the caller writes Value into the cell only then). The cell editor calls it when an
+    // edit ends, the grade keypad calls it directly. Does nothing while no grade file is
+    // loaded.
+    void asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bool &Valid);
+    // Whether a grade or points value is allowed for the row; an allowed Value becomes the
+    // key of the list it was found in.
+    bool IsValidNote(QString &Value, int RRI);
+    bool IsValidPunkte(QString &Value, int RRI);
+    // The teacher's choice of a grade or points value for the row from the selection list;
+    // the chosen key, empty when cancelled or when the row's year group offers none.
+    QString SelectNote(int RRI, const QString &Current);
+    QString SelectPunkte(int RRI, const QString &Current);
+    void SetInvalidEntry(const QString &Title, const QString &Text);
+
+    // --- saving and deleting values ------------------------------------------------------
+    // Write one field of the row's grade row (or of the partial grade of column RCI) at once
+    // and log the change; the grid cells that show the field and its coupled field change
+    // only after the row is posted. True when the value is stored or was stored already.
+    bool SaveLeistung(const QString &FieldName, const QString &Value, int RRI);
+    bool SaveTeilLeistung(const QString &FieldName, const QString &Value, int RCI, int RRI);
+    // "Schüler: <class> <name>, Fach: <subject>[, Kurs: <course>]: "
+    QString GetSchuelerInfo(int RRI, bool MitFach, bool MitKurs) const;
+    void SetFachBemerkung(int RRI, const QString &Text);
+    void SetKompetenzen(int RRI, const QStringList &List);
+    void SetTLBemerkung(int RCI, int RRI, const QString &Text);
+    // Each asks its deletion question first (when the settings say so).
+    void DeleteNote(int RRI);
+    void DeleteFehlstunden(int RRI);
+    void DeleteuFehlstunden(int RRI);
+    void DeleteMahnung(int RRI);
+    void DeleteTLBemerkung(int RCI, int RRI);
+    // "Filter -": removes the filter condition of the current column or, when it has none,
+    // deletes the current cell's value.
+    void Action_LDFilterSubExecute();
+    // "Kopieren": the current row's grade to every other row shown.
+    void Action_NoteCopyExecute();
+
+    // --- remarks and competences -----------------------------------------------------------
+    // The remark editor for the subject remark or the partial-grade remark of column RCI, the
+    // competence dialog for the row's competences; each stores what its dialog hands back.
+    void EditFachBemerkung(int RRI);
+    void DeleteFachBemerkung(int RRI);
+    void EditTLBemerkung(int RCI, int RRI);
+    void EditKompetenzen(int RRI);
+    void DeleteKompetenzen(int RRI);
+    // The row's stored competence lines or, while it has none, the catalogue lines of its
+    // subject and year group (5 to 10).
+    void GetKompetenzen(int RRI, QStringList &List) const;
 
     // The ribbon button of an action, null when the ribbon has none.
     QToolButton *RibbonButton(QAction *Action) const;
@@ -114,6 +164,8 @@ protected:
 private:
     friend class TestMainWindow;
     friend class TestFoerderMassnahmen;
+    friend class TestMainEdit;
+    friend class TestMainRemarks;
 
     void FormCreate();
     void BuildActions();
@@ -161,12 +213,24 @@ private:
     // Copies the grade file FN to a new time-stamped backup in the backup folder; True when the
     // copy succeeded.
     bool StoreNotendatei(const QString &FN, bool ShowMessages);
+    // Editing the grade grid: the hooks of the cell editor, the window's keys, the selection
+    // by Insert and the deleting branch of "Filter -".
+    void ConnectEditing();
+    void asgLeistungsdatenEditChange(int ACol, int ARow, const QString &Value);
+    bool FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift);
+    void SelectCellValue(int RRI, int RCI);
+    void DeleteCellValue(int RRI, int RCI);
+    bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    void AutoSizeLeistungsdaten();
 
     // The grid's click handling and what it drives.
     void asgLeistungsdatenClick();
     void asgLeistungsdatenColumnMoved();
     void ClearLDFilter();
     void ShowFachKompetenzen();
+    void InitFachKompetenzen();
+    void sgFachKompetenzenColumnSize(int ACol, int Width);
+    void sgFachKompetenzenDblClick();
     void UpdateNotenEingabeHilfe(int RRI);
     void CloseNotenEingabeHilfe();
     void UpdateNotenverteilung(bool AutoSize);
@@ -187,7 +251,7 @@ private:
     bool ColumnMoved = false;
     QString NSE_V1;
     QString NSE_V2;
-    int NSE_RRI = 0;
+    int NSE_RRI = -1;
     QString sFilter;
     QString sColStates;
     bool NeuInst = false;

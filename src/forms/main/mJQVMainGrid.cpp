@@ -538,15 +538,6 @@ void TFJQV::asgLeistungsdatenClick()
     UpdateNotenEingabeHilfe(asgLeistungsdaten->currentRow());
 }
 
-// Not built yet: the edit rules and the saving of a cell. Until they are, no cell opens for
-// editing, so no entry can look accepted without being written to the file.
-bool TFJQV::CanEditCell(int, int)
-{
-    return false;
-}
-
-// Not built yet: the competence grid under the grade grid follows the current row.
-void TFJQV::ShowFachKompetenzen() {}
 // Not built yet: the grade keypad.
 void TFJQV::UpdateNotenEingabeHilfe(int) {}
 void TFJQV::CloseNotenEingabeHilfe() {}

@@ -230,6 +230,9 @@ bool TFJQV::CanCloseProgram(QObject *, const QString &, const QString &Question)
                                 MsgKind::Information, MsgButton::YesNoCancel) != MsgResult::Yes)
         return false;
     if (asgLeistungsdaten->isEditing()) {
+        // The open entry is validated and saved first; a refused one keeps the window open.
+        if (!asgLeistungsdaten->commitEdit())
+            return false;
         ShowMsg(QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"), MsgKind::Information,
                 MsgButton::OK);
     }
@@ -299,7 +302,7 @@ bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
         auto *w = qobject_cast<QWidget *>(Watched);
         if (w && w->window() == this) {
             auto *k = static_cast<QKeyEvent *>(Event);
-            if (ZoomKey(k->key(), k->modifiers()))
+            if (FormKeyDown(Watched, k->key(), k->modifiers()))
                 return true;
         }
         break;

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QCollator>
 #include <QFrame>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrinter>
@@ -19,6 +21,30 @@
 #include <set>
 
 namespace grid {
+
+namespace {
+
+// Keeps a flag set while a mouse button is down on a header, so a width change then is the
+// teacher's drag and not the program's sizing.
+class HeaderPressWatch : public QObject {
+public:
+    HeaderPressWatch(bool &flag, QObject *parent) : QObject(parent), m_flag(flag) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_flag = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_flag = false;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
 
 // Zoom steps and export writers count in points; a font given in pixels is turned into the
 // same size in points.
@@ -76,7 +102,18 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
             m_frozen->setColumnWidth(logical, size);
             placeFrozen();
         }
+        if (m_userSizing)
+            emit columnResized(logical, size);
     });
+    // A fixed column is sized on the frozen view's header; the main view follows it.
+    connect(m_frozenHeader, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (m_userSizing && logical < fixedColumns() && m_header->sectionSize(logical) != size)
+            m_view->setColumnWidth(logical, size);
+    });
+    // Only a width the teacher drags is announced: a mouse button held on either header.
+    auto *sizing = new HeaderPressWatch(m_userSizing, this);
+    m_header->viewport()->installEventFilter(sizing);
+    m_frozenHeader->viewport()->installEventFilter(sizing);
     connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this,
             [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
     connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::syncFrozen);
@@ -170,8 +207,31 @@ void Grid::setFixedColumns(int count)
     m_view->viewport()->update();
 }
 
+void Grid::setColumnResizable(int column, bool resizable)
+{
+    if (resizable)
+        m_fixedWidths.remove(column);
+    else
+        m_fixedWidths.insert(column);
+    applyResizeModes();
+}
+
+void Grid::applyResizeModes()
+{
+    // The header forgets its section modes when the model is reset.
+    for (int c = 0; c < columnCount(); ++c) {
+        const auto mode = m_fixedWidths.contains(c) ? QHeaderView::Fixed : QHeaderView::Interactive;
+        if (m_header->sectionResizeMode(c) != mode)
+            m_header->setSectionResizeMode(c, mode);
+        if (m_frozenHeader->count() > c && m_frozenHeader->sectionResizeMode(c) != mode)
+            m_frozenHeader->setSectionResizeMode(c, mode);
+    }
+}
+
 void Grid::syncFrozen()
 {
+    if (!m_fixedWidths.isEmpty())
+        applyResizeModes();
     const int fixed = std::min(fixedColumns(), columnCount());
     if (fixed <= 0 || m_model->updating()) {
         m_frozen->hide();
@@ -1094,6 +1154,17 @@ bool Grid::editCell(int column, int row)
 bool Grid::isEditing() const
 {
     return m_view->editing();
+}
+
+bool Grid::commitEdit()
+{
+    if (!isEditing())
+        return true;
+    bool taken = false;
+    const QMetaObject::Connection c = connect(this, &Grid::cellEdited, this, [&taken] { taken = true; });
+    m_view->finishEdit();
+    disconnect(c);
+    return taken;
 }
 
 QWidget *Grid::editor() const

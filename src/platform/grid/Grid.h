@@ -4,6 +4,7 @@
 #include "platform/grid/GridTypes.h"
 
 #include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -74,6 +75,10 @@ public:
     QList<int> visibleColumns() const; // real columns in shown order
     void moveColumn(int column, int toVisual);
     void setColumnsMovable(bool movable);
+    // Whether the teacher may change the column's width by dragging its header edge; every
+    // column may unless told otherwise. The program sizes any column whatever this says.
+    void setColumnResizable(int column, bool resizable);
+    bool columnResizable(int column) const { return !m_fixedWidths.contains(column); }
     // "N#widths#order#visibility"; the order part lists the real column at each shown place.
     QString columnStates() const;
     // Refuses (false, nothing changed) a text that does not describe this grid's columns.
@@ -159,6 +164,9 @@ public:
     bool canEdit(int column, int row) const;
     bool editCell(int column, int row); // opens the editor, caret after the text
     bool isEditing() const;
+    // Ends the running edit as leaving the cell does; true when the entry was taken or no edit
+    // was running, false when the validation refused it (the cell keeps its old text).
+    bool commitEdit();
     QWidget *editor() const;
     QString editOldValue() const { return m_editOld; }
     void setInvalidEntry(const QString &title, const QString &text);
@@ -214,6 +222,7 @@ signals:
     void currentCellChanged(int column, int row, int oldColumn, int oldRow);
     void headerClicked(int column);
     void columnMoved(int column, int fromVisual, int toVisual);
+    void columnResized(int column, int width); // the teacher dragged a column's edge
     void rowMoved(int fromRow, int toRow);
     void checkBoxToggled(int column, int row, bool checked);
     void filterChanged();
@@ -238,6 +247,7 @@ private:
     QFont baseFontForZoom() const;
     QFont pointSized(const QFont &font) const;
     void applyFilterChange();
+    void applyResizeModes();
 
     GridModel *m_model;
     GridView *m_view;
@@ -254,6 +264,7 @@ private:
     QHash<int, SortKind> m_sortKinds;
     QHash<int, Qt::Alignment> m_alignments;
     QHash<int, int> m_hiddenWidths;
+    QSet<int> m_fixedWidths;
     QList<SortKey> m_sortKeys;
     CanEditHook m_canEdit;
     ValidateHook m_validate;
@@ -280,6 +291,7 @@ private:
     bool m_searchFixed = false;
     bool m_alwaysHighlight = false;
     bool m_movingSections = false;
+    bool m_userSizing = false; // a mouse button is down on a header
     std::unique_ptr<QPrinter> m_printer;
 };
 

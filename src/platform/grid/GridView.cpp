@@ -171,6 +171,17 @@ bool GridView::viewportEvent(QEvent *event)
     return QTableView::viewportEvent(event);
 }
 
+void GridView::finishEdit()
+{
+    if (!editing())
+        return;
+    QWidget *editor = m_grid->editor();
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void GridView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);

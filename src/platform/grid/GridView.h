@@ -17,6 +17,9 @@ public:
     explicit GridView(Grid *grid);
     using QTableView::edit;
     bool editing() const { return state() == EditingState; }
+    // Ends the running edit the way leaving the cell does: the entry is validated, then the
+    // editor closes.
+    void finishEdit();
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
 
 protected:

@@ -20,6 +20,7 @@ ListEditor::ListEditor(QWidget *parent) : QWidget(parent)
     m_input = new QLineEdit(this);
     m_input->setFrame(false);
     m_input->installEventFilter(this);
+    installEventFilter(this);
     layout->addWidget(m_input, 1);
     connect(m_input, &QLineEdit::returnPressed, this, &ListEditor::takeInput);
     rebuildCompleter();
@@ -67,16 +68,46 @@ QWidget *ListEditor::token(int index) const
     return m_tokenWidgets.value(index);
 }
 
+void ListEditor::setColorRule(ColorRule rule)
+{
+    m_colorRule = std::move(rule);
+    rebuildTokens();
+}
+
+QColor ListEditor::valueColor(int index) const
+{
+    if (!m_colorRule || index < 0 || index >= m_values.size())
+        return {};
+    return m_colorRule(m_values[index]);
+}
+
+void ListEditor::deleteByUser(int index)
+{
+    if (index < 0 || index >= m_values.size())
+        return;
+    const Item item = m_values[index];
+    removeValue(index);
+    emit valueDeleted(item);
+}
+
 void ListEditor::rebuildTokens()
 {
-    qDeleteAll(m_tokenWidgets);
+    // A token's own click removes values, so its button must outlive the click's signal.
+    for (QWidget *w : std::as_const(m_tokenWidgets)) {
+        w->hide();
+        w->deleteLater();
+    }
     m_tokenWidgets.clear();
     for (int i = 0; i < m_values.size(); ++i) {
         auto *button = new QToolButton(this);
         button->setText(m_values[i].text + QStringLiteral("  \u00d7"));
         button->setToolTip(m_values[i].value.isEmpty() ? m_values[i].text : m_values[i].value);
         button->setAutoRaise(false);
-        connect(button, &QToolButton::clicked, this, [this, i] { removeValue(i); });
+        const QColor color = valueColor(i);
+        if (color.isValid())
+            button->setStyleSheet(QStringLiteral("QToolButton:!focus { background-color: %1; }").arg(color.name()));
+        button->installEventFilter(this);
+        connect(button, &QToolButton::clicked, this, [this, i] { deleteByUser(i); });
         m_tokens->addWidget(button);
         m_tokenWidgets.append(button);
     }
@@ -112,6 +143,7 @@ void ListEditor::takeInput()
     }
     m_input->clear();
     addValue(shown, value);
+    emit valueAdded(int(m_values.size()) - 1);
 }
 
 bool ListEditor::eventFilter(QObject *watched, QEvent *event)
@@ -119,9 +151,14 @@ bool ListEditor::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Backspace && m_input->text().isEmpty() && !m_values.isEmpty()) {
-            removeValue(int(m_values.size()) - 1);
+            deleteByUser(int(m_values.size()) - 1);
             return true;
         }
+    }
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == this || watched == m_input || m_tokenWidgets.contains(qobject_cast<QWidget *>(watched)))) {
+        emit doubleClicked();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

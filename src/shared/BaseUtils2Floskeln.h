@@ -1,0 +1,37 @@
+#pragma once
+
+// BaseUtils2: Remark phrases ("Floskeln") and the pupil's placeholders.
+//
+// A phrase list holds one entry per text module, its fields joined by ListSep: the key
+// ("#" and the key characters), the module text, the group, the subject, the level and the
+// year group. In a remark, "#" followed by key characters calls the module of that key;
+// "#" followed by a quoted text searches the modules. Module texts hold placeholders between
+// two "$" for the first name and words of the pupil's sex, and alternations
+// "&male%female&".
+
+#include "core/ctvbase2.h"
+
+#include <QString>
+#include <QStringList>
+
+// The finished remark: every reference replaced at its own place by its module text (a
+// reference that is no key is offered through ChooseFloskel; one that finds nothing stays as
+// written), then the pupil's placeholders filled. AvoidRepeat names the first name once and
+// uses a pronoun for later mentions.
+QString ExpandFloskeln(const QString &Text, const tVestraSchueler &Schueler, const QStringList &Floskeln,
+                       bool AvoidRepeat);
+
+// The module text for a reference that is no key: the one entry that contains the reference
+// (or the quoted text of a quoted reference), the teacher's choice when several do, empty
+// when none does or the choice is cancelled.
+QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln);
+
+// Fills the first name, the words of the pupil's sex (3 male, any other value female) and the
+// alternations.
+QString ReplacePersonPlaceholders(const QString &Text, const tVestraSchueler &Schueler, bool AvoidRepeat);
+
+// The selection list of the dialogs' unit, which this unit must not include: a single choice
+// over List (ListSep entries) with the given caption, preselection and ";"-separated column
+// titles, unsorted. The chosen entry's list index, -1 when the teacher chose none.
+int ChooseFromList(const QStringList &List, const QString &Caption, const QString &Preselect,
+                   const QString &SpaltenTitel);
