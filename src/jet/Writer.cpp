@@ -799,6 +799,7 @@ void Writer::failPost()
         throw Error("Internal error while building the database.");
     file_->abandonGroup();
     tables_.clear();
+    ++definitionEpoch_;
     catalogLoaded_ = false;
     postModified_ = false;
 }
@@ -830,6 +831,7 @@ void Writer::rollbackGroup()
         return;
     file_->abandonGroup();
     tables_.clear();
+    ++definitionEpoch_;
     catalogLoaded_ = false;
 }
 

@@ -3,6 +3,7 @@
 #include "forms/main/mJQVMain.h"
 
 #include "forms/dialogs/mFoerderMassnahmen.h"
+#include "forms/dialogs/mKlassenarbeiten.h"
 #include "platform/grid/Grid.h"
 
 #include <QToolButton>
@@ -34,4 +35,13 @@ void TFJQV::Action_FoerdermassnahmenEditExecute()
     ExecuteFM(FMMeta, JQVDat.FoerderMassnahmenFenster, -1);
     // The dialog showed its hints in its own title; the main window's hints were never taken
     // away from it, so there is nothing to hand back.
+}
+
+void TFJQV::Action_KlassenArbeitenEditExecute()
+{
+    if (!JQVDat.IsOpenDBGVQ)
+        return;
+    // Whether anything was written makes no difference here: the grade grid shows nothing of
+    // the class-teacher data.
+    ExecuteKA(JQVDat.LAPara.NoEdit.FZ);
 }

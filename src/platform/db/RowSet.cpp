@@ -13,6 +13,7 @@ namespace db {
 
 struct RowSet::Rows {
     const jet::WTable *def = nullptr;
+    std::uint64_t defEpoch = 0; // the writer's definition epoch when def was taken
     std::vector<jet::RowRef> refs;
     mutable int cachedPos = -1;
     mutable std::vector<jet::WValue> cache;
@@ -68,6 +69,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     close();
     try {
         m_rows->def = &connection().writer().table(table.toStdString());
+        m_rows->defEpoch = connection().writer().definitionEpoch();
     } catch (const jet::Error &e) {
         throw Error(engineText(e));
     }
@@ -81,6 +83,17 @@ const jet::WTable &RowSet::definition() const
 {
     if (!isOpen() || !m_rows->def)
         throw Error(QStringLiteral("Die Tabelle ist nicht geöffnet."));
+    // A failed post anywhere in the file drops the writer's definitions; this table's is read
+    // again rather than used after it was freed.
+    jet::Writer &w = connection().writer();
+    if (m_rows->defEpoch != w.definitionEpoch()) {
+        try {
+            m_rows->def = &w.table(m_tableName.toStdString());
+        } catch (const jet::Error &e) {
+            throw Error(engineText(e));
+        }
+        m_rows->defEpoch = w.definitionEpoch();
+    }
     return *m_rows->def;
 }
 
