@@ -799,7 +799,6 @@ void Writer::failPost()
         throw Error("Internal error while building the database.");
     file_->abandonGroup();
     tables_.clear();
-    ++definitionEpoch_;
     catalogLoaded_ = false;
     postModified_ = false;
 }
@@ -831,7 +830,6 @@ void Writer::rollbackGroup()
         return;
     file_->abandonGroup();
     tables_.clear();
-    ++definitionEpoch_;
     catalogLoaded_ = false;
 }
 

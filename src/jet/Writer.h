@@ -41,11 +41,8 @@ public:
 
     // User tables, in catalog order.
     std::vector<std::string> tableNames();
-    // The definition of a table (user or system), by name without regard to case. It stays
-    // valid until definitionEpoch() changes: a failed post and a rolled-back group drop every
-    // definition handed out, and a holder must then ask for its table again.
+    // The definition of a table (user or system), by name without regard to case.
     const WTable &table(const std::string &name);
-    std::uint64_t definitionEpoch() const { return definitionEpoch_; }
 
     RowRef insert(const std::string &table, const WColumnValues &values);
     void update(const std::string &table, RowRef row, const WColumnValues &changes);
@@ -101,7 +98,6 @@ private:
     std::map<std::uint32_t, std::vector<std::string>> required_; // by tdef page: "Required" columns
     std::map<std::uint32_t, std::unique_ptr<TableState>> tables_;
     bool postModified_ = false;
-    std::uint64_t definitionEpoch_ = 0;
 };
 
 } // namespace jet

@@ -166,6 +166,7 @@ private:
     friend class TestFoerderMassnahmen;
     friend class TestMainEdit;
     friend class TestMainRemarks;
+    friend class TestEditInterop;
 
     void FormCreate();
     void BuildActions();
@@ -201,6 +202,17 @@ private:
     void Action_LDEditExecute();
     void EndLoad();
 
+    // Editing the grade grid: the hooks of the cell editor, the window's keys, the selection
+    // by Insert and the deleting branch of "Filter -".
+    void ConnectEditing();
+    void asgLeistungsdatenEditChange(int ACol, int ARow, const QString &Value);
+    bool FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift);
+    void SelectCellValue(int RRI, int RCI);
+    void DeleteCellValue(int RRI, int RCI);
+    bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
+    bool IsValidGrade(QString &Value, int RRI, bool Punkte);
+    void AutoSizeLeistungsdaten();
+
     // Side dialogs opened from the ribbon.
     void Action_FoerdermassnahmenEditExecute();
     void Action_KlassenArbeitenEditExecute();
@@ -214,15 +226,6 @@ private:
     // Copies the grade file FN to a new time-stamped backup in the backup folder; True when the
     // copy succeeded.
     bool StoreNotendatei(const QString &FN, bool ShowMessages);
-    // Editing the grade grid: the hooks of the cell editor, the window's keys, the selection
-    // by Insert and the deleting branch of "Filter -".
-    void ConnectEditing();
-    void asgLeistungsdatenEditChange(int ACol, int ARow, const QString &Value);
-    bool FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift);
-    void SelectCellValue(int RRI, int RCI);
-    void DeleteCellValue(int RRI, int RCI);
-    bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
-    void AutoSizeLeistungsdaten();
 
     // The grid's click handling and what it drives.
     void asgLeistungsdatenClick();

@@ -96,10 +96,39 @@ QString protocolValue(const QString &V)
     return TrimStr(V).isEmpty() ? QStringLiteral("x") : V;
 }
 
+// A save that could not write: the box with the row text as title, and its protocol line.
+void reportSaveFailure(const QString &Info, const QString &Context, const QString &Content,
+                       const QString &Line)
+{
+    ShowMsgEx(Info, Context, Content, MsgKind::Error, MsgButton::OK);
+    WriteLProt(Info + Context + QStringLiteral(" - ") + Line);
+}
+
+void reportNotFound(const QString &Info, const QString &Context, const QString &What)
+{
+    reportSaveFailure(Info, Context, What, What);
+}
+
+void reportDbError(db::Table &T, const QString &Info, const QString &Context, const db::Error &E)
+{
+    // Nothing half-done may be posted later when the table moves on.
+    T.cancel();
+    reportSaveFailure(Info, Context, QStringLiteral("Fehlermeldung:\n\n") + E.text(),
+                      QStringLiteral("Fehlermeldung: ") + E.text());
+}
+
+void logChange(const QString &Info, const QString &Context, const QString &FieldName, const QString &Old,
+               const QString &New)
+{
+    WriteLProt(Info + Context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") + protocolValue(Old) +
+               QStringLiteral(" -> ") + protocolValue(New));
+}
+
 QString select(const QStringList &List, const QString &Caption, const QString &Current, const QString &Titles,
                int ResultMode)
 {
-    const QString r = SelectFromList(List, Caption, Current, Titles, false, ResultMode, {}, {}, {}, {}, 0, 0, false);
+    const QString r =
+        SelectFromList(List, Caption, Current, Titles, false, ResultMode, {}, {}, {}, {}, 0, 0, false);
     const qsizetype p = r.indexOf(ListSep);
     return p < 0 ? r : r.left(p);
 }
@@ -154,28 +183,15 @@ bool TFJQV::CanEditCell(int RRI, int RCI)
 
 bool TFJQV::IsValidNote(QString &Value, int RRI)
 {
-    if (TrimStr(Value).isEmpty())
-        return true;
-    tVestraSchueler S;
-    if (!GetSchuelerFromLeistung(GetLeistungIndex(RRI), S))
-        return false;
-    const int art = JQVDat.Spalten.Art;
-    if (art >= 0 && isAggt(asgLeistungsdaten->cell(art, RRI))) {
-        const QString v = UpperStr(TrimStr(Value));
-        if (!isAggtNote(v))
-            return false;
-        Value = v;
-        return true;
-    }
-    const bool short_ = IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
-    const QString key = listKeyOf(Value, short_ ? JQVDat.slNoten2 : JQVDat.slNoten);
-    if (key.isEmpty())
-        return false;
-    Value = key;
-    return true;
+    return IsValidGrade(Value, RRI, false);
 }
 
 bool TFJQV::IsValidPunkte(QString &Value, int RRI)
+{
+    return IsValidGrade(Value, RRI, true);
+}
+
+bool TFJQV::IsValidGrade(QString &Value, int RRI, bool Punkte)
 {
     if (TrimStr(Value).isEmpty())
         return true;
@@ -190,7 +206,9 @@ bool TFJQV::IsValidPunkte(QString &Value, int RRI)
         Value = v;
         return true;
     }
-    const QString key = listKeyOf(Value, JQVDat.slPunkte);
+    const bool short_ = !Punkte && IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
+    const QString key =
+        listKeyOf(Value, Punkte ? JQVDat.slPunkte : (short_ ? JQVDat.slNoten2 : JQVDat.slNoten));
     if (key.isEmpty())
         return false;
     Value = key;
@@ -204,7 +222,8 @@ QString TFJQV::SelectNote(int RRI, const QString &Current)
         return {};
     const int art = JQVDat.Spalten.Art;
     if (art >= 0 && isAggt(asgLeistungsdaten->cell(art, RRI))) {
-        const QStringList list{QStringLiteral("E1") + ListSep + QStringLiteral("mit besonderem Erfolg teilgenommen"),
+        const QStringList list{QStringLiteral("E1") + ListSep +
+                                   QStringLiteral("mit besonderem Erfolg teilgenommen"),
                                QStringLiteral("E2") + ListSep + QStringLiteral("mit Erfolg teilgenommen"),
                                QStringLiteral("E3") + ListSep + QStringLiteral("teilgenommen"),
                                QStringLiteral("NT") + ListSep + QStringLiteral("nicht teilgenommen")};
@@ -213,10 +232,11 @@ QString TFJQV::SelectNote(int RRI, const QString &Current)
     const bool short_ = IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
     const QStringList &list = short_ ? JQVDat.slNoten2 : JQVDat.slNoten;
     if (IsSekI(S.ASDJahrgang))
-        return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez."), 0);
-    if (IsOberstufe(S.ASDJahrgang))
-        return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez.;Pkte"),
+        return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez."),
                       0);
+    if (IsOberstufe(S.ASDJahrgang))
+        return select(list, QStringLiteral("Noten"), Current,
+                      QStringLiteral("Krz.;Bezeichnung;Zeugnisbez.;Pkte"), 0);
     return {};
 }
 
@@ -291,11 +311,10 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
     if (IsNotenCol(ACol) || IsPunkteCol(ACol)) {
         const bool punkte = IsPunkteCol(ACol);
         const QString field = punkte ? QStringLiteral("Punkte") : QStringLiteral("NotenKrz");
-        const bool reached =
-            gradeEntry(punkte,
-                       punkte ? QStringLiteral("Punkte wurden nicht gespeichert")
-                              : QStringLiteral("Note wurde nicht gespeichert"),
-                       [&] { return SaveLeistung(field, Value, RRI); });
+        const bool reached = gradeEntry(punkte,
+                                        punkte ? QStringLiteral("Punkte wurden nicht gespeichert")
+                                               : QStringLiteral("Note wurde nicht gespeichert"),
+                                        [&] { return SaveLeistung(field, Value, RRI); });
         if (!reached)
             return;
         if (Value.isEmpty())
@@ -318,7 +337,8 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
             refuse(QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
             return;
         }
-        Valid = SaveLeistung(IsFSCol(ACol) ? QStringLiteral("Fehlstd") : QStringLiteral("uFehlstd"), Value, RRI);
+        Valid =
+            SaveLeistung(IsFSCol(ACol) ? QStringLiteral("Fehlstd") : QStringLiteral("uFehlstd"), Value, RRI);
         G.hideBalloon();
         return;
     }
@@ -548,8 +568,7 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
     QString coupled;
     try {
         if (!T.locate(QStringLiteral("Leistung_ID"), id)) {
-            ShowMsgEx(info, context, QStringLiteral("Schülerdaten nicht gefunden"), MsgKind::Error, MsgButton::OK);
-            WriteLProt(info + context + QStringLiteral(" - Schülerdaten nicht gefunden"));
+            reportNotFound(info, context, QStringLiteral("Schülerdaten nicht gefunden"));
             return false;
         }
         const QString old = T.asString(FieldName);
@@ -567,13 +586,9 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
             coupled = T.asString(QStringLiteral("Punkte"));
         else if (isPunkte)
             coupled = T.asString(QStringLiteral("NotenKrz"));
-        WriteLProt(info + context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") + protocolValue(old) +
-                   QStringLiteral(" -> ") + protocolValue(Value));
+        logChange(info, context, FieldName, old, Value);
     } catch (const db::Error &E) {
-        // Nothing half-done may be posted later when the table moves on.
-        T.cancel();
-        ShowMsgEx(info, context, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error, MsgButton::OK);
-        WriteLProt(info + context + QStringLiteral(" - Fehlermeldung: ") + E.text());
+        reportDbError(T, info, context, E);
         return false;
     }
     const tSpalten &S = JQVDat.Spalten;
@@ -594,8 +609,7 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
     db::Table &T = dmJQV->tblTeilLeistungsdaten;
     try {
         if (!T.isOpen() || !T.locate(QStringLiteral("ID"), TL.ID)) {
-            ShowMsgEx(info, context, QStringLiteral("Datensatz nicht gefunden"), MsgKind::Error, MsgButton::OK);
-            WriteLProt(info + context + QStringLiteral(" - Datensatz nicht gefunden"));
+            reportNotFound(info, context, QStringLiteral("Datensatz nicht gefunden"));
             return false;
         }
         const QString old = T.asString(FieldName);
@@ -610,12 +624,9 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
         if (T.hasField(QStringLiteral("Modifiziert")))
             T.setBoolean(QStringLiteral("Modifiziert"), true);
         T.post();
-        WriteLProt(info + context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") + protocolValue(old) +
-                   QStringLiteral(" -> ") + protocolValue(Value));
+        logChange(info, context, FieldName, old, Value);
     } catch (const db::Error &E) {
-        T.cancel();
-        ShowMsgEx(info, context, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error, MsgButton::OK);
-        WriteLProt(info + context + QStringLiteral(" - Fehlermeldung: ") + E.text());
+        reportDbError(T, info, context, E);
         return false;
     }
     return true;
@@ -771,6 +782,7 @@ void TFJQV::Action_NoteCopyExecute()
     }
     UpdateNotenverteilung(true);
     if (!skipped.isEmpty())
-        ShowMsg(QStringLiteral("Bei diesen Schülern wurde die Note nicht übertragen:\n") + skipped.join(QLatin1Char('\n')),
+        ShowMsg(QStringLiteral("Bei diesen Schülern wurde die Note nicht übertragen:\n") +
+                    skipped.join(QLatin1Char('\n')),
                 MsgKind::Information, MsgButton::OK);
 }

@@ -12,8 +12,9 @@
 namespace db {
 
 struct RowSet::Rows {
-    const jet::WTable *def = nullptr;
-    std::uint64_t defEpoch = 0; // the writer's definition epoch when def was taken
+    // The engine drops its table definitions when a write fails and reads them again when
+    // asked, so a row set keeps the table's name and looks the definition up each time.
+    std::string defName;
     std::vector<jet::RowRef> refs;
     mutable int cachedPos = -1;
     mutable std::vector<jet::WValue> cache;
@@ -67,34 +68,28 @@ void RowSet::close()
 void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
 {
     close();
+    std::string name;
     try {
-        m_rows->def = &connection().writer().table(table.toStdString());
-        m_rows->defEpoch = connection().writer().definitionEpoch();
+        name = connection().writer().table(table.toStdString()).name;
     } catch (const jet::Error &e) {
         throw Error(engineText(e));
     }
+    m_rows->defName = name;
     m_rows->refs = std::move(rows);
-    m_tableName = QString::fromStdString(m_rows->def->name);
+    m_tableName = QString::fromStdString(name);
     m_pos = 0;
     m_state = State::Browse;
 }
 
 const jet::WTable &RowSet::definition() const
 {
-    if (!isOpen() || !m_rows->def)
+    if (!isOpen() || m_rows->defName.empty())
         throw Error(QStringLiteral("Die Tabelle ist nicht geöffnet."));
-    // A failed post anywhere in the file drops the writer's definitions; this table's is read
-    // again rather than used after it was freed.
-    jet::Writer &w = connection().writer();
-    if (m_rows->defEpoch != w.definitionEpoch()) {
-        try {
-            m_rows->def = &w.table(m_tableName.toStdString());
-        } catch (const jet::Error &e) {
-            throw Error(engineText(e));
-        }
-        m_rows->defEpoch = w.definitionEpoch();
+    try {
+        return connection().writer().table(m_rows->defName);
+    } catch (const jet::Error &e) {
+        throw Error(engineText(e));
     }
-    return *m_rows->def;
 }
 
 std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const

@@ -303,6 +303,112 @@ quint16 columnWidthUnits(int pixels)
     return quint16(std::clamp(std::lround(units), 0L, 65280L));
 }
 
+// The workbook's shared tables as the sheet's cells fill them: fonts, number formats, cell
+// formats, palette colours and the shared strings, each entry added once and referred to by its
+// index from then on.
+struct WorkbookTables {
+    Palette palette;
+    QList<XlsFont> fonts;
+    QList<XlsXf> xfs;
+    QHash<XlsXf, quint16> xfIndex;
+    QMap<int, quint16> decimalFormats; // decimals -> format index
+    QStringList strings;
+    QHash<QString, quint32> stringIndex;
+    quint32 stringRefs = 0;
+
+    quint16 fontIndex(const QFont &font, const QColor &color)
+    {
+        XlsFont f;
+        f.name = font.family().isEmpty() ? QStringLiteral("Arial") : font.family();
+        f.twips = int(std::lround((font.pointSizeF() > 0 ? font.pointSizeF() : 10.0) * 20));
+        f.bold = font.bold();
+        f.italic = font.italic();
+        f.underline = font.underline();
+        f.strike = font.strikeOut();
+        f.color = palette.index(color);
+        qsizetype i = fonts.indexOf(f);
+        if (i < 0) {
+            fonts.append(f);
+            i = fonts.size() - 1;
+        }
+        return quint16(i + 5); // the fifth font record does not exist in this format's counting
+    }
+
+    quint16 formatIndex(int decimals)
+    {
+        if (decimals == 0)
+            return 0;
+        if (decimals == 2)
+            return 2;
+        if (!decimalFormats.contains(decimals))
+            decimalFormats.insert(decimals, quint16(164 + decimalFormats.size()));
+        return decimalFormats.value(decimals);
+    }
+
+    quint16 cellXf(const XlsXf &x)
+    {
+        const auto it = xfIndex.constFind(x);
+        if (it != xfIndex.constEnd())
+            return *it;
+        const quint16 i = quint16(FirstCellXf + xfs.size());
+        xfs.append(x);
+        xfIndex.insert(x, i);
+        return i;
+    }
+
+    quint32 stringRef(const QString &text)
+    {
+        auto it = stringIndex.constFind(text);
+        if (it == stringIndex.constEnd()) {
+            it = stringIndex.insert(text, quint32(strings.size()));
+            strings.append(text);
+        }
+        ++stringRefs;
+        return *it;
+    }
+};
+
+// Appends the shared strings to the globals g, split over CONTINUE records at the record size
+// limit (a string's characters may continue in the next record behind a fresh flags byte, its
+// header may not), and returns the data of the EXTSST record that indexes them.
+QByteArray sharedStrings(QByteArray &g, const QStringList &strings, quint32 stringRefs)
+{
+    const int dsst = std::max<int>(8, int((strings.size() + 127) / 128));
+    Bytes extsst;
+    extsst.u16(quint16(dsst));
+    QByteArray current = Bytes().u32(stringRefs).u32(quint32(strings.size())).b;
+    quint16 type = rSST;
+    const auto flush = [&] {
+        record(g, type, current);
+        current.clear();
+        type = rCONTINUE;
+    };
+    for (int i = 0; i < strings.size(); ++i) {
+        const QString &s = strings.at(i);
+        const bool compressed = Bytes::compressible(s);
+        const int charSize = compressed ? 1 : 2;
+        if (current.size() + 3 + charSize > MaxRecordData)
+            flush();
+        if (i % dsst == 0)
+            extsst.u32(quint32(g.size() + 4 + current.size())).u16(quint16(4 + current.size())).u16(0);
+        current += Bytes().u16(quint16(s.size())).u8(compressed ? 0 : 1).b;
+        int done = 0;
+        while (done < s.size()) {
+            int room = (MaxRecordData - int(current.size())) / charSize;
+            if (room <= 0) {
+                flush();
+                current += char(compressed ? 0 : 1);
+                room = (MaxRecordData - 1) / charSize;
+            }
+            const int n = std::min<int>(room, int(s.size()) - done);
+            current += Bytes().chars(s.mid(done, n), compressed).b;
+            done += n;
+        }
+    }
+    flush();
+    return extsst.b;
+}
+
 } // namespace
 
 bool xlsNumberFromText(const QString &text, double &value, int &decimals)
@@ -338,53 +444,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
         return false;
     }
 
-    Palette palette;
-    QList<XlsFont> fonts;
-    QList<XlsXf> xfs;
-    QHash<XlsXf, quint16> xfIndex;
-    QMap<int, quint16> decimalFormats; // decimals -> format index
-    QStringList strings;
-    QHash<QString, quint32> stringIndex;
-    quint32 stringRefs = 0;
-    const quint16 black = palette.index(Qt::black);
-    const quint16 white = palette.index(Qt::white);
-    Q_UNUSED(white);
-
-    auto fontIndex = [&](const QFont &font, const QColor &color) -> quint16 {
-        XlsFont f;
-        f.name = font.family().isEmpty() ? QStringLiteral("Arial") : font.family();
-        f.twips = int(std::lround((font.pointSizeF() > 0 ? font.pointSizeF() : 10.0) * 20));
-        f.bold = font.bold();
-        f.italic = font.italic();
-        f.underline = font.underline();
-        f.strike = font.strikeOut();
-        f.color = color.rgb() == QColor(Qt::black).rgb() ? black : palette.index(color);
-        qsizetype i = fonts.indexOf(f);
-        if (i < 0) {
-            fonts.append(f);
-            i = fonts.size() - 1;
-        }
-        return quint16(i + 5); // the fifth font record does not exist in this format's counting
-    };
-    auto formatIndex = [&](int decimals) -> quint16 {
-        if (decimals == 0)
-            return 0;
-        if (decimals == 2)
-            return 2;
-        if (!decimalFormats.contains(decimals))
-            decimalFormats.insert(decimals, quint16(164 + decimalFormats.size()));
-        return decimalFormats.value(decimals);
-    };
-    auto cellXf = [&](const XlsXf &x) -> quint16 {
-        const auto it = xfIndex.constFind(x);
-        if (it != xfIndex.constEnd())
-            return *it;
-        const quint16 i = quint16(FirstCellXf + xfs.size());
-        xfs.append(x);
-        xfIndex.insert(x, i);
-        return i;
-    };
-
+    WorkbookTables tables;
     // The sheet first, since it decides which fonts, formats, colours and strings the
     // globals must hold.
     QByteArray cells;
@@ -404,13 +464,13 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
             const bool isNumber = r >= source.fixedRowCount() && xlsNumberFromText(text, number, decimals);
 
             XlsXf x;
-            x.font = fontIndex(s.font, s.foreground);
-            x.format = isNumber ? formatIndex(decimals) : 0;
+            x.font = tables.fontIndex(s.font, s.foreground);
+            x.format = isNumber ? tables.formatIndex(decimals) : 0;
             x.horizontal = (s.alignment & Qt::AlignRight) ? 3 : (s.alignment & Qt::AlignHCenter) ? 2 : 1;
             x.vertical = (s.alignment & Qt::AlignTop) ? 0 : (s.alignment & Qt::AlignBottom) ? 2 : 1;
             x.wrap = s.wordWrap || text.contains(QLatin1Char('\n'));
-            x.fill = s.background.rgb() == QColor(Qt::white).rgb() ? 0 : palette.index(s.background);
-            const quint16 xf = cellXf(x);
+            x.fill = s.background.rgb() == QColor(Qt::white).rgb() ? 0 : tables.palette.index(s.background);
+            const quint16 xf = tables.cellXf(x);
 
             Bytes b;
             b.u16(quint16(r)).u16(quint16(c)).u16(xf);
@@ -420,13 +480,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
             } else if (text.isEmpty()) {
                 record(rowCells, rBLANK, b.b);
             } else {
-                auto it = stringIndex.constFind(text);
-                if (it == stringIndex.constEnd()) {
-                    it = stringIndex.insert(text, quint32(strings.size()));
-                    strings.append(text);
-                }
-                ++stringRefs;
-                b.u32(*it);
+                b.u32(tables.stringRef(text));
                 record(rowCells, rLABELSST, b.b);
             }
             heights[r] = std::max(heights[r], rowHeightFor(text, s, source.columnWidth(c)));
@@ -439,7 +493,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
         cells += rowCells;
     }
 
-    if (FirstCellXf + xfs.size() > 4000) {
+    if (FirstCellXf + tables.xfs.size() > 4000) {
         error = QStringLiteral("Die Tabelle hat zu viele verschiedene Zellformate für das Excel-Format.");
         return false;
     }
@@ -457,9 +511,9 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     standard.color = 0x7FFF;
     for (int i = 0; i < 4; ++i)
         record(g, rFONT, fontRecord(standard));
-    for (const XlsFont &f : fonts)
+    for (const XlsFont &f : tables.fonts)
         record(g, rFONT, fontRecord(f));
-    for (auto it = decimalFormats.constBegin(); it != decimalFormats.constEnd(); ++it)
+    for (auto it = tables.decimalFormats.constBegin(); it != tables.decimalFormats.constEnd(); ++it)
         record(
             g, rFORMAT,
             Bytes().u16(it.value()).longString(QStringLiteral("0.") + QString(it.key(), QLatin1Char('0'))).b);
@@ -468,51 +522,15 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     for (int i = 0; i < 15; ++i)
         record(g, rXF, xfRecord(styleFonts[i], 0, 0xFFF5, 0x20, i == 0 ? 0 : 0xF4, 0, 0, 64 | (65 << 7)));
     record(g, rXF, xfRecord(0, 0, 0x0001, 0x20, 0, 0, 0, 64 | (65 << 7)));
-    for (const XlsXf &x : xfs)
+    for (const XlsXf &x : tables.xfs)
         record(g, rXF, cellXfRecord(x));
     record(g, rSTYLE, Bytes().u16(0x8000).u8(0).u8(0xFF).b);
-    record(g, rPALETTE, palette.record());
+    record(g, rPALETTE, tables.palette.record());
     const int sheetOffsetAt = int(g.size()) + 4;
     record(g, rBOUNDSHEET, Bytes().u32(0).u16(0).shortString(QStringLiteral("Tabelle1")).b);
 
-    // Shared strings, split over CONTINUE records at the record size limit; a string's
-    // characters may continue in the next record behind a fresh flags byte, its header may not.
-    const int dsst = std::max<int>(8, int((strings.size() + 127) / 128));
-    Bytes extsst;
-    extsst.u16(quint16(dsst));
-    {
-        QByteArray current = Bytes().u32(stringRefs).u32(quint32(strings.size())).b;
-        quint16 type = rSST;
-        auto flush = [&] {
-            record(g, type, current);
-            current.clear();
-            type = rCONTINUE;
-        };
-        for (int i = 0; i < strings.size(); ++i) {
-            const QString &s = strings.at(i);
-            const bool compressed = Bytes::compressible(s);
-            const int charSize = compressed ? 1 : 2;
-            if (current.size() + 3 + charSize > MaxRecordData)
-                flush();
-            if (i % dsst == 0)
-                extsst.u32(quint32(g.size() + 4 + current.size())).u16(quint16(4 + current.size())).u16(0);
-            current += Bytes().u16(quint16(s.size())).u8(compressed ? 0 : 1).b;
-            int done = 0;
-            while (done < s.size()) {
-                int room = (MaxRecordData - int(current.size())) / charSize;
-                if (room <= 0) {
-                    flush();
-                    current += char(compressed ? 0 : 1);
-                    room = (MaxRecordData - 1) / charSize;
-                }
-                const int n = std::min<int>(room, int(s.size()) - done);
-                current += Bytes().chars(s.mid(done, n), compressed).b;
-                done += n;
-            }
-        }
-        flush();
-    }
-    record(g, rEXTSST, extsst.b);
+    const QByteArray extsst = sharedStrings(g, tables.strings, tables.stringRefs);
+    record(g, rEXTSST, extsst);
     record(g, rEOF, QByteArray());
     qToLittleEndian(quint32(g.size()), g.data() + sheetOffsetAt);
 
