@@ -1076,14 +1076,11 @@ private slots:
     // school term says.
     void mainWindowButton()
     {
-        const QString mkdemo = QStringLiteral(GVQ_BINARY_DIR "/tools/mkdemo/mkdemo");
-        if (!QFile::exists(mkdemo))
-            QSKIP("mkdemo is not built");
         const QString demo = m_dir->filePath("demo");
-        QProcess p;
-        p.start(mkdemo, {demo});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        if (!testsupport::writeDemo(demo))
+            QSKIP("mkdemo is not built");
+        if (QTest::currentTestFailed())
+            return;
 
         QStringList classes;
         bool fzEdit = true;

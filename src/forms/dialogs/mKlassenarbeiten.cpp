@@ -136,18 +136,6 @@ QIcon remarkIcon()
     return icon;
 }
 
-QToolButton *toolButton(QToolBar *Bar, const QString &Caption, const QString &Hint)
-{
-    auto *b = new QToolButton(Bar);
-    b->setText(Caption);
-    b->setToolTip(Hint);
-    b->setStatusTip(Hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setFocusPolicy(Qt::NoFocus);
-    Bar->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 KlassenArbeitenHandler SetKlassenArbeitenHandler(KlassenArbeitenHandler Handler)
@@ -168,21 +156,20 @@ TFKA::TFKA(QWidget *Parent) : QDialog(Parent)
     layout->setSpacing(2);
 
     atbSteuerung = new QToolBar(this);
-    agb_Save = toolButton(atbSteuerung, QStringLiteral("Speichern"), QStringLiteral("Daten speichern - Dialog schließen"));
-    agb_Abort = toolButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
+    agb_Save = AddToolBarButton(atbSteuerung, QStringLiteral("Speichern"),
+                                QStringLiteral("Daten speichern - Dialog schließen"));
+    agb_Abort = AddToolBarButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
     atbSteuerung->addSeparator();
-    agb_Print = toolButton(atbSteuerung, QStringLiteral("Drucken"), QStringLiteral("Druckausgabe"));
-    agb_Export = toolButton(atbSteuerung, QStringLiteral("Export"),
-                            QStringLiteral("Export der Leistungsdaten in verschiedene Dateiformate"));
+    agb_Print = AddToolBarButton(atbSteuerung, QStringLiteral("Drucken"), QStringLiteral("Druckausgabe"));
+    agb_Export = AddToolBarButton(atbSteuerung, QStringLiteral("Export"),
+                                  QStringLiteral("Export der Leistungsdaten in verschiedene Dateiformate"));
     atbSteuerung->addSeparator();
-    atb_Zoom = new QSlider(Qt::Horizontal, atbSteuerung);
-    atb_Zoom->setRange(0, 10);
-    atb_Zoom->setFixedWidth(120);
-    atb_Zoom->setFocusPolicy(Qt::NoFocus);
-    const QString zoomHint = QStringLiteral("Zoom: Strg + Num \"+\" vergrößern, Strg + Num \"-\" verkleinern");
-    atb_Zoom->setToolTip(zoomHint);
-    atb_Zoom->setStatusTip(zoomHint);
-    atbSteuerung->addWidget(atb_Zoom);
+    atb_Zoom = AddZoomBar(atbSteuerung);
+    // The grid keeps the focus, so its keys keep working after a click on the tool bar.
+    for (QWidget *W : {static_cast<QWidget *>(agb_Save), static_cast<QWidget *>(agb_Abort),
+                       static_cast<QWidget *>(agb_Print), static_cast<QWidget *>(agb_Export),
+                       static_cast<QWidget *>(atb_Zoom)})
+        W->setFocusPolicy(Qt::NoFocus);
     layout->addWidget(atbSteuerung);
 
     asgKA = new grid::Grid(this);
@@ -426,14 +413,26 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
 // ---------------------------------------------------------------------------------------------
 // Remarks
 
+bool TFKA::IsBemCell(int ACol, int ARow) const
+{
+    return isBemCol(ACol) && ARow >= 1 && ARow < asgKA->rowCount();
+}
+
+bool TFKA::GetKSchueler(int ARow, TKSchueler &S) const
+{
+    auto it = JQVDat.dicKSchueler.constFind(asgKA->cell(IDSpalte, ARow));
+    if (it == JQVDat.dicKSchueler.constEnd())
+        return false;
+    S = it.value();
+    return true;
+}
+
 QString TFKA::GetBemerkung(int ACol, int ARow) const
 {
-    if (!isBemCol(ACol) || ARow < 1 || ARow >= asgKA->rowCount())
+    TKSchueler S;
+    if (!IsBemCell(ACol, ARow) || !GetKSchueler(ARow, S))
         return QString();
-    auto it = JQVDat.dicKSchueler.find(asgKA->cell(IDSpalte, ARow));
-    if (it == JQVDat.dicKSchueler.end())
-        return QString();
-    return bemerkungOf(it.value(), ACol);
+    return bemerkungOf(S, ACol);
 }
 
 void TFKA::SetBemIcon(const QString &Text, int ACol, int ARow)
@@ -473,15 +472,11 @@ bool TFKA::SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, 
 
 void TFKA::EditBemerkung(int ACol, int ARow)
 {
-    if (!isBemCol(ACol) || ARow < 1 || ARow >= asgKA->rowCount())
+    TKSchueler S;
+    if (!IsBemCell(ACol, ARow) || !GetKSchueler(ARow, S))
         return;
-    const QString Key = asgKA->cell(IDSpalte, ARow);
-    auto it = JQVDat.dicKSchueler.find(Key);
-    if (it == JQVDat.dicKSchueler.end())
-        return;
-    TKSchueler S = it.value();
     const BemArt Art = bemArt(ACol);
-    GetSchuelerFromKSchueler(Key, AktSchueler);
+    GetSchuelerFromKSchueler(S.S_GUID, AktSchueler);
     const QString Caption = S.VorNachName + QStringLiteral(": ") + Art.Caption;
     QString Text = bemerkungOf(S, ACol);
     if (EditVestraMemo(Caption, Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln, AktSchueler, Art.Gruppe, Art.Max,
@@ -489,26 +484,20 @@ void TFKA::EditBemerkung(int ACol, int ARow)
         SaveBemerkung(S.Abschnitt_ID, Art.Feld, Text, Caption)) {
         bemerkungOf(S, ACol) = Text;
         SetBemIcon(Text, ACol, ARow);
-        JQVDat.dicKSchueler.insert(Key, S);
+        JQVDat.dicKSchueler.insert(S.S_GUID, S);
     }
 }
 
 void TFKA::DeleteBemerkung(int ACol, int ARow)
 {
-    if (!isBemCol(ACol) || ARow < 1 || ARow >= asgKA->rowCount())
+    TKSchueler S;
+    if (!IsBemCell(ACol, ARow) || !ConfirmDelete(QStringLiteral("Bemerkung löschen?")) || !GetKSchueler(ARow, S))
         return;
-    if (!ConfirmDelete(QStringLiteral("Bemerkung löschen?")))
-        return;
-    const QString Key = asgKA->cell(IDSpalte, ARow);
-    auto it = JQVDat.dicKSchueler.find(Key);
-    if (it == JQVDat.dicKSchueler.end())
-        return;
-    TKSchueler S = it.value();
     const BemArt Art = bemArt(ACol);
     if (SaveBemerkung(S.Abschnitt_ID, Art.Feld, QString(), S.VorNachName + QStringLiteral(": Löschen: ") + Art.Loeschen)) {
         bemerkungOf(S, ACol).clear();
         SetBemIcon(QString(), ACol, ARow);
-        JQVDat.dicKSchueler.insert(Key, S);
+        JQVDat.dicKSchueler.insert(S.S_GUID, S);
     }
 }
 
@@ -614,13 +603,10 @@ void TFKA::done(int Result)
 
 bool TFKA::HandleKey(QKeyEvent *Event, QObject *Target)
 {
-    const Qt::KeyboardModifiers Mods = Event->modifiers() & ~Qt::KeypadModifier;
-    const bool Keypad = Event->modifiers() & Qt::KeypadModifier;
-    const int Key = Event->key();
-    if ((Key == Qt::Key_Plus || Key == Qt::Key_Minus) && Mods == Qt::ControlModifier && Keypad) {
-        atb_Zoom->setValue(atb_Zoom->value() + (Key == Qt::Key_Plus ? 1 : -1));
+    if (ZoomKeyStep(Event, atb_Zoom))
         return true;
-    }
+    const Qt::KeyboardModifiers Mods = Event->modifiers() & ~Qt::KeypadModifier;
+    const int Key = Event->key();
     grid::Grid &G = *asgKA;
     if (Key == Qt::Key_Escape && Mods == Qt::NoModifier)
         return !G.isEditing(); // an open editor drops its entry; the dialog stays

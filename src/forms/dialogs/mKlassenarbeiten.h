@@ -5,6 +5,7 @@
 // grade file at once (absences and grades to Kopfnoten, remarks to SchuelerLD_PSFachBem) with a
 // line in the protocol file; the dialog itself holds nothing unsaved.
 
+#include "core/ctv.h"
 #include "platform/grid/GridTypes.h"
 
 #include <QDialog>
@@ -79,6 +80,9 @@ protected:
     void done(int Result) override;
 
 private:
+    bool IsBemCell(int ACol, int ARow) const;
+    // The pupil of grid row ARow, found in JQVDat.dicKSchueler by the row's key.
+    bool GetKSchueler(int ARow, TKSchueler &S) const;
     bool HandleKey(QKeyEvent *Event, QObject *Target);
     // Moves a pending quick entry on to the next row; runs after the editor's change signal.
     void NextQuickEntryRow(int ACol, int ARow);
