@@ -269,6 +269,7 @@ private slots:
             QCOMPARE(G.look(cAL, 1, grid::Purpose::Print).style.foreground, QColor(0, 128, 0));
             QVERIFY(!G.look(cFS, 4, grid::Purpose::Print).style.font.bold());
             QCOMPARE(JQVDat.dicKSchueler.size(), 4);
+            QCOMPARE(G.currentRow(), 1);
         });
         QCOMPARE(msgs.shown().size(), 0);
     }

@@ -278,6 +278,9 @@ void TFKA::ZeigeKlassendaten()
     G.setColumnHidden(colID, true);
     NumberGridRows(G, colNr);
     G.autoSizeColumns(10);
+    // The sort carried the current cell along with its pupil; the teacher starts at the top.
+    if (G.rowCount() > 1)
+        G.setCurrentCell(colKlasse, 1);
 }
 
 // ---------------------------------------------------------------------------------------------
