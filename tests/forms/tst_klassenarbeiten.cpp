@@ -826,7 +826,9 @@ private slots:
         W.W = 700;
         W.H = 450;
         W.ZoomFaktor = 3;
+        JQVDat.BildschirmFont = QStringLiteral("DejaVu Serif");
         run([&](TFKA &F) {
+            QCOMPARE(F.font().family(), QStringLiteral("DejaVu Serif"));
             QCOMPARE(F.size(), QSize(700, 450));
             QCOMPARE(F.pos(), QPoint(30, 40));
             QCOMPARE(F.atb_Zoom->value(), 3);
