@@ -9,7 +9,12 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    return ColorFromTColor(JQVDat.ZeilenwechselFarbe);
+    return ColorOfStored(JQVDat.ZeilenwechselFarbe);
+}
+
+QColor ColorOfStored(int C)
+{
+    return ColorFromTColor(C);
 }
 
 void ClearUpdatingGrid()

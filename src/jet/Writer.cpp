@@ -824,6 +824,11 @@ void Writer::commitGroup()
     file_->endGroup();
 }
 
+bool Writer::inGroup() const
+{
+    return file_ && file_->inGroup();
+}
+
 void Writer::rollbackGroup()
 {
     if (!file_)

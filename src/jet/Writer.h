@@ -64,6 +64,9 @@ public:
     void beginGroup();
     void commitGroup();
     void rollbackGroup();
+    // Whether a group is open. A post that fails after it began to change pages drops the
+    // whole group, so a caller can tell such a failure from a refusal.
+    bool inGroup() const;
 
     // Used by creation: registers a table whose definition pages were just written.
     void addTableDefinition(const WTable &table);

@@ -280,15 +280,20 @@ os::TextEncoding DetectFileEncoding(const QString &FN)
     QFile f(FN);
     if (!f.open(QIODevice::ReadOnly))
         return os::TextEncoding::Ansi;
+    return DetectTextEncoding(f.peek(4));
+}
+
+os::TextEncoding DetectTextEncoding(const QByteArray &Head)
+{
     for (const char *utf7 : {"+/v8", "+/v9", "+/v+", "+/v/"}) {
-        if (StreamStartsWith(f, QByteArray(utf7)))
+        if (Head.startsWith(utf7))
             return os::TextEncoding::Utf7;
     }
-    if (StreamStartsWith(f, QByteArray("\xEF\xBB\xBF")))
+    if (Head.startsWith("\xEF\xBB\xBF"))
         return os::TextEncoding::Utf8;
-    if (StreamStartsWith(f, QByteArray("\xFF\xFE")))
+    if (Head.startsWith("\xFF\xFE"))
         return os::TextEncoding::Utf16LE;
-    if (StreamStartsWith(f, QByteArray("\xFE\xFF")))
+    if (Head.startsWith("\xFE\xFF"))
         return os::TextEncoding::Utf16BE;
     return os::TextEncoding::Ansi;
 }
@@ -302,7 +307,11 @@ void LoadTextFile(const QString &FN, QStringList &List, int Mode)
         return;
     const QByteArray bytes = f.readAll();
     f.close();
+    TextLinesFromBytes(bytes, List, Mode);
+}
 
+void TextLinesFromBytes(const QByteArray &Bytes, QStringList &List, int Mode)
+{
     os::TextEncoding encoding;
     switch (Mode) {
     case 1:
@@ -312,16 +321,16 @@ void LoadTextFile(const QString &FN, QStringList &List, int Mode)
         encoding = os::TextEncoding::Utf16LE;
         break;
     case 3:
-        encoding = DetectFileEncoding(FN);
+        encoding = DetectTextEncoding(Bytes.left(4));
         break;
     default:
-        encoding = bytes.startsWith("\xEF\xBB\xBF") ? os::TextEncoding::Utf8
-                   : bytes.startsWith("\xFF\xFE")   ? os::TextEncoding::Utf16LE
-                   : bytes.startsWith("\xFE\xFF")   ? os::TextEncoding::Utf16BE
+        encoding = Bytes.startsWith("\xEF\xBB\xBF") ? os::TextEncoding::Utf8
+                   : Bytes.startsWith("\xFF\xFE")   ? os::TextEncoding::Utf16LE
+                   : Bytes.startsWith("\xFE\xFF")   ? os::TextEncoding::Utf16BE
                                                     : os::TextEncoding::Ansi;
         break;
     }
-    QString text = os::Codec::decode(bytes, encoding);
+    QString text = os::Codec::decode(Bytes, encoding);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 

@@ -45,6 +45,10 @@ void AppendLine(const QString &Line, const QString &FN);
 
 bool StreamStartsWith(QIODevice &Stream, const QByteArray &Signature);
 os::TextEncoding DetectFileEncoding(const QString &FN);
+// The encoding that the first bytes of a text announce (as DetectFileEncoding).
+os::TextEncoding DetectTextEncoding(const QByteArray &Head);
 // Mode 1 UTF-8, 2 UTF-16 little-endian, 3 by byte-order mark with UTF-8 lines recognised,
 // any other: by a UTF-8 or UTF-16 byte-order mark, else the ANSI code page.
 void LoadTextFile(const QString &FN, QStringList &List, int Mode);
+// The same for bytes already read.
+void TextLinesFromBytes(const QByteArray &Bytes, QStringList &List, int Mode);

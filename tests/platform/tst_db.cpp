@@ -13,6 +13,7 @@
 #include "jet/Writer.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -280,6 +281,83 @@ private slots:
         a.remove();
         QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 78));
         QCOMPARE(a.recNo(), 0);
+    }
+
+    // Posts of a group reach the file in one commit, are seen by every table meanwhile, and are
+    // all dropped by a rollback or a refused commit; the tables go on working afterwards.
+    void groupsCommitOnceOrNotAtAll()
+    {
+        const QString fn = variantFile(QStringLiteral("full"));
+        const QByteArray original = [&] {
+            QFile f(fn);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        auto bytes = [&] {
+            QFile f(fn);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        };
+        db::Connection c;
+        c.open(fn, kPassword);
+        db::Table a(c, QStringLiteral("SchuelerLeistungsDaten"));
+        db::Table b(c, QStringLiteral("SchuelerLeistungsDaten"));
+        a.open();
+        b.open();
+        const int rows = a.recordCount();
+        QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 10));
+        const QString name = a.asString(QStringLiteral("Name"));
+
+        auto changeInGroup = [&] {
+            c.beginGroup();
+            QVERIFY(c.inGroup());
+            QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 10));
+            a.edit();
+            a.setString(QStringLiteral("Name"), QStringLiteral("Gruppe, Anna"));
+            a.post();
+            a.insert();
+            a.setInteger(QStringLiteral("Leistung_ID"), 999);
+            a.setString(QStringLiteral("Name"), QStringLiteral("Neu, Nina"));
+            a.post();
+            QVERIFY(b.locate(QStringLiteral("Leistung_ID"), 10));
+            QCOMPARE(b.asString(QStringLiteral("Name")), QStringLiteral("Gruppe, Anna"));
+            QCOMPARE(a.recordCount(), rows + 1);
+            QCOMPARE(bytes(), original);
+        };
+        auto unchanged = [&] {
+            QVERIFY(!c.inGroup());
+            QCOMPARE(bytes(), original);
+            QCOMPARE(a.recordCount(), rows);
+            QVERIFY(!a.locate(QStringLiteral("Leistung_ID"), 999));
+            QVERIFY(a.locate(QStringLiteral("Leistung_ID"), 10));
+            QCOMPARE(a.asString(QStringLiteral("Name")), name);
+            QVERIFY(b.locate(QStringLiteral("Leistung_ID"), 10));
+            QCOMPARE(b.asString(QStringLiteral("Name")), name);
+        };
+
+        changeInGroup();
+        c.rollbackGroup();
+        unchanged();
+
+        changeInGroup();
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit old {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QString error = errorOf([&] { c.commitGroup(); });
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+        QVERIFY(!error.isEmpty());
+        unchanged();
+
+        changeInGroup();
+        c.commitGroup();
+        c.close();
+        c.open(fn, kPassword);
+        db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
+        t.open();
+        QCOMPARE(t.recordCount(), rows + 1);
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 10));
+        QCOMPARE(t.asString(QStringLiteral("Name")), QStringLiteral("Gruppe, Anna"));
     }
 
     void editInsertDeletePersist()

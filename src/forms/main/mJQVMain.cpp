@@ -161,6 +161,7 @@ void TFJQV::BuildActions()
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
     connect(Action_KlassenArbeitenEdit, &QAction::triggered, this, &TFJQV::Action_KlassenArbeitenEditExecute);
+    connect(Action_LDImport, &QAction::triggered, this, &TFJQV::Action_LDImportExecute);
     connect(Action_LDFilterDel, &QAction::triggered, this, [this] {
         if (LD_Gelesen)
             ClearLDFilter();

@@ -216,6 +216,7 @@ private:
     // Side dialogs opened from the ribbon.
     void Action_FoerdermassnahmenEditExecute();
     void Action_KlassenArbeitenEditExecute();
+    void Action_LDImportExecute();
 
     // The file actions: open, close, back up and restore the grade file.
     void ConnectFileActions();

@@ -31,12 +31,6 @@
 
 namespace {
 
-QColor colorOf(int c)
-{
-    // Stored colours are $00BBGGRR: red in the lowest byte.
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 // Gives pane Index of a two- or three-pane splitter the size Size; the first pane, which
 // stretches with the window, takes what is left.
 void setPaneSize(QSplitter *S, int Index, int Size)
@@ -154,8 +148,8 @@ void TFJQV::WMStartUp()
         f.setFamily(JQVDat.BildschirmFont);
         setFont(f);
     }
-    asgLeistungsdaten->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
-    asgLeistungsgruppen->setActiveRowColor(colorOf(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsdaten->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsgruppen->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
 
     // 22-24: ready; open the grade file; zoom.
     SetActionsEnabled(true);

@@ -68,6 +68,43 @@ jet::Writer &Connection::writer() const
     return *m_writer;
 }
 
+void Connection::beginGroup()
+{
+    writer().beginGroup();
+}
+
+void Connection::commitGroup()
+{
+    jet::Writer &w = writer();
+    try {
+        w.commitGroup();
+    } catch (const jet::Error &e) {
+        // The pages are back as committed; the engine's cached state of the group goes too.
+        w.rollbackGroup();
+        refreshRowSets();
+        throw Error(QString::fromStdString(e.what()));
+    }
+}
+
+void Connection::rollbackGroup()
+{
+    if (!m_writer)
+        return;
+    m_writer->rollbackGroup();
+    refreshRowSets();
+}
+
+bool Connection::inGroup() const
+{
+    return m_writer && m_writer->inGroup();
+}
+
+void Connection::refreshRowSets()
+{
+    for (RowSet *r : QList<RowSet *>(m_rowSets))
+        r->refresh();
+}
+
 void Connection::attach(RowSet *rowSet)
 {
     if (!m_rowSets.contains(rowSet))

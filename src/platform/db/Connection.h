@@ -38,10 +38,22 @@ public:
     // The engine behind the connection; throws db::Error when the connection is closed.
     jet::Writer &writer() const;
 
+    // Several posts as one commit: nothing of them reaches the file before commitGroup, and
+    // reads in between see them. A post that fails after it began to change pages drops the
+    // whole group (inGroup() is false afterwards); a post refused before anything changed
+    // leaves the group open. commitGroup throws db::Error when the file refuses the commit;
+    // nothing of the group is in the file then. rollbackGroup drops the group on purpose.
+    void beginGroup();
+    void commitGroup();
+    void rollbackGroup();
+    bool inGroup() const;
+
 private:
     friend class RowSet;
     void attach(RowSet *rowSet);
     void detach(RowSet *rowSet);
+    // After the engine dropped changes, every row set takes up the file's state again.
+    void refreshRowSets();
 
     std::unique_ptr<jet::Writer> m_writer;
     QString m_fileName;

@@ -9,6 +9,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace db {
 
 struct RowSet::Rows {
@@ -63,6 +65,36 @@ void RowSet::close()
     m_rows = std::make_unique<Rows>();
     m_pos = 0;
     m_tableName.clear();
+}
+
+void RowSet::refresh()
+{
+    if (!isOpen())
+        return;
+    try {
+        jet::Writer &w = connection().writer();
+        auto key = [](const jet::RowRef &r) { return (std::uint64_t(r.page) << 8) | r.row; };
+        std::vector<std::uint64_t> live;
+        for (const jet::RowRef &r : w.rows(m_tableName.toStdString()))
+            live.push_back(key(r));
+        std::sort(live.begin(), live.end());
+        std::vector<jet::RowRef> kept;
+        kept.reserve(m_rows->refs.size());
+        for (const jet::RowRef &r : m_rows->refs)
+            if (std::binary_search(live.begin(), live.end(), key(r)))
+                kept.push_back(r);
+        m_rows->refs = std::move(kept);
+    } catch (const std::exception &) {
+        // The table cannot be read any more: the set is closed rather than left showing rows
+        // that may be gone.
+        close();
+        return;
+    }
+    m_rows->cachedPos = -1;
+    m_rows->keyColumn = -1;
+    m_rows->keyIndex.clear();
+    if (m_pos > int(m_rows->refs.size()))
+        m_pos = int(m_rows->refs.size());
 }
 
 void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
@@ -330,7 +362,9 @@ void RowSet::post()
             m_pos = int(m_rows->refs.size()) - 1;
         }
     } catch (const jet::Error &e) {
-        // The row stays in edit or insert, as it was: the caller decides to cancel.
+        // The row stays in edit or insert, as it was: the caller decides to cancel. The
+        // engine may have dropped what it had begun (and a whole group with it).
+        connection().refreshRowSets();
         throw Error(engineText(e));
     }
     m_rows->buffer.clear();
@@ -363,6 +397,7 @@ void RowSet::remove()
     try {
         connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
     } catch (const jet::Error &e) {
+        connection().refreshRowSets();
         throw Error(engineText(e));
     }
     m_rows->refs.erase(m_rows->refs.begin() + m_pos);

@@ -100,6 +100,9 @@ private:
     void store(int column, jet::WValue value);
 
     void requireBrowse(const char *what) const;
+    // Takes up the file's state after the engine dropped changes: no cached values, no rows
+    // that are gone. Pending edits stay.
+    void refresh();
 
     Connection *m_connection;
     QString m_tableName;

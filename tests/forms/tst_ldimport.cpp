@@ -1,0 +1,1138 @@
+// The grade import: reading CSV bytes into rows, the real dialog offscreen (reading, checking,
+// colours, paste and Del), the take-over into real grade files read back by mdb-export and
+// mdb-reader, a commit refused under a file-size limit, and the main window's import action.
+
+#include "BuildSecrets.h"
+#include "core/ctv.h"
+#include "core/mDMJQV.h"
+#include "fixtures/GradeFile.h"
+#include "forms/dialogs/mLDImport.h"
+#include "forms/dialogs/mLDImportRead.h"
+#include "forms/main/mJQVMain.h"
+#include "platform/grid/Grid.h"
+#include "platform/os/Codec.h"
+#include "platform/ui/OpenFileDialog.h"
+#include "platform/ui/StandardMessage.h"
+#include "shared/BaseUtils2Text.h"
+#include "support/ExportScript.h"
+#include "support/IndependentReaders.h"
+#include "support/OpenFileScript.h"
+#include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStatusTipEvent>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QString kNoNote = QStringLiteral("(unverändert)");
+
+// The values of one grade row as a reader sees them.
+struct Stored {
+    QString NotenKrz, Punkte, FehlStd, uFehlStd, Modifiziert;
+    bool operator==(const Stored &) const = default;
+};
+using StoredRows = QMap<int, Stored>;
+
+char *toString(const Stored &s)
+{
+    return QTest::toString(QStringLiteral("Note '%1' Punkte '%2' FS '%3' uFS '%4' Mod '%5'")
+                               .arg(s.NotenKrz, s.Punkte, s.FehlStd, s.uFehlStd, s.Modifiziert));
+}
+
+QString dbPassword()
+{
+    return QString::fromLatin1(buildsecrets::DbPassword);
+}
+
+// SchuelerLeistungsDaten as an independent reader gives it (a NULL and an empty text alike).
+StoredRows storedOf(const independentreaders::Rows &rows)
+{
+    StoredRows out;
+    auto text = [](const QVariantMap &r, const char *column) {
+        return r.value(QLatin1String(column)).toString();
+    };
+    for (const QVariantMap &r : rows)
+        out.insert(text(r, "Leistung_ID").toInt(),
+                   {text(r, "NotenKrz"), text(r, "Punkte"), text(r, "FehlStd"), text(r, "uFehlStd"),
+                    text(r, "Modifiziert")});
+    return out;
+}
+
+// One import line for a CSV with the header "Klasse;Name;Fach;Kurs;Art;Note;Pkte.;FS;uFS".
+struct ImportLine {
+    ImportLine(const QString &k = {}, const QString &n = {}, const QString &f = {}, const QString &ku = {},
+               const QString &a = {}, const QString &no = {}, const QString &p = {}, const QString &fs = {},
+               const QString &ufs = {})
+        : Klasse(k), Name(n), Fach(f), Kurs(ku), Art(a), Note(no), Punkte(p), FS(fs), uFS(ufs)
+    {
+    }
+    QString Klasse, Name, Fach, Kurs, Art, Note, Punkte, FS, uFS;
+};
+
+QByteArray csvOf(const QList<ImportLine> &lines)
+{
+    QString s = QStringLiteral("Klasse;Name;Fach;Kurs;Art;Note;Pkte.;FS;uFS\r\n");
+    for (const ImportLine &l : lines)
+        s += QStringList{l.Klasse, l.Name, l.Fach, l.Kurs, l.Art, l.Note, l.Punkte, l.FS, l.uFS}.join(u';') +
+             QStringLiteral("\r\n");
+    return os::Codec::toAnsi(s);
+}
+
+// A read row with the columns the cases look at.
+TLDImportRow readRow(const QString &Klasse, const QString &Name, const QString &Fach,
+                     const QString &Note = {}, const QString &Punkte = {}, const QString &FS = {})
+{
+    TLDImportRow r;
+    r.Klasse = Klasse;
+    r.Name = Name;
+    r.Fach = Fach;
+    r.Note = Note;
+    r.Punkte = Punkte;
+    r.FS = FS;
+    return r;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<TLDImportRow>)
+Q_DECLARE_METATYPE(TLDImportReadResult)
+Q_DECLARE_METATYPE(QList<ImportLine>)
+Q_DECLARE_METATYPE(StoredRows)
+
+class TestLDImport : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TdmJQV> m_dm;
+    QString m_fn;
+
+    // The grade file of most tests. Grades 1 to 6 (Art N), "1+" only in the full list, "AT"
+    // without points; points 00 to 15 as the Noten rows give them.
+    QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {})
+    {
+        fixtures::GradeFile f(schema);
+        f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}});
+        struct N {
+            const char *krz, *punkte, *art;
+        };
+        int sort = 1;
+        for (const N &n : {N{"1+", "15", "T"}, N{"1", "14", "N"}, N{"2", "11", "N"}, N{"3", "08", "N"},
+                           N{"4", "05", "N"}, N{"5", "02", "N"}, N{"6", "00", "N"}, N{"AT", "--", "N"}})
+            f.add("Noten", {{"Krz", n.krz},
+                            {"Bezeichnung", n.krz},
+                            {"Zeugnisnotenbez", n.krz},
+                            {"Punkte", n.punkte},
+                            {"Sichtbar", "+"},
+                            {"Art", n.art},
+                            {"Sortierung", sort++}});
+        auto row = [&](int id, const char *zeigen, const char *klasse, const char *pupil, const char *fach,
+                       const char *kurs, const char *art, const char *note, const char *punkte,
+                       const char *jg) {
+            gradefile::Row r{
+                {"Zeigen", zeigen},       {"Klasse", klasse},  {"Name", pupil},
+                {"FachBez", fach},        {"KurzBez", kurs},   {"Kursartkrz", art},
+                {"NotenKrz", note},       {"Punkte", punkte},  {"FehlStd", "2"},
+                {"uFehlStd", "0"},        {"Warnung", "-"},    {"S_GUID", QString("G%1").arg(id)},
+                {"Leistung_ID", id},      {"ASDJahrgang", jg}, {"Lernentw", ""},
+                {"Modifiziert", id == 14}};
+            if (schema.leaveOutColumns.contains(QStringLiteral("SchuelerLeistungsDaten.Punkte")))
+                r.removeIf([](const auto &p) { return p.first == QLatin1String("Punkte"); });
+            f.add("SchuelerLeistungsDaten", r);
+        };
+        row(10, "+", "5a", "Zett, Anna", "M", "", "PUK", "2", "11", "05");
+        row(11, "+", "5a", "Abel, Bert", "D", "", "AGGT", "E2", "", "05");
+        row(12, "+", "Q1", "Meier, Carla", "M", "M-LK1", "LK", "2", "11", "Q1");
+        row(13, "+", "Q1", "Meier, Carla", "M", "M-GK2", "GK", "3", "08", "Q1");
+        row(14, "+", "5a", "Abel, Bert", "M", "", "PUK", "", "", "05");
+        row(15, "-", "5a", "Abel, Bert", "E", "", "PUK", "4", "05", "05");
+        return f.write(m_dir->filePath(name));
+    }
+
+    // Opens a grade file as the main window leaves it before the import: lists and grade rows
+    // read, the file connected.
+    void openFile(const QString &fn)
+    {
+        QString name = fn;
+        QVERIFY(dmJQV->OpenDBGVQ(name));
+        JQVDat.IsOpenDBGVQ = true;
+        QVERIFY(dmJQV->GetGVQUserDat(JQVDat.GVQUserDat));
+        GetNotenList(dmJQV->conGVQ, true, JQVDat.slNoten);
+        GetNotenList(dmJQV->conGVQ, false, JQVDat.slNoten2);
+        GetPunkteList(dmJQV->conGVQ, JQVDat.slPunkte);
+        dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+    }
+
+    void closeFile()
+    {
+        if (dmJQV)
+            dmJQV->CloseDBGVQ(m_fn);
+        JQVDat.IsOpenDBGVQ = false;
+    }
+
+    // Runs the dialog through ExecuteLDImport with Body driving it; the dialog ends with
+    // "Schließen".
+    bool runDialog(const QStringList &slLD, TLDImportPara &para,
+                   const std::function<void(TfLDImport &)> &body, tFormular *fenster = nullptr)
+    {
+        tFormular local;
+        tFormular &f = fenster ? *fenster : local;
+        LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) {
+            form.show();
+            body(form);
+            form.Action_Schliessen->trigger();
+            return form.result();
+        });
+        bool written = false;
+        ExecuteLDImport(slLD, para, f, &written);
+        SetLDImportHandler(previous);
+        return written;
+    }
+
+    QString csvFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir->filePath(name);
+        testsupport::writeFile(path, bytes);
+        return path;
+    }
+
+    // Reads a CSV file into the dialog.
+    static void readCsv(TfLDImport &form, const QString &path)
+    {
+        form.acbImportFormat->setCurrentIndex(0);
+        form.aeImportDatei->setText(path);
+        form.Action_Einlesen->trigger();
+    }
+
+    static QString cell(TfLDImport &form, const char *code, int row)
+    {
+        return form.asgLD->cell(form.ColByCode(QLatin1String(code)), row);
+    }
+
+    // The data rows as "Klasse|Name|Fach" in real row order.
+    static QStringList rowKeys(TfLDImport &form)
+    {
+        QStringList out;
+        for (int r = 1; r < form.asgLD->rowCount(); ++r)
+            out << cell(form, "K", r) + u'|' + cell(form, "N", r) + u'|' + cell(form, "F", r);
+        return out;
+    }
+
+    static int rowOf(TfLDImport &form, const QString &klasse, const QString &name, const QString &fach)
+    {
+        for (int r = 1; r < form.asgLD->rowCount(); ++r)
+            if (cell(form, "K", r) == klasse && cell(form, "N", r) == name && cell(form, "F", r) == fach)
+                return r;
+        return -1;
+    }
+
+    // What our own layer reads, as the other readers give it.
+    static StoredRows readOwn(const QString &fn)
+    {
+        StoredRows rows;
+        db::Connection c;
+        c.open(fn, dbPassword());
+        db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            rows.insert(
+                t.asInteger(QStringLiteral("Leistung_ID")),
+                {t.asString(QStringLiteral("NotenKrz")),
+                 t.hasField(QStringLiteral("Punkte")) ? t.asString(QStringLiteral("Punkte")) : QString(),
+                 t.asString(QStringLiteral("FehlStd")), t.asString(QStringLiteral("uFehlStd")),
+                 t.asBoolean(QStringLiteral("Modifiziert")) ? QStringLiteral("1") : QStringLiteral("0")});
+        return rows;
+    }
+
+    // The grade rows as our layer, mdb-export and mdb-reader read them must all be Expected.
+    static void readBack(const QString &fn, const StoredRows &expected)
+    {
+        const QString table = QStringLiteral("SchuelerLeistungsDaten");
+        QCOMPARE(readOwn(fn), expected);
+        QCOMPARE(storedOf(independentreaders::mdbExport(fn, table)), expected);
+        QCOMPARE(storedOf(independentreaders::mdbReader(fn, table, dbPassword())), expected);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_dm = std::make_unique<TdmJQV>();
+        dmJQV = m_dm.get();
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+
+    void init()
+    {
+        JQVDat = InitialJQVDat();
+        UpdatingGrid = false;
+    }
+
+    void cleanup() { closeFile(); }
+
+    void cleanupTestCase()
+    {
+        dmJQV = nullptr;
+        m_dm.reset();
+    }
+
+    // ---- reading bytes, no widgets ----------------------------------------------------------
+
+    void readCsv_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<TLDImportReadResult>("result");
+        QTest::addColumn<QList<TLDImportRow>>("rows");
+        using R = TLDImportRow;
+        const auto read = TLDImportReadResult::Read;
+
+        QTest::newRow("short names, any case, points")
+            << QByteArray("kL.;NAME;fach;pKTE.\r\n5a;Zett, Anna;M;11\r\n") << read
+            << QList<R>{readRow("5a", "Zett, Anna", "M", "", "11")};
+        QTest::newRow("surname and first name")
+            << QByteArray("Klasse;Nachname;Vorname;Fach\n5a;Zett;Anna;M\n") << read
+            << QList<R>{readRow("5a", "Zett, Anna", "M")};
+        QTest::newRow("Name wins over its parts")
+            << QByteArray("Klasse;Nachname;Vorname;Name;Fach\n5a;Zett;Anna;Zett, A.;M\n") << read
+            << QList<R>{readRow("5a", "Zett, A.", "M")};
+        QTest::newRow("blank before Klasse refused") << QByteArray(" Klasse;Name;Fach\n5a;Zett, Anna;M\n")
+                                                     << TLDImportReadResult::HeaderRefused << QList<R>{};
+        QTest::newRow("no subject refused") << QByteArray("Klasse;Name;Note\n5a;Zett, Anna;2\n")
+                                            << TLDImportReadResult::HeaderRefused << QList<R>{};
+        QTest::newRow("only a surname refused") << QByteArray("Klasse;Nachname;Fach\n5a;Zett;M\n")
+                                                << TLDImportReadResult::HeaderRefused << QList<R>{};
+        QTest::newRow("last occurrence wins") << QByteArray("Klasse;Fach;Klasse;Name\n5a;M;7b;Zett, Anna\n")
+                                              << read << QList<R>{readRow("7b", "Zett, Anna", "M")};
+        QTest::newRow("short and empty lines")
+            << QByteArray("Klasse;Nachname;Vorname;Fach;Note\n5a;Zett\n\n") << read
+            << QList<R>{readRow("5a", "Zett, ", ""), readRow("", ", ", "")};
+        QTest::newRow("quoted separator") << QByteArray("Klasse,Name,Fach\n5a,\"Müller, Anna\",M\n") << read
+                                          << QList<R>{readRow("5a", "Müller, Anna", "M")};
+        QTest::newRow("tab separated") << QByteArray("Klasse\tName\tFach\tFS\n5a\tZett, Anna\tM;x\t3\n")
+                                       << read << QList<R>{readRow("5a", "Zett, Anna", "M;x", "", "", "3")};
+        QTest::newRow("fields untrimmed") << QByteArray("Klasse;Name;Fach;Note\n 5a ;Zett, Anna ;M; 2\n")
+                                          << read << QList<R>{readRow(" 5a ", "Zett, Anna ", "M", " 2")};
+        QTest::newRow("only the header") << QByteArray("Klasse;Name;Fach\r\n") << read << QList<R>{};
+        QTest::newRow("empty file") << QByteArray() << TLDImportReadResult::Empty << QList<R>{};
+        QTest::newRow("Windows-1252 with one UTF-8 line")
+            << QByteArray("Klasse;Name;Fach\n5a;M\xfcller, J\xf6rg;M\n5a;M\xc3\xbcller, Anna;M\n") << read
+            << QList<R>{readRow("5a", QStringLiteral("Müller, Jörg"), "M"),
+                        readRow("5a", QStringLiteral("Müller, Anna"), "M")};
+        QByteArray utf16("\xff\xfe", 2);
+        for (QChar c : QStringLiteral("Klasse;Name;Fach\r\n5a;Öz, Ülkü;M\r\n"))
+            utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+        QTest::newRow("UTF-16LE with mark")
+            << utf16 << read << QList<R>{readRow("5a", QStringLiteral("Öz, Ülkü"), "M")};
+        QTest::newRow("unbalanced quote")
+            << QByteArray("Klasse;Name;Fach\n5a;\"Zett;M\n") << read << QList<R>{readRow("5a", "", "")};
+        QTest::newRow("NUL bytes") << QByteArray("Klasse;Name;Fach\n5\0a;Z;M\n", 25) << read
+                                   << QList<R>{readRow(QStringLiteral("5") + QChar(0) + QStringLiteral("a"),
+                                                       "Z", "M")};
+    }
+
+    void readCsv()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(TLDImportReadResult, result);
+        QFETCH(QList<TLDImportRow>, rows);
+        QList<TLDImportRow> got;
+        tFeldIds ids;
+        QCOMPARE(ReadLDImportCsv(bytes, got, ids), result);
+        QCOMPARE(got.size(), rows.size());
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(got[i].Klasse, rows[i].Klasse);
+            QCOMPARE(got[i].Name, rows[i].Name);
+            QCOMPARE(got[i].Fach, rows[i].Fach);
+            QCOMPARE(got[i].Note, rows[i].Note);
+            QCOMPARE(got[i].Punkte, rows[i].Punkte);
+            QCOMPARE(got[i].FS, rows[i].FS);
+        }
+    }
+
+    // A line of megabytes, a header of half a million fields and 200,000 lines all give rows.
+    void largeInputsGiveRows()
+    {
+        QList<TLDImportRow> rows;
+        tFeldIds ids;
+        const QByteArray longName(4 * 1024 * 1024, 'x');
+        QCOMPARE(ReadLDImportCsv("Klasse;Name;Fach\n5a;" + longName + ";M\n", rows, ids),
+                 TLDImportReadResult::Read);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].Name.size(), longName.size());
+        QCOMPARE(rows[0].Fach, QStringLiteral("M"));
+
+        const QByteArray wideHeader = "Klasse;Name" + QByteArray(500000, ';') + "Fach\n5a;Z\n";
+        QCOMPARE(ReadLDImportCsv(wideHeader, rows, ids), TLDImportReadResult::Read);
+        QCOMPARE(ids[fidFach], 500002);
+        QCOMPARE(rows.size(), 1);
+
+        QByteArray many("Klasse;Name;Fach\r\n");
+        for (int i = 0; i < 200000; ++i)
+            many += "5a;N" + QByteArray::number(i) + ";M\r\n";
+        QCOMPARE(ReadLDImportCsv(many, rows, ids), TLDImportReadResult::Read);
+        QCOMPARE(rows.size(), 200000);
+        QCOMPARE(rows.last().Name, QStringLiteral("N199999"));
+    }
+
+    // The one-pass split gives exactly the fields the field-by-field reading gives.
+    void splitMatchesFieldByField_data()
+    {
+        QTest::addColumn<QString>("line");
+        for (const char *l : {"a;b;c", "a;;c;", "\"x;y\";z", "\"x;y", "a;\"b", "a;\"b;", "\"\";\"q\"\"r\";s",
+                              "  ", "", ";", "\"a\"b;c", "a;b\"c;d\"e;f", "x;\"y;z;\"", "\"\"\""})
+            QTest::newRow(l) << QString::fromLatin1(l);
+    }
+
+    void splitMatchesFieldByField()
+    {
+        QFETCH(QString, line);
+        const QStringList fields = SplitQuotedFields(line, u';');
+        for (int n = 1; n <= fields.size() + 2; ++n)
+            QCOMPARE(n <= fields.size() ? fields[n - 1] : QString(), GetFeld(n, line, u';'));
+        QCOMPARE(GetFeld(-1, line, u';'), QString());
+    }
+
+    // ---- the dialog: reading ------------------------------------------------------------------
+
+    void readingMessages_data()
+    {
+        QTest::addColumn<QString>("file"); // "" none, "missing", else a file written with bytes
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("standardMessage");
+        QTest::addColumn<int>("dataRows");
+        QTest::addColumn<QStringList>("names"); // the Name column, in shown order
+        QTest::newRow("no file name") << "" << QByteArray() << "Importdatei nicht festgelegt"
+                                      << "" << 1 << QStringList{""};
+        QTest::newRow("missing file") << "missing" << QByteArray() << "Importdatei nicht gefunden"
+                                      << "" << 1 << QStringList{""};
+        QTest::newRow("header refused")
+            << "refused.csv" << QByteArray("Klasse;Vorname;Fach\n5a;Anna;M\n") << ""
+            << "Die notwendigen Felder \"Klasse\", \"Name\" und \"Fach\" konnten nicht ermittelt werden!" << 1
+            << QStringList{""};
+        QTest::newRow("empty file") << "empty.csv" << QByteArray() << ""
+                                    << "" << 1 << QStringList{""};
+        QTest::newRow("three rows") << "three.csv" << QByteArray("Klasse;Name;Fach\n5a;B;M\n5a;A;M\n5a;C;D\n")
+                                    << ""
+                                    << "" << 3 << QStringList{"C", "A", "B"};
+        QTest::newRow("Windows-1252 with one UTF-8 line")
+            << "mixed.csv" << QByteArray("Klasse;Name;Fach\r\n5a;J\xf6rg;M\r\n5a;\xc3\x9cmit;M\r\n") << ""
+            << "" << 2 << QStringList{QStringLiteral("Jörg"), QStringLiteral("Ümit")};
+        QByteArray utf16("\xff\xfe", 2);
+        for (QChar c : QStringLiteral("Kl.\tName\tFach\r\n5a\tÖz\tM\r\n"))
+            utf16 += char(c.unicode() & 0xFF), utf16 += char(c.unicode() >> 8);
+        QTest::newRow("UTF-16LE with mark") << "utf16.csv" << utf16 << ""
+                                            << "" << 1 << QStringList{QStringLiteral("Öz")};
+    }
+
+    void readingMessages()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        QFETCH(QString, standardMessage);
+        QFETCH(int, dataRows);
+        QFETCH(QStringList, names);
+        QString path;
+        if (file == QLatin1String("missing"))
+            path = m_dir->filePath(QStringLiteral("nowhere.csv"));
+        else if (!file.isEmpty())
+            path = csvFile(file, bytes);
+        ScriptedMessages msgs;
+        QStringList standard;
+        auto previous = ui::setStandardMessageHandler([&](const ui::StandardMessage &m) {
+            if (m.type == ui::StandardMessageType::Error && m.buttons == ui::StandardButton::OK)
+                standard << m.text;
+            return 1;
+        });
+        TLDImportPara para;
+        para.FN = QStringLiteral("before.csv");
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, path);
+            QCOMPARE(form.asgLD->rowCount() - 1, dataRows);
+            QStringList shownNames;
+            for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                shownNames << cell(form, "N", r);
+            QCOMPARE(shownNames, names);
+            if (message.isEmpty())
+                for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                    QVERIFY(form.asgLD->hasCheckBox(0, r) && !form.asgLD->isChecked(0, r));
+        });
+        ui::setStandardMessageHandler(previous);
+        QCOMPARE(msgs.shown().size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(msgs.last().Instruction, message);
+            QCOMPARE(msgs.last().Kind, MsgKind::Error);
+            QCOMPARE(para.FN, QStringLiteral("before.csv")); // nothing was read
+        } else {
+            QCOMPARE(para.FN, path);
+            QCOMPARE(para.Art, 0);
+        }
+        QCOMPARE(standard, standardMessage.isEmpty() ? QStringList() : QStringList{standardMessage});
+    }
+
+    // Rows come sorted by class, subject and name; reading again over more than one row asks
+    // first, and Cancel keeps the grid.
+    void readingSortsAndAsksBeforeReplacing()
+    {
+        const QString three =
+            csvFile(QStringLiteral("s3.csv"), "Klasse;Name;Fach\n6b;Beta;M\n5a;Zeta;M\n5a;Alpha;M\n"
+                                              "5a;Mu;D\n");
+        const QString one = csvFile(QStringLiteral("s1.csv"), "Klasse;Name;Fach\n7c;Solo;E\n");
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, three);
+            QCOMPARE(rowKeys(form), (QStringList{"5a|Mu|D", "5a|Alpha|M", "5a|Zeta|M", "6b|Beta|M"}));
+            msgs.answer(MsgResult::Cancel);
+            readCsv(form, one);
+            QCOMPARE(msgs.shown().size(), 1);
+            QCOMPARE(msgs.last().Instruction, QStringLiteral("Angezeigte Daten werden gelöscht!"));
+            QCOMPARE(rowKeys(form).size(), 4);
+            msgs.answer(MsgResult::OK);
+            readCsv(form, one);
+            QCOMPARE(rowKeys(form), QStringList{"7c|Solo|E"});
+            readCsv(form, three); // one data row: nothing to ask
+            QCOMPARE(msgs.shown().size(), 2);
+            QCOMPARE(rowKeys(form).size(), 4);
+        });
+    }
+
+    // The clipboard source lays out the main grid's rows; the file button goes through the
+    // open-file seam; the source and file name of the last reading go back to the caller.
+    void clipboardSourceAndFileChoice()
+    {
+        const QString csv = csvFile(QStringLiteral("chosen.csv"), "Klasse;Name;Fach\n5a;A;M\n");
+        OpenFileScript files;
+        files.answers << csv;
+        TLDImportPara para;
+        para.Art = 1;
+        const QStringList slLD = {QStringList{"6b", "Zett, Anna", "M", "", "PUK"}.join(ListSep),
+                                  QStringList{"5a", "Abel, Bert", "M", "M1", "GK"}.join(ListSep)};
+        runDialog(slLD, para, [&](TfLDImport &form) {
+            QVERIFY(form.aeImportDatei->isHidden());
+            form.Action_Einlesen->trigger();
+            QCOMPARE(rowKeys(form), (QStringList{"5a|Abel, Bert|M", "6b|Zett, Anna|M"}));
+            QCOMPARE(cell(form, "Ku", 1), QStringLiteral("M1"));
+            QCOMPARE(cell(form, "KA", 1), QStringLiteral("GK"));
+            QVERIFY(form.asgLD->hasCheckBox(0, 2) && !form.asgLD->isChecked(0, 2));
+            form.acbImportFormat->setCurrentIndex(0);
+            QVERIFY(!form.aeImportDatei->isHidden());
+            QCOMPARE(rowKeys(form).size(), 2); // changing the source reads nothing
+            form.abImportDatei->click();
+            QCOMPARE(form.aeImportDatei->text(), csv);
+        });
+        QCOMPARE(files.requests.size(), 1);
+        QVERIFY(files.requests[0].filter.contains(QLatin1String("*.csv")));
+        QCOMPARE(para.Art, 1); // the reading was from the clipboard source
+    }
+
+    // ---- the dialog: checking, look, paste and Del --------------------------------------------
+
+    void checkingMatchesRows()
+    {
+        m_fn = gradeFile(QStringLiteral("check.gvq"));
+        openFile(m_fn);
+        const QString csv = csvFile(QStringLiteral("check.csv"), csvOf({
+                                                                     {"5a", "Zett, Anna", "M"},
+                                                                     {"5A", "Zett, Anna", "M"},
+                                                                     {"5a", "Zett, Anna ", "M"},
+                                                                     {"Q1", "Meier, Carla", "M"},
+                                                                     {"Q1", "Meier, Carla", "M", "M-GK2"},
+                                                                     {"5a", "Abel, Bert", "E"},
+                                                                 }));
+        // The first grade row of the list for Meier's mathematics, whichever course it is.
+        int first = -1;
+        for (int i = 0; i < JQVDat.lstLeistungen.size() && first < 0; ++i)
+            if (JQVDat.lstLeistungen[i].VorNachName == QLatin1String("Meier, Carla"))
+                first = i;
+        QVERIFY(first >= 0);
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            struct Want {
+                const char *klasse, *name, *fach, *kurs, *hinweis;
+                bool checked;
+            };
+            const QString firstKurs = JQVDat.lstLeistungen[first].KurzBez;
+            for (const Want &w : {Want{"5a", "Zett, Anna", "M", "", "Gefunden (Note:2)", true},
+                                  Want{"5A", "Zett, Anna", "M", "", "Nicht gefunden", false},
+                                  Want{"5a", "Zett, Anna ", "M", "", "Nicht gefunden", false},
+                                  Want{"5a", "Abel, Bert", "E", "", "Nicht gefunden", false}}) {
+                const int r = rowOf(form, w.klasse, w.name, w.fach);
+                QVERIFY2(r > 0, w.name);
+                QCOMPARE(cell(form, "H", r), QString::fromUtf8(w.hinweis));
+                QCOMPARE(form.asgLD->isChecked(0, r), w.checked);
+                QCOMPARE(cell(form, "ID", r).isEmpty(), !w.checked);
+                // Column 0 is lime exactly for matched rows; the Hinweis colours follow the text.
+                const grid::CellLook box = form.asgLD->look(0, r, grid::Purpose::Screen);
+                QCOMPARE(box.style.background == QColor(0, 255, 0), w.checked);
+                const grid::CellLook h =
+                    form.asgLD->look(form.ColByCode(QStringLiteral("H")), r, grid::Purpose::Screen);
+                QCOMPARE(h.style.background, w.checked ? QColor(0, 255, 0) : QColor(Qt::white));
+            }
+            // Without a course the first grade row of the list order is taken, and its course
+            // fills the Kurs cell; with a course, that course's row.
+            QList<int> meier;
+            for (int i = 1; i < form.asgLD->rowCount(); ++i)
+                if (cell(form, "N", i) == QLatin1String("Meier, Carla"))
+                    meier << i;
+            QCOMPARE(meier.size(), 2);
+            const int byList = cell(form, "ID", meier[0]) == QString::number(first) &&
+                                       cell(form, "Ku", meier[0]) == firstKurs &&
+                                       firstKurs != QLatin1String("M-GK2")
+                                   ? meier[0]
+                                   : meier[1];
+            const int gk = byList == meier[0] ? meier[1] : meier[0];
+            QCOMPARE(cell(form, "ID", byList), QString::number(first));
+            QCOMPARE(cell(form, "Ku", byList), firstKurs);
+            QCOMPARE(cell(form, "KA", byList), JQVDat.lstLeistungen[first].Kursartkrz);
+            QCOMPARE(cell(form, "Ku", gk), QStringLiteral("M-GK2"));
+            QCOMPARE(cell(form, "H", gk), QStringLiteral("Gefunden (Note:3)"));
+            const int r = byList;
+            // Hinweis texts of the take-over: yellow, lime once something was saved.
+            const int h = form.ColByCode(QStringLiteral("H"));
+            form.asgLD->setCell(h, r, QStringLiteral("Bewertung falsch"));
+            QCOMPARE(form.asgLD->look(h, r, grid::Purpose::Screen).style.background, QColor(255, 255, 0));
+            form.asgLD->setCell(h, r, QStringLiteral("Bewertung falsch, Fehlzeiten gespeichert"));
+            QCOMPARE(form.asgLD->look(h, r, grid::Purpose::Print).style.background, QColor(0, 255, 0));
+        });
+    }
+
+    void gradeCellLook_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("font");
+        QTest::addColumn<bool>("bold");
+        QTest::newRow("grade 2") << "No"
+                                 << "2-" << QColor(0, 128, 0) << true;
+        QTest::newRow("grade 3") << "No"
+                                 << "3" << QColor(Qt::black) << true;
+        QTest::newRow("grade 5") << "No"
+                                 << "5" << QColor(255, 0, 0) << true;
+        QTest::newRow("grade x") << "No"
+                                 << "x" << QColor(Qt::black) << false;
+        QTest::newRow("points 10") << "P"
+                                   << "10" << QColor(0, 128, 0) << true;
+        QTest::newRow("points 5") << "P"
+                                  << "5" << QColor(Qt::black) << true;
+        QTest::newRow("points 4") << "P"
+                                  << "4" << QColor(255, 0, 0) << true;
+        QTest::newRow("points no number") << "P"
+                                          << "abc" << QColor(255, 0, 0) << true;
+    }
+
+    void gradeCellLook()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QColor, font);
+        QFETCH(bool, bold);
+        JQVDat.NotenHGFarbe = 0xCCEEFF; // $00BBGGRR
+        JQVDat.NotenFontSize = 13;
+        TLDImportPara para;
+        para.Art = 1;
+        runDialog({QStringList{"5a", "A", "M", "", ""}.join(ListSep)}, para, [&](TfLDImport &form) {
+            form.Action_Einlesen->trigger();
+            const int c = form.ColByCode(code);
+            form.asgLD->setCell(c, 1, text);
+            const grid::CellLook l = form.asgLD->look(c, 1, grid::Purpose::Export);
+            QCOMPARE(l.style.foreground, font);
+            QCOMPARE(l.style.font.bold(), bold);
+            if (bold) {
+                QCOMPARE(l.style.background, QColor(0xFF, 0xEE, 0xCC));
+                QCOMPARE(l.style.font.pointSize(), 13);
+            }
+        });
+    }
+
+    // Ending an edit checks the row again; a paste or Del is no edit and checks nothing.
+    void editChecksPasteAndDelDoNot()
+    {
+        m_fn = gradeFile(QStringLiteral("edit.gvq"));
+        openFile(m_fn);
+        const QString csv =
+            csvFile(QStringLiteral("edit.csv"),
+                    csvOf({{"5a", "Zett, Anna", "X"}, {"5a", "Abel, Bert", "D", "", "", "3"}}));
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            grid::Grid &g = *form.asgLD;
+            const int zett = rowOf(form, "5a", "Zett, Anna", "X");
+            const int abel = rowOf(form, "5a", "Abel, Bert", "D");
+            QCOMPARE(cell(form, "H", zett), QStringLiteral("Nicht gefunden"));
+            QVERIFY(!g.canEdit(form.ColByCode(QStringLiteral("H")), zett));
+
+            g.setCurrentCell(form.ColByCode(QStringLiteral("F")), zett);
+            QVERIFY(g.editCell(form.ColByCode(QStringLiteral("F")), zett));
+            auto *editor = qobject_cast<QLineEdit *>(g.editor());
+            QVERIFY(editor);
+            editor->selectAll();
+            QTest::keyClicks(editor, QStringLiteral("M"));
+            QTest::keyClick(editor, Qt::Key_Return); // the view commits from its event loop
+            QTRY_COMPARE(cell(form, "H", zett), QStringLiteral("Gefunden (Note:2)"));
+            QVERIFY(g.isChecked(0, zett));
+
+            // A pasted subject leaves the row's match and check box as they were.
+            g.setCurrentCell(form.ColByCode(QStringLiteral("F")), abel);
+            g.pasteText(QStringLiteral("M"));
+            QCOMPARE(cell(form, "F", abel), QStringLiteral("M"));
+            QCOMPARE(cell(form, "H", abel), QStringLiteral("Gefunden (Note:E2)"));
+            QVERIFY(g.isChecked(0, abel));
+
+            // Del empties the selected cells and checks nothing either.
+            g.setCurrentCell(form.ColByCode(QStringLiteral("No")), abel);
+            QTest::keyClick(g.view(), Qt::Key_Delete);
+            QCOMPARE(cell(form, "No", abel), QString());
+            QCOMPARE(cell(form, "H", abel), QStringLiteral("Gefunden (Note:E2)"));
+        });
+    }
+
+    // Marking acts on the rows the filter shows; "Filter aus" ends and clears the filter.
+    void markingFollowsTheFilter()
+    {
+        TLDImportPara para;
+        para.Art = 1;
+        const QStringList slLD = {QStringList{"5a", "A", "M", "", ""}.join(ListSep),
+                                  QStringList{"5a", "B", "M", "", ""}.join(ListSep),
+                                  QStringList{"6b", "C", "M", "", ""}.join(ListSep)};
+        runDialog(slLD, para, [&](TfLDImport &form) {
+            form.Action_Einlesen->trigger();
+            grid::Grid &g = *form.asgLD;
+            QVERIFY(g.filterDropDowns());
+            grid::FilterCondition c;
+            c.column = form.ColByCode(QStringLiteral("K"));
+            c.condition = QStringLiteral("5a");
+            g.addFilter(c);
+            g.setFilterActive(true);
+            auto checks = [&] {
+                QString s;
+                for (int r = 1; r < g.rowCount(); ++r)
+                    s += g.isChecked(0, r) ? u'x' : u'-';
+                return s;
+            };
+            form.Action_AlleMarkieren->trigger();
+            QCOMPARE(checks(), QStringLiteral("xx-"));
+            g.setChecked(0, 1, false);
+            form.Action_MarkierungenUmkehren->trigger();
+            QCOMPARE(checks(), QStringLiteral("x--"));
+            form.Action_FilterAus->trigger();
+            QVERIFY(!g.filterDropDowns());
+            QVERIFY(g.filters().isEmpty());
+            QCOMPARE(g.shownRowCount(), 4);
+            form.Action_AlleMarkieren->trigger();
+            QCOMPARE(checks(), QStringLiteral("xxx"));
+            form.Action_KeinenMarkieren->trigger();
+            QCOMPARE(checks(), QStringLiteral("---"));
+            form.Action_FilterAn->trigger();
+            QVERIFY(g.filterDropDowns());
+
+            // Export writes what the grid shows, through the format dialog.
+            ScriptedMessages quiet;
+            ExportFormatScript formats;
+            const QString out = m_dir->filePath(QStringLiteral("export.csv"));
+            formats.answers.append({QLatin1Char('C'), out});
+            form.Action_Export->trigger();
+            QCOMPARE(formats.presets.size(), 1);
+            const QString written = QString::fromUtf8(testsupport::readFile(out));
+            QVERIFY2(written.contains(QLatin1String("6b;C;M")), qPrintable(written));
+        });
+    }
+
+    // "Schließen" and Esc end the dialog with Close, the close box with Cancel; neither is OK.
+    // While it is open, the caption shows the current hint.
+    void closingAndCaption_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Schließen, 1 Esc, 2 close box
+        QTest::addColumn<int>("result");
+        QTest::newRow("Schließen") << 0 << int(TfLDImport::mrClose);
+        QTest::newRow("Esc") << 1 << int(TfLDImport::mrClose);
+        QTest::newRow("close box") << 2 << int(TfLDImport::mrCancel);
+    }
+
+    void closingAndCaption()
+    {
+        QFETCH(int, how);
+        QFETCH(int, result);
+        int ended = -1;
+        QString caption;
+        LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) -> int {
+            form.show();
+            QStatusTipEvent tip(QStringLiteral("kurz|Angezeigte Importdaten prüfen"));
+            QCoreApplication::sendEvent(&form, &tip);
+            caption = form.windowTitle();
+            if (how == 0)
+                form.agbSchliessen->click();
+            else if (how == 1)
+                QTest::keyClick(form.asgLD->view(), Qt::Key_Escape);
+            else
+                form.close();
+            ended = form.result();
+            return ended;
+        });
+        TLDImportPara para;
+        tFormular f;
+        const bool ok = ExecuteLDImport({}, para, f);
+        SetLDImportHandler(previous);
+        QCOMPARE(caption, QStringLiteral("Leistungsdatenimport: Angezeigte Importdaten prüfen"));
+        QCOMPARE(ended, result);
+        QVERIFY(!ok);
+    }
+
+    // ---- taking over ----------------------------------------------------------------------
+
+    void takeOver_data()
+    {
+        QTest::addColumn<QList<ImportLine>>("lines");
+        QTest::addColumn<QStringList>("hinweise");
+        QTest::addColumn<StoredRows>("changes"); // Leistung_ID: the row as written
+
+        auto st = [](const char *n, const char *p, const char *fs, const char *ufs) {
+            return Stored{n, p, fs, ufs, "0"};
+        };
+        QTest::newRow("grade with points cell: the grade and its points")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "3", "11"}}
+            << QStringList{"Bewertung gespeichert"} << QMap<int, Stored>{{10, st("3", "08", "2", "0")}};
+        QTest::newRow("points only: the points and their grade")
+            << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "", "14"}}
+            << QStringList{"Bewertung gespeichert"} << QMap<int, Stored>{{12, st("1", "14", "2", "0")}};
+        QTest::newRow("equal grade, absences still written")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "2", "", "5", "1"}}
+            << QStringList{"Bewertungen gleich, Fehlzeiten gespeichert"}
+            << QMap<int, Stored>{{10, st("2", "11", "5", "1")}};
+        QTest::newRow("FS below uFS, FS 0: absences as they are")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "3", "", "5", "7"},
+                                 {"Q1", "Meier, Carla", "M", "M-LK1", "", "3", "", "0", ""}}
+            << QStringList{"Bewertung gespeichert", "Bewertung gespeichert"}
+            << QMap<int, Stored>{{10, st("3", "08", "2", "0")}, {12, st("3", "08", "2", "0")}};
+        QTest::newRow("empty uFS stays empty")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", ""}}
+            << QStringList{"Bewertung fehlt, Fehlzeiten gespeichert"}
+            << QMap<int, Stored>{{10, st("2", "11", "5", "")}};
+        QTest::newRow("AGGT takes E1 and refuses 2")
+            << QList<ImportLine>{{"5a", "Abel, Bert", "D", "", "", "E1"},
+                                 {"5a", "Abel, Bert", "D", "", "", "2"}}
+            << QStringList{"Bewertung gespeichert", "Bewertung falsch"}
+            << QMap<int, Stored>{{11, st("E1", "", "2", "0")}};
+        QTest::newRow("lower secondary: only the short list")
+            << QList<ImportLine>{{"5a", "Abel, Bert", "M", "", "", "1+"},
+                                 {"Q1", "Meier, Carla", "M", "M-GK2", "", "1+"}}
+            << QStringList{"Bewertung falsch", "Bewertung gespeichert"}
+            << QMap<int, Stored>{{13, st("1+", "15", "2", "0")}};
+        QTest::newRow("a note of blanks counts as empty")
+            << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "  ", "05"},
+                                 {"5a", "Abel, Bert", "M", "", "", " ", ""}}
+            << QStringList{"Bewertung gespeichert", "Bewertung fehlt"}
+            << QMap<int, Stored>{{12, st("4", "05", "2", "0")}};
+        QTest::newRow("the list key is written; a key's beginning is no key")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", " at "},
+                                 {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "0"}}
+            << QStringList{"Bewertung gespeichert", "Bewertung falsch"}
+            << QMap<int, Stored>{{10, st("AT", "--", "2", "0")}};
+        QTest::newRow("uFS or FS that is no whole number: absences as they are")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", "abc"},
+                                 {"5a", "Abel, Bert", "M", "", "", "", "", "6", "-2"},
+                                 {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "", "abc", ""}}
+            << QStringList{"Bewertung fehlt", "Bewertung fehlt", "Bewertung fehlt"} << QMap<int, Stored>{};
+        QTest::newRow("two lines for one grade row: the second sees the first")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""},
+                                 {"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""}}
+            << QStringList{"Bewertung gespeichert, Fehlzeiten gespeichert",
+                           "Bewertungen gleich, Fehlzeiten gleich"}
+            << QMap<int, Stored>{{10, st("4", "05", "3", "")}};
+    }
+
+    void takeOver()
+    {
+        QFETCH(QList<ImportLine>, lines);
+        QFETCH(QStringList, hinweise);
+        QFETCH(StoredRows, changes);
+        static int run = 0;
+        m_fn = gradeFile(QStringLiteral("take%1.gvq").arg(++run));
+        const StoredRows before = readOwn(m_fn);
+        openFile(m_fn);
+        const QString csv = csvFile(QStringLiteral("take.csv"), csvOf(lines));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        const QList<tLeistung> listBefore = JQVDat.lstLeistungen;
+        const bool written = runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            // The rows in file order, as sorting left them in the grid.
+            QList<int> rows;
+            for (const ImportLine &l : lines)
+                for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                    if (!rows.contains(r) && cell(form, "N", r) == l.Name && cell(form, "F", r) == l.Fach &&
+                        cell(form, "No", r) == l.Note && cell(form, "P", r) == l.Punkte &&
+                        cell(form, "FS", r) == l.FS && cell(form, "uF", r) == l.uFS) {
+                        rows << r;
+                        break;
+                    }
+            QCOMPARE(rows.size(), lines.size());
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            QStringList got;
+            for (int r : rows)
+                got << cell(form, "H", r);
+            QCOMPARE(got, hinweise);
+            // Checking again shows the grades as loaded when the dialog opened.
+            form.Action_Pruefen->trigger();
+            QCOMPARE(cell(form, "H", rows[0]).left(9), QStringLiteral("Gefunden "));
+        });
+        QCOMPARE(JQVDat.lstLeistungen, listBefore);
+        closeFile();
+
+        StoredRows expected = before;
+        for (auto it = changes.cbegin(); it != changes.cend(); ++it)
+            expected[it.key()] = it.value();
+        readBack(m_fn, expected);
+        QCOMPARE(written, !changes.isEmpty());
+    }
+
+    // A row changed after its match is written nowhere, and a row checked by hand without a
+    // match is reported; unchecked rows keep their Hinweis.
+    void takeOverWritesOnlyTheRowShown()
+    {
+        m_fn = gradeFile(QStringLiteral("shown.gvq"));
+        const StoredRows before = readOwn(m_fn);
+        openFile(m_fn);
+        const QString csv =
+            csvFile(QStringLiteral("shown.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "5"},
+                                                        {"5a", "Nobody", "M", "", "", "5"},
+                                                        {"Q1", "Meier, Carla", "M", "M-LK1", "", "5"}}));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            grid::Grid &g = *form.asgLD;
+            const int zett = rowOf(form, "5a", "Zett, Anna", "M");
+            const int nobody = rowOf(form, "5a", "Nobody", "M");
+            const int meier = rowOf(form, "Q1", "Meier, Carla", "M");
+            g.setCurrentCell(form.ColByCode(QStringLiteral("N")), zett);
+            g.pasteText(QStringLiteral("Abel, Bert"));
+            g.setChecked(0, nobody, true);
+            g.setChecked(0, meier, false);
+            msgs.answer(MsgResult::No);
+            form.Action_Uebernehmen->trigger(); // only Yes goes on
+            QCOMPARE(cell(form, "H", zett), QStringLiteral("Gefunden (Note:2)"));
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            QCOMPARE(cell(form, "H", zett), QStringLiteral("Fehler: Datensatz (ID) nicht gefunden"));
+            QCOMPARE(cell(form, "H", nobody), QStringLiteral("Fehler: Datensatz (ID) nicht gefunden"));
+            QCOMPARE(cell(form, "H", meier), QStringLiteral("Gefunden (Note:2)"));
+        });
+        closeFile();
+        readBack(m_fn, before);
+    }
+
+    // A rating the file refuses is dropped before the absences are written, so it is not
+    // saved behind the row's error text.
+    void refusedRatingIsNotSavedWithTheAbsences()
+    {
+        gradefile::GradeSchema schema;
+        schema.leaveOutColumns << QStringLiteral("SchuelerLeistungsDaten.Punkte");
+        m_fn = gradeFile(QStringLiteral("nopoints.gvq"), schema);
+        const StoredRows before = readOwn(m_fn);
+        QString name = m_fn;
+        QVERIFY(dmJQV->OpenDBGVQ(name));
+        JQVDat.IsOpenDBGVQ = true;
+        GetNotenList(dmJQV->conGVQ, true, JQVDat.slNoten);
+        GetNotenList(dmJQV->conGVQ, false, JQVDat.slNoten2);
+        tLeistung l;
+        l.Klasse = QStringLiteral("5a");
+        l.VorNachName = QStringLiteral("Zett, Anna");
+        l.FachBez = QStringLiteral("M");
+        l.Kursartkrz = QStringLiteral("PUK");
+        l.NotenKrz = QStringLiteral("2");
+        l.Leistung_ID = 10;
+        l.ASDJahrgang = QStringLiteral("05");
+        JQVDat.lstLeistungen = {l};
+        const QString csv = csvFile(QStringLiteral("nopoints.csv"),
+                                    csvOf({{"5a", "Zett, Anna", "M", "", "", "4", "", "6", "1"}}));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            QCOMPARE(cell(form, "H", 1),
+                     QStringLiteral("Fehler beim Speichern der Bewertung, Fehlzeiten gespeichert"));
+        });
+        closeFile();
+        StoredRows expected = before;
+        expected[10].FehlStd = QStringLiteral("6");
+        expected[10].uFehlStd = QStringLiteral("1");
+        readBack(m_fn, expected);
+    }
+
+    // A commit the file refuses (here: the journal cannot be written under a file-size limit)
+    // leaves the file byte for byte, and no row claims a value it does not hold.
+    void failedCommitLeavesTheFile()
+    {
+        m_fn = gradeFile(QStringLiteral("limit.gvq"));
+        openFile(m_fn);
+        const QByteArray bytes = testsupport::readFile(m_fn);
+        const QString csv =
+            csvFile(QStringLiteral("limit.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "4", "", "9", ""},
+                                                        {"5a", "Abel, Bert", "D", "", "", "E2", "", "7", "1"},
+                                                        {"5a", "Abel, Bert", "M", "", "", "x"}}));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        bool written = runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            struct rlimit old {};
+            QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+            struct rlimit small = old;
+            small.rlim_cur = 1024;
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+            form.Action_Uebernehmen->trigger();
+            QCOMPARE(setrlimit(RLIMIT_FSIZE, &old), 0);
+            QCOMPARE(testsupport::readFile(m_fn), bytes);
+            QVERIFY(!QFile::exists(m_fn + QStringLiteral("-journal")));
+            QCOMPARE(
+                cell(form, "H", rowOf(form, "5a", "Zett, Anna", "M")),
+                QStringLiteral("Fehler beim Speichern der Bewertung, Fehler beim Speichern der Fehlzeiten"));
+            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Abel, Bert", "D")),
+                     QStringLiteral("Bewertungen gleich, Fehler beim Speichern der Fehlzeiten"));
+            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Abel, Bert", "M")),
+                     QStringLiteral("Bewertung falsch"));
+            QCOMPARE(msgs.shown().size(), 2);
+            QCOMPARE(msgs.last().Kind, MsgKind::Error);
+            QVERIFY(msgs.last().Content.startsWith(QLatin1String("Fehlermeldung:")));
+
+            // The file is still usable: the same take-over goes through without the limit.
+            msgs.answer(MsgResult::Yes);
+            form.Action_Pruefen->trigger();
+            form.Action_Uebernehmen->trigger();
+            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Zett, Anna", "M")),
+                     QStringLiteral("Bewertung gespeichert, Fehlzeiten gespeichert"));
+        });
+        QVERIFY(written);
+        closeFile();
+        StoredRows expected = readOwn(m_fn);
+        QCOMPARE(expected.value(10), (Stored{"4", "05", "9", "", "0"}));
+        readBack(m_fn, expected);
+    }
+
+    // ---- the main window's action ---------------------------------------------------------
+
+    // The import gets the rows the grade grid shows, in shown order; after a take-over the grid
+    // shows the values written.
+    void actionHandsOverShownRowsAndReloads()
+    {
+        m_fn = gradeFile(QStringLiteral("main.gvq"));
+        JQVDat = InitialJQVDat();
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        w->show();
+        QCoreApplication::processEvents();
+        JQVDat.KursSpalteAnzeigen = JQVDat.KursArtSpalteAnzeigen = true;
+        JQVDat.NotenDateiFN = m_fn;
+        QString fn = m_fn;
+        {
+            ScriptedMessages quiet;
+            w->Action_LDEdit->trigger();
+        }
+        grid::Grid &G = *w->asgLeistungsdaten;
+        QVERIFY(G.rowCount() > 3);
+        const int klasse = w->GetSpalte(QStringLiteral("K"));
+        grid::FilterCondition only5a;
+        only5a.column = klasse;
+        only5a.condition = QStringLiteral("5a");
+        G.addFilter(only5a);
+        G.setFilterActive(true);
+        G.sortByColumn(w->GetSpalte(QStringLiteral("F")), false);
+        QStringList shown;
+        for (int d = 1; d < G.shownRowCount(); ++d) {
+            const int r = G.realRow(d);
+            shown << QStringList{G.cell(klasse, r), G.cell(w->GetSpalte(QStringLiteral("N")), r),
+                                 G.cell(w->GetSpalte(QStringLiteral("F")), r),
+                                 G.cell(w->GetSpalte(QStringLiteral("Ku")), r),
+                                 G.cell(w->GetSpalte(QStringLiteral("KA")), r)}
+                         .join(ListSep);
+        }
+        QCOMPARE(shown.size(), 3);
+
+        JQVDat.LDImportPara.Art = 1;
+        QStringList handed;
+        ScriptedMessages msgs;
+        LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) {
+            handed = *form.slLD;
+            form.Action_Einlesen->trigger();
+            const int r = rowOf(form, "5a", "Zett, Anna", "M");
+            form.asgLD->setCell(form.ColByCode(QStringLiteral("No")), r, QStringLiteral("5"));
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            return int(TfLDImport::mrClose);
+        });
+        w->Action_LDImport->trigger();
+        SetLDImportHandler(previous);
+        QCOMPARE(handed, shown);
+        // The grid was read again from the file.
+        int zett = -1;
+        for (int r = 1; r < G.rowCount(); ++r)
+            if (w->GetLeistungID(r) == 10)
+                zett = r;
+        QVERIFY(zett > 0);
+        QCOMPARE(G.cell(w->GetSpalte(QStringLiteral("No")), zett), QStringLiteral("5"));
+        UpdatingGrid = false;
+        w->close();
+        w.reset();
+        Q_UNUSED(fn);
+    }
+
+    // The window state and the column order come back at the next opening.
+    void windowStateAndMovedColumnsKept()
+    {
+        TLDImportPara para;
+        para.Art = 1;
+        tFormular f;
+        f.L = 40, f.T = 50, f.W = 700, f.H = 400, f.ZoomFaktor = 3;
+        runDialog(
+            {QStringList{"5a", "A", "M", "", ""}.join(ListSep)}, para,
+            [&](TfLDImport &form) {
+                QCOMPARE(form.atb_Zoom->value(), 3);
+                QCOMPARE(form.asgLD->zoom(), 3);
+                form.asgLD->moveColumn(form.ColByCode(QStringLiteral("No")), 1);
+                form.Action_Loeschen->trigger();
+                QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
+                form.Action_Einlesen->trigger();
+                QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
+                form.atb_Zoom->setValue(5);
+            },
+            &f);
+        QCOMPARE(f.ZoomFaktor, 5);
+        QVERIFY(!f.asgSettings[1].isEmpty());
+        runDialog(
+            {}, para,
+            [&](TfLDImport &form) {
+                QCOMPARE(form.asgLD->visualColumn(form.ColByCode(QStringLiteral("No"))), 1);
+                QVERIFY(form.asgLD->isColumnHidden(form.ColByCode(QStringLiteral("ID"))));
+                QCOMPARE(form.windowTitle(), QStringLiteral("Leistungsdatenimport"));
+            },
+            &f);
+    }
+};
+
+QTEST_MAIN(TestLDImport)
+#include "tst_ldimport.moc"
