@@ -65,7 +65,7 @@ bool isBemCol(int c)
     return c >= colASV && c <= colZB;
 }
 
-// What each remark column edits: the editor's caption part and phrase group, the longest text
+// What each remark column edits: its piece of the editor's caption, the phrase group, the longest text
 // the file's user allows, the column of SchuelerLD_PSFachBem and the protocol text of a
 // deletion.
 struct BemArt {
