@@ -112,7 +112,8 @@ private:
         kn("A-FREMD", "{K-FREMD}", "Fremd, Kind", "7a", false, 1, 1, 1, 1);
         kn("A-BERG", "{K-BERG}", "Berg, Dora", "6c", true, 4, 4, 1, 2);
         auto bem = [&](const char *abschnitt, const QString &asv, const QString &lels, const QString &zb) {
-            f.add("SchuelerLD_PSFachBem", {{"Abschnitt_ID", abschnitt}, {"ASV", asv}, {"LELS", lels}, {"ZeugnisBem", zb}});
+            f.add("SchuelerLD_PSFachBem",
+                  {{"Abschnitt_ID", abschnitt}, {"ASV", asv}, {"LELS", lels}, {"ZeugnisBem", zb}});
         };
         bem("A-ZETT", "Arbeitet gewissenhaft.", "", "");
         bem("A-ABEL", "", "Chor", "Zeile 1\r\nZeile 2");
@@ -186,7 +187,8 @@ private:
         const QByteArray bytes = testsupport::readFile(JQVDat.LProtFN);
         if (bytes == "<missing>")
             return out;
-        for (const QString &line : os::Codec::fromAnsi(bytes).split(QStringLiteral("</b>\r\n"), Qt::SkipEmptyParts))
+        for (const QString &line :
+             os::Codec::fromAnsi(bytes).split(QStringLiteral("</b>\r\n"), Qt::SkipEmptyParts))
             out << msg.match(line).captured(1);
         return out;
     }
@@ -197,8 +199,8 @@ private:
     }
     QVariantMap bemerkung(const QString &Abschnitt) const
     {
-        return ir::rowWhere(ir::mdbExport(m_fn, QStringLiteral("SchuelerLD_PSFachBem")), QStringLiteral("Abschnitt_ID"),
-                            Abschnitt);
+        return ir::rowWhere(ir::mdbExport(m_fn, QStringLiteral("SchuelerLD_PSFachBem")),
+                            QStringLiteral("Abschnitt_ID"), Abschnitt);
     }
 
 private slots:
@@ -233,7 +235,8 @@ private slots:
             QCOMPARE(G.columnCount(), 11);
             QCOMPARE(G.fixedRows(), 1);
             QCOMPARE(G.fixedColumns(), 1);
-            const QStringList headers{"#", "Klasse", "Name", "FS", "uFS", "AL", "NW", "ASV", "AuE", "ZB", "ID"};
+            const QStringList headers{"#",  "Klasse", "Name", "FS", "uFS", "AL",
+                                      "NW", "ASV",    "AuE",  "ZB", "ID"};
             for (int c = 0; c < 11; ++c) {
                 QCOMPARE(G.cell(c, 0), headers[c]);
                 QCOMPARE(G.isColumnHidden(c), c == cID);
@@ -247,14 +250,14 @@ private slots:
             };
             QCOMPARE(G.rowCount(), 1 + rows.size());
             for (int r = 1; r <= rows.size(); ++r) {
-                const QStringList got{G.cell(cNr, r), G.cell(cKlasse, r), G.cell(cName, r), G.cell(cFS, r),
-                                      G.cell(cUFS, r), G.cell(cAL, r), G.cell(cNW, r), G.cell(cID, r)};
+                const QStringList got{G.cell(cNr, r),  G.cell(cKlasse, r), G.cell(cName, r), G.cell(cFS, r),
+                                      G.cell(cUFS, r), G.cell(cAL, r),     G.cell(cNW, r),   G.cell(cID, r)};
                 QCOMPARE(got, rows[r - 1]);
             }
             // Icons where a remark is, no text in the remark cells; Berg's remark row is found
             // although its section id is written in other letters.
-            const QList<QList<bool>> icons{{false, false, true}, {false, true, true}, {false, false, false},
-                                           {true, false, false}};
+            const QList<QList<bool>> icons{
+                {false, false, true}, {false, true, true}, {false, false, false}, {true, false, false}};
             for (int r = 1; r <= 4; ++r)
                 for (int c = cASV; c <= cZB; ++c) {
                     const grid::CellLook look = G.look(c, r, grid::Purpose::Screen);
@@ -293,8 +296,12 @@ private slots:
         fixtures::GradeFile f;
         f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}});
         auto kn = [&](const char *guid, const char *name, bool kl) {
-            f.add("Kopfnoten", {{"Abschnitt_ID", "A"}, {"S_GUID", guid}, {"Name", name}, {"Klasse", "5a"},
-                                {"IstKlassenlehrer", kl}, {"SumFehlstd", 3}});
+            f.add("Kopfnoten", {{"Abschnitt_ID", "A"},
+                                {"S_GUID", guid},
+                                {"Name", name},
+                                {"Klasse", "5a"},
+                                {"IstKlassenlehrer", kl},
+                                {"SumFehlstd", 3}});
         };
         if (kind == "none") {
             kn("{G-1}", "Erster, Eins", false);
@@ -330,8 +337,9 @@ private slots:
     void entries_data()
     {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("cells");  // FS, uFS, AL, NW
-        QTest::addColumn<QStringList>("stored"); // SumFehlstd, SumFehlstdU, Gesamtnote_GS, Gesamtnote_NW, Modifiziert
+        QTest::addColumn<QStringList>("cells"); // FS, uFS, AL, NW
+        QTest::addColumn<QStringList>(
+            "stored"); // SumFehlstd, SumFehlstdU, Gesamtnote_GS, Gesamtnote_NW, Modifiziert
         QTest::addColumn<QStringList>("lines");
         QTest::addColumn<bool>("balloon");
 
@@ -348,12 +356,12 @@ private slots:
             << QStringList{"FS=007"} << QStringList{"7", "2", "3", ""} << QStringList{"7", "2", "3", "0", "1"}
             << QStringList{p + "SumFehlstd: 12 -> 7"} << false;
         QTest::newRow("FS between blanks")
-            << QStringList{"FS= 20 "} << QStringList{"20", "2", "3", ""} << QStringList{"20", "2", "3", "0", "1"}
-            << QStringList{p + "SumFehlstd: 12 -> 20"} << false;
+            << QStringList{"FS= 20 "} << QStringList{"20", "2", "3", ""}
+            << QStringList{"20", "2", "3", "0", "1"} << QStringList{p + "SumFehlstd: 12 -> 20"} << false;
         QTest::newRow("FS largest 32-bit number")
             << QStringList{"FS=2147483647"} << QStringList{"2147483647", "2", "3", ""}
-            << QStringList{"2147483647", "2", "3", "0", "1"} << QStringList{p + "SumFehlstd: 12 -> 2147483647"}
-            << false;
+            << QStringList{"2147483647", "2", "3", "0", "1"}
+            << QStringList{p + "SumFehlstd: 12 -> 2147483647"} << false;
         refused("FS past 32 bits", "FS=2147483648");
         refused("FS letters", "FS=ABC");
         refused("FS with decimal comma", "FS=1,5");
@@ -361,37 +369,37 @@ private slots:
         refused("FS with plus sign", "FS=+3");
         refused("FS below uFS", "FS=1");
         refused("FS emptied while uFS above 0", "FS=");
-        QTest::newRow("FS equal to uFS") << QStringList{"FS=2"} << QStringList{"2", "2", "3", ""}
-                                         << QStringList{"2", "2", "3", "0", "1"}
-                                         << QStringList{p + "SumFehlstd: 12 -> 2"} << false;
+        QTest::newRow("FS equal to uFS")
+            << QStringList{"FS=2"} << QStringList{"2", "2", "3", ""} << QStringList{"2", "2", "3", "0", "1"}
+            << QStringList{p + "SumFehlstd: 12 -> 2"} << false;
         QTest::newRow("FS unchanged") << QStringList{"FS=12"} << same << kept << QStringList() << false;
         QTest::newRow("uFS emptied") << QStringList{"uFS="} << QStringList{"12", "0", "3", ""}
                                      << QStringList{"12", "0", "3", "0", "1"}
                                      << QStringList{p + "SumFehlstdU: 2 -> 0"} << false;
         refused("uFS above FS", "uFS=13");
         refused("uFS letters", "uFS=zwei");
-        QTest::newRow("uFS equal to FS") << QStringList{"uFS=12"} << QStringList{"12", "12", "3", ""}
-                                         << QStringList{"12", "12", "3", "0", "1"}
-                                         << QStringList{p + "SumFehlstdU: 2 -> 12"} << false;
-        QTest::newRow("FS 10, then uFS 12") << QStringList{"FS=10", "uFS=12"} << QStringList{"10", "2", "3", ""}
-                                            << QStringList{"10", "2", "3", "0", "1"}
-                                            << QStringList{p + "SumFehlstd: 12 -> 10"} << true;
-        QTest::newRow("uFS 12, then FS 10") << QStringList{"uFS=12", "FS=10"} << QStringList{"12", "12", "3", ""}
-                                            << QStringList{"12", "12", "3", "0", "1"}
-                                            << QStringList{p + "SumFehlstdU: 2 -> 12"} << true;
-        QTest::newRow("AL from 3 to 2") << QStringList{"AL=2"} << QStringList{"12", "2", "2", ""}
-                                        << QStringList{"12", "2", "2", "0", "1"}
-                                        << QStringList{p + "Gesamtnote_GS: 3 -> 2"} << false;
-        QTest::newRow("AL with leading zero") << QStringList{"AL=04"} << QStringList{"12", "2", "4", ""}
-                                              << QStringList{"12", "2", "4", "0", "1"}
-                                              << QStringList{p + "Gesamtnote_GS: 3 -> 4"} << false;
+        QTest::newRow("uFS equal to FS")
+            << QStringList{"uFS=12"} << QStringList{"12", "12", "3", ""}
+            << QStringList{"12", "12", "3", "0", "1"} << QStringList{p + "SumFehlstdU: 2 -> 12"} << false;
+        QTest::newRow("FS 10, then uFS 12")
+            << QStringList{"FS=10", "uFS=12"} << QStringList{"10", "2", "3", ""}
+            << QStringList{"10", "2", "3", "0", "1"} << QStringList{p + "SumFehlstd: 12 -> 10"} << true;
+        QTest::newRow("uFS 12, then FS 10")
+            << QStringList{"uFS=12", "FS=10"} << QStringList{"12", "12", "3", ""}
+            << QStringList{"12", "12", "3", "0", "1"} << QStringList{p + "SumFehlstdU: 2 -> 12"} << true;
+        QTest::newRow("AL from 3 to 2")
+            << QStringList{"AL=2"} << QStringList{"12", "2", "2", ""} << QStringList{"12", "2", "2", "0", "1"}
+            << QStringList{p + "Gesamtnote_GS: 3 -> 2"} << false;
+        QTest::newRow("AL with leading zero")
+            << QStringList{"AL=04"} << QStringList{"12", "2", "4", ""}
+            << QStringList{"12", "2", "4", "0", "1"} << QStringList{p + "Gesamtnote_GS: 3 -> 4"} << false;
         refused("AL 0", "AL=0");
         refused("AL 7", "AL=7");
         refused("AL as a word", "AL=gut");
         refused("AL emptied", "AL=");
         QTest::newRow("NW set") << QStringList{"NW=6"} << QStringList{"12", "2", "3", "6"}
-                                << QStringList{"12", "2", "3", "6", "1"} << QStringList{p + "Gesamtnote_NW: 0 -> 6"}
-                                << false;
+                                << QStringList{"12", "2", "3", "6", "1"}
+                                << QStringList{p + "Gesamtnote_NW: 0 -> 6"} << false;
         refused("NW with a tendency", "NW=2+");
     }
     void entries()
@@ -411,7 +419,8 @@ private slots:
                 enter(F, columns.value(step.left(eq)), row, step.mid(eq + 1));
             }
             grid::Grid &G = *F.asgKA;
-            QCOMPARE((QStringList{G.cell(cFS, row), G.cell(cUFS, row), G.cell(cAL, row), G.cell(cNW, row)}), cells);
+            QCOMPARE((QStringList{G.cell(cFS, row), G.cell(cUFS, row), G.cell(cAL, row), G.cell(cNW, row)}),
+                     cells);
             QCOMPARE(G.balloonVisible(), balloon);
             if (balloon) {
                 QCOMPARE(G.balloonTitle(), QStringLiteral("Ungültiger Eintrag"));
@@ -422,9 +431,10 @@ private slots:
         QCOMPARE(msgs.shown().size(), 0);
         QCOMPARE(protocol(), lines);
         const QVariantMap row = kopfnote("{K-ZETT}");
-        QCOMPARE((QStringList{value(row, "SumFehlstd"), value(row, "SumFehlstdU"), value(row, "Gesamtnote_GS"),
-                              value(row, "Gesamtnote_NW"), value(row, "Modifiziert")}),
-                 stored);
+        QCOMPARE(
+            (QStringList{value(row, "SumFehlstd"), value(row, "SumFehlstdU"), value(row, "Gesamtnote_GS"),
+                         value(row, "Gesamtnote_NW"), value(row, "Modifiziert")}),
+            stored);
     }
 
     // Typing "23" saves 2 and goes on to the next pupil with 3 in an open editor; one more digit
@@ -569,7 +579,8 @@ private slots:
     {
         QFETCH(bool, locked);
         open();
-        VestraMemoScript memo({{[](TFEditVestraMemo &M) { VestraMemoScript::Type(M, "Neu"); }, VestraMemoScript::Speichern}});
+        VestraMemoScript memo(
+            {{[](TFEditVestraMemo &M) { VestraMemoScript::Type(M, "Neu"); }, VestraMemoScript::Speichern}});
         run(
             [&](TFKA &F) {
                 grid::Grid &G = *F.asgKA;
@@ -605,14 +616,22 @@ private slots:
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("text");
         const QString name = QStringLiteral("Abel, Bert: ");
-        QTest::newRow("ASV by Enter") << int(cASV) << "enter" << name + "Arbeits- und Sozialverhalten: " << "ASV"
-                                      << 400 << "ASV" << "" << "Größte Sorgfalt.\r\nÄußerst zuverlässig.";
-        QTest::newRow("AuE by keypad Enter") << int(cAuE) << "keypad" << name + "Außerunterrichtliches Engagement: "
-                                             << "AUE" << 300 << "LELS" << "Chor" << "Chor und Theater-AG";
-        QTest::newRow("ZB by Insert") << int(cZB) << "insert" << name + "Zeugnisbemerkung: " << "ZB" << 6000
-                                      << "ZeugnisBem" << "Zeile 1\r\nZeile 2" << longRemark();
-        QTest::newRow("ZB by double click") << int(cZB) << "click" << name + "Zeugnisbemerkung: " << "ZB" << 6000
-                                            << "ZeugnisBem" << "Zeile 1\r\nZeile 2" << "Versetzt.";
+        QTest::newRow("ASV by Enter") << int(cASV) << "enter" << name + "Arbeits- und Sozialverhalten: "
+                                      << "ASV" << 400 << "ASV"
+                                      << ""
+                                      << "Größte Sorgfalt.\r\nÄußerst zuverlässig.";
+        QTest::newRow("AuE by keypad Enter")
+            << int(cAuE) << "keypad" << name + "Außerunterrichtliches Engagement: "
+            << "AUE" << 300 << "LELS"
+            << "Chor"
+            << "Chor und Theater-AG";
+        QTest::newRow("ZB by Insert") << int(cZB) << "insert" << name + "Zeugnisbemerkung: "
+                                      << "ZB" << 6000 << "ZeugnisBem"
+                                      << "Zeile 1\r\nZeile 2" << longRemark();
+        QTest::newRow("ZB by double click") << int(cZB) << "click" << name + "Zeugnisbemerkung: "
+                                            << "ZB" << 6000 << "ZeugnisBem"
+                                            << "Zeile 1\r\nZeile 2"
+                                            << "Versetzt.";
     }
     void remarkEditing()
     {
@@ -626,7 +645,8 @@ private slots:
         QFETCH(QString, text);
         open();
         ScriptedMessages msgs;
-        VestraMemoScript memo({{[&](TFEditVestraMemo &M) { M.SetMemoText(text); }, VestraMemoScript::Speichern}});
+        VestraMemoScript memo(
+            {{[&](TFEditVestraMemo &M) { M.SetMemoText(text); }, VestraMemoScript::Speichern}});
         const bool changed = run([&](TFKA &F) {
             grid::Grid &G = *F.asgKA;
             const int row = rowOf(F, "{K-ABEL}");
@@ -680,7 +700,8 @@ private slots:
         open();
         const QByteArray hash = fileHash(m_fn);
         ScriptedMessages msgs;
-        VestraMemoScript memo({{[](TFEditVestraMemo &M) { VestraMemoScript::Type(M, "Neu"); }, VestraMemoScript::Speichern}});
+        VestraMemoScript memo(
+            {{[](TFEditVestraMemo &M) { VestraMemoScript::Type(M, "Neu"); }, VestraMemoScript::Speichern}});
         const bool changed = run([&](TFKA &F) {
             const int row = rowOf(F, "{K-OEZ}");
             key(F, cZB, row, Qt::Key_Return);
@@ -767,10 +788,12 @@ private slots:
             QHelpEvent help(QEvent::ToolTip, G.cellRect(cFS, row).center(),
                             G.view()->viewport()->mapToGlobal(G.cellRect(cFS, row).center()));
             QCoreApplication::sendEvent(G.view()->viewport(), &help);
-            QCOMPARE(F.windowTitle(), QStringLiteral("Angaben zur Klasse - Zett, Anna: Fehlstundensumme: 12 Stunde(n)"));
-            QTest::mouseClick(G.view()->viewport(), Qt::LeftButton, {}, G.cellRect(cAL, row).center());
             QCOMPARE(F.windowTitle(),
-                     QStringLiteral("Angaben zur Klasse - Zett, Anna: Bereichsnote Arbeitslehre: befriedigend"));
+                     QStringLiteral("Angaben zur Klasse - Zett, Anna: Fehlstundensumme: 12 Stunde(n)"));
+            QTest::mouseClick(G.view()->viewport(), Qt::LeftButton, {}, G.cellRect(cAL, row).center());
+            QCOMPARE(
+                F.windowTitle(),
+                QStringLiteral("Angaben zur Klasse - Zett, Anna: Bereichsnote Arbeitslehre: befriedigend"));
 
             // After the remark editor the hints still reach the title.
             key(F, cASV, row, Qt::Key_Return);
@@ -779,7 +802,8 @@ private slots:
             QStatusTipEvent tip2(F.agb_Export->statusTip());
             QCoreApplication::sendEvent(F.agb_Export, &tip2);
             QCOMPARE(F.windowTitle(),
-                     QStringLiteral("Angaben zur Klasse - Export der Leistungsdaten in verschiedene Dateiformate"));
+                     QStringLiteral(
+                         "Angaben zur Klasse - Export der Leistungsdaten in verschiedene Dateiformate"));
         });
     }
 
@@ -789,21 +813,30 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("hint");
         const QString other = QStringLiteral("Angabe zu Fehlstunden, Lernbereichsnoten, Bemerkungen");
-        QTest::newRow("header FS") << int(cFS) << "" << "Fehlstundensumme: ";
+        QTest::newRow("header FS") << int(cFS) << ""
+                                   << "Fehlstundensumme: ";
         QTest::newRow("header name") << int(cName) << "" << other;
-        QTest::newRow("name") << int(cName) << "{K-ZETT}" << "Zett, Anna: " + other;
-        QTest::newRow("FS") << int(cFS) << "{K-ZETT}" << "Zett, Anna: Fehlstundensumme: 12 Stunde(n)";
-        QTest::newRow("FS empty") << int(cFS) << "{K-ABEL}" << "Abel, Bert: Fehlstundensumme: ";
+        QTest::newRow("name") << int(cName) << "{K-ZETT}"
+                              << "Zett, Anna: " + other;
+        QTest::newRow("FS") << int(cFS) << "{K-ZETT}"
+                            << "Zett, Anna: Fehlstundensumme: 12 Stunde(n)";
+        QTest::newRow("FS empty") << int(cFS) << "{K-ABEL}"
+                                  << "Abel, Bert: Fehlstundensumme: ";
         QTest::newRow("uFS") << int(cUFS) << "{K-ZETT}"
                              << "Zett, Anna: Summe der unentschuldigten Fehlstunden: 2 Stunde(n)";
-        QTest::newRow("AL") << int(cAL) << "{K-BERG}" << "Berg, Dora: Bereichsnote Arbeitslehre: sehr gut";
-        QTest::newRow("NW") << int(cNW) << "{K-ABEL}" << "Abel, Bert: Bereichsnote Naturwissenschaft: mangelhaft";
-        QTest::newRow("NW empty") << int(cNW) << "{K-ZETT}" << "Zett, Anna: Bereichsnote Naturwissenschaft: ";
-        QTest::newRow("ASV") << int(cASV) << "{K-ZETT}"
-                             << "Zett, Anna: Bemerkung zum Arbeits- und Sozialverhalten: Arbeitet gewissenhaft.";
+        QTest::newRow("AL") << int(cAL) << "{K-BERG}"
+                            << "Berg, Dora: Bereichsnote Arbeitslehre: sehr gut";
+        QTest::newRow("NW") << int(cNW) << "{K-ABEL}"
+                            << "Abel, Bert: Bereichsnote Naturwissenschaft: mangelhaft";
+        QTest::newRow("NW empty") << int(cNW) << "{K-ZETT}"
+                                  << "Zett, Anna: Bereichsnote Naturwissenschaft: ";
+        QTest::newRow("ASV")
+            << int(cASV) << "{K-ZETT}"
+            << "Zett, Anna: Bemerkung zum Arbeits- und Sozialverhalten: Arbeitet gewissenhaft.";
         QTest::newRow("AuE") << int(cAuE) << "{K-ABEL}"
                              << "Abel, Bert: Bemerkung zum Außerunterrichtlichen Engagement: Chor";
-        QTest::newRow("ZB") << int(cZB) << "{K-ABEL}" << "Abel, Bert: Zeugnisbemerkung: Zeile 1\r\nZeile 2";
+        QTest::newRow("ZB") << int(cZB) << "{K-ABEL}"
+                            << "Abel, Bert: Zeugnisbemerkung: Zeile 1\r\nZeile 2";
     }
     void cellHints()
     {
@@ -945,13 +978,16 @@ private slots:
         QCOMPARE(lines.size(), 3);
         if (rowMissing) {
             QCOMPARE(m.Content, QStringLiteral("Schüler nicht gefunden (Kopfnoten)"));
-            QCOMPARE(lines[0], QStringLiteral("7a: Zett, Anna: Klassendaten ändern - Schüler nicht gefunden (Kopfnoten)"));
+            QCOMPARE(
+                lines[0],
+                QStringLiteral("7a: Zett, Anna: Klassendaten ändern - Schüler nicht gefunden (Kopfnoten)"));
             QCOMPARE(lines[2], lines[0]);
             QVERIFY(kopfnote("{K-ZETT}").isEmpty());
         } else {
             QVERIFY2(m.Content.startsWith(QStringLiteral("Fehlermeldung:\r\r")), qPrintable(m.Content));
             QVERIFY(m.Content.size() > 17);
-            QCOMPARE(lines[0], QStringLiteral("7a: Zett, Anna: Klassendaten ändern - Fehlermeldung: ") + m.Content.mid(16));
+            QCOMPARE(lines[0], QStringLiteral("7a: Zett, Anna: Klassendaten ändern - Fehlermeldung: ") +
+                                   m.Content.mid(16));
             QCOMPARE(lines[2], QStringLiteral("7a: Zett, Anna: Klassendaten ändern: Gesamtnote_NW: 0 -> 1"));
             const QVariantMap zett = kopfnote("{K-ZETT}");
             QCOMPARE(value(zett, "SumFehlstd"), QStringLiteral("12"));
@@ -973,8 +1009,9 @@ private slots:
         const QString asv = QStringLiteral("Größte Sorgfalt.\r\nÄußerst zuverlässig – immer.");
         const QString zb = longRemark();
         const ir::Rows before = ir::mdbExport(m_fn, "Kopfnoten");
-        VestraMemoScript memo({{[&](TFEditVestraMemo &M) { M.SetMemoText(asv); }, VestraMemoScript::Speichern},
-                               {[&](TFEditVestraMemo &M) { M.SetMemoText(zb); }, VestraMemoScript::Speichern}});
+        VestraMemoScript memo(
+            {{[&](TFEditVestraMemo &M) { M.SetMemoText(asv); }, VestraMemoScript::Speichern},
+             {[&](TFEditVestraMemo &M) { M.SetMemoText(zb); }, VestraMemoScript::Speichern}});
         ScriptedMessages msgs;
         run([&](TFKA &F) {
             const int zett = rowOf(F, "{K-ZETT}");
@@ -1001,12 +1038,16 @@ private slots:
                                  "Abel, Bert: Löschen: Außerunterrichtliches Engagement<gelöscht>" + e;
         const QByteArray bytes = testsupport::readFile(JQVDat.LProtFN);
         QCOMPARE(bytes, os::Codec::toAnsi(expected));
-        QVERIFY(bytes.contains("Gr\xf6\xdf" "te Sorgfalt.\r\n\xc4u\xdf" "erst zuverl\xe4ssig \x96 immer."));
+        QVERIFY(bytes.contains("Gr\xf6\xdf"
+                               "te Sorgfalt.\r\n\xc4u\xdf"
+                               "erst zuverl\xe4ssig \x96 immer."));
 
         const QHash<QString, QStringList> changes{{"{K-ZETT}", {"SumFehlstd", "SumFehlstdU"}},
                                                   {"{K-ABEL}", {"Gesamtnote_NW"}}};
-        const QHash<QString, QString> values{{"SumFehlstd", "20"}, {"SumFehlstdU", "3"}, {"Gesamtnote_NW", "4"}};
-        for (const ir::Rows &after : {ir::mdbExport(m_fn, "Kopfnoten"), ir::mdbReader(m_fn, "Kopfnoten", kPassword)}) {
+        const QHash<QString, QString> values{
+            {"SumFehlstd", "20"}, {"SumFehlstdU", "3"}, {"Gesamtnote_NW", "4"}};
+        for (const ir::Rows &after :
+             {ir::mdbExport(m_fn, "Kopfnoten"), ir::mdbReader(m_fn, "Kopfnoten", kPassword)}) {
             QCOMPARE(after.size(), before.size());
             for (const QVariantMap &old : before) {
                 const QString key = value(old, "S_GUID");

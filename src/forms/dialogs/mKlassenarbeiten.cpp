@@ -87,8 +87,8 @@ BemArt bemArt(int ACol)
         return {QStringLiteral("Außerunterrichtliches Engagement: "), QStringLiteral("AUE"), U.MaxLELS_AUE,
                 QStringLiteral("LELS"), QStringLiteral("Außerunterrichtliches Engagement")};
     default:
-        return {QStringLiteral("Zeugnisbemerkung: "), QStringLiteral("ZB"), U.MaxZB, QStringLiteral("ZeugnisBem"),
-                QStringLiteral("Zeugnisbemerkung: ")};
+        return {QStringLiteral("Zeugnisbemerkung: "), QStringLiteral("ZB"), U.MaxZB,
+                QStringLiteral("ZeugnisBem"), QStringLiteral("Zeugnisbemerkung: ")};
     }
 }
 
@@ -131,8 +131,9 @@ QString shownNumber(int N)
 
 QIcon remarkIcon()
 {
-    static const QIcon icon = QIcon::fromTheme(QStringLiteral("accessories-text-editor"),
-                                               qApp->style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    static const QIcon icon =
+        QIcon::fromTheme(QStringLiteral("accessories-text-editor"),
+                         qApp->style()->standardIcon(QStyle::SP_FileDialogContentsView));
     return icon;
 }
 
@@ -158,7 +159,8 @@ TFKA::TFKA(QWidget *Parent) : QDialog(Parent)
     atbSteuerung = new QToolBar(this);
     agb_Save = AddToolBarButton(atbSteuerung, QStringLiteral("Speichern"),
                                 QStringLiteral("Daten speichern - Dialog schließen"));
-    agb_Abort = AddToolBarButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
+    agb_Abort =
+        AddToolBarButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
     atbSteuerung->addSeparator();
     agb_Print = AddToolBarButton(atbSteuerung, QStringLiteral("Drucken"), QStringLiteral("Druckausgabe"));
     agb_Export = AddToolBarButton(atbSteuerung, QStringLiteral("Export"),
@@ -200,14 +202,13 @@ TFKA::TFKA(QWidget *Parent) : QDialog(Parent)
             L.text.clear();
         }
     });
-    G.setCanEditHook([this](int Col, int Row) {
-        return Row >= 1 && (isNotenCol(Col) || (isFehlstdCol(Col) && FZEdit));
-    });
-    G.setValidateHook([this](int Col, int Row, QString &Value) { return asgKACellValidate(Col, Row, Value); });
+    G.setCanEditHook(
+        [this](int Col, int Row) { return Row >= 1 && (isNotenCol(Col) || (isFehlstdCol(Col) && FZEdit)); });
+    G.setValidateHook(
+        [this](int Col, int Row, QString &Value) { return asgKACellValidate(Col, Row, Value); });
     G.setEditChangeHook([this](int Col, int Row, const QString &Text) { asgKAEditChange(Col, Row, Text); });
-    connect(&G, &grid::Grid::cellHint, this, [this](int, int, const QString &Hint) {
-        setWindowTitle(FensterTitel + Hint);
-    });
+    connect(&G, &grid::Grid::cellHint, this,
+            [this](int, int, const QString &Hint) { setWindowTitle(FensterTitel + Hint); });
     connect(&G, &grid::Grid::cellClicked, this,
             [this](int Col, int Row) { setWindowTitle(FensterTitel + asgKAGridHint(Col, Row)); });
     connect(&G, &grid::Grid::cellDoubleClicked, this, [this](int Col, int Row) {
@@ -245,8 +246,8 @@ void TFKA::ZeigeKlassendaten()
     const QStringList Titel{"#", "Klasse", "Name", "FS", "uFS", "AL", "NW", "ASV", "AuE", "ZB", "ID"};
     for (int c = 0; c < SpaltenZahl; ++c)
         G.setCell(c, 0, Titel[c]);
-    const Qt::Alignment Ausrichtung[SpaltenZahl] = {Qt::AlignRight,  Qt::AlignLeft,   Qt::AlignLeft,
-                                                    Qt::AlignRight,  Qt::AlignRight,  Qt::AlignHCenter,
+    const Qt::Alignment Ausrichtung[SpaltenZahl] = {Qt::AlignRight,   Qt::AlignLeft,    Qt::AlignLeft,
+                                                    Qt::AlignRight,   Qt::AlignRight,   Qt::AlignHCenter,
                                                     Qt::AlignHCenter, Qt::AlignHCenter, Qt::AlignHCenter,
                                                     Qt::AlignHCenter, Qt::AlignLeft};
     for (int c = 0; c < SpaltenZahl; ++c)
@@ -314,7 +315,8 @@ bool TFKA::asgKACellValidate(int ACol, int ARow, QString &Value)
         return false;
     }
     if (!Ok) {
-        G.showBalloon(ACol, ARow, QStringLiteral("Ungültiger Eintrag"), QStringLiteral("Wert wurde nicht gespeichert"));
+        G.showBalloon(ACol, ARow, QStringLiteral("Ungültiger Eintrag"),
+                      QStringLiteral("Wert wurde nicht gespeichert"));
         return false;
     }
     Value = QString::number(N);
@@ -390,7 +392,8 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
             !T.locate(QStringLiteral("S_GUID"), G.cell(IDSpalte, ARow), QStringLiteral("Klasse"), Klasse)) {
             ShowMsgEx(Info, kKontext, QStringLiteral("Schüler nicht gefunden (Kopfnoten)"), MsgKind::Error,
                       MsgButton::OK);
-            WriteLProt(Info + QStringLiteral(": ") + kKontext + QStringLiteral(" - Schüler nicht gefunden (Kopfnoten)"));
+            WriteLProt(Info + QStringLiteral(": ") + kKontext +
+                       QStringLiteral(" - Schüler nicht gefunden (Kopfnoten)"));
             return false;
         }
         const QString Old = T.asString(FieldName);
@@ -400,13 +403,15 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
             T.setBoolean(QStringLiteral("Modifiziert"), true);
             T.post();
             WriteLProt(Info + QStringLiteral(": ") + kKontext + QStringLiteral(": ") + FieldName +
-                       QStringLiteral(": ") + protocolValue(Old) + QStringLiteral(" -> ") + protocolValue(Value));
+                       QStringLiteral(": ") + protocolValue(Old) + QStringLiteral(" -> ") +
+                       protocolValue(Value));
             Geaendert = true;
         }
     } catch (const db::Error &E) {
         // A refused post leaves the row in edit; the next locate would post it again.
         T.cancel();
-        ShowMsgEx(Info, kKontext, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error, MsgButton::OK);
+        ShowMsgEx(Info, kKontext, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
+                  MsgButton::OK);
         WriteLProt(Info + QStringLiteral(": ") + kKontext + QStringLiteral(" - Fehlermeldung: ") + E.text());
         return false;
     }
@@ -482,8 +487,8 @@ void TFKA::EditBemerkung(int ACol, int ARow)
     GetSchuelerFromKSchueler(S.S_GUID, AktSchueler);
     const QString Caption = S.VorNachName + QStringLiteral(": ") + Art.Caption;
     QString Text = bemerkungOf(S, ACol);
-    if (EditVestraMemo(Caption, Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln, AktSchueler, Art.Gruppe, Art.Max,
-                       JQVDat.NotenFontSize, -1) &&
+    if (EditVestraMemo(Caption, Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln, AktSchueler, Art.Gruppe,
+                       Art.Max, JQVDat.NotenFontSize, -1) &&
         SaveBemerkung(S.Abschnitt_ID, Art.Feld, Text, Caption)) {
         bemerkungOf(S, ACol) = Text;
         SetBemIcon(Text, ACol, ARow);
@@ -494,10 +499,12 @@ void TFKA::EditBemerkung(int ACol, int ARow)
 void TFKA::DeleteBemerkung(int ACol, int ARow)
 {
     TKSchueler S;
-    if (!IsBemCell(ACol, ARow) || !ConfirmDelete(QStringLiteral("Bemerkung löschen?")) || !GetKSchueler(ARow, S))
+    if (!IsBemCell(ACol, ARow) || !ConfirmDelete(QStringLiteral("Bemerkung löschen?")) ||
+        !GetKSchueler(ARow, S))
         return;
     const BemArt Art = bemArt(ACol);
-    if (SaveBemerkung(S.Abschnitt_ID, Art.Feld, QString(), S.VorNachName + QStringLiteral(": Löschen: ") + Art.Loeschen)) {
+    if (SaveBemerkung(S.Abschnitt_ID, Art.Feld, QString(),
+                      S.VorNachName + QStringLiteral(": Löschen: ") + Art.Loeschen)) {
         bemerkungOf(S, ACol).clear();
         SetBemIcon(QString(), ACol, ARow);
         JQVDat.dicKSchueler.insert(S.S_GUID, S);
