@@ -9,12 +9,7 @@ QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current)
         return Current;
     if (ARow % 2 == 0)
         return QColor(255, 255, 255);
-    return ColorOfStored(JQVDat.ZeilenwechselFarbe);
-}
-
-QColor ColorOfStored(int C)
-{
-    return ColorFromTColor(C);
+    return ColorFromTColor(JQVDat.ZeilenwechselFarbe);
 }
 
 void ClearUpdatingGrid()

@@ -11,9 +11,6 @@
 // colour rule, so every grid uses this one function.
 QColor GetZeilenFarbe(int ARow, bool FixedOrFocused, const QColor &Current);
 
-// A stored colour ($00BBGGRR: red in the lowest byte) as a QColor.
-QColor ColorOfStored(int C);
-
 // Both clear UpdatingGrid. The start-up and the import dialog call ClearBusyFlags when they
 // begin and ClearUpdatingGrid once their grid is built.
 void ClearUpdatingGrid();

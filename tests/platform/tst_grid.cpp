@@ -67,6 +67,7 @@ private slots:
     void sortKinds_data();
     void sortKinds();
     void sortSeveralKeysIsStableAndKeepsCurrentRow();
+    void resortFollowsChangedKeyCells();
     void realAddressesSurviveFilterHideAndMove();
     void hintsAndClicksReportRealCells();
     void wildcard_data();
@@ -158,6 +159,40 @@ void TestGrid::sortSeveralKeysIsStableAndKeepsCurrentRow()
                       h.center() - QPoint(10, 0));
     QCOMPARE(columnTexts(*g, 2), (QStringList{"5", "4", "3", "2", "1"}));
     QCOMPARE(g->cell(2, g->currentRow()), QStringLiteral("3"));
+}
+
+// Sorting again after a filter change is skipped while the rows stand as the last sort left
+// them; any change that could move a row sorts them again.
+void TestGrid::resortFollowsChangedKeyCells()
+{
+    auto g = makeGrid({"Klasse", "Name"}, {{"5b", "Meier"}, {"5a", "Abel"}, {"5c", "Zett"}});
+    auto names = [&g] {
+        QStringList l;
+        for (int r = 1; r < g->rowCount(); ++r)
+            l << g->cell(1, r);
+        return l;
+    };
+    QSignalSpy sorted(g.get(), &Grid::sorted);
+    g->sortByColumn(0, true);
+    QCOMPARE(names(), (QStringList{"Abel", "Meier", "Zett"}));
+    g->resort();
+    QCOMPARE(sorted.count(), 1); // nothing changed: not sorted again
+    g->setCell(1, 1, "Abel-Berg"); // not a key column
+    g->resort();
+    QCOMPARE(sorted.count(), 1);
+    g->setCell(0, 1, "5d"); // a key cell
+    g->resort();
+    QCOMPARE(names(), (QStringList{"Meier", "Zett", "Abel-Berg"}));
+    g->insertRow(1);
+    g->setCell(1, 1, "Neu");
+    g->setCell(0, 1, "");
+    g->resort();
+    QCOMPARE(names(), (QStringList{"Neu", "Meier", "Zett", "Abel-Berg"}));
+    g->moveRow(1, 4);
+    g->resort();
+    QCOMPARE(names(), (QStringList{"Neu", "Meier", "Zett", "Abel-Berg"}));
+    g->sortByColumn(0, false);
+    QCOMPARE(names(), (QStringList{"Abel-Berg", "Zett", "Meier", "Neu"}));
 }
 
 void TestGrid::realAddressesSurviveFilterHideAndMove()

@@ -164,6 +164,7 @@ QVariantMap rowWhere(const Rows &rows, const QString &column, const QString &val
 
 namespace {
 
+// One value looked up by key, for tests that check single cells.
 const QChar FieldSep = QChar(0x1f);
 const QChar RowSep = QChar(0x1e);
 

@@ -33,6 +33,7 @@ QVariantMap rowWhere(const Rows &rows, const QString &column, const QString &val
 // and hand back Column's value as text (mdb-export's text of a Boolean is "1" or "0", mdb-reader's
 // "true" or "false"); Ok is false, with the reader's message in Value, when the reader failed
 // or found no such row.
+
 struct ReaderValue {
     bool Ok = false;
     QString Value;

@@ -231,4 +231,21 @@ QString GradeFile::write(const QString &path, const QString &password) const
     return path;
 }
 
+void addPunkteNoten(GradeFile &f)
+{
+    int sort = 1;
+    for (int p = 15; p >= 0; --p) {
+        const int within = (p - 1) % 3;
+        const QString krz = p == 0 ? QStringLiteral("6")
+                                   : QString::number(5 - (p - 1) / 3) + (within == 2 ? "+" : within == 0 ? "-" : "");
+        f.add("Noten", {{"Krz", krz},
+                        {"Bezeichnung", krz},
+                        {"Zeugnisnotenbez", krz},
+                        {"Punkte", QStringLiteral("%1").arg(p, 2, 10, QLatin1Char('0'))},
+                        {"Sichtbar", "+"},
+                        {"Art", "N"},
+                        {"Sortierung", sort++}});
+    }
+}
+
 } // namespace gradefile

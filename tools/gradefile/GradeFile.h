@@ -54,4 +54,8 @@ private:
     QList<QPair<QString, Row>> m_rows;
 };
 
+// Adds the grades of the upper-school scale to table Noten: "1+" (15 points) down to "6" (0
+// points), each grade its own word, in this order.
+void addPunkteNoten(GradeFile &f);
+
 } // namespace gradefile

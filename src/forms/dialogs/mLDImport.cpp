@@ -848,7 +848,7 @@ void gradeCellLook(grid::CellLook &l)
 {
     if (JQVDat.NotenFontSize > 0)
         l.style.font.setPointSize(JQVDat.NotenFontSize);
-    l.style.background = ColorOfStored(JQVDat.NotenHGFarbe);
+    l.style.background = ColorFromTColor(JQVDat.NotenHGFarbe);
     l.style.font.setBold(true);
 }
 
@@ -1004,7 +1004,7 @@ bool ExecuteLDImport(const QStringList &slLD, TLDImportPara &LDImportPara, tForm
         font.setFamily(JQVDat.BildschirmFont);
         form.setFont(font);
     }
-    form.asgLD->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
+    form.asgLD->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
     setBounds();
 
     form.atb_Zoom->blockSignals(true);

@@ -6,7 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QBarSeries>
+#include <QStackedBarSeries>
 #include <QChart>
 #include <QChartView>
 #include <QGroupBox>
@@ -54,6 +54,10 @@ TFJQV::TFJQV(const QStringList &Params, QWidget *Parent) : QMainWindow(Parent), 
     BuildRibbon();
     BuildTab();
     BuildStatusBar();
+    ConnectLeistungsdatenDisplay();
+    ConnectLerngruppen();
+    ConnectLeistungsdatenFilter();
+    InitLeistungsgruppenGrid();
 
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -162,10 +166,6 @@ void TFJQV::BuildActions()
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
     connect(Action_KlassenArbeitenEdit, &QAction::triggered, this, &TFJQV::Action_KlassenArbeitenEditExecute);
     connect(Action_LDImport, &QAction::triggered, this, &TFJQV::Action_LDImportExecute);
-    connect(Action_LDFilterDel, &QAction::triggered, this, [this] {
-        if (LD_Gelesen)
-            ClearLDFilter();
-    });
 }
 
 void TFJQV::BuildRibbon()
@@ -321,7 +321,7 @@ void TFJQV::BuildTab()
     auto *chart = new QChart;
     chart->setTitle(QStringLiteral("Notenverteilung"));
     chart->legend()->hide();
-    Series1 = new QBarSeries;
+    Series1 = new QStackedBarSeries;
     Series1->setName(QStringLiteral("Series1"));
     chart->addSeries(Series1);
     ChartLDVerteilung = new QChartView(chart);

@@ -12,7 +12,8 @@
 #include <QStringList>
 
 class QAction;
-class QBarSeries;
+class QGraphicsSimpleTextItem;
+class QStackedBarSeries;
 class QChart;
 class QChartView;
 class QGroupBox;
@@ -26,6 +27,8 @@ class QToolButton;
 
 namespace grid {
 class Grid;
+struct CellLook;
+enum class SortKind;
 }
 namespace ui {
 class Ribbon;
@@ -82,7 +85,10 @@ public:
     QPlainTextEdit *alLDFilter = nullptr;
     QToolButton *btnLDFilterDel = nullptr;
     QChartView *ChartLDVerteilung = nullptr;
-    QBarSeries *Series1 = nullptr;
+    // The bars of the grade distribution: one set per bar colour, stacked, so that every bar
+    // keeps the colour of its grade; the value marks are the chart's own text items.
+    QStackedBarSeries *Series1 = nullptr;
+    QList<QGraphicsSimpleTextItem *> NotenMarken;
 
     // --- status bar -----------------------------------------------------------------------
     QStatusBar *StatusBar = nullptr;
@@ -163,10 +169,15 @@ protected:
 
 private:
     friend class TestMainWindow;
-    friend class TestFoerderMassnahmen;
     friend class TestMainEdit;
     friend class TestMainRemarks;
     friend class TestEditInterop;
+    friend class MainWindowFile;
+    friend class TestMainDisplay;
+    friend class TestMainFilter;
+    friend class TestMainGroups;
+    friend class MainBench;
+    friend class TestFoerderMassnahmen;
 
     void FormCreate();
     void BuildActions();
@@ -207,7 +218,8 @@ private:
     void ConnectEditing();
     void asgLeistungsdatenEditChange(int ACol, int ARow, const QString &Value);
     bool FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift);
-    void SelectCellValue(int RRI, int RCI);
+    // RemoveBalloon: the double click keeps a balloon that is shown.
+    void SelectCellValue(int RRI, int RCI, bool RemoveBalloon = true);
     void DeleteCellValue(int RRI, int RCI);
     bool MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const;
     bool IsValidGrade(QString &Value, int RRI, bool Punkte);
@@ -238,8 +250,37 @@ private:
     void sgFachKompetenzenDblClick();
     void UpdateNotenEingabeHilfe(int RRI);
     void CloseNotenEingabeHilfe();
+    // Recomputes the grade distribution and the figures of the learning groups from the rows
+    // the grade grid shows, and shows both; with AutoSize the grade grid is fitted first.
     void UpdateNotenverteilung(bool AutoSize);
+
+    // How the grade grid shows its cells.
+    void ConnectLeistungsdatenDisplay();
+    void asgLeistungsdatenGetCellLook(grid::CellLook &L) const;
+    grid::SortKind asgLeistungsdatenGetFormat(int ACol) const;
+    void asgLeistungsdatenRowUpdate(int OldRow, int NewRow);
+    void asgLeistungsdatenRightClickCell(int ACol, int ARow);
+
+    // Filters of the grade grid.
+    void ConnectLeistungsdatenFilter();
+    void Action_LDFilterAddExecute();
+    void Action_LDFilterDoExecute(QObject *Sender);
+    void Action_LDFilterDelExecute();
+    // RCI and RRI are the cell's real column and row; Sender is the grid for a double click
+    // and null for "Filter +".
+    void asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI);
+    bool RemoveLDFilterCondition(int RCI);
+    void ShowLDFilterText();
+    void RefreshAfterFilter();
+    void ShowFilterDelButtons(bool Visible);
+
+    // Learning groups and the grade distribution.
+    void ConnectLerngruppen();
+    void InitLeistungsgruppenGrid();
     void FillLeistungsgruppen();
+    void asgLeistungsgruppenGetCellLook(grid::CellLook &L) const;
+    void ShowNotenverteilung(const tNotenverteilung &NV);
+    void PlaceNotenMarken();
 
     QStringList m_params;
     QRect AdvPreviewBounds; // the print preview's stored bounds
@@ -265,3 +306,48 @@ private:
 };
 
 extern TFJQV *FJQV;
+
+// --- learning groups and the grade distribution, without a window ---------------------------
+
+// The grade a grade text counts as: the value of its first character, or of the second when
+// the first is "E"; 0 when that character is no digit. "2-" counts 2, "E1" 1, "NT" 0.
+int NotenZahl(QStringView G);
+
+// The key of a learning group of a grade row with the trimmed cells Klasse, Fach, Kurs and JG:
+// a class's subject, a course of a year group, or a working group's course ("_...") alone.
+QString LerngruppenSchluessel(const QString &Klasse, const QString &Fach, const QString &Kurs,
+                              const QString &JG);
+
+// The first of the groups LGV[0 .. N-1] that a grade row belongs to, counted from 1; -1 for
+// none. Subjects, courses and classes are compared exactly; a row without a course belongs to
+// the class's group, whatever its course; a "_" course belongs to its group in every class.
+int FindLerngruppe(const QList<tNotenverteilung> &LGV, int N, const QString &Klasse, const QString &Fach,
+                   const QString &Kurs, const QString &JG);
+
+// The same answers as FindLerngruppe, looked up instead of searched, for many rows.
+class TLerngruppenIndex {
+public:
+    explicit TLerngruppenIndex(const QList<tNotenverteilung> &LGV);
+    int Find(QStringView Klasse, QStringView Fach, QStringView Kurs, QStringView JG) const;
+
+private:
+    mutable QString m_key;
+    QHash<QString, int> m_kurs;     // year group, subject, course
+    QHash<QString, int> m_klasse;   // class, subject, any course
+    QHash<QString, int> m_ohneJG;   // subject, "_" course, any year group
+};
+
+// Counts the grades of the rows Grid shows into NV and, per row of the group grid LGGrid, into
+// LGV (one entry per group row; the entries are made anew).
+void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, const grid::Grid &Grid,
+                         const grid::Grid &LGGrid);
+
+// Writes the figures of LGV into the rows of the group grid.
+void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid);
+
+// The step of the chart's value axis up to Max: 1 while that gives at most ten steps, else the
+// first of 2, 5, 10, 20, 50, ... that does.
+int WertAchsenSchritt(int Max);
+
+// The chart's title for a distribution: "Notenverteilung (Schnitt: 2,50)".
+QString NotenverteilungTitel(const tNotenverteilung &NV);

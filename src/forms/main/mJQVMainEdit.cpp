@@ -504,7 +504,7 @@ bool TFJQV::FormKeyDown(QObject *Watched, int Key, Qt::KeyboardModifiers Shift)
     return false;
 }
 
-void TFJQV::SelectCellValue(int RRI, int RCI)
+void TFJQV::SelectCellValue(int RRI, int RCI, bool RemoveBalloon)
 {
     if (!CanEditCell(RRI, RCI))
         return;
@@ -520,7 +520,8 @@ void TFJQV::SelectCellValue(int RRI, int RCI)
         saved = SaveLeistung(punkte ? QStringLiteral("Punkte") : QStringLiteral("NotenKrz"), S, RRI);
         if (saved)
             G.setCell(RCI, RRI, S);
-        G.hideBalloon();
+        if (RemoveBalloon)
+            G.hideBalloon();
         if (saved)
             UpdateNotenverteilung(true);
     } else if (IsZuwCol(RCI)) {
@@ -529,14 +530,16 @@ void TFJQV::SelectCellValue(int RRI, int RCI)
             return;
         if (SaveLeistung(QStringLiteral("Zuweisung"), S, RRI))
             G.setCell(RCI, RRI, S);
-        G.hideBalloon();
+        if (RemoveBalloon)
+            G.hideBalloon();
     } else if (IsTLNCol(RCI)) {
         S = SelectNote(RRI, current);
         if (S.isEmpty())
             return;
         if (SaveTeilLeistung(QStringLiteral("NotenKrz"), S, RCI, RRI))
             G.setCell(RCI, RRI, S);
-        G.hideBalloon();
+        if (RemoveBalloon)
+            G.hideBalloon();
     }
 }
 
@@ -723,11 +726,13 @@ void TFJQV::DeleteCellValue(int RRI, int RCI)
 
 void TFJQV::Action_LDFilterSubExecute()
 {
+    if (!LD_Gelesen)
+        return;
     const grid::Grid &G = *asgLeistungsdaten;
     const int C = G.currentColumn();
     const int R = G.currentRow();
     // A column with a filter condition gives it up; only a column without one deletes.
-    if (C >= 0 && G.hasFilter(C))
+    if (RemoveLDFilterCondition(C))
         return;
     DeleteCellValue(R, C);
 }

@@ -512,18 +512,6 @@ void TFJQV::Action_LDEditExecute()
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
 }
 
-void TFJQV::ClearLDFilter()
-{
-    asgLeistungsdaten->clearFilters();
-    asgLeistungsdaten->setFilterActive(false);
-    sFilter = QStringLiteral("kein Filter gesetzt");
-    alLDFilter->setPlainText(sFilter);
-    btnLDFilterDel->setVisible(false);
-    NumberGridRows(*asgLeistungsdaten, 0);
-    asgLeistungsdatenClick();
-    UpdateNotenverteilung(true);
-}
-
 void TFJQV::asgLeistungsdatenColumnMoved()
 {
     if (UpdatingGrid)
@@ -541,6 +529,4 @@ void TFJQV::asgLeistungsdatenClick()
 // Not built yet: the grade keypad.
 void TFJQV::UpdateNotenEingabeHilfe(int) {}
 void TFJQV::CloseNotenEingabeHilfe() {}
-// Not built yet: the learning groups and the grade distribution.
-void TFJQV::UpdateNotenverteilung(bool) {}
-void TFJQV::FillLeistungsgruppen() {}
+

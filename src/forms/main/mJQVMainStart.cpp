@@ -148,8 +148,8 @@ void TFJQV::WMStartUp()
         f.setFamily(JQVDat.BildschirmFont);
         setFont(f);
     }
-    asgLeistungsdaten->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
-    asgLeistungsgruppen->setActiveRowColor(ColorOfStored(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsdaten->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
+    asgLeistungsgruppen->setActiveRowColor(ColorFromTColor(JQVDat.MarkierungsbalkenFarbe));
 
     // 22-24: ready; open the grade file; zoom.
     SetActionsEnabled(true);
@@ -312,6 +312,10 @@ bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
     case QEvent::MouseButtonDblClick:
         if (Watched == gbLerngruppenFilter || Watched == alLDFilter->viewport()) {
             Action_LDFilterDel->trigger();
+            return true;
+        }
+        if (Watched == ChartLDVerteilung->viewport()) {
+            UpdateNotenverteilung(true);
             return true;
         }
         break;

@@ -826,6 +826,9 @@ void Grid::setSortKeys(const QList<SortKey> &keys)
 }
 void Grid::resort()
 {
+    // Rows that still stand as the last sort left them need no second sort.
+    if (m_model->sortedBy(m_sortKeys))
+        return;
     sort(m_sortKeys);
 }
 void Grid::setSortOnHeaderClick(bool on)
@@ -1006,6 +1009,7 @@ void Grid::openFilterDropDown(int column)
 void Grid::setCellCallback(CellCallback callback)
 {
     m_callback = std::move(callback);
+    m_model->forgetMeasuredWidths();
     m_view->viewport()->update();
     m_header->viewport()->update();
 }
@@ -1037,6 +1041,7 @@ QFont Grid::baseFontForZoom() const
 
 void Grid::applyZoomFont()
 {
+    m_model->forgetMeasuredWidths();
     const QFont f = baseFontForZoom();
     m_view->setFont(f);
     QFont hf = f;
@@ -1067,27 +1072,37 @@ void Grid::autoSizeColumn(int column, int padding)
     }
     const QFont viewFont = m_view->font();
     const QFontMetrics vfm(viewFont);
-    // Columns repeat their texts (grades, classes, subjects): each text is measured once.
+    // Columns repeat their texts (grades, classes, subjects): each text is measured once. A
+    // cell's width is kept until the cell changes, so fitting again after one edit or a filter
+    // change asks the cell callback only for the cells that changed.
     QHash<QString, int> measured;
     for (int s = 0; s < m_model->shownCount(); ++s) {
         const int row = m_model->realRowOfShown(s);
-        const CellLook l = look(column, row, Purpose::Screen);
-        int w = 0;
-        if (l.style.font == viewFont) {
-            auto it = measured.constFind(l.text);
-            if (it == measured.constEnd())
-                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
-            w = *it;
-        } else {
-            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+        int w = m_model->measuredWidth(column, row);
+        if (w < 0) {
+            const CellLook l = look(column, row, Purpose::Screen);
+            if (l.style.font == viewFont) {
+                auto it = measured.constFind(l.text);
+                if (it == measured.constEnd())
+                    it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
+                w = *it;
+            } else {
+                w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+            }
+            if (hasCheckBox(column, row))
+                w += 18;
+            m_model->setMeasuredWidth(column, row, w);
         }
-        if (hasCheckBox(column, row))
-            w += 18;
         width = std::max(width, w + 6);
     }
     m_view->setColumnWidth(column, width + padding);
     if (isColumnHidden(column))
         m_hiddenWidths[column] = width + padding;
+}
+
+void Grid::forgetMeasuredWidths()
+{
+    m_model->forgetMeasuredWidths();
 }
 
 void Grid::autoSizeColumns(int padding)

@@ -151,7 +151,11 @@ public:
 
     int zoom() const { return m_zoom; }
     void setZoom(int step); // 0 .. 10
+    // Fits columns to the texts of the rows shown. Measured cell widths are kept until a cell
+    // changes; code whose cell callback answers differently for an unchanged cell (a changed
+    // setting) calls forgetMeasuredWidths first.
     void autoSizeColumns(int padding);
+    void forgetMeasuredWidths();
     void autoSizeColumn(int column, int padding);
     void autoSizeRows(int padding = 0);
 

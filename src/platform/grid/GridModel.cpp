@@ -37,14 +37,17 @@ void GridModel::structureChanged()
 
 void GridModel::setColumns(int count)
 {
+    sortChanged();
     count = std::max(0, count);
     if (count == m_columns)
         return;
     if (m_updateDepth == 0)
         beginResetModel();
     m_columns = count;
-    for (Row &row : m_rows)
+    for (Row &row : m_rows) {
         ensureColumns(row);
+        row.widths.clear();
+    }
     if (m_updateDepth == 0) {
         rebuildShown();
         endResetModel();
@@ -53,6 +56,7 @@ void GridModel::setColumns(int count)
 
 void GridModel::setRows(int count)
 {
+    sortChanged();
     count = std::max(0, count);
     if (count == rows())
         return;
@@ -84,6 +88,7 @@ void GridModel::setFixedRows(int count)
 
 void GridModel::insertRowAt(int row)
 {
+    sortChanged();
     row = std::clamp(row, 0, rows());
     if (m_updateDepth == 0)
         beginResetModel();
@@ -98,6 +103,7 @@ void GridModel::insertRowAt(int row)
 
 void GridModel::removeRowAt(int row)
 {
+    sortChanged();
     if (row < 0 || row >= rows())
         return;
     if (m_updateDepth == 0)
@@ -111,6 +117,7 @@ void GridModel::removeRowAt(int row)
 
 void GridModel::moveRowTo(int from, int to)
 {
+    sortChanged();
     if (from < 0 || from >= rows() || to < 0 || to >= rows() || from == to)
         return;
     if (m_updateDepth == 0)
@@ -124,11 +131,13 @@ void GridModel::moveRowTo(int from, int to)
 
 void GridModel::clearCells()
 {
+    sortChanged();
     if (m_updateDepth == 0)
         beginResetModel();
     for (Row &row : m_rows) {
         row.cells = QStringList();
         row.checks.clear();
+        row.widths.clear();
         ensureColumns(row);
     }
     if (m_updateDepth == 0) {
@@ -152,6 +161,9 @@ void GridModel::setCell(int column, int row, const QString &text)
     if (r.cells[column] == text)
         return;
     r.cells[column] = text;
+    sortChanged(column);
+    if (column < r.widths.size())
+        r.widths[column] = -1;
     if (m_updateDepth > 0)
         return;
     if (row < m_fixedRows) {
@@ -161,6 +173,29 @@ void GridModel::setCell(int column, int row, const QString &text)
     const int shown = shownIndexOfReal(row);
     if (shown >= 0)
         emit dataChanged(index(shown, column), index(shown, column));
+}
+
+int GridModel::measuredWidth(int column, int row) const
+{
+    if (row < 0 || row >= rows() || column < 0)
+        return -1;
+    return m_rows[row].widths.value(column, -1);
+}
+
+void GridModel::setMeasuredWidth(int column, int row, int width) const
+{
+    if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
+        return;
+    QList<int> &w = m_rows[row].widths;
+    if (w.size() < m_columns)
+        w.resize(m_columns, -1);
+    w[column] = width;
+}
+
+void GridModel::forgetMeasuredWidths()
+{
+    for (const Row &row : m_rows)
+        row.widths.clear();
 }
 
 bool GridModel::hasCheckBox(int column, int row) const
@@ -187,6 +222,8 @@ void GridModel::setCheckBox(int column, int row, bool present, bool checked)
         r.checks.resize(m_columns, qint8(-1));
     }
     r.checks[column] = present ? qint8(checked ? 1 : 0) : qint8(-1);
+    if (column < r.widths.size())
+        r.widths[column] = -1;
     const int shown = shownIndexOfReal(row);
     if (m_updateDepth == 0 && shown >= 0)
         emit dataChanged(index(shown, column), index(shown, column));
@@ -356,6 +393,25 @@ struct KeyData {
 
 } // namespace
 
+void GridModel::sortChanged(int column)
+{
+    if (m_sortedBy.isEmpty())
+        return;
+    if (column < 0 || std::any_of(m_sortedBy.begin(), m_sortedBy.end(),
+                                  [column](const SortKey &k) { return k.column == column; }))
+        m_sortedBy.clear();
+}
+
+bool GridModel::sortedBy(const QList<SortKey> &keys) const
+{
+    if (keys.isEmpty() || keys.size() != m_sortedBy.size())
+        return false;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        if (keys[i].column != m_sortedBy[i].column || keys[i].ascending != m_sortedBy[i].ascending)
+            return false;
+    return true;
+}
+
 QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &kindOf,
                                const std::function<QString(int, int)> &textOf)
 {
@@ -415,8 +471,11 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
     bool changed = false;
     for (int i = 0; i < n && !changed; ++i)
         changed = order[i] != i;
-    if (!changed)
+    if (!changed) {
+        if (!textOf)
+            m_sortedBy = keys;
         return order;
+    }
 
     if (m_updateDepth == 0)
         beginResetModel();
@@ -431,6 +490,8 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         rebuildShown();
         endResetModel();
     }
+    if (!textOf)
+        m_sortedBy = keys;
     return order;
 }
 

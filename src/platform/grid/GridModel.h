@@ -36,6 +36,13 @@ public:
     void setCheckBox(int column, int row, bool present, bool checked = false);
     void setChecked(int column, int row, bool checked);
 
+    // The width a column fit measured for a cell, -1 when it has not been measured since the
+    // cell last changed. The grid forgets all of them when anything else that shapes a cell's
+    // look changes (font, zoom, cell callback).
+    int measuredWidth(int column, int row) const;
+    void setMeasuredWidth(int column, int row, int width) const;
+    void forgetMeasuredWidths();
+
     // Bulk changes: the view hears nothing until the last endUpdate(), then one reset.
     void beginUpdate();
     void endUpdate();
@@ -58,6 +65,9 @@ public:
     // permutation applied: result[newIndex] = oldIndex, for the data rows counted from 0.
     QList<int> sortRows(const QList<SortKey> &keys, const SortKindRule &kindOf,
                         const std::function<QString(int, int)> &textOf);
+    // Whether the rows still stand in the order of their last sort by keys: no row was added,
+    // removed or moved and no cell of a key column changed since.
+    bool sortedBy(const QList<SortKey> &keys) const;
 
     // How the view asks for the header texts and whether a cell may be edited at all.
     void setHeaderText(std::function<QString(int column)> headerText)
@@ -83,6 +93,9 @@ private:
     struct Row {
         QStringList cells;
         QList<qint8> checks; // -1 no box, 0 unchecked, 1 checked; empty when the row has none
+        // Measured text widths per column for fitting columns; -1 or missing: not measured.
+        // They travel with the row when rows are sorted or moved.
+        mutable QList<int> widths;
     };
 
     void structureChanged();
@@ -95,6 +108,9 @@ private:
     int m_fixedColumns = 0;
     bool m_editable = false;
     int m_updateDepth = 0;
+
+    void sortChanged(int column = -1);
+    QList<SortKey> m_sortedBy; // empty when the order is not known to be sorted
 
     QList<int> m_shown;
     QList<int> m_shownPos;

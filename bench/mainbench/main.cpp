@@ -1,0 +1,191 @@
+// The real main window, offscreen, on generated grade files of a teacher's year (2,000 rows)
+// and of a large school (50,000 rows) with realistic learning groups: about 25 rows to a class
+// subject or course. For each size it prints how long the grade grid's bulk fill, a cell filter
+// by double click, "Filter Gruppe", "Filter löschen", the refresh after one grade entry and the
+// collection of the learning groups take, and each one's ratio to the fill. A benchmark, not a
+// test: it prints figures and never fails.
+//
+//   mainbench [ROWS ...]        default: 2000 50000
+
+#include "core/ctv.h"
+#include "core/mDMJQV.h"
+#include "forms/main/mJQVMain.h"
+#include "gradefile/GradeFile.h"
+#include "platform/grid/Grid.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+class MainBench {
+public:
+    static void Load(TFJQV &w, QString fn) { w.LoadLeistungsdaten(fn); }
+    static void DblClick(TFJQV &w, int row, int col)
+    {
+        w.asgLeistungsdatenDblClickCell(w.asgLeistungsdaten, row, col);
+    }
+    static void GroupFilter(TFJQV &w) { w.Action_LDFilterDoExecute(w.asgLeistungsgruppen); }
+    static void Clear(TFJQV &w) { w.ClearLDFilter(); }
+    static void Refresh(TFJQV &w) { w.UpdateNotenverteilung(true); }
+    static void Groups(TFJQV &w) { w.FillLeistungsgruppen(); }
+};
+
+namespace {
+
+QString writeFile(const QString &path, int rows)
+{
+    gradefile::GradeFile f;
+    f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}});
+    gradefile::addPunkteNoten(f);
+    const char *subjects[] = {"D", "M", "E", "BI", "GE", "PH", "CH", "KU", "MU", "SP", "EK", "PK"};
+    const char *grades[] = {"1", "2+", "2", "2-", "3", "3-", "4", "4+", "5", "6", "", "NT"};
+    for (int i = 0; i < rows; ++i) {
+        // Groups of 25 rows: lower years by class, the upper years by course.
+        const int g = i / 25;
+        const int subject = g % 12;
+        const int unit = g / 12;
+        const bool upper = unit % 5 == 4;
+        const int year = 5 + unit % 8;
+        const QString klasse = upper ? QStringLiteral("Q%1%2").arg(1 + unit % 2).arg(QChar(u'a' + i % 3))
+                                     : QStringLiteral("%1%2").arg(year).arg(QChar(u'a' + (unit / 8) % 26));
+        const QString kurs = upper ? QStringLiteral("%1-GK%2").arg(subjects[subject]).arg(unit) : QString();
+        f.add("SchuelerLeistungsDaten",
+              {{"Zeigen", "+"},
+               {"Klasse", klasse},
+               {"Name", QStringLiteral("Schüler%1, Vorname%2").arg(i * 7919 % rows).arg(i % 97)},
+               {"FachBez", subjects[subject]},
+               {"KurzBez", kurs},
+               {"Kursartkrz", upper ? "GK" : "PUK"},
+               {"NotenKrz", grades[(i * 7) % 12]},
+               {"Punkte", ""},
+               {"FehlStd", QString::number(i % 9)},
+               {"uFehlStd", QString::number(i % 3)},
+               {"Warnung", i % 17 == 0 ? "+" : "-"},
+               {"S_GUID", QStringLiteral("G%1").arg(i)},
+               {"Leistung_ID", i + 1},
+               {"ASDJahrgang", upper ? QStringLiteral("Q%1").arg(1 + unit % 2) : QString::number(year)},
+               {"Lernentw", i % 5 == 0 ? QStringLiteral("arbeitet mit\r\nund hilft anderen") : QString()}});
+    }
+    return f.write(path);
+}
+
+void line(const char *what, qint64 ms, qint64 fill)
+{
+    std::printf("  %-36s %7lld ms  %6.2fx fill\n", what, static_cast<long long>(ms),
+                fill > 0 ? double(ms) / double(fill) : 0.0);
+}
+
+void run(int rows)
+{
+    QTemporaryDir dir;
+    const QString fn = writeFile(dir.filePath(QStringLiteral("bench.gvq")), rows);
+
+    JQVDat = InitialJQVDat();
+    TdmJQV dm;
+    dmJQV = &dm;
+    auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + dir.path()});
+    w->resize(1280, 900);
+    w->show();
+    QApplication::processEvents();
+    JQVDat.KursSpalteAnzeigen = JQVDat.FSSpaltenAnzeigen = JQVDat.MSpalteAnzeigen = true;
+    JQVDat.FachBemSpalteAnzeigen = JQVDat.PunktSpalteAnzeigen = true;
+    JQVDat.DoppelKlickFilter = true;
+
+    QElapsedTimer t;
+    t.start();
+    MainBench::Load(*w, fn);
+    QApplication::processEvents();
+    const qint64 load = t.restart();
+
+    // The load's bulk fill: every cell of the grid written again in one update.
+    grid::Grid &G = *w->asgLeistungsdaten;
+    QList<QStringList> cells;
+    for (int r = 0; r < G.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < G.columnCount(); ++c)
+            row << G.cell(c, r);
+        cells << row;
+    }
+    t.restart();
+    G.beginUpdate();
+    G.setRowCount(1);
+    G.setRowCount(int(cells.size()));
+    for (int r = 1; r < cells.size(); ++r)
+        for (int c = 0; c < G.columnCount(); ++c)
+            G.setCell(c, r, cells[r][c]);
+    G.endUpdate();
+    QApplication::processEvents();
+    const qint64 fill = t.restart();
+    // The load ends with the rows sorted, the grid fitted and the distribution shown; the steps
+    // below start there.
+    G.resort();
+    MainBench::Refresh(*w);
+    QApplication::processEvents();
+    t.restart();
+
+    const int fach = JQVDat.Spalten.Fach;
+    MainBench::DblClick(*w, G.realRow(1), fach);
+    QApplication::processEvents();
+    const qint64 cellFilter = t.restart();
+    const int shownCell = G.shownRowCount() - 1;
+
+    w->asgLeistungsgruppen->setCurrentCell(1, std::min(40, w->asgLeistungsgruppen->rowCount() - 1));
+    t.restart();
+    MainBench::GroupFilter(*w);
+    QApplication::processEvents();
+    const qint64 groupFilter = t.restart();
+    const int shownGroup = G.shownRowCount() - 1;
+
+    MainBench::Clear(*w);
+    QApplication::processEvents();
+    const qint64 clear = t.restart();
+
+    G.setCell(JQVDat.Spalten.Noten, G.realRow(3), QStringLiteral("1"));
+    t.restart();
+    MainBench::Refresh(*w);
+    if (qEnvironmentVariableIsSet("MAINBENCH_REPEAT"))
+        for (int i = 0; i < 50; ++i)
+            MainBench::Refresh(*w);
+    QApplication::processEvents();
+    const qint64 refresh = t.restart();
+
+    MainBench::Groups(*w);
+    QApplication::processEvents();
+    const qint64 groups = t.restart();
+
+    std::printf("mainbench: %d grade rows, %lld learning groups\n", rows,
+                static_cast<long long>(JQVDat.slLeistungsGruppen.size()));
+    std::printf("  %-36s %7lld ms\n", "load (file to screen, for reference)", static_cast<long long>(load));
+    std::printf("  %-36s %7lld ms\n", "fill (bulk fill of the grade grid)", static_cast<long long>(fill));
+    line(qPrintable(QStringLiteral("cell filter + refresh (%1 shown)").arg(shownCell)), cellFilter, fill);
+    line(qPrintable(QStringLiteral("Filter Gruppe + refresh (%1 shown)").arg(shownGroup)), groupFilter, fill);
+    line("Filter löschen", clear, fill);
+    line("refresh after a grade entry", refresh, fill);
+    line("learning groups collected", groups, fill);
+
+    UpdatingGrid = false;
+    w->close();
+    w.reset();
+    dmJQV = nullptr;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_LOGGING_RULES", "qt.qpa.*=false");
+    QApplication app(argc, argv);
+    QList<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QByteArray(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {2000, 50000};
+    for (int rows : sizes)
+        run(rows);
+    return 0;
+}

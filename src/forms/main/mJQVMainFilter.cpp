@@ -1,0 +1,211 @@
+// Filters of the grade grid: on the value of a cell ("Filter +", a double click), on a learning
+// group ("Filter Gruppe"), one condition back ("Filter -") and all back ("Filter löschen").
+// Every change shows the filter text, renumbers the rows shown and recomputes the grade
+// distribution, which always describes the rows shown.
+
+#include "forms/main/mJQVMain.h"
+
+#include "core/JQV_Utils.h"
+#include "forms/dialogs/mAuswahl.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ribbon.h"
+#include "shared/BaseUtils2Grid.h"
+#include "shared/BaseUtils2Text.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+namespace {
+
+const QString KeinFilter = QStringLiteral("kein Filter gesetzt");
+
+// The condition text of a cell value: a name "Muster, Anna" stands for every name that starts
+// with "Muster"; the quotes make every other character count literally.
+QString cellCondition(const QString &Text)
+{
+    const qsizetype comma = Text.indexOf(u',');
+    return AddQuotes(comma < 0 ? Text : Text.left(comma) + u'*');
+}
+
+} // namespace
+
+void TFJQV::ConnectLeistungsdatenFilter()
+{
+    connect(Action_LDFilterAdd, &QAction::triggered, this, &TFJQV::Action_LDFilterAddExecute);
+    connect(Action_LDFilterDo, &QAction::triggered, this, [this] { Action_LDFilterDoExecute(nullptr); });
+    connect(Action_LDFilterDel, &QAction::triggered, this, &TFJQV::Action_LDFilterDelExecute);
+    connect(asgLeistungsdaten, &grid::Grid::cellDoubleClicked, this,
+            [this](int Col, int Row) { asgLeistungsdatenDblClickCell(asgLeistungsdaten, Row, Col); });
+    alLDFilter->setPlainText(KeinFilter);
+    sFilter = KeinFilter;
+    ShowFilterDelButtons(false);
+}
+
+void TFJQV::ShowFilterDelButtons(bool Visible)
+{
+    btnLDFilterDel->setVisible(Visible);
+    if (QToolButton *b = RibbonButton(Action_LDFilterDel))
+        b->setVisible(Visible);
+}
+
+void TFJQV::ShowLDFilterText()
+{
+    const grid::Grid &G = *asgLeistungsdaten;
+    const QList<grid::FilterCondition> conditions = G.filters();
+    if (conditions.isEmpty()) {
+        sFilter = KeinFilter;
+    } else {
+        QStringList parts;
+        for (const grid::FilterCondition &c : conditions)
+            parts << G.displayText(c.column, 0) + QStringLiteral(" = ") + c.condition;
+        sFilter = QStringLiteral("Filter: ") + parts.join(QStringLiteral(" und "));
+    }
+    alLDFilter->setPlainText(sFilter);
+}
+
+void TFJQV::RefreshAfterFilter()
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    G.resort();
+    NumberGridRows(G, 0);
+    ShowFilterDelButtons(!G.filters().isEmpty());
+    asgLeistungsdatenClick();
+    UpdateNotenverteilung(true);
+}
+
+void TFJQV::ClearLDFilter()
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    G.clearFilters();
+    G.setFilterActive(false);
+    sFilter = KeinFilter;
+    alLDFilter->setPlainText(sFilter);
+    ShowFilterDelButtons(false);
+    NumberGridRows(G, 0);
+    asgLeistungsdatenClick();
+    UpdateNotenverteilung(true);
+}
+
+bool TFJQV::RemoveLDFilterCondition(int RCI)
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    if (!G.removeFilter(RCI))
+        return false;
+    G.setFilterActive(true);
+    ShowLDFilterText();
+    RefreshAfterFilter();
+    return true;
+}
+
+void TFJQV::Action_LDFilterAddExecute()
+{
+    if (!LD_Gelesen)
+        return;
+    asgLeistungsdatenDblClickCell(nullptr, asgLeistungsdaten->currentRow(),
+                                  asgLeistungsdaten->currentColumn());
+}
+
+void TFJQV::Action_LDFilterDelExecute()
+{
+    if (LD_Gelesen)
+        ClearLDFilter();
+}
+
+void TFJQV::asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI)
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    if (!LD_Gelesen || RRI <= 0 || RCI <= 0 || RRI >= G.rowCount() || RCI >= G.columnCount())
+        return;
+
+    // A double click on a remark or competence cell opens its editor; "Filter +" filters there.
+    if (Sender == asgLeistungsdaten) {
+        const tSpalten &S = JQVDat.Spalten;
+        if (RCI == S.FB && !JQVDat.KompSpalteAnzeigen) {
+            EditFachBemerkung(RRI);
+            return;
+        }
+        if ((RCI == S.Komp || RCI == S.KF) && JQVDat.KompSpalteAnzeigen && S.KF >= 0 &&
+            G.cell(S.KF, RRI) == QLatin1String("J")) {
+            EditKompetenzen(RRI);
+            return;
+        }
+        if (S.TLBs.contains(RCI) && CanEditCell(RRI, RCI)) {
+            EditTLBemerkung(RCI, RRI);
+            return;
+        }
+    }
+
+    const QString text = TrimStr(G.cell(RCI, RRI));
+    if (!text.isEmpty() && (JQVDat.DoppelKlickFilter || Sender != asgLeistungsdaten)) {
+        if (G.hasFilter(RCI)) {
+            RemoveLDFilterCondition(RCI);
+            return;
+        }
+        grid::FilterCondition c;
+        c.column = RCI;
+        c.condition = cellCondition(text);
+        c.caseSensitive = false;
+        G.addFilter(c);
+        G.setFilterActive(true);
+        ShowLDFilterText();
+        RefreshAfterFilter();
+        return;
+    }
+    if (CanEditCell(RRI, RCI))
+        SelectCellValue(RRI, RCI, false);
+}
+
+void TFJQV::Action_LDFilterDoExecute(QObject *Sender)
+{
+    if (!LD_Gelesen)
+        return;
+    grid::Grid &G = *asgLeistungsdaten;
+    const int colKlasse = G.findColumn(QStringLiteral("Klasse"));
+    const int colFach = G.findColumn(QStringLiteral("Fach"));
+    const int colKurs = G.findColumn(QStringLiteral("Kurs"));
+    const int colJG = G.findColumn(QStringLiteral("JG"));
+    if (colKlasse < 0 || colFach < 0 || colKurs < 0 || colJG < 0)
+        return;
+
+    QStringList &groups = JQVDat.slLeistungsGruppen;
+    QString line;
+    const int groupRow = asgLeistungsgruppen->currentRow();
+    if (Sender == asgLeistungsgruppen && groupRow > 0) {
+        line = groups.value(groupRow - 1);
+    } else {
+        line = SelectFromList(groups, QStringLiteral("Lerngruppe wählen"), QString(),
+                              QStringLiteral("Kl./Jg.;Fach;Kurs"), false, 1, {}, {}, {}, {}, 0, 1, false);
+    }
+    if (line.isEmpty())
+        return;
+
+    const int i = IndexOfListKey(TrimStr(line), &groups, 0, false);
+    line = i >= 0 ? groups[i] : QString();
+    if (i >= 0)
+        asgLeistungsgruppen->setCurrentCell(std::max(0, asgLeistungsgruppen->currentColumn()), i + 1);
+
+    G.clearFilters();
+    QString K = TrimStr(GetToken(1, ListSep, line));
+    const QString F = AddQuotes(TrimStr(GetToken(2, ListSep, line)));
+    const QString U = AddQuotes(TrimStr(GetToken(3, ListSep, line)));
+    QString J;
+    if (!U.isEmpty()) {
+        J = K;
+        K.clear();
+    }
+    K = AddQuotes(K);
+    J = AddQuotes(J);
+    const QList<QPair<QString, int>> conditions{{K, colKlasse}, {F, colFach}, {U, colKurs}, {J, colJG}};
+    for (const auto &[text, column] : conditions)
+        if (!text.isEmpty())
+            G.addFilter(grid::FilterCondition{column, text, true, {}});
+
+    sFilter = QStringLiteral("Filter: Lerngruppe: ") + K + QStringLiteral(" - ") + F;
+    if (!U.isEmpty())
+        sFilter += QStringLiteral(" - ") + U;
+    alLDFilter->setPlainText(sFilter);
+
+    G.setFilterActive(true);
+    RefreshAfterFilter();
+}

@@ -1,0 +1,432 @@
+// The learning groups beside the grade grid and the grade distribution: which groups the open
+// file has, how many of their shown rows have which grade, and the bar chart of the grades of
+// all shown rows. Both always describe the rows that the grade grid shows.
+
+#include "forms/main/mJQVMain.h"
+
+#include "core/JQVGridUtils.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ribbon.h"
+#include "shared/BaseUtils2Forms.h"
+#include "shared/BaseUtils2Text.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCollator>
+#include <QGraphicsSimpleTextItem>
+#include <QStackedBarSeries>
+#include <QToolButton>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace {
+
+const QStringList &groupHeaders()
+{
+    static const QStringList h{QStringLiteral("#"),   QStringLiteral("Kl./Jg."), QStringLiteral("Fa."),
+                               QStringLiteral("Ku."), QStringLiteral("6"),       QStringLiteral("5"),
+                               QStringLiteral("4"),   QStringLiteral("3"),       QStringLiteral("2"),
+                               QStringLiteral("1"),   QStringLiteral("DS."),     QStringLiteral("A."),
+                               QStringLiteral("GA.")};
+    return h;
+}
+
+constexpr int GroupColumns = 13;
+constexpr int ColA = 11;
+constexpr int ColGA = 12;
+
+// The bars run from 6 on the left to 1 on the right; their colours, one set each.
+constexpr int BarGrades[6] = {6, 5, 4, 3, 2, 1};
+
+QString trimmedCell(const grid::Grid &G, int Col, int Row)
+{
+    return Col < 0 ? QString() : TrimStr(G.cell(Col, Row));
+}
+
+// Trimmed as TrimStr trims (every character up to 32 at both ends), without a copy.
+QStringView trimmedView(const QString &S)
+{
+    qsizetype a = 0, b = S.size();
+    while (a < b && S[a].unicode() <= 32)
+        ++a;
+    while (b > a && S[b - 1].unicode() <= 32)
+        --b;
+    return QStringView(S).mid(a, b - a);
+}
+
+// Field separator that no cell text holds.
+constexpr QChar KeySep(0x1F);
+
+QString hashKey(const QString &A, const QString &B, const QString &C = QString())
+{
+    return A + KeySep + B + KeySep + C;
+}
+
+void buildKey(QString &Key, QStringView A, QStringView B, QStringView C = {})
+{
+    Key.clear();
+    Key.append(A).append(KeySep).append(B).append(KeySep).append(C);
+}
+
+void resetEntry(tNotenverteilung &E)
+{
+    E.GAnzahl = 0;
+    E.Schnitt = 0;
+    E.NAnzahl = 0;
+    E.Verteilung.fill(0);
+}
+
+double average(const tNotenverteilung &E)
+{
+    qint64 sum = 0, count = 0;
+    for (int g = 1; g <= 6; ++g) {
+        sum += qint64(g) * E.Verteilung[g];
+        count += E.Verteilung[g];
+    }
+    return count > 0 ? double(sum) / double(count) : 0.0;
+}
+
+// Grade colours, one stacked set per colour; a bar takes its value in its colour's set only.
+QList<QColor> barColors()
+{
+    QList<QColor> colors;
+    for (int g : BarGrades)
+        if (!colors.contains(NoteColor(g)))
+            colors.append(NoteColor(g));
+    return colors;
+}
+
+} // namespace
+
+int NotenZahl(QStringView G)
+{
+    if (G.isEmpty())
+        return 0;
+    int at = 0;
+    if (G[0] == u'E')
+        at = 1;
+    if (at >= G.size())
+        return 0;
+    const QChar c = G[at];
+    return c >= u'0' && c <= u'9' ? c.unicode() - u'0' : 0;
+}
+
+QString LerngruppenSchluessel(const QString &Klasse, const QString &Fach, const QString &Kurs,
+                              const QString &JG)
+{
+    if (Kurs.isEmpty())
+        return Klasse + ListSep + Fach + ListSep;
+    if (Kurs.startsWith(u'_'))
+        return ListSep + Fach + ListSep + Kurs;
+    return JG + ListSep + Fach + ListSep + Kurs;
+}
+
+int FindLerngruppe(const QList<tNotenverteilung> &LGV, int N, const QString &Klasse, const QString &Fach,
+                   const QString &Kurs, const QString &JG)
+{
+    const int n = std::min(N, int(LGV.size()));
+    for (int j = 0; j < n; ++j) {
+        const tNotenverteilung &E = LGV[j];
+        if (E.FA != Fach)
+            continue;
+        if (!Kurs.isEmpty() && E.KU != Kurs)
+            continue;
+        if (!Kurs.startsWith(u'_') && E.JG != (Kurs.isEmpty() ? Klasse : JG))
+            continue;
+        return j + 1;
+    }
+    return -1;
+}
+
+TLerngruppenIndex::TLerngruppenIndex(const QList<tNotenverteilung> &LGV)
+{
+    // Each table keeps the first entry of a key, as the search in list order finds it: the
+    // entries are entered from the last to the first.
+    for (int j = int(LGV.size()) - 1; j >= 0; --j) {
+        const tNotenverteilung &E = LGV[j];
+        m_kurs.insert(hashKey(E.JG, E.FA, E.KU), j + 1);
+        m_klasse.insert(hashKey(E.JG, E.FA), j + 1);
+        m_ohneJG.insert(hashKey(E.FA, E.KU), j + 1);
+    }
+}
+
+int TLerngruppenIndex::Find(QStringView Klasse, QStringView Fach, QStringView Kurs, QStringView JG) const
+{
+    if (Kurs.isEmpty()) {
+        buildKey(m_key, Klasse, Fach);
+        return m_klasse.value(m_key, -1);
+    }
+    if (Kurs.startsWith(u'_')) {
+        buildKey(m_key, Fach, Kurs);
+        return m_ohneJG.value(m_key, -1);
+    }
+    buildKey(m_key, JG, Fach, Kurs);
+    return m_kurs.value(m_key, -1);
+}
+
+void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, const grid::Grid &Grid,
+                         const grid::Grid &LGGrid)
+{
+    resetEntry(NV);
+
+    // One entry for every group row, however many there are.
+    const int N = std::max(0, LGGrid.rowCount() - 1);
+    LGV = QList<tNotenverteilung>(N);
+    for (int j = 0; j < N; ++j) {
+        tNotenverteilung &E = LGV[j];
+        E.JG = TrimStr(LGGrid.cell(1, j + 1));
+        E.FA = TrimStr(LGGrid.cell(2, j + 1));
+        E.KU = TrimStr(LGGrid.cell(3, j + 1));
+    }
+
+    const tSpalten &S = JQVDat.Spalten;
+    if (S.Noten < 0)
+        return;
+    const bool groups = S.JG >= 0 && S.Fach >= 0 && S.Kurs >= 0;
+    const TLerngruppenIndex index(LGV);
+
+    for (int d = Grid.fixedRows(); d < Grid.shownRowCount(); ++d) {
+        const int r = Grid.realRow(d);
+        int g = -1;
+        if (groups) {
+            const QString k = Grid.cell(S.Klasse, r), f = Grid.cell(S.Fach, r), u = Grid.cell(S.Kurs, r),
+                          j = Grid.cell(S.JG, r);
+            g = index.Find(trimmedView(k), trimmedView(f), trimmedView(u), trimmedView(j));
+        }
+        tNotenverteilung *E = g > 0 ? &LGV[g - 1] : nullptr;
+        if (E)
+            ++E->GAnzahl;
+        const QString cell = Grid.cell(S.Noten, r);
+        const QStringView G = trimmedView(cell);
+        if (G.isEmpty())
+            continue;
+        const int n = NotenZahl(G);
+        if (n >= 1 && n <= 6) {
+            if (E)
+                ++E->Verteilung[n];
+            ++NV.Verteilung[n];
+        }
+        ++NV.NAnzahl;
+        if (E)
+            ++E->NAnzahl;
+    }
+
+    NV.Schnitt = average(NV);
+    for (tNotenverteilung &E : LGV)
+        E.Schnitt = average(E);
+}
+
+void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid)
+{
+    for (int p = 1; p < LGGrid.rowCount() && p <= LGV.size(); ++p) {
+        const tNotenverteilung &E = LGV[p - 1];
+        for (int i = 0; i < 6; ++i)
+            LGGrid.setCell(4 + i, p, IntToStrNonZero(E.Verteilung[6 - i]));
+        LGGrid.setCell(10, p, E.Schnitt == 0 ? QString() : FloatToFixed(3, 2, E.Schnitt));
+        LGGrid.setCell(ColA, p, IntToStrNonZero(E.NAnzahl));
+        LGGrid.setCell(ColGA, p, IntToStrNonZero(E.GAnzahl));
+    }
+}
+
+int WertAchsenSchritt(int Max)
+{
+    for (int base = 1;; base *= 10)
+        for (int m : {1, 2, 5})
+            if (Max <= 10 * m * base || base > 100000000)
+                return m * base;
+}
+
+QString NotenverteilungTitel(const tNotenverteilung &NV)
+{
+    return QStringLiteral("Notenverteilung (Schnitt: ") + FloatToFixed(3, 2, NV.Schnitt) +
+           QStringLiteral(")");
+}
+
+// --- the window's part -------------------------------------------------------------------------
+
+void TFJQV::ConnectLerngruppen()
+{
+    grid::Grid &G = *asgLeistungsgruppen;
+    G.setRowSelect(true);
+    G.setGridHint(QStringLiteral("Lerngruppen"));
+    G.setCellCallback([this](grid::CellLook &L) { asgLeistungsgruppenGetCellLook(L); });
+    connect(&G, &grid::Grid::cellDoubleClicked, this, [this](int, int Row) {
+        if (Row > 0)
+            Action_LDFilterDoExecute(asgLeistungsgruppen);
+    });
+    connect(&G, &grid::Grid::cellRightClicked, this, [this](int Col, int Row) {
+        if (Col == 0 && Row == 0)
+            ClearLDFilter();
+    });
+
+    QChart *chart = ChartLDVerteilung->chart();
+    chart->setBackgroundBrush(Qt::white);
+    // The chart sits in a narrow panel: small fonts keep the title and the grade words whole.
+    QFont titleFont = chart->titleFont();
+    titleFont.setPointSize(8);
+    titleFont.setBold(true);
+    chart->setTitleFont(titleFont);
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    QFont small = chart->titleFont();
+    small.setBold(false);
+    small.setPointSize(7);
+    chart->setTitleBrush(Qt::black);
+    ChartLDVerteilung->setStatusTip(QStringLiteral("Notenverteilung"));
+    ChartLDVerteilung->viewport()->installEventFilter(this);
+
+    QStringList categories;
+    for (int g : BarGrades)
+        categories << NoteWord(g);
+    for (const QColor &c : barColors()) {
+        auto *set = new QBarSet(QString());
+        set->setColor(c);
+        set->setBorderColor(c);
+        for (int i = 0; i < 6; ++i)
+            set->append(0);
+        Series1->append(set);
+    }
+    Series1->setLabelsVisible(false);
+    auto *axisX = new QBarCategoryAxis;
+    axisX->append(categories);
+    axisX->setLabelsFont(small);
+    axisX->setLabelsAngle(-90);
+    chart->addAxis(axisX, Qt::AlignBottom);
+    Series1->attachAxis(axisX);
+    auto *axisY = new QValueAxis;
+    axisY->setLabelFormat(QStringLiteral("%d"));
+    axisY->setTickType(QValueAxis::TicksDynamic);
+    axisY->setTickAnchor(0);
+    axisY->setTickInterval(1);
+    axisY->setRange(0, 1);
+    axisY->setLabelsFont(small);
+    chart->addAxis(axisY, Qt::AlignLeft);
+    Series1->attachAxis(axisY);
+    for (int i = 0; i < 6; ++i) {
+        auto *mark = new QGraphicsSimpleTextItem(chart);
+        mark->setFont(small);
+        mark->setZValue(10);
+        NotenMarken.append(mark);
+    }
+    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceNotenMarken(); });
+}
+
+void TFJQV::asgLeistungsgruppenGetCellLook(grid::CellLook &L) const
+{
+    if (L.column != 0 || L.row < 1)
+        return;
+    const grid::Grid &G = *asgLeistungsgruppen;
+    const qint64 a = StrToInt64Default(TrimStr(G.cell(ColA, L.row)), 0);
+    const qint64 ga = StrToInt64Default(TrimStr(G.cell(ColGA, L.row)), 0);
+    if (ga > 0 && ga == a) {
+        L.style.background = ColorFromTColor(0x008000);
+        L.style.foreground = ColorFromTColor(0xFFFFFF);
+    }
+}
+
+void TFJQV::InitLeistungsgruppenGrid()
+{
+    grid::Grid &G = *asgLeistungsgruppen;
+    G.setColumnCount(GroupColumns);
+    G.setRowCount(2);
+    G.setFixedColumns(1);
+    G.setFixedRows(1);
+    G.clearCells();
+    const QStringList &h = groupHeaders();
+    for (int c = 0; c < GroupColumns; ++c)
+        G.setCell(c, 0, h[c]);
+    G.autoSizeColumns(10);
+}
+
+void TFJQV::FillLeistungsgruppen()
+{
+    QStringList &groups = JQVDat.slLeistungsGruppen;
+    groups.clear();
+    const grid::Grid &L = *asgLeistungsdaten;
+    const tSpalten &S = JQVDat.Spalten;
+    QSet<QString> seen;
+    for (int d = L.fixedRows(); d < L.shownRowCount(); ++d) {
+        const int r = L.realRow(d);
+        const QString key = LerngruppenSchluessel(trimmedCell(L, S.Klasse, r), trimmedCell(L, S.Fach, r),
+                                                  trimmedCell(L, S.Kurs, r), trimmedCell(L, S.JG, r));
+        if (!seen.contains(UpperStr(TrimStr(key)))) {
+            seen.insert(UpperStr(TrimStr(key)));
+            groups.append(key);
+        }
+    }
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(groups.begin(), groups.end(),
+                     [&collator](const QString &a, const QString &b) { return collator.compare(a, b) < 0; });
+    if (QToolButton *b = RibbonButton(Action_LDFilterDo))
+        b->setEnabled(!groups.isEmpty());
+
+    InitLeistungsgruppenGrid();
+    if (groups.isEmpty())
+        return;
+    grid::Grid &G = *asgLeistungsgruppen;
+    G.beginUpdate();
+    G.setRowCount(1 + int(groups.size()));
+    for (int i = 0; i < groups.size(); ++i) {
+        G.setCell(0, i + 1, QString::number(i + 1));
+        for (int f = 1; f <= 3; ++f)
+            G.setCell(f, i + 1, GetToken(f, ListSep, groups[i]));
+    }
+    G.endUpdate();
+    G.autoSizeColumns(10);
+}
+
+void TFJQV::UpdateNotenverteilung(bool AutoSize)
+{
+    if (AutoSize) {
+        asgLeistungsdaten->autoSizeColumns(4);
+        asgLeistungsdaten->autoSizeRows(0);
+    }
+    QList<tNotenverteilung> LGV;
+    CalcNotenverteilung(JQVDat.NotenVerteilung, LGV, *asgLeistungsdaten, *asgLeistungsgruppen);
+    ShowNotenverteilung(JQVDat.NotenVerteilung);
+    ShowLGVerteilung(LGV, *asgLeistungsgruppen);
+}
+
+void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
+{
+    QChart *chart = ChartLDVerteilung->chart();
+    chart->setTitle(NotenverteilungTitel(NV));
+    const QList<QColor> colors = barColors();
+    const QList<QBarSet *> sets = Series1->barSets();
+    int top = 1;
+    for (int i = 0; i < 6; ++i) {
+        const int g = BarGrades[i];
+        const int value = NV.Verteilung[g];
+        top = std::max(top, value);
+        for (int s = 0; s < sets.size(); ++s)
+            sets[s]->replace(i, colors.value(s) == NoteColor(g) ? value : 0);
+        NotenMarken[i]->setText(QString::number(value));
+    }
+    for (QAbstractAxis *axis : Series1->attachedAxes())
+        if (auto *y = qobject_cast<QValueAxis *>(axis)) {
+            // Whole steps of 1; a large count takes the next step of 1, 2, 5, 10, 20, ... that
+            // keeps the axis at about ten marks, each one a drawn item.
+            y->setTickInterval(WertAchsenSchritt(top + 1));
+            y->setRange(0, top + 1);
+        }
+    PlaceNotenMarken();
+}
+
+void TFJQV::PlaceNotenMarken()
+{
+    QChart *chart = ChartLDVerteilung->chart();
+    const QList<QBarSet *> sets = Series1->barSets();
+    for (int i = 0; i < NotenMarken.size(); ++i) {
+        qreal value = 0;
+        for (QBarSet *s : sets)
+            value += s->at(i);
+        // Above the bar's middle top, in the bar's category.
+        const QPointF top = chart->mapToPosition(QPointF(i, value), Series1);
+        QGraphicsSimpleTextItem *mark = NotenMarken[i];
+        const QRectF r = mark->boundingRect();
+        mark->setPos(top.x() - r.width() / 2, top.y() - r.height() - 1);
+    }
+}

@@ -1,0 +1,355 @@
+// How the real main window's grade grid shows its cells: grade colours and fonts on screen and
+// in print, shortened remarks, header names of partial grades, hints, alignment and sort kinds,
+// also after the teacher moved a column, and the right click on the corner cell.
+
+#include "core/JQVGridUtils.h"
+#include "core/ctv.h"
+#include "platform/grid/Grid.h"
+#include "shared/BaseUtils2Forms.h"
+#include "support/MainWindowFile.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QtTest>
+
+class TestMainDisplay : public QObject {
+    Q_OBJECT
+
+private:
+    // One pupil in class 5a with a grade in every kind of column, in a grid with partial grades.
+    static std::unique_ptr<TFJQV> openOneRow(MainWindowFile &f)
+    {
+        f.withKinds = true;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "3"}, {"5a", "Zett, Anna", "D", "", "2"}};
+        auto w = f.open();
+        JQVDat.NotenFontSize = 14;
+        JQVDat.NotenHGFarbe = 0xE0FFFF; // light yellow
+        JQVDat.TLSperrFarbe = 0x808080; // grey
+        JQVDat.ZeilenwechselFarbe = 0xF0E0E0;
+        return w;
+    }
+
+    static int column(TFJQV &w, const QString &header)
+    {
+        grid::Grid *g = w.asgLeistungsdaten;
+        for (int c = 0; c < g->columnCount(); ++c)
+            if (g->cell(c, 0) == header)
+                return c;
+        return -1;
+    }
+
+private slots:
+    void gradeLooks_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QColor>("foreground"); // invalid: the row's own colours
+        QTest::addColumn<QColor>("background");
+        QTest::addColumn<bool>("bold");
+        const QColor green(0, 128, 0), red(255, 0, 0), black(Qt::black), none;
+        const QColor fill = ColorFromTColor(0xE0FFFF), locked = ColorFromTColor(0x808080);
+        QTest::newRow("2- green") << "Note"
+                                  << "2-" << green << fill << true;
+        QTest::newRow("1+ green") << "Note"
+                                  << "1+" << green << fill << true;
+        QTest::newRow("5 red") << "Note"
+                               << "5" << red << fill << true;
+        QTest::newRow("6 red") << "Note"
+                               << "6" << red << fill << true;
+        QTest::newRow("3 plain colour") << "Note"
+                                        << "3" << black << fill << true;
+        QTest::newRow("E1 plain colour") << "Note"
+                                         << "E1" << black << fill << true;
+        QTest::newRow("NT plain colour") << "Note"
+                                         << "NT" << black << fill << true;
+        QTest::newRow("empty grade") << "Note"
+                                     << "" << none << none << false;
+        QTest::newRow("x grade") << "Note"
+                                 << "x" << none << none << false;
+        QTest::newRow("partial grade 1") << "Test~TLN:3"
+                                         << "1" << green << fill << true;
+        QTest::newRow("partial grade locked") << "Test~TLN:3"
+                                              << "x" << black << locked << false;
+        QTest::newRow("partial remark locked") << "Bem.~TLB:7"
+                                               << "x" << black << locked << false;
+        QTest::newRow("partial remark text") << "Bem.~TLB:7"
+                                             << "1" << none << none << false;
+        QTest::newRow("points of 1-") << "Pkte."
+                                      << "13" << green << fill << true;
+        QTest::newRow("points of 4") << "Pkte."
+                                     << "05" << black << fill << true;
+        QTest::newRow("points of 6") << "Pkte."
+                                     << "00" << red << fill << true;
+        QTest::newRow("points without grade") << "Pkte."
+                                              << "16" << none << none << false;
+        QTest::newRow("points --") << "Pkte."
+                                   << "--" << none << none << false;
+        QTest::newRow("warning +") << "M."
+                                   << "+" << black << red << true;
+        QTest::newRow("warning -") << "M."
+                                   << "-" << none << none << false;
+        QTest::newRow("warning empty") << "M."
+                                       << "" << none << none << false;
+        QTest::newRow("grade text elsewhere") << "Art"
+                                              << "1" << none << none << false;
+    }
+
+    // Screen and print ask the same callback: both must show the same look.
+    void gradeLooks()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, value);
+        QFETCH(QColor, foreground);
+        QFETCH(QColor, background);
+        QFETCH(bool, bold);
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int c = column(*w, header);
+        QVERIFY(c > 0);
+        for (int r = 1; r <= 2; ++r) {
+            g->setCell(c, r, value);
+            const QColor rowColor = GetZeilenFarbe(g->displayRow(r), false, Qt::white);
+            for (grid::Purpose p : {grid::Purpose::Screen, grid::Purpose::Print}) {
+                const grid::CellLook l = g->look(c, r, p);
+                QCOMPARE(l.style.foreground, foreground.isValid() ? foreground : QColor(Qt::black));
+                QCOMPARE(l.style.background, background.isValid() ? background : rowColor);
+                QCOMPARE(l.style.font.bold(), bold);
+                if (background.isValid() && background != ColorFromTColor(0x808080) && header != "M.")
+                    QCOMPARE(l.style.font.pointSize(), 14);
+                else
+                    QCOMPARE(l.style.font.pointSize(), g->look(2, r, p).style.font.pointSize());
+                QCOMPARE(l.text, value);
+            }
+        }
+        MainWindowFile::close(w);
+    }
+
+    void shownTexts_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("remark of two lines") << "Fachbezogene Bemerkung" << 1 << "Zeile eins\r\nZeile zwei"
+                                             << "Zeile eins ...";
+        QTest::newRow("remark of one line") << "Fachbezogene Bemerkung" << 1 << "nur eine Zeile"
+                                            << "nur eine Zeile";
+        QTest::newRow("competences") << "Komp." << 1 << "M|Rechnen\r\nM|Lesen"
+                                     << "M|Rechnen ...";
+        QTest::newRow("partial remark") << "Bem.~TLB:3" << 1 << "gut\rsehr gut"
+                                        << "gut ...";
+        QTest::newRow("grade keeps its text") << "Note" << 1 << "2\r3"
+                                              << "2\r3";
+        QTest::newRow("name keeps its text") << "Name" << 1 << "Abel,\rBert"
+                                             << "Abel,\rBert";
+        QTest::newRow("partial grade header") << "Test~TLN:3" << 0 << "Test~TLN:3"
+                                              << "Test";
+        QTest::newRow("partial remark header") << "Bem.~TLB:7" << 0 << "Bem.~TLB:7"
+                                               << "Bem.";
+        QTest::newRow("remark header") << "Fachbezogene Bemerkung" << 0 << "Fachbezogene Bemerkung"
+                                       << "Fachbezogene Bemerkung";
+    }
+
+    void shownTexts()
+    {
+        QFETCH(QString, header);
+        QFETCH(int, row);
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int c = column(*w, header);
+        QVERIFY(c > 0);
+        g->setCell(c, row, stored);
+        QCOMPARE(g->displayText(c, row), shown);
+        QCOMPARE(g->look(c, row, grid::Purpose::Print).text, shown);
+        QCOMPARE(g->look(c, row, grid::Purpose::Export).text, shown);
+        // The cell keeps its whole text.
+        QCOMPARE(g->cell(c, row), stored);
+        if (row == 0)
+            QCOMPARE(g->view()->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(), shown);
+        MainWindowFile::close(w);
+    }
+
+    void hints_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("hint");
+        const QString sel = "(Auswahl: Doppelklicken od. Taste: Einfg)";
+        QTest::newRow("grade") << "Note"
+                               << "2"
+                               << "Leistungsnote " + sel + ": ";
+        QTest::newRow("points") << "Pkte."
+                                << "11"
+                                << "Leistungsnote in Punkten " + sel + ": ";
+        QTest::newRow("assignment") << "Zuw."
+                                    << ""
+                                    << "Zuweisung (\"E\", \"G\", \"FFU\", \"FUF\"): ";
+        QTest::newRow("warning") << "M."
+                                 << "+"
+                                 << "Mahnung (Note wird gemahnt - Taste \"+\" oder \"-\"): ";
+        QTest::newRow("absences") << "FS"
+                                  << "4"
+                                  << "Fehlstundensumme im Fach: ";
+        QTest::newRow("unexcused") << "uFS"
+                                   << "1"
+                                   << "Summe der unentschuldigten Fehlstunden im Fach: ";
+        QTest::newRow("competences") << "Komp."
+                                     << "a\rb"
+                                     << "Erreichte Fachkompetenzen " + sel + ":";
+        QTest::newRow("fixed") << "Fx."
+                               << ""
+                               << "Datensatz ist fixiert (J/N): ";
+        QTest::newRow("remark, both lines") << "Fachbezogene Bemerkung"
+                                            << "Zeile eins\r\nZeile zwei"
+                                            << "Bemerkungen zum Fach " + sel + ": \rZeile eins\r\nZeile zwei";
+        QTest::newRow("partial remark") << "Bem.~TLB:3"
+                                        << "gut\rsehr gut"
+                                        << "Bemerkungen zur Teilleistung " + sel + ": \rgut\rsehr gut";
+        QTest::newRow("partial grade") << "Referat~TLN:7"
+                                       << "2"
+                                       << "Referat: Teilleistungsnote: ";
+        QTest::newRow("name: the grid's own") << "Name"
+                                              << "Abel, Bert"
+                                              << "";
+        QTest::newRow("class: the grid's own") << "Klasse"
+                                               << "5a"
+                                               << "";
+    }
+
+    void hints()
+    {
+        QFETCH(QString, header);
+        QFETCH(QString, stored);
+        QFETCH(QString, hint);
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int c = column(*w, header);
+        QVERIFY(c > 0);
+        g->setCell(c, 1, stored);
+        QCOMPARE(g->look(c, 1, grid::Purpose::Hint).hint, hint);
+        MainWindowFile::close(w);
+    }
+
+    void alignmentAndSortKind_data()
+    {
+        QTest::addColumn<QString>("header");
+        QTest::addColumn<int>("alignment");
+        QTest::addColumn<bool>("numeric");
+        const int l = Qt::AlignLeft, r = Qt::AlignRight, m = Qt::AlignHCenter;
+        QTest::newRow("#") << "#" << r << true;
+        QTest::newRow("Klasse") << "Klasse" << l << false;
+        QTest::newRow("Note") << "Note" << l << true;
+        QTest::newRow("Pkte.") << "Pkte." << r << true;
+        QTest::newRow("FS") << "FS" << r << true;
+        QTest::newRow("uFS") << "uFS" << r << true;
+        QTest::newRow("M.") << "M." << m << false;
+        QTest::newRow("KF") << "KF" << m << false;
+        QTest::newRow("Fx.") << "Fx." << m << false;
+        QTest::newRow("AOSF") << "AOSF" << m << false;
+        QTest::newRow("ZdL") << "ZdL" << m << false;
+        QTest::newRow("partial grade") << "Test~TLN:3" << m << true;
+        QTest::newRow("partial remark") << "Bem.~TLB:3" << l << false;
+        QTest::newRow("remark") << "Fachbezogene Bemerkung" << l << false;
+    }
+
+    // Both follow the column's meaning, also after the teacher moved it.
+    void alignmentAndSortKind()
+    {
+        QFETCH(QString, header);
+        QFETCH(int, alignment);
+        QFETCH(bool, numeric);
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int c = column(*w, header);
+        QVERIFY(c >= 0);
+        for (bool moved : {false, true}) {
+            if (moved && c >= g->fixedColumns()) {
+                auto *h = qobject_cast<QHeaderView *>(g->headerWidget());
+                h->moveSection(h->visualIndex(c), g->fixedColumns());
+                QCOMPARE(g->visualColumn(c), g->fixedColumns());
+            }
+            const grid::CellLook l = g->look(c, 1, grid::Purpose::Screen);
+            QCOMPARE(int(l.style.alignment), alignment | int(Qt::AlignVCenter));
+            QCOMPARE(g->sortKind(c), numeric ? grid::SortKind::Numeric : grid::SortKind::Text);
+        }
+        MainWindowFile::close(w);
+    }
+
+    // A moved grade column keeps its colours and sorts as numbers ("10" after "9").
+    void movedGradeColumnKeepsItsRules()
+    {
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int note = JQVDat.Spalten.Noten;
+        auto *h = qobject_cast<QHeaderView *>(g->headerWidget());
+        h->moveSection(h->visualIndex(note), g->columnCount() - 1);
+        // The grid knows the column by its header still; the other columns moved one place.
+        QCOMPARE(JQVDat.Spalten.Noten, note);
+        g->setCell(note, 1, "10");
+        g->setCell(note, 2, "9");
+        g->sortByColumn(note, true);
+        QCOMPARE(g->cell(note, 1), QStringLiteral("9"));
+        QCOMPARE(g->cell(note, 2), QStringLiteral("10"));
+        g->setCell(note, 1, "2");
+        QCOMPARE(g->look(note, 1, grid::Purpose::Screen).style.foreground, QColor(0, 128, 0));
+        MainWindowFile::close(w);
+    }
+
+    void headerRow()
+    {
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        QCOMPARE(g->rowHeight(0), 22);
+        QVERIFY(g->headerWidget()->font().bold());
+        QVERIFY(!g->wordWrap());
+        MainWindowFile::close(w);
+    }
+
+    void rightClicks_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<bool>("onHeader");
+        QTest::addColumn<bool>("clears");
+        QTest::newRow("corner cell") << 0 << true << true;
+        QTest::newRow("header of column 1") << 1 << true << false;
+        QTest::newRow("data cell of column 0") << 0 << false << false;
+        QTest::newRow("header of the grade") << 6 << true << false;
+    }
+
+    void rightClicks()
+    {
+        QFETCH(int, column);
+        QFETCH(bool, onHeader);
+        QFETCH(bool, clears);
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        JQVDat.DoppelKlickFilter = true;
+        const int fach = JQVDat.Spalten.Fach;
+        w->asgLeistungsdatenDblClickCell(g, 1, fach);
+        QCOMPARE(g->filters().size(), 1);
+
+        // Fixed columns are drawn by the grid's fixed-column view, the others by the view.
+        QTableView *view = column < g->fixedColumns() ? g->fixedColumnView() : g->view();
+        QWidget *target = onHeader ? view->horizontalHeader()->viewport() : view->viewport();
+        QRect r = onHeader ? QRect(view->horizontalHeader()->sectionViewportPosition(column), 0,
+                                   view->horizontalHeader()->sectionSize(column), 10)
+                           : view->visualRect(view->model()->index(0, column));
+        QTest::mouseClick(target, Qt::RightButton, {}, r.center());
+        QCOMPARE(g->filters().isEmpty(), clears);
+        QCOMPARE(w->sFilter,
+                 clears ? QStringLiteral("kein Filter gesetzt") : QStringLiteral("Filter: Fach = \"D\""));
+        MainWindowFile::close(w);
+    }
+};
+
+QTEST_MAIN(TestMainDisplay)
+#include "tst_maindisplay.moc"

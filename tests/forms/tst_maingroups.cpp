@@ -1,0 +1,456 @@
+// Learning groups and the grade distribution: the counting rules and the group search as pure
+// functions, then the real main window's group grid, its green mark and the chart, which always
+// describe the rows the grade grid shows.
+
+#include "core/ctv.h"
+#include "platform/grid/Grid.h"
+#include "platform/ui/Ribbon.h"
+#include "shared/BaseUtils2Forms.h"
+#include "support/MainWindowFile.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QGraphicsSimpleTextItem>
+#include <QRandomGenerator>
+#include <QStackedBarSeries>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+tNotenverteilung group(const QString &JG, const QString &FA, const QString &KU)
+{
+    tNotenverteilung E;
+    E.JG = JG;
+    E.FA = FA;
+    E.KU = KU;
+    return E;
+}
+
+// A bare grade grid of the columns the counting reads, as the loading names them.
+void gradeGrid(grid::Grid &G, const QList<QStringList> &rows)
+{
+    const QStringList headers{"#", "Klasse", "Name", "Fach", "Kurs", "Note", "JG"};
+    G.setColumnCount(int(headers.size()));
+    G.setRowCount(1 + int(rows.size()));
+    G.setFixedRows(1);
+    for (int c = 0; c < headers.size(); ++c)
+        G.setCell(c, 0, headers[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            G.setCell(c + 1, r + 1, rows[r][c]);
+    tSpalten &S = JQVDat.Spalten;
+    S = tSpalten();
+    S.Klasse = 1;
+    S.VNName = 2;
+    S.Fach = 3;
+    S.Kurs = 4;
+    S.Noten = 5;
+    S.JG = 6;
+}
+
+void groupGrid(grid::Grid &G, const QList<QStringList> &groups)
+{
+    G.setColumnCount(13);
+    G.setRowCount(1 + int(groups.size()));
+    G.setFixedRows(1);
+    for (int r = 0; r < groups.size(); ++r)
+        for (int c = 0; c < 3; ++c)
+            G.setCell(c + 1, r + 1, groups[r][c]);
+}
+
+// The bars of the chart, left to right: label, value, colour of the set that holds the value.
+struct Bar {
+    QString label;
+    int value = 0;
+    QColor color;
+};
+
+QList<Bar> bars(TFJQV &w)
+{
+    QList<Bar> out;
+    const QList<QBarSet *> sets = w.Series1->barSets();
+    QBarCategoryAxis *axis = nullptr;
+    for (QAbstractAxis *a : w.Series1->attachedAxes())
+        if (auto *c = qobject_cast<QBarCategoryAxis *>(a))
+            axis = c;
+    for (int i = 0; i < 6; ++i) {
+        Bar b;
+        b.label = axis ? axis->at(i) : QString();
+        int holders = 0;
+        for (QBarSet *s : sets) {
+            if (s->at(i) != 0) {
+                ++holders;
+                b.value = int(s->at(i));
+                b.color = s->color();
+            }
+        }
+        if (holders > 1)
+            b.label += " (in several sets)";
+        out << b;
+    }
+    return out;
+}
+
+} // namespace
+
+class TestMainGroups : public QObject {
+    Q_OBJECT
+
+private slots:
+    void gradeNumbers_data()
+    {
+        QTest::addColumn<QString>("grade");
+        QTest::addColumn<int>("number");
+        const QList<QPair<QString, int>> cases{{"1", 1},  {"2+", 2}, {"2-", 2}, {"6", 6},  {"E1", 1},
+                                               {"E3", 3}, {"E", 0},  {"EX", 0}, {"NT", 0}, {"AT", 0},
+                                               {"0", 0},  {"7", 7},  {"e1", 0}, {"", 0},   {"x", 0}};
+        for (const auto &c : cases)
+            QTest::newRow(qPrintable("'" + c.first + "'")) << c.first << c.second;
+    }
+
+    void gradeNumbers()
+    {
+        QFETCH(QString, grade);
+        QFETCH(int, number);
+        QCOMPARE(NotenZahl(grade), number);
+    }
+
+    void groupKeys_data()
+    {
+        QTest::addColumn<QStringList>("row"); // Klasse, Fach, Kurs, JG
+        QTest::addColumn<QString>("key");
+        const QString s = ListSep;
+        QTest::newRow("class subject") << QStringList{"5a", "D", "", "05"} << "5a" + s + "D" + s;
+        QTest::newRow("course of a year")
+            << QStringList{"Q1a", "M", "GK1", "Q1"} << "Q1" + s + "M" + s + "GK1";
+        QTest::newRow("working group") << QStringList{"5a", "D", "_D", "05"} << s + "D" + s + "_D";
+    }
+
+    void groupKeys()
+    {
+        QFETCH(QStringList, row);
+        QFETCH(QString, key);
+        QCOMPARE(LerngruppenSchluessel(row[0], row[1], row[2], row[3]), key);
+    }
+
+    void findGroup_data()
+    {
+        QTest::addColumn<QStringList>("row"); // Klasse, Fach, Kurs, JG
+        QTest::addColumn<int>("found");
+        QTest::newRow("class group") << QStringList{"5a", "D", "", "05"} << 2;
+        QTest::newRow("class case differs") << QStringList{"5A", "D", "", "05"} << 3;
+        QTest::newRow("class not listed") << QStringList{"5b", "D", "", "05"} << -1;
+        QTest::newRow("subject case differs") << QStringList{"5a", "d", "", "05"} << -1;
+        QTest::newRow("course of a year, any class") << QStringList{"Q1c", "M", "GK1", "11"} << 4;
+        QTest::newRow("course, other year") << QStringList{"Q1c", "M", "GK1", "12"} << -1;
+        QTest::newRow("course case differs") << QStringList{"Q1c", "M", "gk1", "11"} << -1;
+        QTest::newRow("working group in any class") << QStringList{"7c", "KU", "_KU", "07"} << 5;
+        // No course: the first group of the class and subject, whatever its course.
+        QTest::newRow("no course, first of class and subject") << QStringList{"6b", "E", "", "06"} << 1;
+        QTest::newRow("empty row") << QStringList{"", "", "", ""} << -1;
+    }
+
+    void findGroup()
+    {
+        QFETCH(QStringList, row);
+        QFETCH(int, found);
+        const QList<tNotenverteilung> groups{group("6b", "E", "E-Förder"), group("5a", "D", ""),
+                                             group("5A", "D", ""),         group("11", "M", "GK1"),
+                                             group("", "KU", "_KU"),       group("6b", "E", "")};
+        QCOMPARE(FindLerngruppe(groups, int(groups.size()), row[0], row[1], row[2], row[3]), found);
+        QCOMPARE(TLerngruppenIndex(groups).Find(row[0], row[1], row[2], row[3]), found);
+        // Only the first N groups are searched.
+        QCOMPARE(FindLerngruppe(groups, 0, row[0], row[1], row[2], row[3]), -1);
+    }
+
+    // The lookup gives the search's first match for every row of a table built to collide:
+    // few classes, subjects, courses and years, groups repeated in any case and order.
+    void lookupEqualsSearch()
+    {
+        QRandomGenerator rnd(17);
+        const QStringList jg{"", "5a", "5A", "11", "Q1"}, fa{"D", "d", "M"}, ku{"", "GK1", "_M", "_D", "gk1"};
+        auto pick = [&rnd](const QStringList &l) { return l[int(rnd.bounded(int(l.size())))]; };
+        for (int round = 0; round < 40; ++round) {
+            QList<tNotenverteilung> groups;
+            const int n = int(rnd.bounded(1, 30));
+            for (int i = 0; i < n; ++i)
+                groups << group(pick(jg), pick(fa), pick(ku));
+            const TLerngruppenIndex index(groups);
+            for (int r = 0; r < 200; ++r) {
+                const QString k = pick(jg), f = pick(fa), u = pick(ku), j = pick(jg);
+                QCOMPARE(index.Find(k, f, u, j), FindLerngruppe(groups, n, k, f, u, j));
+            }
+        }
+    }
+
+    void countsAndAverages()
+    {
+        JQVDat = InitialJQVDat();
+        grid::Grid G, LG;
+        gradeGrid(G, {{"5a", "A", "D", "", "1+", "05"},
+                      {"5a", "B", "D", "", "1-", "05"},
+                      {"5a", "C", "D", "", "1", "05"},
+                      {"5a", "D", "D", "", "NT", "05"},
+                      {"5a", "E", "D", "", "4", "05"},
+                      {"5A", "F", "D", "", "6", "05"}, // counts overall, not in '5a'
+                      {"Q1a", "G", "M", "GK1", "E2", "11"},
+                      {"Q1b", "H", "M", "GK1", "   ", "11"}, // blanks: no grade, still a member
+                      {"Q1b", "I", "M", "GK1", "2", "11"}});
+        groupGrid(LG, {{"5a", "D", ""}, {"11", "M", "GK1"}, {"5c", "D", ""}});
+        tNotenverteilung NV;
+        NV.GAnzahl = 9; // stale figures are replaced
+        QList<tNotenverteilung> LGV{group("x", "y", "z")};
+        CalcNotenverteilung(NV, LGV, G, LG);
+
+        QCOMPARE(NV.GAnzahl, 0);
+        QCOMPARE(NV.NAnzahl, 8);
+        QCOMPARE((QList<int>{NV.Verteilung[1], NV.Verteilung[2], NV.Verteilung[3], NV.Verteilung[4],
+                             NV.Verteilung[5], NV.Verteilung[6]}),
+                 (QList<int>{3, 2, 0, 1, 0, 1}));
+        QCOMPARE(NV.Schnitt, (1 + 1 + 1 + 2 + 2 + 4 + 6) / 7.0);
+
+        QCOMPARE(LGV.size(), 3);
+        const tNotenverteilung &d = LGV[0];
+        QCOMPARE(d.JG, QStringLiteral("5a"));
+        QCOMPARE(d.GAnzahl, 5);
+        QCOMPARE(d.NAnzahl, 5); // NT has a grade
+        QCOMPARE(d.Verteilung[1], 3);
+        QCOMPARE(d.Verteilung[4], 1);
+        QCOMPARE(d.Verteilung[6], 0);
+        QCOMPARE(d.Schnitt, 7 / 4.0);
+        const tNotenverteilung &m = LGV[1];
+        QCOMPARE(m.KU, QStringLiteral("GK1"));
+        QCOMPARE(m.GAnzahl, 3);
+        QCOMPARE(m.NAnzahl, 2);
+        QCOMPARE(m.Verteilung[2], 2);
+        QCOMPARE(m.Schnitt, 2.0);
+        QCOMPARE(LGV[2].GAnzahl, 0);
+        QCOMPARE(LGV[2].Schnitt, 0.0);
+
+        // Only the rows shown count.
+        G.addFilter({3, "\"M\"", true, {}});
+        G.setFilterActive(true);
+        CalcNotenverteilung(NV, LGV, G, LG);
+        QCOMPARE(NV.NAnzahl, 2);
+        QCOMPARE(LGV[0].GAnzahl, 0);
+        QCOMPARE(LGV[1].GAnzahl, 3);
+
+        // Without a grade column nothing counts, but the groups are named.
+        JQVDat.Spalten.Noten = -1;
+        CalcNotenverteilung(NV, LGV, G, LG);
+        QCOMPARE(NV, tNotenverteilung());
+        QCOMPARE(LGV[1].FA, QStringLiteral("M"));
+        QCOMPARE(LGV[1].GAnzahl, 0);
+    }
+
+    // Without a year, subject or course column no row belongs to a group; the grades still count.
+    void noGroupsWithoutGroupColumns()
+    {
+        JQVDat = InitialJQVDat();
+        grid::Grid G, LG;
+        gradeGrid(G, {{"5a", "A", "D", "", "2", "05"}});
+        groupGrid(LG, {{"5a", "D", ""}});
+        JQVDat.Spalten.JG = -1;
+        tNotenverteilung NV;
+        QList<tNotenverteilung> LGV;
+        CalcNotenverteilung(NV, LGV, G, LG);
+        QCOMPARE(NV.Verteilung[2], 1);
+        QCOMPARE(LGV[0].GAnzahl, 0);
+    }
+
+    // Every group gets its figures, the 101st as well.
+    void figuresForEveryGroup()
+    {
+        JQVDat = InitialJQVDat();
+        grid::Grid G, LG;
+        QList<QStringList> rows, groups;
+        for (int i = 0; i < 101; ++i) {
+            rows << QStringList{
+                QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "3", "05"};
+            groups << QStringList{rows.last()[0], "D", ""};
+        }
+        gradeGrid(G, rows);
+        groupGrid(LG, groups);
+        tNotenverteilung NV;
+        QList<tNotenverteilung> LGV;
+        CalcNotenverteilung(NV, LGV, G, LG);
+        ShowLGVerteilung(LGV, LG);
+        QCOMPARE(LG.cell(7, 101), QStringLiteral("1")); // grade 3
+        QCOMPARE(LG.cell(10, 101), QStringLiteral("3,00"));
+        QCOMPARE(LG.cell(11, 101), QStringLiteral("1"));
+        QCOMPARE(LG.cell(12, 101), QStringLiteral("1"));
+    }
+
+    void groupGridOfTheWindow()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},          {"5a", "Zett, Anna", "D", "", "NT"},
+                  {"5A", "Klein, Ida", "D", "", "4"},          {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"},
+                  {"Q1b", "Lang, Otto", "M", "GK1", "", "11"}, {"5a", "Abel, Bert", "KU", "_KU", "3"}};
+        auto w = f.open();
+        grid::Grid *lg = w->asgLeistungsgruppen;
+        const QString s = ListSep;
+        // '5a' and '5A' are one group; sorted without regard to case.
+        QCOMPARE(JQVDat.slLeistungsGruppen,
+                 (QStringList{s + "KU" + s + "_KU", "11" + s + "M" + s + "GK1", "5a" + s + "D" + s}));
+        QCOMPARE(lg->rowCount(), 4);
+        QCOMPARE(lg->fixedColumns(), 1);
+        const QStringList headers{"#", "Kl./Jg.", "Fa.", "Ku.", "6",  "5",  "4",
+                                  "3", "2",       "1",   "DS.", "A.", "GA."};
+        for (int c = 0; c < 13; ++c)
+            QCOMPARE(lg->cell(c, 0), headers[c]);
+        auto row = [lg](int r) {
+            QStringList l;
+            for (int c = 0; c < 13; ++c)
+                l << lg->cell(c, r);
+            return l;
+        };
+        QCOMPARE(row(1), (QStringList{"1", "", "KU", "_KU", "", "", "", "1", "", "", "3,00", "1", "1"}));
+        QCOMPARE(row(2), (QStringList{"2", "11", "M", "GK1", "", "", "", "", "", "1", "1,00", "1", "2"}));
+        // The '5A' row counts only in the chart.
+        QCOMPARE(row(3), (QStringList{"3", "5a", "D", "", "", "", "", "", "1", "", "2,00", "2", "2"}));
+
+        // Green "#" exactly where every shown row of the group has a grade.
+        const QColor green = ColorFromTColor(0x008000), white = ColorFromTColor(0xFFFFFF);
+        for (int r = 1; r <= 3; ++r) {
+            const grid::CellLook l = lg->look(0, r, grid::Purpose::Screen);
+            const bool marked = r != 2;
+            QCOMPARE(l.style.background == green, marked);
+            QCOMPARE(l.style.foreground == white, marked);
+            QVERIFY(lg->look(1, r, grid::Purpose::Screen).style.background != green);
+        }
+        QVERIFY(w->RibbonButton(w->Action_LDFilterDo)->isEnabled());
+        MainWindowFile::close(w);
+    }
+
+    void chartDescribesTheRowsShown()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "A", "D", "", "1+"}, {"5a", "B", "D", "", "1-"}, {"5a", "C", "D", "", "3"},
+                  {"5a", "D", "D", "", "6"},  {"5a", "E", "D", "", "AT"}, {"5a", "F", "M", "", "5"}};
+        auto w = f.open();
+        QCOMPARE(w->ChartLDVerteilung->chart()->series().size(), 1);
+        QCOMPARE(w->ChartLDVerteilung->chart()->title(), QStringLiteral("Notenverteilung (Schnitt: 3,20)"));
+        const QColor green(0, 128, 0), blue(0, 0, 255), red(255, 0, 0);
+        QList<Bar> b = bars(*w);
+        const QStringList words{"ungenügend", "mangelhaft", "ausreichend", "befriedigend", "gut", "sehr gut"};
+        const QList<int> values{1, 1, 0, 1, 0, 2};
+        const QList<QColor> colors{red, red, QColor(), blue, QColor(), green};
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(b[i].label, words[i]);
+            QCOMPARE(b[i].value, values[i]);
+            QCOMPARE(b[i].color, colors[i]);
+            QCOMPARE(w->NotenMarken[i]->text(), QString::number(values[i]));
+        }
+        QCOMPARE(JQVDat.NotenVerteilung.NAnzahl, 6);
+
+        // A filter on one group: the chart and the other group follow the rows shown.
+        w->asgLeistungsdatenDblClickCell(nullptr, 1, JQVDat.Spalten.Fach);
+        const bool onD = w->asgLeistungsdaten->cell(JQVDat.Spalten.Fach, 1) == "D";
+        QCOMPARE(w->ChartLDVerteilung->chart()->title(),
+                 onD ? QStringLiteral("Notenverteilung (Schnitt: 2,75)")
+                     : QStringLiteral("Notenverteilung (Schnitt: 5,00)"));
+        grid::Grid *lg = w->asgLeistungsgruppen;
+        const int other = onD ? 2 : 1;
+        for (int c = 4; c < 13; ++c)
+            QCOMPARE(lg->cell(c, other), QString());
+
+        // A double click on the chart recomputes it from the cells.
+        w->ClearLDFilter();
+        grid::Grid *g = w->asgLeistungsdaten;
+        for (int r = 1; r < g->rowCount(); ++r)
+            g->setCell(JQVDat.Spalten.Noten, r, "2");
+        QTest::mouseDClick(w->ChartLDVerteilung->viewport(), Qt::LeftButton);
+        QCOMPARE(w->ChartLDVerteilung->chart()->title(), QStringLiteral("Notenverteilung (Schnitt: 2,00)"));
+        b = bars(*w);
+        QCOMPARE(b[4].value, 6);
+        QCOMPARE(b[4].color, green);
+        MainWindowFile::close(w);
+    }
+
+    // The refresh fits the columns from the widths kept per cell; after edits, a zoom step and
+    // filter changes they must equal a fit that measures every cell afresh.
+    void keptWidthsEqualAFullFit()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"},
+                  {"5a", "Zett, Anna", "D", "", "3"},
+                  {"6b", "Kurz, Eva", "M", "", "4"},
+                  {"Q1a", "Meier, Carla", "M", "GK1", "1", "11"}};
+        auto w = f.open();
+        JQVDat.DoppelKlickFilter = true;
+        JQVDat.NotenFontSize = 16;
+        grid::Grid *g = w->asgLeistungsdaten;
+        auto widths = [g] {
+            QList<int> l;
+            for (int c = 0; c < g->columnCount(); ++c)
+                l << (g->isColumnHidden(c) ? -1 : g->columnWidth(c));
+            return l;
+        };
+        auto fullFit = [g, &widths] {
+            const QList<int> kept = widths();
+            g->forgetMeasuredWidths();
+            g->autoSizeColumns(4);
+            const QList<int> fresh = widths();
+            return qMakePair(kept, fresh);
+        };
+        const int name = JQVDat.Spalten.VNName, note = JQVDat.Spalten.Noten, fb = JQVDat.Spalten.FB;
+        const QList<std::function<void()>> steps{
+            [&] { g->setCell(name, 1, QStringLiteral("Ein sehr viel längerer Name, Maximilian")); },
+            [&] { g->setCell(note, 2, QStringLiteral("2")); }, // a bold grade in the grade size
+            [&] { g->setCell(fb, 3, QStringLiteral("kurz\r\nund dann eine sehr lange zweite Zeile")); },
+            [&] { w->asgLeistungsdatenDblClickCell(g, 1, JQVDat.Spalten.Fach); },
+            [&] { g->setCell(name, 1, QStringLiteral("Abel, Bert")); },
+            [&] { w->ClearLDFilter(); },
+            [&] { g->setZoom(3); },
+        };
+        for (int i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            w->UpdateNotenverteilung(true);
+            const auto [kept, fresh] = fullFit();
+            QVERIFY2(kept == fresh, qPrintable(QStringLiteral("after step %1").arg(i)));
+        }
+        MainWindowFile::close(w);
+    }
+
+    void fileWithoutRows()
+    {
+        MainWindowFile f;
+        auto w = f.open();
+        QVERIFY(w->LD_Gelesen);
+        QCOMPARE(w->ChartLDVerteilung->chart()->title(), QStringLiteral("Notenverteilung (Schnitt: 0,00)"));
+        const QList<Bar> b = bars(*w);
+        for (int i = 0; i < 6; ++i) {
+            QCOMPARE(b[i].value, 0);
+            QCOMPARE(w->NotenMarken[i]->text(), QStringLiteral("0"));
+        }
+        QVERIFY(JQVDat.slLeistungsGruppen.isEmpty());
+        QVERIFY(!w->RibbonButton(w->Action_LDFilterDo)->isEnabled());
+        QCOMPARE(w->asgLeistungsgruppen->rowCount(), 2);
+        MainWindowFile::close(w);
+    }
+
+    // The mend in the window: the group grid's 101st row has its figures too.
+    void hundredAndOneGroups()
+    {
+        MainWindowFile f;
+        for (int i = 0; i < 101; ++i)
+            f.rows << GradeRowSpec(QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "5");
+        auto w = f.open();
+        grid::Grid *lg = w->asgLeistungsgruppen;
+        QCOMPARE(lg->rowCount(), 102);
+        QCOMPARE(lg->cell(1, 101), QStringLiteral("K100"));
+        QCOMPARE(lg->cell(5, 101), QStringLiteral("1"));
+        QCOMPARE(lg->cell(12, 101), QStringLiteral("1"));
+        QCOMPARE(lg->look(0, 101, grid::Purpose::Screen).style.background, ColorFromTColor(0x008000));
+        MainWindowFile::close(w);
+    }
+};
+
+QTEST_MAIN(TestMainGroups)
+#include "tst_maingroups.moc"
