@@ -43,6 +43,8 @@ TFJQV::TFJQV(QWidget *Parent) : TFJQV(QCoreApplication::arguments().mid(1), Pare
 TFJQV::TFJQV(const QStringList &Params, QWidget *Parent) : QMainWindow(Parent), m_params(Params)
 {
     setObjectName(QStringLiteral("FJQV"));
+    // The one main window: the grade keypad finds the grade grid through it.
+    FJQV = this;
     // The icon theme of the desktop may lack the action icons; the freedesktop theme shipped
     // with the program's dependencies has them all.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
@@ -165,6 +167,7 @@ void TFJQV::BuildActions()
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
     connect(Action_KlassenArbeitenEdit, &QAction::triggered, this, &TFJQV::Action_KlassenArbeitenEditExecute);
+    ConnectDialogActions();
     connect(Action_LDImport, &QAction::triggered, this, &TFJQV::Action_LDImportExecute);
 }
 

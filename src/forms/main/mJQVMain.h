@@ -5,6 +5,9 @@
 // once the event loop runs and stores its state when it closes.
 
 #include "core/ctv.h"
+#include "platform/grid/GridTypes.h"
+
+#include <functional>
 
 #include <QMainWindow>
 #include <QRect>
@@ -177,6 +180,8 @@ private:
     friend class TestMainFilter;
     friend class TestMainGroups;
     friend class MainBench;
+    friend class TestMainActions;
+    friend class TestNotenEingabeHilfe;
     friend class TestFoerderMassnahmen;
 
     void FormCreate();
@@ -225,9 +230,17 @@ private:
     bool IsValidGrade(QString &Value, int RRI, bool Punkte);
     void AutoSizeLeistungsdaten();
 
-    // Side dialogs opened from the ribbon.
+    // Side dialogs opened from the ribbon, print, export and help.
+    void ConnectDialogActions();
     void Action_FoerdermassnahmenEditExecute();
     void Action_KlassenArbeitenEditExecute();
+    void Action_AboutShowExecute();
+    void Action_ModulUpdateCheckExecute();
+    void Action_ManualShowExecute();
+    void Action_JQVParaEditExecute();
+    void Action_EingabeHilfeExecute();
+    void Action_LDPrintExecute();
+    void Action_LDExportExecute();
     void Action_LDImportExecute();
 
     // The file actions: open, close, back up and restore the grade file.
@@ -306,6 +319,20 @@ private:
 };
 
 extern TFJQV *FJQV;
+
+namespace grid {
+class PrintPreview;
+}
+
+// The print layout of the grade grid: title, date and page number, Arial.
+grid::PrintLayout LDPrintLayout();
+
+// Test seam of the grade grid's print preview: while a handler is installed, the print action
+// prepares the preview as always and hands it to the handler instead of running it modally; the
+// handler drives it and returns its result. An empty handler brings the modal run back. Returns
+// the handler installed before.
+using LDPrintPreviewHandler = std::function<int(grid::PrintPreview &Preview)>;
+LDPrintPreviewHandler SetLDPrintPreviewHandler(LDPrintPreviewHandler Handler);
 
 // --- learning groups and the grade distribution, without a window ---------------------------
 
