@@ -234,6 +234,7 @@ private:
     // Side dialogs opened from the ribbon, print, export and help.
     void ConnectDialogActions();
     void Action_FoerdermassnahmenEditExecute();
+    void Action_KlassenArbeitenEditExecute();
     void Action_AboutShowExecute();
     void Action_ModulUpdateCheckExecute();
     void Action_ManualShowExecute();
