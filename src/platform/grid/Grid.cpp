@@ -1061,43 +1061,107 @@ void Grid::autoSizeColumn(int column, int padding)
 {
     if (column < 0 || column >= columnCount())
         return;
-    int width = 0;
-    if (fixedRows() > 0) {
-        const QFontMetrics hfm(m_header->font());
-        width = hfm.horizontalAdvance(look(column, 0, Purpose::Screen).text) + 8;
-        if (m_dropDowns)
-            width += 16;
-        if (m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column)
-            width += 12;
-    }
+    fitColumns({column}, padding);
+}
+
+void Grid::fitColumns(const QList<int> &columns, int padding)
+{
     const QFont viewFont = m_view->font();
     const QFontMetrics vfm(viewFont);
     // Columns repeat their texts (grades, classes, subjects): each text is measured once. A
-    // cell's width is kept until the cell changes, so fitting again after one edit or a filter
-    // change asks the cell callback only for the cells that changed.
+    // cell's width is kept until the cell changes, and each column keeps its widest width over
+    // the rows shown, so fitting again after one edit measures only the changed cell, and after
+    // a filter change reads the kept widths of the rows shown once, row by row.
     QHash<QString, int> measured;
-    for (int s = 0; s < m_model->shownCount(); ++s) {
-        const int row = m_model->realRowOfShown(s);
+    auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
-        if (w < 0) {
-            const CellLook l = look(column, row, Purpose::Screen);
-            if (l.style.font == viewFont) {
-                auto it = measured.constFind(l.text);
-                if (it == measured.constEnd())
-                    it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
-                w = *it;
-            } else {
-                w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
-            }
-            if (hasCheckBox(column, row))
-                w += 18;
-            m_model->setMeasuredWidth(column, row, w);
+        if (w >= 0)
+            return w;
+        const CellLook l = look(column, row, Purpose::Screen);
+        if (l.style.font == viewFont) {
+            auto it = measured.constFind(l.text);
+            if (it == measured.constEnd())
+                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
+            w = *it;
+        } else {
+            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
         }
-        width = std::max(width, w + 6);
+        if (hasCheckBox(column, row))
+            w += 18;
+        m_model->setMeasuredWidth(column, row, w);
+        return w;
+    };
+
+    QList<GridModel::ColumnFit *> stale;
+    QList<int> staleColumns;
+    for (int column : columns) {
+        GridModel::ColumnFit &fit = m_model->columnFit(column);
+        if (!fit.valid) {
+            fit.widest = -1;
+            fit.atWidest = 0;
+            fit.pending.clear();
+            stale << &fit;
+            staleColumns << column;
+        }
     }
-    m_view->setColumnWidth(column, width + padding);
-    if (isColumnHidden(column))
-        m_hiddenWidths[column] = width + padding;
+    if (!stale.isEmpty()) {
+        for (int s = 0; s < m_model->shownCount(); ++s) {
+            const int row = m_model->realRowOfShown(s);
+            for (qsizetype i = 0; i < stale.size(); ++i) {
+                const int w = widthOf(staleColumns[i], row);
+                GridModel::ColumnFit &fit = *stale[i];
+                if (w > fit.widest) {
+                    fit.widest = w;
+                    fit.atWidest = 1;
+                } else if (w == fit.widest) {
+                    ++fit.atWidest;
+                }
+            }
+        }
+        for (GridModel::ColumnFit *fit : stale)
+            fit->valid = true;
+    }
+
+    for (int column : columns) {
+        GridModel::ColumnFit &fit = m_model->columnFit(column);
+        for (int row : std::as_const(fit.pending)) {
+            if (m_model->shownIndexOfReal(row) < 0)
+                continue;
+            const int w = widthOf(column, row);
+            if (w > fit.widest) {
+                fit.widest = w;
+                fit.atWidest = 1;
+            } else if (w == fit.widest) {
+                ++fit.atWidest;
+            }
+        }
+        fit.pending.clear();
+
+        int width = 0;
+        if (fixedRows() > 0) {
+            const QFontMetrics hfm(m_header->font());
+            width = hfm.horizontalAdvance(look(column, 0, Purpose::Screen).text) + 8;
+            if (m_dropDowns)
+                width += 16;
+            if (m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column)
+                width += 12;
+        }
+        if (fit.widest >= 0)
+            width = std::max(width, fit.widest + 6);
+        m_view->setColumnWidth(column, width + padding);
+        if (isColumnHidden(column))
+            m_hiddenWidths[column] = width + padding;
+    }
+}
+
+quint64 Grid::rowStamp(int row) const
+{
+    return m_model->rowStamp(row);
+}
+
+void Grid::setStampColumns(const QList<int> &columns)
+{
+    m_model->setStampColumns(columns);
 }
 
 void Grid::forgetMeasuredWidths()
@@ -1107,9 +1171,11 @@ void Grid::forgetMeasuredWidths()
 
 void Grid::autoSizeColumns(int padding)
 {
+    QList<int> columns;
     for (int c = 0; c < columnCount(); ++c)
         if (!isColumnHidden(c))
-            autoSizeColumn(c, padding);
+            columns << c;
+    fitColumns(columns, padding);
 }
 
 void Grid::autoSizeRows(int padding)

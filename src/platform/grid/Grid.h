@@ -158,6 +158,10 @@ public:
     void forgetMeasuredWidths();
     void autoSizeColumn(int column, int padding);
     void autoSizeRows(int padding = 0);
+    // Changes whenever a cell of the real row in one of the stamp columns changes (all
+    // columns when none are set; see GridModel::rowStamp).
+    quint64 rowStamp(int row) const;
+    void setStampColumns(const QList<int> &columns);
 
     // --- editing ---------------------------------------------------------------------------
     void setEditable(bool editable);
@@ -243,6 +247,7 @@ private:
     CellLook makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
                       const QFont *baseFont = nullptr) const;
     void applyZoomFont();
+    void fitColumns(const QList<int> &columns, int padding);
     void syncFrozen();
     void placeFrozen();
     void restoreCurrent();
