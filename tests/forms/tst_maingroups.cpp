@@ -286,6 +286,14 @@ private slots:
         if (onlyCountedColumns)
             G.setStampColumns({1, 3, 4, 5, 6});
         TNotenZeilen kept;
+        TLGAnzeige shown;
+        auto figures = [&LG] {
+            QStringList l;
+            for (int r = 1; r < LG.rowCount(); ++r)
+                for (int c = 4; c < 13; ++c)
+                    l << LG.cell(c, r);
+            return l;
+        };
         const QList<std::function<void()>> steps{
             [&] { G.setCell(5, 1, QStringLiteral("6")); },
             [&] { G.setCell(2, 2, QStringLiteral("Anders, B")); }, // a column nobody counts by
@@ -313,6 +321,7 @@ private slots:
             },
             [&] { LG.setCell(1, 4, QStringLiteral("6B")); }, // the groups change
             [&] { LG.setCell(1, 4, QStringLiteral("6b")); },
+            [&] { LG.setCell(12, 3, QString()); }, // a figure overwritten elsewhere
             [&] { std::swap(JQVDat.Spalten.Klasse, JQVDat.Spalten.JG); }, // the columns change
             [&] { G.setCell(6, 5, QStringLiteral("05")); },
             [&] {
@@ -331,6 +340,11 @@ private slots:
             CalcNotenverteilung(freshNV, freshLGV, G, LG);
             QVERIFY2(NV == freshNV, qPrintable(QStringLiteral("after step %1").arg(i)));
             QVERIFY2(LGV == freshLGV, qPrintable(QStringLiteral("after step %1").arg(i)));
+            // Rows left alone by the kept display hold what a full write puts there.
+            ShowLGVerteilung(LGV, LG, &shown);
+            const QStringList keptFigures = figures();
+            ShowLGVerteilung(freshLGV, LG);
+            QVERIFY2(keptFigures == figures(), qPrintable(QStringLiteral("after step %1").arg(i)));
         }
     }
 

@@ -28,6 +28,7 @@ class QStatusBar;
 class QTabWidget;
 class QToolButton;
 class TNotenZeilen;
+struct TLGAnzeige;
 
 namespace grid {
 class Grid;
@@ -94,6 +95,7 @@ public:
     QStackedBarSeries *Series1 = nullptr;
     QList<QGraphicsSimpleTextItem *> NotenMarken;
     std::unique_ptr<TNotenZeilen> NotenZeilen;
+    std::unique_ptr<TLGAnzeige> LGAnzeige;
 
     // --- status bar -----------------------------------------------------------------------
     QStatusBar *StatusBar = nullptr;
@@ -373,7 +375,13 @@ void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, con
                          const grid::Grid &LGGrid, TNotenZeilen *Zeilen = nullptr);
 
 // Writes the figures of LGV into the rows of the group grid.
-void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid);
+// Shown, when given, holds per group row what was last written there and the row's stamp
+// after; a row whose stamp and figures are the same is left alone.
+struct TLGAnzeige {
+    QList<quint64> stamps;
+    QList<tNotenverteilung> figures;
+};
+void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TLGAnzeige *Shown = nullptr);
 
 // The step of the chart's value axis up to Max: 1 while that gives at most ten steps, else the
 // first of 2, 5, 10, 20, 50, ... that does.

@@ -253,15 +253,25 @@ void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, con
         E.Schnitt = average(E);
 }
 
-void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid)
+void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TLGAnzeige *Shown)
 {
+    if (Shown) {
+        Shown->stamps.resize(LGGrid.rowCount());
+        Shown->figures.resize(LGGrid.rowCount());
+    }
     for (int p = 1; p < LGGrid.rowCount() && p <= LGV.size(); ++p) {
         const tNotenverteilung &E = LGV[p - 1];
+        if (Shown && Shown->stamps[p] == LGGrid.rowStamp(p) && Shown->figures[p] == E)
+            continue;
         for (int i = 0; i < 6; ++i)
             LGGrid.setCell(4 + i, p, IntToStrNonZero(E.Verteilung[6 - i]));
         LGGrid.setCell(10, p, E.Schnitt == 0 ? QString() : FloatToFixed(3, 2, E.Schnitt));
         LGGrid.setCell(ColA, p, IntToStrNonZero(E.NAnzahl));
         LGGrid.setCell(ColGA, p, IntToStrNonZero(E.GAnzahl));
+        if (Shown) {
+            Shown->stamps[p] = LGGrid.rowStamp(p);
+            Shown->figures[p] = E;
+        }
     }
 }
 
@@ -431,7 +441,9 @@ void TFJQV::UpdateNotenverteilung(bool AutoSize)
     CalcNotenverteilung(JQVDat.NotenVerteilung, LGV, *asgLeistungsdaten, *asgLeistungsgruppen,
                         NotenZeilen.get());
     ShowNotenverteilung(JQVDat.NotenVerteilung);
-    ShowLGVerteilung(LGV, *asgLeistungsgruppen);
+    if (!LGAnzeige)
+        LGAnzeige = std::make_unique<TLGAnzeige>();
+    ShowLGVerteilung(LGV, *asgLeistungsgruppen, LGAnzeige.get());
 }
 
 void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)

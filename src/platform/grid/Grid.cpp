@@ -115,7 +115,11 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     m_header->viewport()->installEventFilter(sizing);
     m_frozenHeader->viewport()->installEventFilter(sizing);
     connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+            [this](int row, int, int size) {
+                m_rowsFittedAt = -1;
+                m_frozen->setRowHeight(row, size);
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_rowsFittedAt = -1; });
     connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::syncFrozen);
     connect(m_frozen, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         emit cellClicked(index.column(), m_model->realRowOfShown(index.row()));
@@ -1028,6 +1032,7 @@ void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
 void Grid::setWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
+    m_rowsFittedAt = -1;
     m_view->setWordWrap(wrap);
 }
 
@@ -1048,6 +1053,7 @@ void Grid::applyZoomFont()
     hf.setBold(m_headerBold);
     m_header->setFont(hf);
     m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    m_rowDefaultAsked = m_rowsFittedAt = -1;
 }
 
 void Grid::setZoom(int step)
@@ -1181,11 +1187,19 @@ void Grid::autoSizeColumns(int padding)
 void Grid::autoSizeRows(int padding)
 {
     const int line = QFontMetrics(m_view->font()).height() + 4;
-    m_view->verticalHeader()->setDefaultSectionSize(line + padding);
+    // The header may hold the default at its own minimum and resizes every row to it: it is
+    // asked again only for a new height, and the rows are walked only when one may differ.
+    if (m_rowDefaultAsked != line + padding) {
+        m_view->verticalHeader()->setDefaultSectionSize(line + padding);
+        m_rowDefaultAsked = line + padding;
+    }
     if (!m_wordWrap) {
+        if (m_rowsFittedAt == line + padding)
+            return;
         for (int s = 0; s < m_model->shownCount(); ++s)
             if (m_view->rowHeight(s) != line + padding)
                 m_view->setRowHeight(s, line + padding);
+        m_rowsFittedAt = line + padding;
         return;
     }
     m_view->resizeRowsToContents();

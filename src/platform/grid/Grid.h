@@ -292,6 +292,10 @@ private:
     int m_curColumn = -1;
     int m_curRow = -1;
     bool m_wordWrap = false;
+    // autoSizeRows: the default row height it last asked for, and the height every shown row
+    // has had since (-1 when a reset, a resize or a font change may have changed one).
+    int m_rowDefaultAsked = -1;
+    int m_rowsFittedAt = -1;
     bool m_headerBold = false;
     bool m_sortOnClick = false;
     bool m_dropDowns = false;
