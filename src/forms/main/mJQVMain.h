@@ -5,6 +5,9 @@
 // once the event loop runs and stores its state when it closes.
 
 #include "core/ctv.h"
+#include "platform/grid/GridTypes.h"
+
+#include <functional>
 
 #include <QMainWindow>
 #include <QRect>
@@ -184,6 +187,8 @@ private:
     friend class TestMainFilter;
     friend class TestMainGroups;
     friend class MainBench;
+    friend class TestMainActions;
+    friend class TestNotenEingabeHilfe;
     friend class TestFoerderMassnahmen;
 
     void FormCreate();
@@ -199,6 +204,7 @@ private:
     void ApplicationHint(const QString &Hint);
     void SetCaption(const QString &Caption);
     void UpdateStatusBar();
+    void ElideFilePanel();
     void SetActionsEnabled(bool Enabled);
     void atb_ZoomClick();
     bool ZoomKey(int Key, Qt::KeyboardModifiers Modifiers);
@@ -232,8 +238,16 @@ private:
     bool IsValidGrade(QString &Value, int RRI, bool Punkte);
     void AutoSizeLeistungsdaten();
 
-    // Side dialogs opened from the ribbon.
+    // Side dialogs opened from the ribbon, print, export and help.
+    void ConnectDialogActions();
     void Action_FoerdermassnahmenEditExecute();
+    void Action_AboutShowExecute();
+    void Action_ModulUpdateCheckExecute();
+    void Action_ManualShowExecute();
+    void Action_JQVParaEditExecute();
+    void Action_EingabeHilfeExecute();
+    void Action_LDPrintExecute();
+    void Action_LDExportExecute();
     void Action_LDImportExecute();
 
     // The file actions: open, close, back up and restore the grade file.
@@ -293,6 +307,8 @@ private:
     QString m_helpFile;
     bool m_closed = false;
     bool m_startingUp = false;
+    QString m_lastHint;         // the hint the caption shows
+    bool m_hintArrived = false; // whether any hint came yet
 
     // Fields, in the order the other parts of the window use them.
     QString FensterTitel;
@@ -312,6 +328,20 @@ private:
 };
 
 extern TFJQV *FJQV;
+
+namespace grid {
+class PrintPreview;
+}
+
+// The print layout of the grade grid: title, date and page number, Arial.
+grid::PrintLayout LDPrintLayout();
+
+// Test seam of the grade grid's print preview: while a handler is installed, the print action
+// prepares the preview as always and hands it to the handler instead of running it modally; the
+// handler drives it and returns its result. An empty handler brings the modal run back. Returns
+// the handler installed before.
+using LDPrintPreviewHandler = std::function<int(grid::PrintPreview &Preview)>;
+LDPrintPreviewHandler SetLDPrintPreviewHandler(LDPrintPreviewHandler Handler);
 
 // --- learning groups and the grade distribution, without a window ---------------------------
 

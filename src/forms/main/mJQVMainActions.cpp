@@ -1,12 +1,24 @@
-// The main window: the ribbon actions that open a side dialog.
+// The main window: the ribbon actions that open a side dialog, print, export, show the manual
+// or the about box and update the program, and the grade keypad's link to the grade grid.
 
 #include "forms/main/mJQVMain.h"
 
+#include "core/JQVStart.h"
 #include "core/mDMJQV.h"
+#include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mFoerderMassnahmen.h"
+#include "forms/dialogs/mJQVPara.h"
 #include "forms/dialogs/mLDImport.h"
+#include "forms/dialogs/mNotenEingabeHilfe.h"
 #include "platform/grid/Grid.h"
+#include "platform/grid/PrintPreview.h"
+#include "shared/BaseUtils2Export.h"
+#include "shared/BaseUtils2Forms.h"
 
+#include <QAction>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTableView>
 #include <QToolButton>
 
 void TFJQV::Action_FoerdermassnahmenEditExecute()
@@ -36,6 +48,149 @@ void TFJQV::Action_FoerdermassnahmenEditExecute()
     ExecuteFM(FMMeta, JQVDat.FoerderMassnahmenFenster, -1);
     // The dialog showed its hints in its own title; the main window's hints were never taken
     // away from it, so there is nothing to hand back.
+}
+
+void TFJQV::ConnectDialogActions()
+{
+    connect(Action_AboutShow, &QAction::triggered, this, &TFJQV::Action_AboutShowExecute);
+    connect(Action_ModulUpdateCheck, &QAction::triggered, this, &TFJQV::Action_ModulUpdateCheckExecute);
+    connect(Action_ManualShow, &QAction::triggered, this, &TFJQV::Action_ManualShowExecute);
+    connect(Action_JQVParaEdit, &QAction::triggered, this, &TFJQV::Action_JQVParaEditExecute);
+    connect(Action_EingabeHilfe, &QAction::triggered, this, &TFJQV::Action_EingabeHilfeExecute);
+    connect(Action_LDPrint, &QAction::triggered, this, &TFJQV::Action_LDPrintExecute);
+    connect(Action_LDExport, &QAction::triggered, this, &TFJQV::Action_LDExportExecute);
+}
+
+void TFJQV::Action_AboutShowExecute()
+{
+    TAbout About(this);
+    ExecuteAbout(About);
+}
+
+void TFJQV::Action_ModulUpdateCheckExecute()
+{
+    TAbout About(this);
+    About.BtUpdateClick();
+}
+
+void TFJQV::Action_ManualShowExecute()
+{
+    // The manual has no topics here; it is opened as a whole.
+    const QString help = JQVDat.HelpPath + HelpFileName;
+    if (QFileInfo(help).isFile())
+        ShellOpen(help);
+}
+
+void TFJQV::Action_JQVParaEditExecute()
+{
+    if (!ExecuteJQVPara(JQVDat))
+        return;
+    // The new column settings take effect through a reload of the grade file.
+    Action_LDEditExecute();
+    QFont f = font();
+    f.setFamily(JQVDat.BildschirmFont);
+    setFont(f);
+    const QColor bar = ColorFromTColor(JQVDat.MarkierungsbalkenFarbe);
+    for (grid::Grid *g : {asgLeistungsdaten, sgFachKompetenzen, sgASVBem})
+        if (g)
+            g->setActiveRowColor(bar);
+    if (dmJQV)
+        dmJQV->InitDesign(JQVDat.Design);
+    UpdateNotenEingabeHilfe(-1);
+}
+
+void TFJQV::Action_EingabeHilfeExecute()
+{
+    JQVDat.NotenEingabeHilfe = !JQVDat.NotenEingabeHilfe;
+    UpdateNotenEingabeHilfe(-1);
+}
+
+void TFJQV::UpdateNotenEingabeHilfe(int RRI)
+{
+    if (!JQVDat.NotenEingabeHilfe) {
+        ::CloseNotenEingabeHilfe();
+        return;
+    }
+    if (RRI == -1)
+        RRI = asgLeistungsdaten->currentRow();
+    if (GetLeistungIndex(RRI) == -1)
+        return;
+    if (RRI > 0) {
+        const QString name = asgLeistungsdaten->cell(2, RRI);
+        const int noten = GetSpalte(QStringLiteral("Note"));
+        ShowNotenEingabeHilfe(name, noten >= 0 ? asgLeistungsdaten->cell(noten, RRI) : QString());
+        // A window manager may have activated the new keypad; the grade grid takes the keys.
+        if (isVisible() && !isActiveWindow())
+            activateWindow();
+        asgLeistungsdaten->view()->setFocus();
+    }
+}
+
+void TFJQV::CloseNotenEingabeHilfe()
+{
+    ::CloseNotenEingabeHilfe();
+}
+
+namespace {
+
+LDPrintPreviewHandler &printPreviewHandler()
+{
+    static LDPrintPreviewHandler h;
+    return h;
+}
+
+// One printer for the program's run, so the printer set-up is kept between previews.
+QPrinter &ldPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
+} // namespace
+
+LDPrintPreviewHandler SetLDPrintPreviewHandler(LDPrintPreviewHandler Handler)
+{
+    LDPrintPreviewHandler previous = std::move(printPreviewHandler());
+    printPreviewHandler() = std::move(Handler);
+    return previous;
+}
+
+grid::PrintLayout LDPrintLayout()
+{
+    grid::PrintLayout L;
+    L.title = QStringLiteral("JQV - Lerngruppen");
+    L.dateFormat = QStringLiteral("dd.MM.yyyy");
+    L.footerLeft = grid::PrintField::None;
+    L.footerCenter = grid::PrintField::Page;
+    L.footerRight = grid::PrintField::Date;
+    L.cellFont = QFont(QStringLiteral("Arial"), 10);
+    L.fixedFont = QFont(QStringLiteral("Arial"), 10, QFont::Bold);
+    L.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
+    L.footerFont = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
+    L.centered = false;
+    return L;
+}
+
+void TFJQV::Action_LDPrintExecute()
+{
+    grid::PrintPreview Preview(*asgLeistungsdaten, &ldPrinter(), LDPrintLayout(), this);
+    if (AdvPreviewBounds.width() > 0 && AdvPreviewBounds.height() > 0) {
+        Preview.move(AdvPreviewBounds.topLeft());
+        Preview.resize(AdvPreviewBounds.size());
+    }
+    if (printPreviewHandler())
+        printPreviewHandler()(Preview);
+    else
+        Preview.exec();
+    tFormular F;
+    GetFormGeometry(F, &Preview);
+    AdvPreviewBounds = QRect(F.L, F.T, F.W, F.H);
+}
+
+void TFJQV::Action_LDExportExecute()
+{
+    ExportGrid(*asgLeistungsdaten->exportSource(), QLatin1Char(' '));
+    WriteLProt(QStringLiteral("Datenexport: Leistungsdaten"));
 }
 
 void TFJQV::Action_LDImportExecute()

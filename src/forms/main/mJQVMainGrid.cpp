@@ -526,7 +526,3 @@ void TFJQV::asgLeistungsdatenClick()
     UpdateNotenEingabeHilfe(asgLeistungsdaten->currentRow());
 }
 
-// Not built yet: the grade keypad.
-void TFJQV::UpdateNotenEingabeHilfe(int) {}
-void TFJQV::CloseNotenEingabeHilfe() {}
-
