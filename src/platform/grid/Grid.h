@@ -158,6 +158,9 @@ public:
     void forgetMeasuredWidths();
     void autoSizeColumn(int column, int padding);
     void autoSizeRows(int padding = 0);
+    // Sizes one shown data row to its cells' texts (line breaks, and wrapping where the grid
+    // wraps), never lower than one line; the other rows keep their heights.
+    void autoSizeRow(int row, int padding = 0);
 
     // --- editing ---------------------------------------------------------------------------
     void setEditable(bool editable);
