@@ -5,9 +5,7 @@
 #include "shared/MsgBox.h"
 
 #include "platform/os/Files.h"
-
-#include <QCollator>
-#include <QLocale>
+#include "platform/os/Locale.h"
 
 #include <algorithm>
 
@@ -128,9 +126,15 @@ int GetIntField(const db::RowSet &Query, const QString &FieldName)
 
 void ShowDBError(const QString &Text, const db::Error &E)
 {
-    ShowMsgEx(QString(), Text, QStringLiteral("Fehlermeldung:\n\n") + E.text(), MsgKind::Error,
-              MsgButton::OK);
-    WriteLProt(Text + QStringLiteral(" - Fehlermeldung: ") + E.text());
+    // The engine's own words, when there are any, open under "mehr ..." and follow the German
+    // text in the protocol line.
+    const QString detail = E.detail();
+    ShowMsgEx(QString(), Text,
+              QStringLiteral("Fehlermeldung:\n\n") + E.text() +
+                  (detail.isEmpty() ? QString() : QStringLiteral("~") + detail),
+              MsgKind::Error, MsgButton::OK);
+    WriteLProt(Text + QStringLiteral(" - Fehlermeldung: ") + E.text() +
+               (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QStringLiteral(")")));
 }
 
 bool TdmJQV::OpenTblLeistungsdaten()
@@ -504,23 +508,9 @@ bool TdmJQV::GetslFloskeln(QStringList &slFloskelgruppen, QStringList &slFloskel
     return Result;
 }
 
-namespace {
-
-QCollator &FloskelCollator()
-{
-    static QCollator C = [] {
-        QCollator X{QLocale()};
-        X.setCaseSensitivity(Qt::CaseInsensitive);
-        return X;
-    }();
-    return C;
-}
-
-} // namespace
-
 int CompareFloskelEntries(const QString &A, const QString &B)
 {
-    return FloskelCollator().compare(A, B);
+    return os::textCollator().compare(A, B);
 }
 
 void SortFloskelList(QStringList &List)

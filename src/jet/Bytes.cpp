@@ -6,7 +6,7 @@ namespace jet {
 
 void damaged(const std::string &detail)
 {
-    throw Error("The database file is damaged: " + detail + ".");
+    throw Error("The database file is damaged: " + detail + ".", Error::Kind::Damaged);
 }
 
 void need(Bytes bytes, std::size_t offset, std::size_t size, const char *what)

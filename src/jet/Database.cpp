@@ -26,7 +26,7 @@ Database Database::openFile(PageFile file, std::u16string_view password)
     // A file without a password has nothing to check against; any password opens it, as with
     // Jet itself.
     if (!db.header_.password.empty() && db.header_.password != password)
-        throw Error("The password is not a valid password for this database.");
+        throw Error("The password is not a valid password for this database.", Error::Kind::WrongPassword);
     if (db.header_.encodingKey != 0)
         file.decodePages(db.header_.encodingKey);
     db.file_ = std::make_shared<PageFile>(std::move(file));

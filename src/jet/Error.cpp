@@ -1,7 +1,25 @@
 #include "jet/Error.h"
 
+#include <cerrno>
+
 namespace jet {
 
-Error::Error(const std::string &message) : std::runtime_error(message) {}
+Error::Error(const std::string &message, Kind kind) : std::runtime_error(message), kind_(kind) {}
+
+Error::Kind Error::kindOfErrno(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Kind::DiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return Kind::NotWritable;
+    default:
+        return Kind::Other;
+    }
+}
 
 } // namespace jet

@@ -5,11 +5,31 @@
 
 namespace jet {
 
-// The one exception type of the engine. Its text is meant for the user: it says what went
-// wrong in plain words (damaged file, wrong password, refused write).
+// The one exception type of the engine. Its text says what went wrong in plain words (damaged
+// file, wrong password, refused write); its kind lets a layer above say it in its user's words.
 class Error : public std::runtime_error {
 public:
-    explicit Error(const std::string &message);
+    enum class Kind {
+        Other,
+        Damaged,       // not a readable Jet 4.0 file, or a broken structure inside it
+        WrongPassword, // the database password does not match
+        InUse,         // another program holds the file
+        NotWritable,   // no permission, or a read-only file or file system
+        DiskFull,      // no space left, quota exceeded, or the file grew too large
+        Unindexable,   // a text the sort order of an index cannot represent
+        Unique,        // a value a unique index holds already
+        Required,      // a required value is missing
+        Relationship,  // a change a relationship between tables forbids
+    };
+
+    explicit Error(const std::string &message, Kind kind = Kind::Other);
+    Kind kind() const { return kind_; }
+
+    // The kind of a failed system call by its errno value.
+    static Kind kindOfErrno(int error);
+
+private:
+    Kind kind_;
 };
 
 } // namespace jet

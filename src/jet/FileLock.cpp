@@ -18,7 +18,8 @@ FileLock::FileLock(int fd, const std::string &path)
     if (rc != 0) {
         if (errno == EWOULDBLOCK)
             throw Error("The database file '" + path +
-                        "' is in use by another program and cannot be opened for writing.");
+                            "' is in use by another program and cannot be opened for writing.",
+                        Error::Kind::InUse);
         throw Error("The database file '" + path + "' cannot be locked: " + std::strerror(errno));
     }
     fd_ = fd;

@@ -39,7 +39,7 @@ Header Header::read(Bytes page0)
         if (page0.size() >= 19 && std::memcmp(page0.data() + 4, "Standard ACE DB", 15) == 0)
             throw Error(
                 "The file is an Access 2007 or later (ACE) database; only Jet 4.0 files can be read.");
-        throw Error("The file is not a Jet database.");
+        throw Error("The file is not a Jet database.", Error::Kind::Damaged);
     }
     Header h;
     h.version = page0[header::VersionOffset];

@@ -52,7 +52,7 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t off
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(sysError("Cannot write", path));
+            throw Error(sysError("Cannot write", path), Error::kindOfErrno(errno));
         }
         data += w;
         n -= std::size_t(w);
@@ -63,7 +63,7 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t off
 void syncFd(int fd, const std::string &path)
 {
     if (::fsync(fd) != 0)
-        throw Error(sysError("Cannot sync", path));
+        throw Error(sysError("Cannot sync", path), Error::kindOfErrno(errno));
 }
 
 } // namespace
@@ -74,11 +74,11 @@ void syncParentDirectory(const std::string &path)
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(sysError("Cannot open folder", dir));
+        throw Error(sysError("Cannot open folder", dir), Error::kindOfErrno(errno));
     int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0 && errno != EINVAL)
-        throw Error(sysError("Cannot sync folder", dir));
+        throw Error(sysError("Cannot sync folder", dir), Error::kindOfErrno(errno));
 }
 
 std::string Journal::pathFor(const std::string &databasePath)
@@ -111,7 +111,7 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
 
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw Error(sysError("Cannot create the journal", path));
+        throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno));
     try {
         writeAll(fd, buf.data(), buf.size(), 0, path);
         syncFd(fd, path);
@@ -128,7 +128,7 @@ void Journal::remove(const std::string &databasePath)
 {
     const std::string path = pathFor(databasePath);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw Error(sysError("Cannot remove the journal", path));
+        throw Error(sysError("Cannot remove the journal", path), Error::kindOfErrno(errno));
     syncParentDirectory(path);
 }
 
@@ -139,7 +139,7 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
-        throw Error(sysError("Cannot open the journal", path));
+        throw Error(sysError("Cannot open the journal", path), Error::kindOfErrno(errno));
     }
     std::vector<std::uint8_t> buf;
     struct stat st;
@@ -180,7 +180,7 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
             at += 4 + kPage;
         }
         if (::ftruncate(databaseFd, off_t(originalSize)) != 0)
-            throw Error(sysError("Cannot restore the length of", databasePath));
+            throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno));
         syncFd(databaseFd, databasePath);
     }
     remove(databasePath);
@@ -193,7 +193,8 @@ bool Journal::recover(const std::string &databasePath)
         return false;
     int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        throw Error(sysError("Cannot open the database to roll back its journal", databasePath));
+        throw Error(sysError("Cannot open the database to roll back its journal", databasePath),
+                    Error::kindOfErrno(errno));
     try {
         // A journal under a live writer's lock belongs to a commit in progress: leave it alone.
         FileLock lock(fd, databasePath);

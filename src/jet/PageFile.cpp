@@ -35,7 +35,7 @@ PageFile PageFile::load(const std::string &path)
 PageFile PageFile::fromBytes(std::vector<std::uint8_t> bytes)
 {
     if (bytes.size() < PageSize)
-        throw Error("The file is not a Jet database: it is shorter than one page.");
+        throw Error("The file is not a Jet database: it is shorter than one page.", Error::Kind::Damaged);
     if (bytes.size() / PageSize > std::numeric_limits<std::uint32_t>::max() / 2)
         throw Error("The file is too large to be a Jet database.");
     PageFile file;

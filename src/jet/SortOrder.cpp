@@ -228,8 +228,9 @@ void SortOrder::appendKey(std::vector<std::uint8_t> &out, std::u16string_view te
             char buf[96];
             std::snprintf(buf, sizeof buf, "U+%04X", unsigned(c));
             throw Error(std::string("The character ") + buf +
-                        " has no known index key in the General sort order; the value cannot be "
-                        "written to an indexed column.");
+                            " has no known index key in the General sort order; the value cannot be "
+                            "written to an indexed column.",
+                        Error::Kind::Unindexable);
         }
         const Code &code = *known;
         const std::size_t cur = charOffset;

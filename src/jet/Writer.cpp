@@ -136,11 +136,12 @@ Writer::Writer(const std::string &path, const std::u16string &password)
     pages_ = file_.get();
     const std::uint8_t *p0 = pages_->read(0);
     if (std::memcmp(p0 + 4, "Standard Jet DB", 15) != 0)
-        throw Error("The file " + quoted(path) + " is not a Jet database.");
+        throw Error("The file " + quoted(path) + " is not a Jet database.", Error::Kind::Damaged);
     if (p0[0x14] != 1)
         throw Error(std::string("The file ") + quoted(path) + " is a " +
-                    (p0[0x14] == 0 ? "Jet 3" : "newer Access (ACE)") +
-                    " database; only Jet 4.0 files can be written.");
+                        (p0[0x14] == 0 ? "Jet 3" : "newer Access (ACE)") +
+                        " database; only Jet 4.0 files can be written.",
+                    Error::Kind::Damaged);
     std::array<std::uint8_t, 128> mask = Create::headerMask();
     std::uint32_t key = 0;
     for (int i = 0; i < 4; ++i)
@@ -150,7 +151,7 @@ Writer::Writer(const std::string &path, const std::u16string &password)
                     " are encoded; this program does not write encoded databases.");
     Header header = Header::read(Bytes(p0, WriterPages::PageSize));
     if (!header.password.empty() && header.password != password)
-        throw Error("The password is not a valid password for this database.");
+        throw Error("The password is not a valid password for this database.", Error::Kind::WrongPassword);
 }
 
 Writer::Writer(WriterPages &pages) : pages_(&pages) {}
@@ -432,12 +433,15 @@ void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, cons
                     if (s.def.columns[c].number == ic.column && values[c].isNull() &&
                         s.def.columns[c].type != coltype::Boolean)
                         throw Error("Column " + quoted(s.def.columns[c].name) + " of table " +
-                                    quoted(s.def.name) + " needs a value (index " + quoted(idxName) + ").");
+                                        quoted(s.def.name) + " needs a value (index " + quoted(idxName) +
+                                        ").",
+                                    Error::Kind::Required);
         }
         std::vector<std::uint8_t> key = IndexWriter::key(s.def, ri, values);
         if (ri.unique() && !IndexWriter::allNull(s.def, ri, values) && hasKey(entries(s, i), key, self))
             throw Error("The value would duplicate an existing key of the unique index " + quoted(idxName) +
-                        " of table " + quoted(s.def.name) + ".");
+                            " of table " + quoted(s.def.name) + ".",
+                        Error::Kind::Unique);
     }
 }
 
@@ -494,8 +498,9 @@ void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues
             }
             if (hasKey(entries(other, otherReal), oldKey, nullptr))
                 throw Error("Rows of table " + quoted(other.def.name) + " refer to this row of " +
-                            quoted(s.def.name) + "; the relationship forbids " +
-                            (newValues ? "changing its key." : "deleting it."));
+                                quoted(s.def.name) + "; the relationship forbids " +
+                                (newValues ? "changing its key." : "deleting it."),
+                            Error::Kind::Relationship);
         } else {
             // We are the referencing side: a non-NULL key must exist in the primary table.
             if (!newValues)
@@ -506,7 +511,9 @@ void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues
                 continue;
             if (!hasKey(entries(other, otherReal), key, nullptr))
                 throw Error("The row of table " + quoted(s.def.name) +
-                            " refers to a row that does not exist in table " + quoted(other.def.name) + ".");
+                                " refers to a row that does not exist in table " + quoted(other.def.name) +
+                                ".",
+                            Error::Kind::Relationship);
         }
     }
 }
@@ -581,7 +588,8 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
         }
         WriterRow::check(t, c, vals[i]);
         if (c.required && vals[i].isNull() && c.type != coltype::Boolean)
-            throw Error("Column " + quoted(c.name) + " of table " + quoted(t.name) + " needs a value.");
+            throw Error("Column " + quoted(c.name) + " of table " + quoted(t.name) + " needs a value.",
+                        Error::Kind::Required);
     }
     checkIndexes(s, vals, nullptr, nullptr);
     checkReferences(s, nullptr, &vals);
@@ -633,7 +641,8 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
         std::size_t i = std::size_t(c - t.columns.data());
         WriterRow::check(t, *c, v);
         if (c->required && v.isNull() && c->type != coltype::Boolean)
-            throw Error("Column " + quoted(c->name) + " of table " + quoted(t.name) + " needs a value.");
+            throw Error("Column " + quoted(c->name) + " of table " + quoted(t.name) + " needs a value.",
+                        Error::Kind::Required);
         newVals[i] = v;
         changed[i] = true;
     }

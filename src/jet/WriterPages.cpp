@@ -47,7 +47,8 @@ WriterFile::WriterFile(const std::string &path) : path_(path)
 {
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
-        throw Error("Cannot open the database file '" + path + "' for writing: " + std::strerror(errno));
+        throw Error("Cannot open the database file '" + path + "' for writing: " + std::strerror(errno),
+                    Error::kindOfErrno(errno));
     try {
         lock_ = FileLock(fd_, path);
         Journal::recover(path, fd_);
@@ -56,8 +57,9 @@ WriterFile::WriterFile(const std::string &path) : path_(path)
             throw Error("Cannot read the size of '" + path + "'.");
         if (st.st_size < off_t(2 * PageSize) || st.st_size % off_t(PageSize) != 0)
             throw Error("The file '" + path +
-                        "' is not a Jet 4.0 database (its size is not a "
-                        "whole number of pages).");
+                            "' is not a Jet 4.0 database (its size is not a "
+                            "whole number of pages).",
+                        Error::Kind::Damaged);
         count_ = committedCount_ = std::uint32_t(st.st_size / off_t(PageSize));
     } catch (...) {
         lock_.release();
@@ -141,12 +143,13 @@ void WriterFile::writeOut()
                     continue;
                 if (w <= 0)
                     throw Error("Cannot write page " + std::to_string(n) + " of '" + path_ +
-                                "': " + std::strerror(errno));
+                                    "': " + std::strerror(errno),
+                                Error::kindOfErrno(errno));
                 done += std::size_t(w);
             }
         }
         if (::fsync(fd_) != 0)
-            throw Error("Cannot sync '" + path_ + "': " + std::strerror(errno));
+            throw Error("Cannot sync '" + path_ + "': " + std::strerror(errno), Error::kindOfErrno(errno));
     } catch (...) {
         // Put the file back the way it was before reporting the failure.
         try {
@@ -215,7 +218,7 @@ constexpr std::uint32_t kRefPageBits = (WriterPages::PageSize - 4) * 8; // 32736
 
 void damaged(const std::string &what)
 {
-    throw Error("The database is damaged: " + what + ".");
+    throw Error("The database is damaged: " + what + ".", Error::Kind::Damaged);
 }
 
 } // namespace

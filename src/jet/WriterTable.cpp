@@ -85,7 +85,7 @@ bool iequal(const std::string &a, const std::string &b)
 
 [[noreturn]] void badDef(const std::string &table, const std::string &what)
 {
-    throw Error("The definition of table '" + table + "' is damaged: " + what + ".");
+    throw Error("The definition of table '" + table + "' is damaged: " + what + ".", Error::Kind::Damaged);
 }
 
 } // namespace

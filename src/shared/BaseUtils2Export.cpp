@@ -3,6 +3,7 @@
 #include "platform/grid/ExportClipboard.h"
 #include "platform/grid/ExportFile.h"
 #include "shared/BaseUtils2Files.h"
+#include "shared/BaseUtils2Forms.h"
 #include "shared/MsgBox.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,15 @@
 const QString PdfExportAutor = QStringLiteral("GVQ-Tabrix Notenverwaltung");
 
 namespace {
+
+// A large grid takes seconds to write; the wait cursor shows while a writer runs and is gone
+// before any message.
+struct WaitCursor {
+    WaitCursor() { BeginWaitCursor(); }
+    ~WaitCursor() { EndWaitCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
 
 ChooseExportFormatHandler &chooseHandler()
 {
@@ -74,7 +84,12 @@ bool exportToFile(const grid::ExportSource &Grid, const FileFormat &f)
     }
     const grid::PdfDocumentInfo pdf{QStringLiteral("Standard PDF-Export: ") + name, PdfExportAutor};
     QString error;
-    if (!grid::exportGridToFile(Grid, f.Type, name, pdf, error)) {
+    bool written;
+    {
+        WaitCursor wait;
+        written = grid::exportGridToFile(Grid, f.Type, name, pdf, error);
+    }
+    if (!written) {
         ShowMsgEx(QStringLiteral("Datenexport"),
                   QStringLiteral("Die Daten konnten nicht gespeichert werden."), error, MsgKind::Error,
                   MsgButton::OK);
@@ -116,13 +131,19 @@ bool ExportGrid(const grid::ExportSource &Grid, QChar Fmt, const QString &FN)
     if (const FileFormat *f = fileFormat(ExportFormat.Format))
         return exportToFile(Grid, *f);
     if (ExportFormat.Format == QLatin1Char('Z')) {
-        grid::copyGridAsText(Grid);
+        {
+            WaitCursor wait;
+            grid::copyGridAsText(Grid);
+        }
         ShowMsg(QStringLiteral("Daten wurden in die Zwischenablage kopiert"), MsgKind::Information,
                 MsgButton::OK);
         return true;
     }
     if (ExportFormat.Format == QLatin1Char('X')) {
-        grid::copyGridAsHtml(Grid);
+        {
+            WaitCursor wait;
+            grid::copyGridAsHtml(Grid);
+        }
         ShowMsg(QStringLiteral("Daten wurden in die Zwischenablage kopiert"), MsgKind::Information,
                 MsgButton::OK);
         return true;

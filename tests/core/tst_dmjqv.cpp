@@ -151,6 +151,47 @@ private slots:
         QVERIFY(!m.Content.contains(kPassword));
     }
 
+    // The box says what went wrong in German and keeps the engine's words under "mehr ...";
+    // the protocol line has both, the engine's words in brackets.
+    void dbErrorInGermanWithEngineDetail_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("held elsewhere") << "held"
+                                        << "Die Datei wird von einem anderen Programm verwendet."
+                                        << "in use by another program";
+        QTest::newRow("other database password") << "password"
+                                                 << "Das Kennwort der Datenbank ist falsch."
+                                                 << "The password is not a valid password for this database.";
+    }
+    void dbErrorInGermanWithEngineDetail()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        QString fn = newPath();
+        const fixtures::GradeFile file = fixtures::variant(QStringLiteral("minimal"));
+        if (cause == QLatin1String("password"))
+            file.write(fn, QStringLiteral("anders"));
+        else
+            file.write(fn);
+        db::Connection other;
+        if (cause == QLatin1String("held"))
+            other.open(fn, kPassword);
+        ScriptedMessages msgs;
+        QVERIFY(!m_dm->OpenDBGVQ(fn));
+        QCOMPARE(msgs.shown().size(), 1);
+        const ShownMessage &m = msgs.last();
+        QCOMPARE(m.Content, QStringLiteral("Fehlermeldung:\n\n") + text);
+        QVERIFY2(m.Detail.contains(detail), qPrintable(m.Detail));
+        const QString line = protocol();
+        QVERIFY2(line.contains(m.Instruction + QStringLiteral(" - Fehlermeldung: ") + text +
+                               QStringLiteral(" (") + m.Detail + QStringLiteral(")</m>")),
+                 qPrintable(line));
+        QVERIFY(!line.contains(kPassword));
+    }
+
     void missingGradeTableReleasesTheFile_data()
     {
         QTest::addColumn<QString>("table");

@@ -88,6 +88,7 @@ private slots:
     void multipleSkipsFilteredRowsAndKeepsShownOrder();
     void markingMenuAndClicks();
     void viewOnly();
+    void viewOnlyOnScreen();
     void exOutcomes();
     void exRefusesEmptyInput();
     void exSingleModes();
@@ -333,6 +334,28 @@ void TestAuswahl::viewOnly()
         QCOMPARE(result, outcome == TFAusWahl::mrAbort ? QString() : QStringLiteral("vorher"));
         QCOMPARE(list, QStringList{"bleibt"});
     }
+}
+
+// What the teacher sees of a view-only list: no take-over button, and a search field that holds
+// a name.
+void TestAuswahl::viewOnlyOnScreen()
+{
+    bool buttonShown = true;
+    int searchWidth = 0;
+    int nameWidth = 0;
+    Hook h([&](TFAusWahl &f) {
+        showActive(f);
+        buttonShown = f.agbWaehlen->isVisible();
+        f.agbSearch->click();
+        QCoreApplication::processEvents();
+        QLineEdit *search = f.sgAuswahl->searchFooter()->searchEdit();
+        searchWidth = search->isVisible() ? search->width() : 0;
+        nameWidth = search->fontMetrics().horizontalAdvance(QStringLiteral("Müller-Lüdenscheidt, Ann"));
+        return int(TFAusWahl::mrOk);
+    });
+    QCOMPARE(SelectFromList(kNoten, "T", "1", "A;B", false, -2, {}, {}, {}, {}, 0, 0, true), QString());
+    QVERIFY(!buttonShown);
+    QVERIFY2(searchWidth >= nameWidth, qPrintable(QStringLiteral("%1 < %2").arg(searchWidth).arg(nameWidth)));
 }
 
 void TestAuswahl::exOutcomes()

@@ -2,6 +2,7 @@
 #include "forms/dialogs/mKompetenzen.h"
 #include "platform/grid/Grid.h"
 #include "support/AuswahlScript.h"
+#include "support/ExportScript.h"
 #include "support/ScriptedMessages.h"
 
 #include <QApplication>
@@ -10,6 +11,11 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QTableView>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -73,6 +79,8 @@ private slots:
     void onlyKompetenzColumnResizes();
     void zoomKeysAndWindowRecord();
     void titleFollowsHints();
+    void exportsShownGrid();
+    void printout();
 };
 
 void TestKompetenzen::entries_data()
@@ -324,6 +332,16 @@ void TestKompetenzen::onlyKompetenzColumnResizes()
             QApplication::sendEvent(header, &move);
             QTest::mouseRelease(header, Qt::LeftButton, {}, edge + QPoint(40, 0));
             dragged = g.columnWidth(2);
+            // Column 3 keeps its width whatever the teacher drags.
+            const int width3 = g.columnWidth(3);
+            const QRect c3 = g.cellRect(3, 0);
+            const QPoint edge3(c3.right() - 1, c3.center().y());
+            QTest::mousePress(header, Qt::LeftButton, {}, edge3);
+            QMouseEvent move3(QEvent::MouseMove, edge3 + QPoint(30, 0), header->mapToGlobal(edge3 + QPoint(30, 0)),
+                              Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(header, &move3);
+            QTest::mouseRelease(header, Qt::LeftButton, {}, edge3 + QPoint(30, 0));
+            QCOMPARE(g.columnWidth(3), width3);
             // Zoom rebuilds the columns; column 2 keeps the dragged width.
             F.atb_Zoom->setValue(3);
             F.agb_Abort->click();
@@ -383,6 +401,54 @@ void TestKompetenzen::titleFollowsHints()
     const QString prefix = QStringLiteral("Kompetenzen: Schüler: 7a Muster, Anna, Fach: D: ");
     QCOMPARE(titles, (QStringList{"Kompetenzen", prefix + "Lesen: Texte erschließen",
                                   prefix + "Kompetenzstufe: \"Darin bist du unsicher\"", prefix}));
+}
+
+void TestKompetenzen::exportsShownGrid()
+{
+    QTemporaryDir dir;
+    ScriptedMessages msgs; // the export reports the file it wrote
+    ExportFormatScript dialog;
+    dialog.answers.append({u'C', dir.filePath("k.csv")});
+    QStringList list{kLesen + "|KN:2:X"};
+    run(list, [](TFKompetenzen &F) {
+        F.agb_Export->click();
+        F.agb_Abort->click();
+    });
+    QCOMPARE(dialog.presets.size(), 1);
+    QFile f(dir.filePath("k.csv"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString csv = QString::fromUtf8(f.readAll());
+    QVERIFY2(csv.contains(QStringLiteral("Lesen: Texte erschließen")), qPrintable(csv));
+    QVERIFY(csv.contains(QStringLiteral("recht gut")));
+}
+
+void TestKompetenzen::printout()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext is not installed");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("k.pdf");
+    QStringList list{kLesen + "|KN:2:X", kSchreiben};
+    run(list, [&](TFKompetenzen &F) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        F.sgKompetenzen->print(&printer, F.PrintLayout());
+        F.agb_Abort->click();
+    });
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    QVERIFY(p.waitForFinished(30000));
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(lines.first().trimmed(), QStringLiteral("Fachkompetenzen"));
+    QString footer;
+    for (const QString &l : lines)
+        if (l.contains(QDate::currentDate().toString("dd.MM.yyyy")))
+            footer = l.simplified();
+    // Date on the left, page and count in the middle, the time on the right.
+    static const QRegularExpression form(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} 1/1 \\d\\d:\\d\\d$"));
+    QVERIFY2(form.match(footer).hasMatch(), qPrintable(footer));
 }
 
 QTEST_MAIN(TestKompetenzen)

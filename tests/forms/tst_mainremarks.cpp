@@ -151,24 +151,20 @@ private:
         return QString::fromLatin1(f.readAll());
     }
 
-    // Lernentw of grade row Id as both independent readers read it; they must agree.
-    QString lernentw(int Id)
+    // Column of the row of Table whose KeyColumn reads Key, as both independent readers read it;
+    // when they disagree, both readings.
+    QString readBack(const QString &Table, const QString &KeyColumn, int Key, const QString &Column)
     {
-        const ReaderValue a = MdbExportValue(m_fn, "SchuelerLeistungsDaten", "Leistung_ID", QString::number(Id),
-                                             "Lernentw");
-        const ReaderValue b = MdbReaderValue(m_fn, dbPassword(), "SchuelerLeistungsDaten", "Leistung_ID",
-                                             QString::number(Id), "Lernentw");
-        if (!a.Ok || !b.Ok || a.Value != b.Value)
-            return QStringLiteral("<readers: %1 | %2>").arg(a.Value, b.Value);
-        return a.Value;
+        using namespace independentreaders;
+        const QString key = QString::number(Key);
+        const QString a = rowWhere(mdbExport(m_fn, Table), KeyColumn, key).value(Column).toString();
+        const QString b = rowWhere(mdbReader(m_fn, Table, dbPassword()), KeyColumn, key).value(Column).toString();
+        return a == b ? a : QStringLiteral("<readers: %1 | %2>").arg(a, b);
     }
 
-    QString modifiziert(int Id)
-    {
-        return MdbReaderValue(m_fn, dbPassword(), "SchuelerLeistungsDaten", "Leistung_ID", QString::number(Id),
-                              "Modifiziert")
-            .Value;
-    }
+    QString lernentw(int Id) { return readBack("SchuelerLeistungsDaten", "Leistung_ID", Id, "Lernentw"); }
+    QString modifiziert(int Id) { return readBack("SchuelerLeistungsDaten", "Leistung_ID", Id, "Modifiziert"); }
+    QString tlBemerkung(int Id) { return readBack("Teilleistungen", "ID", Id, "Bemerkung"); }
 
 private slots:
     void init()
@@ -211,7 +207,7 @@ private slots:
         const QString expected = QStringLiteral("Anna:  Sie hat gut mitgearbeitet.");
         QCOMPARE(m_w->asgLeistungsdaten->cell(fb, rowOf(10)), expected);
         QCOMPARE(lernentw(10), expected);
-        QCOMPARE(modifiziert(10), QStringLiteral("true"));
+        QCOMPARE(modifiziert(10), QStringLiteral("1"));
         QCOMPARE(protocol().count(QStringLiteral("Leistungsdaten ändern: Lernentw")), 1);
 
         // Insert opens the same editor; saved unchanged, nothing is written.
@@ -236,7 +232,7 @@ private slots:
         QCOMPARE(memo.Asked[0].Result, int(QDialog::Accepted));
         QCOMPARE(fileHash(m_fn), before);
         QCOMPARE(protocol(), log);
-        QCOMPARE(modifiziert(11), QStringLiteral("false"));
+        QCOMPARE(modifiziert(11), QStringLiteral("0"));
     }
 
     void longMemoRoundTrips()
@@ -306,8 +302,7 @@ private slots:
         QCOMPARE(msgs.shown().size(), 2);
         QCOMPARE(m_w->asgLeistungsdaten->cell(col, rowOf(id)), QString());
         if (column == "TLB") {
-            QCOMPARE(MdbExportValue(m_fn, "Teilleistungen", "ID", "1", "Bemerkung").Value, QString());
-            QCOMPARE(MdbReaderValue(m_fn, dbPassword(), "Teilleistungen", "ID", "1", "Bemerkung").Value, QString());
+            QCOMPARE(tlBemerkung(1), QString());
         } else {
             // Competences and the subject remark share Lernentw: both are gone.
             QCOMPARE(lernentw(id), QString());
@@ -329,10 +324,8 @@ private slots:
         QVERIFY(!memo.Asked[0].PhraseBox);
         const QString expected = QStringLiteral("Er  Er hat gut mitgearbeitet.");
         QCOMPARE(m_w->asgLeistungsdaten->cell(col, rowOf(11)), expected);
-        QCOMPARE(MdbExportValue(m_fn, "Teilleistungen", "ID", "2", "Bemerkung").Value, expected);
-        QCOMPARE(MdbReaderValue(m_fn, dbPassword(), "Teilleistungen", "ID", "2", "Bemerkung").Value, expected);
-        QCOMPARE(MdbReaderValue(m_fn, dbPassword(), "Teilleistungen", "ID", "2", "Modifiziert").Value,
-                 QStringLiteral("true"));
+        QCOMPARE(tlBemerkung(2), expected);
+        QCOMPARE(readBack("Teilleistungen", "ID", 2, "Modifiziert"), QStringLiteral("1"));
         QCOMPARE(protocol().count(QStringLiteral("Teilleistungsdaten ändern: Bemerkung: x -> ") + expected), 1);
     }
 
@@ -352,8 +345,7 @@ private slots:
         QVERIFY(msgs.last().Content.startsWith(QStringLiteral("Fehlermeldung:")));
         QCOMPARE(m_w->asgLeistungsdaten->cell(col, rowOf(10)), QStringLiteral("alt"));
         QCOMPARE(fileHash(m_fn), before);
-        QCOMPARE(MdbReaderValue(m_fn, dbPassword(), "Teilleistungen", "ID", "1", "Bemerkung").Value,
-                 QStringLiteral("alt"));
+        QCOMPARE(tlBemerkung(1), QStringLiteral("alt"));
     }
 
     void competencesFromCatalogue()

@@ -23,6 +23,7 @@
 #include <QProcess>
 #include <QSlider>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -278,6 +279,61 @@ private slots:
         QStatusTipEvent twoPart(QStringLiteral("kurz|lang und ausführlich"));
         QCoreApplication::sendEvent(w->asgLeistungsgruppen, &twoPart);
         QCOMPARE(w->windowTitle(), QStringLiteral("GVQ-Tabrix - lang und ausführlich"));
+        closeQuietly(w);
+    }
+
+    // The ribbon's never-shown places are hidden as soon as it is built, so that a message box
+    // of the start-up never shows them; a hint that comes before the caption's prefix is set
+    // shows once it is, never without the program's name.
+    void frameBeforeStartUp()
+    {
+        JQVDat = InitialJQVDat();
+        UpdatingGrid = false;
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        QVERIFY(!ran(*w));
+        QVERIFY(!w->atpSteuerung->isPageVisible("Online"));
+        QVERIFY(w->atpSteuerung->page("Datei")->group("Protokoll")->isHidden());
+
+        QStatusTipEvent tip(QStringLiteral("Anzeige der HomePage"));
+        QCoreApplication::sendEvent(w->pcJQV, &tip);
+        QVERIFY2(w->windowTitle().isEmpty() || w->windowTitle().startsWith("GVQ-Tabrix"),
+                 qPrintable(w->windowTitle()));
+        w->show();
+        QCoreApplication::processEvents();
+        QVERIFY(ran(*w));
+        QCOMPARE(w->windowTitle(), QStringLiteral("GVQ-Tabrix - Anzeige der HomePage"));
+        closeQuietly(w);
+    }
+
+    // The file panel takes the rest of the status bar; a path too long for it is shortened in
+    // its middle, and its tooltip holds the whole text.
+    void filePanelShowsTheFile()
+    {
+        auto w = start();
+        w->resize(900, 600);
+        const QString shortName = m_dir->filePath("a.gvq");
+        const QString longName = m_dir->filePath(QString("Schuljahr 2026-27/").repeated(12) + "Noten.gvq");
+        QLabel *panel = w->StatusPanel1;
+        for (const QString &fn : {shortName, longName}) {
+            JQVDat.NotenDateiFN = fn;
+            w->UpdateStatusBar();
+            QCoreApplication::processEvents();
+            const QString full = "Notendatei " + fn + " nicht gefunden";
+            QCOMPARE(panel->toolTip(), full);
+            QVERIFY2(panel->width() > w->StatusBar->width() - w->StatusPanel0->width() - 60,
+                     qPrintable(QString::number(panel->width())));
+            QVERIFY(panel->fontMetrics().horizontalAdvance(panel->text()) <= panel->contentsRect().width());
+            if (fn == shortName) {
+                QCOMPARE(panel->text(), full);
+            } else {
+                QVERIFY2(panel->text().contains(QChar(0x2026)), qPrintable(panel->text()));
+                QVERIFY(panel->text().startsWith("Notendatei " + m_dir->path()));
+                QVERIFY(panel->text().endsWith("/Noten.gvq nicht gefunden"));
+            }
+        }
+        // The first panel keeps the width of its text.
+        QVERIFY(w->StatusPanel0->width() >=
+                w->StatusPanel0->fontMetrics().horizontalAdvance(w->StatusPanel0->text()));
         closeQuietly(w);
     }
 

@@ -97,6 +97,7 @@ private slots:
     void groupColours();
     void insertPhrase();
     void settingsWrittenOnOk();
+    void fontSizeAndZoom();
 };
 
 void TestVestraMemoEdit::init()
@@ -540,6 +541,35 @@ void TestVestraMemoEdit::settingsWrittenOnOk()
         VestraMemoScript::Abbrechen});
     QVERIFY(!JQVDat.FloskelEinstellung.SuchenAnzeige);
     QCOMPARE(JQVDat.VestraMemoFenster.W, 500);
+}
+
+void TestVestraMemoEdit::fontSizeAndZoom()
+{
+    struct Seen {
+        int memo = 0;
+        int grid = 0;
+        int zoom = -1;
+    };
+    auto open = [](int FontSize, int ZoomDelta) {
+        Seen seen;
+        VestraMemoScript script({{[&](TFEditVestraMemo &F) {
+                                      seen.memo = F.Memo->font().pointSize();
+                                      seen.grid = F.asgFloskeln->font().pointSize();
+                                      seen.zoom = F.asgFloskeln->zoom();
+                                  },
+                                  VestraMemoScript::Abbrechen}});
+        QString t;
+        EditVestraMemo(QStringLiteral("x"), t, kGruppen, kFloskeln, anna(), QStringLiteral("FACH"), 0, FontSize,
+                       ZoomDelta);
+        return seen;
+    };
+    const Seen zoomed = open(11, 3);
+    QCOMPARE(zoomed.memo, 14);
+    QCOMPARE(zoomed.grid, 11);
+    QCOMPARE(zoomed.zoom, 3);
+    const Seen plain = open(11, -1);
+    QCOMPARE(plain.memo, 11);
+    QCOMPARE(plain.zoom, 0);
 }
 
 QTEST_MAIN(TestVestraMemoEdit)

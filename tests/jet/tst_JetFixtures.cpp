@@ -162,8 +162,12 @@ private slots:
     void encodedPagesReadLikeClearOnes_data()
     {
         QTest::addColumn<QString>("file");
-        for (const auto &f : fixtureFiles())
+        const QStringList files = fixtureFiles();
+        for (const auto &f : files)
             QTest::newRow(qPrintable(f)) << f;
+        // QtTest aborts the whole run on a data table without rows; one empty row skips instead.
+        if (files.isEmpty())
+            QTest::newRow("no Access-made files") << QString();
     }
     void encodedPagesReadLikeClearOnes()
     {

@@ -402,7 +402,8 @@ void tst_JetWriter::enforcedRelationshipsAreHonoured()
         try {
             write();
         } catch (const jet::Error &e) {
-            return QString::fromUtf8(e.what()).contains(QString::fromUtf8(message));
+            return e.kind() == jet::Error::Kind::Relationship &&
+                   QString::fromUtf8(e.what()).contains(QString::fromUtf8(message));
         }
         return false;
     };

@@ -13,12 +13,14 @@
 #include "jet/Writer.h"
 
 #include <QDateTime>
-#include <QFile>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using fixtures::GradeFile;
@@ -122,6 +124,114 @@ private slots:
         QVERIFY(!c.isOpen());
         QVERIFY2(!error.contains(kPassword, Qt::CaseInsensitive),
                  "the database password leaked into an error text");
+    }
+
+    // Engine failures reach the teacher in German by their kind; the engine's own words stay
+    // with the error as its detail.
+    void engineFailuresInGerman_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("wrong password") << "password"
+                                        << "Das Kennwort der Datenbank ist falsch."
+                                        << "not a valid password";
+        QTest::newRow("not a database") << "garbage"
+                                        << "Die Datei ist beschädigt oder keine lesbare Notendatei."
+                                        << "not a Jet database";
+        QTest::newRow("held by another") << "in use"
+                                         << "Die Datei wird von einem anderen Programm verwendet."
+                                         << "in use by another program";
+        QTest::newRow("file may not grow")
+            << "full"
+            << "Auf dem Datenträger ist nicht genug Platz, oder die Datei ist zu groß."
+            << "Cannot ";
+        QTest::newRow("key used twice")
+            << "unique"
+            << "Der Wert ist in der Tabelle schon vorhanden und darf dort nur einmal "
+               "vorkommen."
+            << "duplicate an existing key";
+        QTest::newRow("required value missing") << "required"
+                                                << "Ein Wert, den die Tabelle verlangt, fehlt."
+                                                << "needs a value";
+        QTest::newRow("text the sort order lacks")
+            << "unindexable"
+            << "Der Text enthält ein Zeichen, das die Sortierung der Datenbank nicht kennt."
+            << "no known index key";
+    }
+    void engineFailuresInGerman()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        QFETCH(QString, detail);
+        // A pupil table: a numbered key, a required name and an indexed short name.
+        const QString fn = newPath();
+        jet::CreateSchema schema;
+        jet::CreateColumn id{"ID", jet::coltype::Long};
+        jet::CreateColumn name{"Name", jet::coltype::Text, 50};
+        name.required = true;
+        jet::CreateColumn kurz{"Kurz", jet::coltype::Text, 20};
+        schema.tables.push_back(
+            {"Schueler",
+             {id, name, kurz},
+             {{"PrimaryKey", {"ID"}, true, true}, {"KurzIndex", {"Kurz"}, false, false}}});
+        jet::Create::database(fn.toStdString(), schema, kPassword.toStdString());
+        if (what == QLatin1String("garbage")) {
+            QFile f(fn);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(8192, 'x'));
+        }
+        db::Connection holder;
+        if (what == QLatin1String("in use"))
+            holder.open(fn, kPassword);
+
+        db::Connection c;
+        std::optional<db::Error> error;
+        try {
+            c.open(fn, what == QLatin1String("password") ? QStringLiteral("falsch") : kPassword);
+            db::Table t(c, QStringLiteral("Schueler"));
+            t.open();
+            auto add = [&](int key, const QString &pupil, const QString &shortName) {
+                t.insert();
+                t.setInteger(QStringLiteral("ID"), key);
+                if (!pupil.isEmpty())
+                    t.setString(QStringLiteral("Name"), pupil);
+                t.setString(QStringLiteral("Kurz"), shortName);
+                t.post();
+            };
+            add(1, QStringLiteral("Abel, Bert"), QStringLiteral("AB"));
+            if (what == QLatin1String("unique"))
+                add(1, QStringLiteral("Zett, Anna"), QStringLiteral("ZA"));
+            else if (what == QLatin1String("required"))
+                add(2, QString(), QStringLiteral("ZA"));
+            else if (what == QLatin1String("unindexable"))
+                add(2, QStringLiteral("Zett, Anna"), QString(QChar(0xE000)));
+            else if (what == QLatin1String("full")) {
+                // This process may write no file beyond its present size: the next post needs more.
+                rlimit old{};
+                getrlimit(RLIMIT_FSIZE, &old);
+                auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+                rlimit small = old;
+                small.rlim_cur = rlim_t(QFileInfo(fn).size());
+                setrlimit(RLIMIT_FSIZE, &small);
+                try {
+                    for (int k = 2; k < 2000; ++k)
+                        add(k, QStringLiteral("Schüler %1").arg(k), QStringLiteral("S%1").arg(k));
+                } catch (...) {
+                    setrlimit(RLIMIT_FSIZE, &old);
+                    std::signal(SIGXFSZ, oldHandler);
+                    throw;
+                }
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            }
+        } catch (const db::Error &e) {
+            error = e;
+        }
+        QVERIFY2(error.has_value(), "no error");
+        QCOMPARE(error->text(), text);
+        QVERIFY2(error->detail().contains(detail), qPrintable(error->detail()));
+        QVERIFY(!error->detail().contains(kPassword));
     }
 
     void tableReadsTypedFields()
@@ -470,8 +580,12 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         const QDir dir(QStringLiteral(GVQ_JET_FIXTURES));
-        for (const QString &f : dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name))
+        const QStringList files = dir.entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+        for (const QString &f : files)
             QTest::newRow(qPrintable(f)) << dir.filePath(f);
+        // QtTest aborts the whole run on a data table without rows; one empty row skips instead.
+        if (files.isEmpty())
+            QTest::newRow("no Access-made files") << QString();
     }
     void readsAccessMadeFiles()
     {

@@ -99,6 +99,22 @@ QList<QStringList> sourceRows(const grid::ExportSource &src)
     return rows;
 }
 
+// The text of each page of a PDF, as pdftotext reads it; empty when pdfinfo cannot read it.
+QStringList pdfPages(const QString &pdf)
+{
+    const Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
+                                     QRegularExpression::MultilineOption);
+    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
+    QStringList texts;
+    for (int p = 1; p <= pages; ++p)
+        texts << QString::fromUtf8(run(QStringLiteral("/usr/bin/pdftotext"),
+                                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"),
+                                        QString::number(p), pdf, QStringLiteral("-")})
+                                       .out);
+    return texts;
+}
+
 const char *XlrdScript = R"PY(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -144,6 +160,8 @@ private slots:
     void xlrdReadsLargeWorkbook();
     void popplerReadsPdf();
     void pdfRepeatsHeaderOnEveryPage();
+    void rtfAndWordFitThePage();
+    void pdfSplitsRowsTallerThanAPage();
 
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
@@ -372,25 +390,102 @@ void TestExportInterop::pdfRepeatsHeaderOnEveryPage()
     const MemoryExportSource src(rows);
     const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("lang.pdf"),
                               {QStringLiteral("T"), QStringLiteral("A")});
-    Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
-    const QRegularExpression pagesRe(QStringLiteral("^Pages:\\s+(\\d+)$"),
-                                     QRegularExpression::MultilineOption);
-    const int pages = pagesRe.match(QString::fromUtf8(meta.out)).captured(1).toInt();
-    QVERIFY2(pages >= 2, meta.out.constData());
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(pdf));
     QString all;
-    for (int p = 1; p <= pages; ++p) {
-        Run text = run(QStringLiteral("/usr/bin/pdftotext"),
-                       {QStringLiteral("-f"), QString::number(p), QStringLiteral("-l"), QString::number(p),
-                        pdf, QStringLiteral("-")});
-        const QString page = QString::fromUtf8(text.out);
-        QVERIFY2(page.contains(QStringLiteral("Bemerkung")), qPrintable(QStringLiteral("page %1").arg(p)));
-        all += page;
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("Bemerkung")),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        all += pages[p];
     }
     // Every row once, none lost at a page break.
     for (int r = 1; r <= 150; ++r)
         QCOMPARE(all.count(QStringLiteral("Schüler %1\n").arg(r)) +
                      all.count(QStringLiteral("Schüler %1 ").arg(r)),
                  1);
+}
+
+// A grid wider than a portrait page, with more rows than one page holds: Writer, printing the
+// document to PDF, shows every column on the page, none cut off at the right-hand edge.
+void TestExportInterop::rtfAndWordFitThePage()
+{
+    const int columns = 14;
+    const int rowCount = 120;
+    QList<QStringList> rows{{}};
+    for (int c = 1; c <= columns; ++c)
+        rows[0].append(QStringLiteral("Kopf%1").arg(c, 2, 10, QLatin1Char('0')));
+    for (int r = 1; r <= rowCount; ++r) {
+        QStringList row;
+        for (int c = 1; c <= columns; ++c)
+            row.append(QStringLiteral("W%1x%2").arg(r).arg(c));
+        rows.append(row);
+    }
+    MemoryExportSource src(rows);
+    for (int c = 0; c < columns; ++c)
+        src.setColumnWidth(c, 70);
+    const QStringList files{write(src, grid::ExportFileType::Word, QStringLiteral("breit-word.doc")),
+                            write(src, grid::ExportFileType::Rtf, QStringLiteral("breit-rtf.rtf"))};
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
+    const QString out = m_dir.filePath(QStringLiteral("lo-breit"));
+    Run writer = run(QStringLiteral("/usr/bin/soffice"),
+                     QStringList{QStringLiteral("-env:UserInstallation=") + profile,
+                                 QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                 QStringLiteral("pdf:writer_pdf_Export"), QStringLiteral("--outdir"), out} +
+                         files);
+    QVERIFY2(writer.exitCode == 0, writer.err.constData());
+
+    for (const QString &base : {QStringLiteral("breit-word"), QStringLiteral("breit-rtf")}) {
+        const QString pdf = out + QLatin1Char('/') + base + QStringLiteral(".pdf");
+        Run meta = run(QStringLiteral("/usr/bin/pdfinfo"), {pdf});
+        QVERIFY2(meta.exitCode == 0, qPrintable(base + QString::fromUtf8(meta.err)));
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(pages.size() >= 2, qPrintable(base));
+        // Landscape, as the grid is wider than a portrait page.
+        const QRegularExpression sizeRe(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+)"),
+                                        QRegularExpression::MultilineOption);
+        const QRegularExpressionMatch size = sizeRe.match(QString::fromUtf8(meta.out));
+        QVERIFY2(size.captured(1).toDouble() > size.captured(2).toDouble(), meta.out.constData());
+        const QString all = pages.join(QLatin1Char('\n'));
+        // Every column's header and last value; no row lost.
+        for (int c = 0; c < columns; ++c) {
+            QVERIFY2(all.contains(rows.first()[c]), qPrintable(base + QLatin1Char(' ') + rows.first()[c]));
+            QVERIFY2(all.contains(rows.last()[c]), qPrintable(base + QLatin1Char(' ') + rows.last()[c]));
+        }
+        for (int r = 1; r <= rowCount; ++r)
+            QVERIFY2(all.contains(QRegularExpression(QStringLiteral("\\bW%1x14\\b").arg(r))),
+                     qPrintable(base + QStringLiteral(" row %1").arg(r)));
+    }
+}
+
+// A remark of 2,000 characters in a narrow column is taller than a page: it goes on over the
+// next pages, each with the header row, and not a word of it is lost or doubled.
+void TestExportInterop::pdfSplitsRowsTallerThanAPage()
+{
+    QStringList words;
+    for (int i = 1; words.join(QLatin1Char(' ')).size() < 2000; ++i)
+        words << QStringLiteral("Wort%1").arg(i, 4, 10, QLatin1Char('0'));
+    MemoryExportSource src(
+        {{"Name", "Bemerkung"}, {"Abel, Bert", words.join(QLatin1Char(' '))}, {"Zett, Anna", "kurz"}});
+    src.setColumnWidth(0, 90);
+    src.setColumnWidth(1, 60);
+    grid::CellStyle wrapped;
+    wrapped.wordWrap = true;
+    src.setStyle(1, 1, wrapped);
+    const QString pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("bemerkung.pdf"),
+                              {QStringLiteral("T"), QStringLiteral("A")});
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 2, qPrintable(pdf));
+    // The first page holds the start of the remark, not the header alone.
+    QVERIFY2(pages.first().contains(words.first()), qPrintable(pages.first()));
+    QString all;
+    for (int p = 0; p < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("Bemerkung")),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+        all += pages[p];
+    }
+    for (const QString &word : words)
+        QVERIFY2(all.count(word) == 1, qPrintable(word));
+    QVERIFY(all.contains(QStringLiteral("Zett, Anna")));
 }
 
 QTEST_MAIN(TestExportInterop)

@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <numeric>
+
 using namespace grid;
 
 namespace {
@@ -81,6 +83,8 @@ private slots:
     void columnStatesRefused();
     void fixedColumnsCannotBeMovedOver();
     void fixedColumnsStayOnScreen();
+    void scrolledFullyRightNothingHidesUnderFixedColumns_data();
+    void scrolledFullyRightNothingHidesUnderFixedColumns();
     void rowsDraggedByTheirColumn();
     void sortStateText_data();
     void sortStateText();
@@ -108,12 +112,16 @@ void TestGrid::sortKinds_data()
     QTest::newRow("text ignores case, umlauts by locale")
         << int(SortKind::Text) << QStringList{"zebra", "Äpfel", "apfel", "Banane"}
         << QStringList{"apfel", "Äpfel", "Banane", "zebra"};
-    QTest::newRow("numbers by value, grades by their number, no number first")
-        << int(SortKind::Numeric) << QStringList{"10", "9", "2+", "x", "1,5", "-3"}
-        << QStringList{"x", "-3", "1,5", "2+", "9", "10"};
-    QTest::newRow("dates by time, not text")
-        << int(SortKind::Date) << QStringList{"01.02.2024", "31.12.2023", "15.01.2024 10:30", ""}
-        << QStringList{"", "31.12.2023", "15.01.2024 10:30", "01.02.2024"};
+    QTest::newRow("numbers by value, grades by their number, no number after them by text")
+        << int(SortKind::Numeric) << QStringList{"10", "x", "9", "2+", "Attest", "1,5", "-3", "entschuldigt"}
+        << QStringList{"-3", "1,5", "2+", "9", "10", "Attest", "entschuldigt", "x"};
+    QTest::newRow("dates by time, not text; no date after them by text")
+        << int(SortKind::Date)
+        << QStringList{"01.02.2024", "offen", "31.12.2023", "15.01.2024 10:30", "", "Ärger"}
+        << QStringList{"31.12.2023", "15.01.2024 10:30", "01.02.2024", "", "Ärger", "offen"};
+    QTest::newRow("file names in a date column sort by text")
+        << int(SortKind::Date) << QStringList{"Noten_2.gvq", "noten_10.gvq", "Ablage.gvq"}
+        << QStringList{"Ablage.gvq", "noten_10.gvq", "Noten_2.gvq"};
 }
 
 void TestGrid::sortKinds()
@@ -498,6 +506,49 @@ void TestGrid::fixedColumnsStayOnScreen()
     QCOMPARE(toggled.first().at(1).toInt(), row);
     g->setFixedColumns(0);
     QVERIFY(!fixed->isVisible());
+}
+
+void TestGrid::scrolledFullyRightNothingHidesUnderFixedColumns_data()
+{
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<int>("fixedCount");
+    QTest::newRow("one wide fixed column") << QList<int>{120, 50, 70, 90, 60, 80, 100} << 1;
+    QTest::newRow("two narrow fixed columns") << QList<int>{30, 40, 90, 90, 90, 90, 90, 90} << 2;
+    QTest::newRow("last column fills the room") << QList<int>{100, 60, 60, 60, 190} << 1;
+}
+
+void TestGrid::scrolledFullyRightNothingHidesUnderFixedColumns()
+{
+    QFETCH(QList<int>, widths);
+    QFETCH(int, fixedCount);
+    QStringList headers, values;
+    for (int c = 0; c < widths.size(); ++c) {
+        headers << QStringLiteral("S%1").arg(c);
+        values << QStringLiteral("Wert %1").arg(c);
+    }
+    auto g = makeGrid(headers, {values});
+    g->resize(300, 150);
+    g->setFixedColumns(fixedCount);
+    for (int c = 0; c < widths.size(); ++c)
+        g->setColumnWidth(c, widths[c]);
+    QCoreApplication::processEvents();
+    QTableView *view = g->view();
+    QScrollBar *bar = view->horizontalScrollBar();
+    QVERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    const int edge = g->fixedColumnView()->width();
+    QCOMPARE(edge, std::accumulate(widths.begin(), widths.begin() + fixedCount, 0));
+
+    // The first column that is not wholly under the fixed ones starts at their edge; the last
+    // column still ends inside the viewport.
+    int first = -1;
+    for (int c = fixedCount; c < widths.size() && first < 0; ++c)
+        if (view->columnViewportPosition(c) + widths[c] > edge)
+            first = c;
+    QVERIFY(first >= 0);
+    QCOMPARE(view->columnViewportPosition(first), edge);
+    const int last = int(widths.size()) - 1;
+    QVERIFY(view->columnViewportPosition(last) + widths[last] <= view->viewport()->width());
 }
 
 void TestGrid::rowsDraggedByTheirColumn()

@@ -3,7 +3,9 @@
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTextLayout>
 
 using ui::TaskDialog;
 
@@ -42,6 +44,8 @@ private slots:
     void icons_data();
     void icons();
     void clearForgetsEverything();
+    void pathsFitAndBreakAtSeparators_data();
+    void pathsFitAndBreakAtSeparators();
 };
 
 void TestTaskDialog::commonButtons_data()
@@ -235,6 +239,54 @@ void TestTaskDialog::clearForgetsEverything()
     QCOMPARE(d.expandedText(), QString());
     QCOMPARE(d.icon(), TaskDialog::Icon::None);
     QCOMPARE(captions(d), QStringList{"OK"});
+}
+
+void TestTaskDialog::pathsFitAndBreakAtSeparators_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("oneLine");
+    QTest::newRow("typical path") << "/home/anna/Schule/Noten/Notendatei_2026_Klasse_9b.gvq" << true;
+    QTest::newRow("longer than the box")
+        << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(4) + "Noten.gvq"
+        << false;
+    QTest::newRow("longer than the screen")
+        << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(30) + "Noten.gvq"
+        << false;
+}
+
+// A message box holds a typical path on one line, stays on the screen, and a path longer
+// than its width is broken only after a separator, never inside a folder's name.
+void TestTaskDialog::pathsFitAndBreakAtSeparators()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, oneLine);
+    TaskDialog d;
+    d.setWindowTitle(QStringLiteral("Datenexport"));
+    d.setInstruction(QStringLiteral("Daten wurden gespeichert"));
+    d.setContent(path);
+    d.setIcon(TaskDialog::Icon::Information);
+    d.setOptions(TaskDialog::SizeToContent);
+    d.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.frameGeometry().width() <= d.screen()->availableGeometry().width());
+
+    auto *content = child<QLabel>(d, "content");
+    const int width = content->contentsRect().width();
+    const QFontMetrics fm(content->font());
+    QCOMPARE(fm.horizontalAdvance(path) <= width, oneLine);
+
+    // The lines of the label's text at the label's width, wrapped as a label wraps.
+    QTextLayout layout(path, content->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int end = line.textStart() + line.textLength();
+        QVERIFY2(end == path.size() || path.at(end - 1) == QLatin1Char('/'), qPrintable(path.left(end)));
+    }
+    layout.endLayout();
 }
 
 QTEST_MAIN(TestTaskDialog)

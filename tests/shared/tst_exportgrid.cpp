@@ -25,6 +25,19 @@ using testsupport::writeFile;
 
 namespace {
 
+// A grid that notes the screen cursor each time a writer reads one of its cells.
+class CursorWatchingSource : public MemoryExportSource {
+public:
+    using MemoryExportSource::MemoryExportSource;
+    QString text(int row, int column) const override
+    {
+        const QCursor *c = QGuiApplication::overrideCursor();
+        shapes.insert(c ? int(c->shape()) : -1);
+        return MemoryExportSource::text(row, column);
+    }
+    mutable QSet<int> shapes;
+};
+
 bool confirmedSave(const ScriptedMessages &msgs)
 {
     for (const ShownMessage &m : msgs.shown())
@@ -54,6 +67,8 @@ private slots:
     void givenFormatAndNameNeedNoDialog();
     void pdfCarriesTitleAuthorAndCreator();
     void realGridExportsWhatTheTeacherSees();
+    void longExportShowsWaitCursor_data();
+    void longExportShowsWaitCursor();
 
 private:
     QTemporaryDir m_dir;
@@ -274,7 +289,12 @@ void TestExportGrid::writerErrorShowsItsTextWithoutConfirmation()
     QCOMPARE(msgs.shown().size(), 1);
     QCOMPARE(msgs.last().Kind, MsgKind::Error);
     QVERIFY(msgs.last().Content.contains(target));
+    // The cause is named in German.
+    QVERIFY2(msgs.last().Content.contains(QStringLiteral("Auf dem Datenträger ist nicht genug Platz.")),
+             qPrintable(msgs.last().Content));
     QVERIFY(!confirmedSave(msgs));
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("voll")),
+             QStringList{QStringLiteral("voll.htm")});
 
     // A grid larger than an Excel sheet: the writer's own reason.
     rows.clear();
@@ -362,6 +382,32 @@ void TestExportGrid::realGridExportsWhatTheTeacherSees()
     QVERIFY(ExportGrid(*source));
     QVERIFY(
         readFile(path(QStringLiteral("sichtbar.htm"))).contains("background-color:#008000;color:#000000;"));
+}
+
+void TestExportGrid::longExportShowsWaitCursor_data()
+{
+    QTest::addColumn<QChar>("format");
+    QTest::newRow("pdf") << QChar('P');
+    QTest::newRow("excel") << QChar('E');
+    QTest::newRow("clipboard") << QChar('Z');
+}
+
+// While a writer reads the grid the wait cursor shows; the messages afterwards have the normal
+// cursor again.
+void TestExportGrid::longExportShowsWaitCursor()
+{
+    QFETCH(QChar, format);
+    QList<QStringList> rows{{"Nr", "Name"}};
+    for (int r = 0; r < 200; ++r)
+        rows.append({QString::number(r), QStringLiteral("Schüler %1").arg(r)});
+    const CursorWatchingSource src(rows);
+    ExportFormatScript dialog;
+    dialog.answers.append({format, path(QStringLiteral("warten"))});
+    ScriptedMessages msgs;
+    QVERIFY(ExportGrid(src));
+    QCOMPARE(src.shapes, QSet<int>{int(Qt::WaitCursor)});
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    QCOMPARE(msgs.shown().size(), 1);
 }
 
 QTEST_MAIN(TestExportGrid)

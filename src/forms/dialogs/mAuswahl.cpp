@@ -9,6 +9,7 @@
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Text.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
@@ -243,7 +244,10 @@ void TFAusWahl::SGAuswahlSetup(const QString &Titel, const QStringList &slAuswah
     g.setRowSelect(true);
     g.setEditable(false);
     g.setRowDragColumn(offset); // rows are moved by their number
-    agbWaehlen->setVisible(!NurAnzeige);
+    // A widget in a tool bar is shown and hidden through its action.
+    for (QAction *a : atbSteuerung->actions())
+        if (atbSteuerung->widgetForAction(a) == agbWaehlen)
+            a->setVisible(!NurAnzeige);
 
     if (PreSort > 0 && PreSort <= n) {
         sortByTitle(PreSort + offset);
@@ -334,6 +338,9 @@ void TFAusWahl::sortByTitle(int column)
 
 void TFAusWahl::showSearchBar()
 {
+    // The search text holds a name of about thirty characters, however narrow the window.
+    QLineEdit *search = sgAuswahl->searchFooter()->searchEdit();
+    search->setMinimumWidth(search->fontMetrics().averageCharWidth() * 30);
     sgAuswahl->showSearch(true);
     sgAuswahl->searchFooter()->focusSearch();
 }

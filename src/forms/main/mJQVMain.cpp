@@ -191,14 +191,16 @@ void TFJQV::BuildRibbon()
     g->addButton(Action_LDPrint, {}, QStringLiteral("Drucken"), {QStringLiteral("Druckausgabe.")});
     g->addButton(Action_LDExport, {}, QStringLiteral("Export"),
                  {QStringLiteral("Export der Leistungsdaten in verschiedene Dateiformate.")});
-    // This program has no protocol view and no online functions; their places stay hidden.
-    datei->addGroup(QStringLiteral("Protokoll"));
+    // This program has no protocol view and no online functions; their places stay hidden from
+    // the start, also behind a message box of the start-up.
+    datei->addGroup(QStringLiteral("Protokoll"))->setVisible(false);
     g = datei->addGroup(QStringLiteral("Import"));
     g->addButton(Action_LDImport, {}, QStringLiteral("Import"), {QStringLiteral("Leistungsdatenimport")});
     g = datei->addGroup(QStringLiteral("Schließen"));
     g->addButton(Action_Close);
 
     atpSteuerung->addPage(QStringLiteral("Online"));
+    atpSteuerung->setPageVisible(QStringLiteral("Online"), false);
 
     ui::RibbonPage *ld = atpSteuerung->addPage(QStringLiteral("Leistungsdaten"));
     g = ld->addGroup(QStringLiteral("Filter"));
@@ -365,11 +367,15 @@ void TFJQV::BuildStatusBar()
     StatusPanel0 = new QLabel;
     StatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     StatusPanel0->setMinimumWidth(20);
+    // The file panel takes the rest of the bar, so the teacher sees which file is open; a path
+    // longer than that is shortened in its middle, and the tooltip holds the whole text.
     StatusPanel1 = new QLabel;
     StatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    StatusPanel1->setFixedWidth(150);
+    StatusPanel1->setMinimumWidth(20);
+    StatusPanel1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusPanel1->installEventFilter(this);
     StatusBar->addWidget(StatusPanel0);
-    StatusBar->addWidget(StatusPanel1);
+    StatusBar->addWidget(StatusPanel1, 1);
     setStatusBar(StatusBar);
 }
 

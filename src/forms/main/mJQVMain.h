@@ -197,6 +197,7 @@ private:
     void ApplicationHint(const QString &Hint);
     void SetCaption(const QString &Caption);
     void UpdateStatusBar();
+    void ElideFilePanel();
     void SetActionsEnabled(bool Enabled);
     void atb_ZoomClick();
     bool ZoomKey(int Key, Qt::KeyboardModifiers Modifiers);
@@ -299,6 +300,8 @@ private:
     QString m_helpFile;
     bool m_closed = false;
     bool m_startingUp = false;
+    QString m_lastHint;         // the hint the caption shows
+    bool m_hintArrived = false; // whether any hint came yet
 
     // Fields, in the order the other parts of the window use them.
     QString FensterTitel;

@@ -123,6 +123,8 @@ void TFJQV::WMStartUp()
 
     // 18: caption prefix and ribbon.
     FensterTitel = QStringLiteral("GVQ-Tabrix");
+    if (m_hintArrived)
+        ApplicationHint(m_lastHint);
     atpSteuerung->setPageVisible(QStringLiteral("Online"), false);
     if (ui::RibbonPage *datei = atpSteuerung->page(QStringLiteral("Datei"))) {
         if (ui::RibbonGroup *g = datei->group(QStringLiteral("Notendatei")))
@@ -271,6 +273,12 @@ bool TFJQV::event(QEvent *Event)
 
 void TFJQV::ApplicationHint(const QString &Hint)
 {
+    // A hint that comes before the caption's prefix is set waits for it, so the caption never
+    // shows a hint without the program's name.
+    m_lastHint = Hint;
+    m_hintArrived = true;
+    if (FensterTitel.isEmpty())
+        return;
     const int bar = Hint.indexOf(QLatin1Char('|'));
     SetCaption(FensterTitel + QStringLiteral(" - ") + (bar >= 0 ? Hint.mid(bar + 1) : Hint));
 }
@@ -301,6 +309,10 @@ bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
         }
         break;
     }
+    case QEvent::Resize:
+        if (Watched == StatusPanel1)
+            ElideFilePanel();
+        break;
     case QEvent::MouseMove:
         if (Watched == pcJQV->tabBar())
             TabBarHint(pcJQV->tabBar()->tabAt(static_cast<QMouseEvent *>(Event)->position().toPoint()));
@@ -334,7 +346,15 @@ void TFJQV::resizeEvent(QResizeEvent *Event)
 void TFJQV::UpdateStatusBar()
 {
     StatusPanel0->setText(GetLAText());
-    StatusPanel1->setText(GetNotendateiText());
+    StatusPanel1->setToolTip(GetNotendateiText());
+    ElideFilePanel();
+}
+
+void TFJQV::ElideFilePanel()
+{
+    const QString full = StatusPanel1->toolTip();
+    StatusPanel1->setText(
+        StatusPanel1->fontMetrics().elidedText(full, Qt::ElideMiddle, StatusPanel1->contentsRect().width()));
 }
 
 void TFJQV::SetActionsEnabled(bool Enabled)

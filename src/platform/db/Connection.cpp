@@ -32,7 +32,7 @@ void Connection::open(const QString &fileName, const QString &password)
         m_writer->tableNames();
     } catch (const jet::Error &e) {
         m_writer.reset();
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     } catch (const std::bad_alloc &) {
         m_writer.reset();
         throw Error(QStringLiteral("Nicht genügend Arbeitsspeicher, um '%1' zu öffnen.").arg(fileName));
@@ -56,7 +56,7 @@ QStringList Connection::tableNames() const
         for (const std::string &n : writer().tableNames())
             names << QString::fromStdString(n);
     } catch (const jet::Error &e) {
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
     return names;
 }
@@ -82,7 +82,7 @@ void Connection::commitGroup()
         // The pages are back as committed; the engine's cached state of the group goes too.
         w.rollbackGroup();
         refreshRowSets();
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
 }
 

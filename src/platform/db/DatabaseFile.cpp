@@ -38,7 +38,7 @@ void checkDatabaseFile(const QString &file, const QString &password)
             }
         }
     } catch (const jet::Error &e) {
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     } catch (const std::bad_alloc &) {
         throw Error(QStringLiteral("Nicht genügend Arbeitsspeicher, um '%1' zu lesen.").arg(file));
     }
@@ -49,7 +49,7 @@ void removeJournal(const QString &databaseFile)
     try {
         jet::Journal::remove(nativePath(databaseFile));
     } catch (const jet::Error &e) {
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
 }
 
@@ -63,7 +63,7 @@ void replaceDatabaseFile(const QString &newFile, const QString &databaseFile)
     try {
         jet::syncParentDirectory(target);
     } catch (const jet::Error &e) {
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
 }
 

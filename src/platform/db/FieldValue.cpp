@@ -2,12 +2,10 @@
 
 #include "platform/db/DbError.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/Locale.h"
 
 #include "jet/Value.h"
 #include "jet/WriterTable.h"
-
-#include <QCollator>
-#include <QLocale>
 
 #include <cmath>
 #include <limits>
@@ -166,16 +164,6 @@ QString upper(const QString &s)
     for (QChar &c : u)
         c = c.toUpper();
     return u;
-}
-
-QCollator &collator()
-{
-    static QCollator c = [] {
-        QCollator x{QLocale()};
-        x.setCaseSensitivity(Qt::CaseInsensitive);
-        return x;
-    }();
-    return c;
 }
 
 } // namespace
@@ -462,7 +450,8 @@ int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &c)
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
     if (isTextType(t))
-        return collator().compare(QString::fromStdU16String(a.text), QString::fromStdU16String(b.text));
+        return os::textCollator().compare(QString::fromStdU16String(a.text),
+                                          QString::fromStdU16String(b.text));
     double x = 0, y = 0;
     if (numberOf(a, c, x) && numberOf(b, c, y))
         return x < y ? -1 : x > y ? 1 : 0;

@@ -264,7 +264,7 @@ void Query::open()
         }
         openRows(select.table, std::move(hits));
     } catch (const jet::Error &e) {
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
 }
 

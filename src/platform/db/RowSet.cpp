@@ -30,15 +30,6 @@ struct RowSet::Rows {
     QHash<QString, int> keyIndex;
 };
 
-namespace {
-
-QString engineText(const jet::Error &e)
-{
-    return QString::fromStdString(e.what());
-}
-
-} // namespace
-
 RowSet::RowSet(Connection &connection) : m_connection(&connection), m_rows(std::make_unique<Rows>())
 {
     m_connection->attach(this);
@@ -104,7 +95,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     try {
         name = connection().writer().table(table.toStdString()).name;
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
     m_rows->defName = name;
     m_rows->refs = std::move(rows);
@@ -120,7 +111,7 @@ const jet::WTable &RowSet::definition() const
     try {
         return connection().writer().table(m_rows->defName);
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
 }
 
@@ -129,7 +120,7 @@ std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
     try {
         return connection().writer().values(definition().name, row);
     } catch (const jet::Error &e) {
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
 }
 
@@ -365,7 +356,7 @@ void RowSet::post()
         // The row stays in edit or insert, as it was: the caller decides to cancel. The
         // engine may have dropped what it had begun (and a whole group with it).
         connection().refreshRowSets();
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
     m_rows->buffer.clear();
     m_rows->changed.clear();
@@ -398,7 +389,7 @@ void RowSet::remove()
         connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
     } catch (const jet::Error &e) {
         connection().refreshRowSets();
-        throw Error(engineText(e));
+        throw Error::fromEngine(e);
     }
     m_rows->refs.erase(m_rows->refs.begin() + m_pos);
     m_rows->keyColumn = -1;

@@ -16,7 +16,7 @@ void Table::open()
     try {
         rows = connection().writer().rows(m_name.toStdString());
     } catch (const jet::Error &e) {
-        throw Error(QString::fromStdString(e.what()));
+        throw Error::fromEngine(e);
     }
     openRows(m_name, std::move(rows));
 }

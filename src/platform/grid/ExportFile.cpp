@@ -7,8 +7,9 @@
 #include "platform/grid/ExportWord.h"
 #include "platform/grid/ExportXls.h"
 
+#include "platform/os/Files.h"
+
 #include <QDir>
-#include <QSaveFile>
 
 namespace grid {
 
@@ -39,16 +40,10 @@ bool renderGrid(const ExportSource &source, ExportFileType type, const PdfDocume
 
 bool saveFileSafely(const QString &fileName, const QByteArray &data, QString &error)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("Die Datei \"%1\" konnte nicht angelegt werden: %2")
-                    .arg(QDir::toNativeSeparators(fileName), file.errorString());
-        return false;
-    }
-    if (file.write(data) != data.size() || !file.commit()) {
+    QString reason;
+    if (!os::writeFileReplacing(fileName, data, &reason)) {
         error = QStringLiteral("Die Datei \"%1\" konnte nicht geschrieben werden: %2")
-                    .arg(QDir::toNativeSeparators(fileName), file.errorString());
-        file.cancelWriting();
+                    .arg(QDir::toNativeSeparators(fileName), reason);
         return false;
     }
     return true;

@@ -22,7 +22,7 @@ bool renderGrid(const ExportSource &source, ExportFileType type, const PdfDocume
 
 // Writes the data beside the target under a temporary name and renames it over the target
 // only when every byte has reached the disk, so a full disk or any other failure leaves an
-// existing file as it was. False with the system's reason otherwise.
+// existing file as it was. False with the reason otherwise (a full disk named in German).
 bool saveFileSafely(const QString &fileName, const QByteArray &data, QString &error);
 
 // renderGrid, then saveFileSafely.

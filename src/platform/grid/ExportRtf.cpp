@@ -11,6 +11,10 @@ namespace {
 
 // Twips per screen pixel at 96 dpi.
 constexpr int TwipsPerPixel = 15;
+// A4 and its margins, in twips.
+constexpr int PaperShort = 11906;
+constexpr int PaperLong = 16838;
+constexpr int Margin = 1134;
 
 template <typename T> int indexIn(QList<T> &list, const T &value)
 {
@@ -59,24 +63,37 @@ QByteArray gridToRtf(const ExportSource &source)
     QList<QRgb> colors{qRgb(0, 0, 0)};
     QString body;
 
+    // The table fits the printable width as the PDF writer fits its page: landscape when the
+    // grid is wider than a portrait page, and the columns scaled down when it is wider still;
+    // the cells wrap their text.
     const int columns = source.columnCount();
+    QList<int> rights;
+    int total = 0;
+    for (int c = 0; c < columns; ++c) {
+        total += std::max(1, source.columnWidth(c)) * TwipsPerPixel;
+        rights.append(total);
+    }
+    const bool landscape = total > PaperShort - 2 * Margin;
+    const int printable = (landscape ? PaperLong : PaperShort) - 2 * Margin;
+    if (total > printable)
+        for (int &right : rights)
+            right = int(std::llround(double(right) * printable / total));
+
     for (int r = 0; r < source.rowCount(); ++r) {
         QString rowDef = QStringLiteral("\\trowd\\trgaph70\\trleft0");
         if (r < source.fixedRowCount())
             rowDef += QLatin1String("\\trhdr");
         QString cells;
-        int right = 0;
         for (int c = 0; c < columns; ++c) {
             const CellStyle s = source.style(r, c);
             const int bg = indexIn(colors, s.background.rgb()) + 1;
             const int fg = indexIn(colors, s.foreground.rgb()) + 1;
             const QString family = s.font.family().isEmpty() ? QStringLiteral("Arial") : s.font.family();
             const int font = indexIn(fonts, family);
-            right += std::max(1, source.columnWidth(c)) * TwipsPerPixel;
             rowDef += QStringLiteral("\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
                                      "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clcbpat%1\\cellx%2")
                           .arg(bg)
-                          .arg(right);
+                          .arg(rights[c]);
             QString align = QStringLiteral("\\ql");
             if (s.alignment & Qt::AlignRight)
                 align = QStringLiteral("\\qr");
@@ -105,8 +122,17 @@ QByteArray gridToRtf(const ExportSource &source)
     doc += QLatin1String("}\n{\\colortbl;");
     for (QRgb c : colors)
         doc += QStringLiteral("\\red%1\\green%2\\blue%3;").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
-    doc += QLatin1String("}\n\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134"
-                         "\\viewkind1\n");
+    const int paperW = landscape ? PaperLong : PaperShort;
+    const int paperH = landscape ? PaperShort : PaperLong;
+    doc += QStringLiteral("}\n\\paperw%1\\paperh%2\\margl%3\\margr%3\\margt%3\\margb%3%4\\viewkind1\n")
+               .arg(paperW)
+               .arg(paperH)
+               .arg(Margin)
+               .arg(landscape ? QStringLiteral("\\landscape") : QString());
+    doc += QStringLiteral("\\sectd\\pgwsxn%1\\pghsxn%2%3\n")
+               .arg(paperW)
+               .arg(paperH)
+               .arg(landscape ? QStringLiteral("\\lndscpsxn") : QString());
     doc += body;
     doc += QLatin1String("\\pard\\par\n}\n");
     return doc.toLatin1();

@@ -4,10 +4,10 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/SearchFooter.h"
+#include "platform/os/Locale.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QCollator>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -221,7 +221,7 @@ void Grid::applyResizeModes()
     // The header forgets its section modes when the model is reset.
     for (int c = 0; c < columnCount(); ++c) {
         const auto mode = m_fixedWidths.contains(c) ? QHeaderView::Fixed : QHeaderView::Interactive;
-        if (m_header->sectionResizeMode(c) != mode)
+        if (m_header->count() > c && m_header->sectionResizeMode(c) != mode)
             m_header->setSectionResizeMode(c, mode);
         if (m_frozenHeader->count() > c && m_frozenHeader->sectionResizeMode(c) != mode)
             m_frozenHeader->setSectionResizeMode(c, mode);
@@ -235,6 +235,7 @@ void Grid::syncFrozen()
     const int fixed = std::min(fixedColumns(), columnCount());
     if (fixed <= 0 || m_model->updating()) {
         m_frozen->hide();
+        m_view->updateGeometries();
         return;
     }
     m_frozenHeader->setVisible(fixedRows() > 0);
@@ -256,6 +257,7 @@ void Grid::syncFrozen()
     placeFrozen();
     m_frozen->show();
     m_frozen->raise();
+    m_view->updateGeometries();
 }
 
 void Grid::placeFrozen()
@@ -955,9 +957,7 @@ void Grid::openFilterDropDown(int column)
                 values.append(t);
             }
         }
-        QCollator collator{QLocale()};
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::sort(values.begin(), values.end(), collator);
+        std::sort(values.begin(), values.end(), os::textCollator());
     }
     QStringList chosen;
     for (const FilterCondition &c : m_model->filters())

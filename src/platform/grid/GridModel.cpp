@@ -1,9 +1,9 @@
 #include "platform/grid/GridModel.h"
 
 #include "platform/grid/Wildcard.h"
+#include "platform/os/Locale.h"
 
 #include <QDateTime>
-#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -339,7 +339,7 @@ void GridModel::rebuildShown()
 namespace {
 
 // The number a numeric column sorts by: the leading number of the text ("2+" sorts as 2), with
-// a comma or a point as the decimal mark; texts without one sort before all numbers.
+// a comma or a point as the decimal mark; texts without one sort after all numbers, by text.
 double leadingNumber(const QString &text, bool &ok)
 {
     const QString t = text.trimmed();
@@ -387,6 +387,7 @@ struct KeyData {
     SortKind kind = SortKind::Text;
     bool ascending = true;
     QList<QCollatorSortKey> text;
+    QStringList other; // the text of cells that hold no number or date
     QList<double> number;
     QList<char> valid;
 };
@@ -423,10 +424,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
     if (keys.isEmpty() || n < 2)
         return order;
 
-    QCollator collator{QLocale()};
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    collator.setNumericMode(false);
-    const QCollator tieBreak{QLocale()};
+    const QCollator &collator = os::textCollator();
 
     // Keys are computed once per row, so the sort itself compares only prepared values.
     std::vector<KeyData> data(keys.size());
@@ -441,13 +439,17 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
                 d.text.append(
                     collator.sortKey((textOf ? textOf(col, first + i) : cell(col, first + i)).toUpper()));
         } else {
+            // Cells that hold no number or date sort after the others, among themselves by text.
             d.number.resize(n);
             d.valid.resize(n);
+            d.other.resize(n);
             for (int i = 0; i < n; ++i) {
                 bool ok = false;
                 const QString t = textOf ? textOf(col, first + i) : cell(col, first + i);
                 d.number[i] = d.kind == SortKind::Numeric ? leadingNumber(t, ok) : dateValue(t, ok);
                 d.valid[i] = ok;
+                if (!ok)
+                    d.other[i] = t.toUpper();
             }
         }
     }
@@ -458,9 +460,11 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
             if (d.kind == SortKind::Text) {
                 c = d.text[a].compare(d.text[b]);
             } else if (d.valid[a] != d.valid[b]) {
-                c = d.valid[a] ? 1 : -1;
+                c = d.valid[a] ? -1 : 1;
             } else if (d.valid[a]) {
                 c = d.number[a] < d.number[b] ? -1 : (d.number[a] > d.number[b] ? 1 : 0);
+            } else {
+                c = collator.compare(d.other[a], d.other[b]);
             }
             if (c != 0)
                 return d.ascending ? c < 0 : c > 0;

@@ -12,6 +12,8 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace grid {
 
 namespace {
@@ -52,6 +54,35 @@ void GridView::scrollTo(const QModelIndex &index, ScrollHint hint)
     const QRect r = visualRect(index);
     if (r.left() < frozen->width())
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() - (frozen->width() - r.left()));
+}
+
+void GridView::updateGeometries()
+{
+    QTableView::updateGeometries();
+    if (this != m_grid->m_view)
+        return;
+    // Scrolled fully to the right, the first column beside the fixed columns laid over the left
+    // edge must start at their edge, not under them: the range goes on to the first column
+    // start that lets the last column still end inside the viewport.
+    const int fixed = std::min(m_grid->fixedColumns(), m_grid->columnCount());
+    QScrollBar *bar = horizontalScrollBar();
+    if (fixed <= 0 || bar->maximum() <= 0)
+        return;
+    const QHeaderView *h = horizontalHeader();
+    int edge = 0;
+    for (int c = 0; c < fixed; ++c)
+        if (!h->isSectionHidden(c))
+            edge += h->sectionSize(c);
+    for (int v = 0; v < h->count(); ++v) {
+        const int logical = h->logicalIndex(v);
+        if (logical < fixed || h->isSectionHidden(logical))
+            continue;
+        const int offset = h->sectionPosition(logical) - edge;
+        if (offset >= bar->maximum()) {
+            bar->setMaximum(offset);
+            return;
+        }
+    }
 }
 
 void GridView::keyPressEvent(QKeyEvent *event)

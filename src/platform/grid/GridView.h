@@ -21,6 +21,8 @@ public:
     // editor closes.
     void finishEdit();
     void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    // Public so the grid can fit the scroll range when its fixed columns change.
+    void updateGeometries() override;
 
 protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;

@@ -43,7 +43,7 @@ const Formats &formats()
 {
     static const Formats f = [] {
         Formats r;
-        const QLocale locale = QLocale::system();
+        const QLocale locale;
         r.shortDate = locale.dateFormat(QLocale::ShortFormat);
         // Two-digit years are ambiguous in a grade file that lives for decades.
         static const QRegularExpression shortYear(QStringLiteral("(?<!y)yy(?!y)"));
@@ -111,7 +111,7 @@ bool parseTime(const QString &text, QTime *time)
     // Twelve-hour clocks write their times with the locale's AM or PM after them.
     const QString suffix = m.captured(4);
     if (!suffix.isEmpty()) {
-        const QLocale locale = QLocale::system();
+        const QLocale locale;
         const bool am = suffix.compare(locale.amText(), Qt::CaseInsensitive) == 0 ||
                         suffix.compare(QStringLiteral("AM"), Qt::CaseInsensitive) == 0;
         const bool pm = suffix.compare(locale.pmText(), Qt::CaseInsensitive) == 0 ||
@@ -184,12 +184,12 @@ QChar Regional::timeSeparator()
 
 QString Regional::formatDate(QDate date)
 {
-    return QLocale::system().toString(date, formats().shortDate);
+    return QLocale().toString(date, formats().shortDate);
 }
 
 QString Regional::formatTime(QTime time)
 {
-    return QLocale::system().toString(time, formats().longTime);
+    return QLocale().toString(time, formats().longTime);
 }
 
 QString Regional::formatDateTime(const QDateTime &dateTime)

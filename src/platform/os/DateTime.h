@@ -21,8 +21,9 @@ public:
 double toDays(const QDateTime &dateTime);
 QDateTime fromDays(double days);
 
-// The user's regional date, time and number formats, read once from the system locale the
-// first time they are needed. The short date always shows a four-digit year.
+// The regional date, time and number formats, read once from the application's default
+// locale (German, set at start) the first time they are needed. The short date always shows
+// a four-digit year.
 class Regional {
 public:
     static QString shortDateFormat();

@@ -47,7 +47,7 @@ bool writeAll(int fd, const char *data, size_t size)
 
 QString errnoText()
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return systemErrorText(errno);
 }
 
 } // namespace
@@ -152,57 +152,36 @@ bool isReadable(const QString &path)
     return true;
 }
 
-bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
-                       const std::function<bool()> &beforeRename)
+namespace {
+
+// Makes dst anew through a temporary file in its folder: fill writes the content into the
+// file (false with errno set on failure), then the mode and, when given, the times are set and
+// the file is synced; beforeRename, when given, may still abandon it; then it is renamed over
+// dst, so dst is at every moment either the old file or the whole new one.
+bool replaceFile(const QString &dst, mode_t mode, const struct timespec *times,
+                 const std::function<bool(int)> &fill, const std::function<bool()> &beforeRename,
+                 QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
-    const int in = openRetrying(nativePath(src), O_RDONLY);
-    if (in < 0)
-        return fail(errnoText());
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const QString e = errnoText();
-        ::close(in);
-        return fail(e);
-    }
-
     const QFileInfo target(dst);
     const QByteArray dir = nativePath(target.absolutePath());
     QByteArray tmpl = dir + "/." + nativePath(target.fileName()) + ".XXXXXX";
     const int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (out < 0) {
-        const QString e = errnoText();
-        ::close(in);
-        return fail(e);
-    }
+    if (out < 0)
+        return fail(errnoText());
     auto abandon = [&](const QString &text) {
-        ::close(in);
         ::close(out);
         ::unlink(tmpl.constData());
         return fail(text);
     };
-
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return abandon(errnoText());
-        }
-        if (n == 0)
-            break;
-        if (!writeAll(out, buffer, static_cast<size_t>(n)))
-            return abandon(errnoText());
-    }
-    const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(out, st.st_mode & 0777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0)
+    if (!fill(out))
         return abandon(errnoText());
-    ::close(in);
+    if (::fchmod(out, mode) != 0 || (times && ::futimens(out, times) != 0) || ::fsync(out) != 0)
+        return abandon(errnoText());
     if (::close(out) != 0) {
         const QString e = errnoText();
         ::unlink(tmpl.constData());
@@ -220,6 +199,73 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
     // The rename itself lives in the folder; sync it too so the new name survives a crash.
     syncFolderOf(dst);
     return true;
+}
+
+} // namespace
+
+bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
+                       const std::function<bool()> &beforeRename)
+{
+    const int in = openRetrying(nativePath(src), O_RDONLY);
+    if (in < 0) {
+        if (error)
+            *error = errnoText();
+        return false;
+    }
+    struct stat st {};
+    bool ok = ::fstat(in, &st) == 0;
+    if (!ok) {
+        if (error)
+            *error = errnoText();
+    } else {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ok = replaceFile(
+            dst, st.st_mode & 0777, times,
+            [in](int out) {
+                char buffer[1 << 16];
+                for (;;) {
+                    const ssize_t n = ::read(in, buffer, sizeof buffer);
+                    if (n < 0) {
+                        if (errno == EINTR)
+                            continue;
+                        return false;
+                    }
+                    if (n == 0)
+                        return true;
+                    if (!writeAll(out, buffer, static_cast<size_t>(n)))
+                        return false;
+                }
+            },
+            beforeRename, error);
+    }
+    ::close(in);
+    return ok;
+}
+
+bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error)
+{
+    // A replaced file keeps its permissions; a new one gets what the umask allows.
+    mode_t mode;
+    struct stat st {};
+    if (::stat(nativePath(path).constData(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    return replaceFile(
+        path, mode, nullptr,
+        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
+        error);
+}
+
+QString systemErrorText(int error)
+{
+    // The causes a teacher can do something about are named in German.
+    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+        return QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool syncFolderOf(const QString &path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 
@@ -58,6 +59,15 @@ bool renameReplacing(const QString &from, const QString &to, QString *error = nu
 
 // Syncs the folder that holds path, so a created, renamed or removed entry survives a crash.
 bool syncFolderOf(const QString &path);
+
+// Writes data to path as copyFileReplacing copies: into a temporary file beside it, synced,
+// then renamed over it, so a full disk or any other failure leaves an existing file as it was.
+// A replaced file keeps its permissions. False with the reason otherwise.
+bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The system's text for an errno value; a full disk, a full quota and a file too large are
+// named in German, since the teacher can do something about them.
+QString systemErrorText(int error);
 
 // Whether path is the running program's own file.
 bool isOwnExecutable(const QString &path);

@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/os/Locale.h"
+
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -13,7 +15,10 @@ namespace {
 Application::ErrorSink g_errorSink = nullptr;
 }
 
-Application::Application(int &argc, char **argv) : QApplication(argc, argv) {}
+Application::Application(int &argc, char **argv) : QApplication(argc, argv)
+{
+    os::useProgramLocale();
+}
 
 void Application::setErrorSink(ErrorSink sink) { g_errorSink = sink; }
 

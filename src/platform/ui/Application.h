@@ -4,8 +4,9 @@
 
 namespace ui {
 
-// The application object. Every event passes through notify(); an exception that escapes an
-// event handler is shown in a standard error box and the program goes on.
+// The application object. It makes German (Germany) the default locale, whatever the system
+// says. Every event passes through notify(); an exception that escapes an event handler is
+// shown in a standard error box and the program goes on.
 class Application : public QApplication {
 public:
     Application(int &argc, char **argv);

@@ -5,8 +5,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -14,6 +17,9 @@ namespace {
 
 constexpr int kIconSize = 32;
 constexpr int kMinimumWidth = 360;
+// The texts are wide enough for a typical path on one line, so a path breaks, if at all, after
+// one of its separators and not inside a folder's name.
+constexpr int kTextColumns = 60;
 
 // Messages break their lines with CR, CR LF or LF; a label breaks only at LF.
 QString displayText(const QString &text)
@@ -318,6 +324,14 @@ void TaskDialog::rebuild()
     layout()->setSizeConstraint(m_options.testFlag(SizeToContent) ? QLayout::SetFixedSize
                                                                   : QLayout::SetDefaultConstraint);
     setMinimumWidth(kMinimumWidth);
+    int textWidth = fontMetrics().averageCharWidth() * kTextColumns;
+    if (const QScreen *s = screen()) {
+        // What the screen leaves beside the icon column, the margins and the window frame.
+        const int room = s->availableGeometry().width() * 9 / 10 - m_iconLabel->width() - 60;
+        textWidth = std::max(0, std::min(textWidth, room));
+    }
+    for (QLabel *label : {m_instructionLabel, m_contentLabel, m_detailLabel})
+        label->setMinimumWidth(textWidth);
     updateExpansion();
 }
 

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QCollator>
+#include <QLocale>
+
+namespace os {
+
+// The program is German whatever the system's locale says: dates, times, decimal comma and
+// the order of names are those of German (Germany).
+QLocale programLocale();
+
+// Makes the program's locale the application's default locale. The program calls it at start,
+// before anything formats, parses or sorts text.
+void useProgramLocale();
+
+// The one collator for ordering texts: German order, case ignored. GUI thread only.
+const QCollator &textCollator();
+
+} // namespace os
