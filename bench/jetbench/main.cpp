@@ -1,12 +1,17 @@
 // jetbench [ROWS] [FOLDER]: builds a grade table of ROWS rows (50,000 by default) with the
 // engine, then times
 //   - the bulk insert (one commit),
-//   - reading every value with the engine and with mdb-export in the same run, and their ratio,
-//   - one durable update (journal, both syncs), averaged.
+//   - reading every value with the engine, with `jettool dump --json` (a whole process, output to
+//     /dev/null) and with mdb-export in the same run, best of three each, and their ratios,
+//   - one durable update, averaged, with the syncs it takes, against one bare fsync of a 4 KiB
+//     write in the same folder.
 #include "jet/Create.h"
 #include "jet/Database.h"
 #include "jet/Error.h"
+#include "jet/Journal.h"
 #include "jet/Writer.h"
+
+#include <fcntl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +26,46 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
+}
+
+// Best of three runs of a shell command; 0 when it fails.
+double bestOfThree(const std::string &command)
+{
+    double best = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        const auto start = Clock::now();
+        if (std::system(command.c_str()) != 0)
+            return 0;
+        best = std::min(best, seconds(start));
+    }
+    return best;
+}
+
+// Mean time of one 4 KiB write and fsync to a fresh file in folder.
+double bareFsync(const std::string &folder, int times)
+{
+    const std::string path = folder + "/jetbench-fsync-" + std::to_string(::getpid());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return 0;
+    char page[4096] = {};
+    // The first write allocates the block; the timed ones overwrite it, as a commit overwrites
+    // the pages and the journal of the file it has open.
+    if (::pwrite(fd, page, sizeof page, 0) != ssize_t(sizeof page) || ::fsync(fd) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    double total = 0;
+    for (int k = 0; k < times; ++k) {
+        page[0] = char(k);
+        const auto start = Clock::now();
+        if (::pwrite(fd, page, sizeof page, 0) != ssize_t(sizeof page) || ::fsync(fd) != 0)
+            break;
+        total += seconds(start);
+    }
+    ::close(fd);
+    ::unlink(path.c_str());
+    return total / times;
 }
 
 jet::CreateSchema gradeSchema()
@@ -112,29 +157,31 @@ int main(int argc, char **argv)
                 values += c.values().size();
             engineBest = std::min(engineBest, seconds(start));
         }
-        double exportBest = 1e9;
-        for (int round = 0; round < 3; ++round) {
-            start = Clock::now();
-            const std::string cmd = "mdb-export '" + path + "' SchuelerLeistungsDaten > /dev/null";
-            if (std::system(cmd.c_str()) != 0) {
-                std::printf("mdb-export failed\n");
-                exportBest = 0;
-                break;
-            }
-            exportBest = std::min(exportBest, seconds(start));
-        }
+        const double exportBest = bestOfThree("mdb-export '" + path + "' SchuelerLeistungsDaten > /dev/null");
+        const double dumpBest =
+            bestOfThree(std::string("'") + GVQ_JETTOOL + "' dump --json '" + path + "' SchuelerLeistungsDaten > /dev/null");
         std::printf("read %ld rows (%zu values): engine %.3f s, mdb-export %.3f s, engine %.1fx faster\n", rows,
                     values, engineBest, exportBest, engineBest > 0 ? exportBest / engineBest : 0.0);
+        std::printf("jettool dump --json: %.3f s, %.2f of mdb-export's time\n", dumpBest,
+                    exportBest > 0 ? dumpBest / exportBest : 0.0);
 
         {
             jet::Writer w(path);
             std::vector<jet::RowRef> all = w.rows("SchuelerLeistungsDaten");
-            const int updates = 20;
+            const int updates = 50;
+            const std::uint64_t syncsBefore = jet::Journal::syncCount();
             start = Clock::now();
             for (int k = 0; k < updates; ++k)
                 w.update("SchuelerLeistungsDaten", all[std::size_t(k) * all.size() / updates],
                          {{"NotenKrz", jet::WValue::utf8(grades[k % 8])}, {"Modifiziert", jet::WValue::boolean(true)}});
-            std::printf("durable update: %.2f ms each (mean of %d)\n", seconds(start) * 1000 / updates, updates);
+            const double update = seconds(start) / updates;
+            const double syncs = double(jet::Journal::syncCount() - syncsBefore) / updates;
+            const double fsync = bareFsync(folder, updates);
+            std::printf("durable update: %.2f ms each (mean of %d, the first of the open file included), "
+                        "%.2f syncs per post\n",
+                        update * 1000, updates, syncs);
+            std::printf("one bare fsync of a 4 KiB write in the same folder: %.2f ms; update / fsync = %.1f\n",
+                        fsync * 1000, fsync > 0 ? update / fsync : 0.0);
         }
     } catch (const jet::Error &e) {
         std::fprintf(stderr, "jetbench: %s\n", e.what());

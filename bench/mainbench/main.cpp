@@ -72,10 +72,17 @@ QString writeFile(const QString &path, int rows)
     return f.write(path);
 }
 
-void line(const char *what, qint64 ms, qint64 fill)
+void line(const char *what, double ms, double fill)
 {
-    std::printf("  %-36s %7lld ms  %6.2fx fill\n", what, static_cast<long long>(ms),
-                fill > 0 ? double(ms) / double(fill) : 0.0);
+    std::printf("  %-36s %9.1f ms  %6.2fx fill\n", what, ms, fill > 0 ? ms / fill : 0.0);
+}
+
+// Milliseconds since the timer's last start, to a tenth: the steps of a small file take a few.
+double lap(QElapsedTimer &t)
+{
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    return ms;
 }
 
 void run(int rows)
@@ -98,7 +105,7 @@ void run(int rows)
     t.start();
     MainBench::Load(*w, fn);
     QApplication::processEvents();
-    const qint64 load = t.restart();
+    const double load = lap(t);
 
     // The load's bulk fill: every cell of the grid written again in one update.
     grid::Grid &G = *w->asgLeistungsdaten;
@@ -118,7 +125,7 @@ void run(int rows)
             G.setCell(c, r, cells[r][c]);
     G.endUpdate();
     QApplication::processEvents();
-    const qint64 fill = t.restart();
+    const double fill = lap(t);
     // The load ends with the rows sorted, the grid fitted and the distribution shown; the steps
     // below start there.
     G.resort();
@@ -129,19 +136,19 @@ void run(int rows)
     const int fach = JQVDat.Spalten.Fach;
     MainBench::DblClick(*w, G.realRow(1), fach);
     QApplication::processEvents();
-    const qint64 cellFilter = t.restart();
+    const double cellFilter = lap(t);
     const int shownCell = G.shownRowCount() - 1;
 
     w->asgLeistungsgruppen->setCurrentCell(1, std::min(40, w->asgLeistungsgruppen->rowCount() - 1));
     t.restart();
     MainBench::GroupFilter(*w);
     QApplication::processEvents();
-    const qint64 groupFilter = t.restart();
+    const double groupFilter = lap(t);
     const int shownGroup = G.shownRowCount() - 1;
 
     MainBench::Clear(*w);
     QApplication::processEvents();
-    const qint64 clear = t.restart();
+    const double clear = lap(t);
 
     G.setCell(JQVDat.Spalten.Noten, G.realRow(3), QStringLiteral("1"));
     t.restart();
@@ -150,16 +157,16 @@ void run(int rows)
         for (int i = 0; i < 50; ++i)
             MainBench::Refresh(*w);
     QApplication::processEvents();
-    const qint64 refresh = t.restart();
+    const double refresh = lap(t);
 
     MainBench::Groups(*w);
     QApplication::processEvents();
-    const qint64 groups = t.restart();
+    const double groups = lap(t);
 
     std::printf("mainbench: %d grade rows, %lld learning groups\n", rows,
                 static_cast<long long>(JQVDat.slLeistungsGruppen.size()));
-    std::printf("  %-36s %7lld ms\n", "load (file to screen, for reference)", static_cast<long long>(load));
-    std::printf("  %-36s %7lld ms\n", "fill (bulk fill of the grade grid)", static_cast<long long>(fill));
+    std::printf("  %-36s %9.1f ms\n", "load (file to screen, for reference)", load);
+    std::printf("  %-36s %9.1f ms\n", "fill (bulk fill of the grade grid)", fill);
     line(qPrintable(QStringLiteral("cell filter + refresh (%1 shown)").arg(shownCell)), cellFilter, fill);
     line(qPrintable(QStringLiteral("Filter Gruppe + refresh (%1 shown)").arg(shownGroup)), groupFilter, fill);
     line("Filter löschen", clear, fill);

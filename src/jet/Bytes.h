@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace jet {
 
@@ -27,6 +28,40 @@ inline std::uint32_t le32(const std::uint8_t *p)
 inline std::uint64_t le64(const std::uint8_t *p)
 {
     return std::uint64_t(le32(p)) | (std::uint64_t(le32(p + 4)) << 32);
+}
+
+// Little-endian writes into a buffer the caller has sized.
+inline void put16(std::uint8_t *p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+inline void put24(std::uint8_t *p, std::uint32_t v)
+{
+    for (int i = 0; i < 3; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+inline void put32(std::uint8_t *p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+inline void put64(std::uint8_t *p, std::uint64_t v)
+{
+    put32(p, std::uint32_t(v));
+    put32(p + 4, std::uint32_t(v >> 32));
+}
+
+// Appends the low `bytes` bytes of v, little-endian (rows, definitions) or big-endian (index keys).
+inline void appendLittleEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
+}
+inline void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
 // Throws jet::Error("<what>: damaged file ...") unless [offset, offset + size) lies inside bytes.

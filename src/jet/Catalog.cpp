@@ -5,7 +5,7 @@
 
 namespace jet {
 
-Catalog Catalog::read(std::shared_ptr<const PageFile> file)
+Catalog Catalog::read(std::shared_ptr<const Pages> file)
 {
     Table objects(file, u"MSysObjects", TableDef::read(*file, CatalogPage));
     auto column = [&](std::u16string_view name) {
@@ -16,6 +16,7 @@ Catalog Catalog::read(std::shared_ptr<const PageFile> file)
     };
     const std::size_t idCol = column(u"Id"), parentCol = column(u"ParentId"), nameCol = column(u"Name"),
                       typeCol = column(u"Type"), flagsCol = column(u"Flags");
+    const int propsCol = objects.columnIndex(u"LvProp");
     Catalog catalog;
     for (auto cursor = objects.scan(); cursor.next();) {
         CatalogEntry e;
@@ -27,6 +28,8 @@ Catalog Catalog::read(std::shared_ptr<const PageFile> file)
         e.parentId = std::uint32_t(cursor.value(parentCol).integer);
         e.type = std::uint16_t(cursor.value(typeCol).integer & 0x7F);
         e.flags = std::uint32_t(cursor.value(flagsCol).integer);
+        if (propsCol >= 0 && !cursor.value(std::size_t(propsCol)).null)
+            e.properties = cursor.value(std::size_t(propsCol)).bytes;
         catalog.entries_.push_back(std::move(e));
     }
     return catalog;

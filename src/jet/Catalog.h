@@ -20,6 +20,7 @@ struct CatalogEntry {
     std::uint32_t parentId = 0;
     std::uint16_t type = 0; // low 7 bits of the stored Type; 1 = table
     std::uint32_t flags = 0;
+    std::vector<std::uint8_t> properties; // LvProp: the object's property maps ("MR2"), if any
 
     // For a table, its id names its first definition page.
     std::uint32_t definitionPage() const { return id & 0x00FFFFFF; }
@@ -31,8 +32,9 @@ class Catalog {
 public:
     static constexpr std::uint32_t CatalogPage = 2;
 
-    // Reads every object of MSysObjects. Throws jet::Error for a damaged catalog.
-    static Catalog read(std::shared_ptr<const PageFile> file);
+    // Reads every object of MSysObjects (of a loaded file or of the pages a writer works on).
+    // Throws jet::Error for a damaged catalog.
+    static Catalog read(std::shared_ptr<const Pages> file);
 
     const std::vector<CatalogEntry> &entries() const { return entries_; }
     // The table of that name, system tables included, compared without regard to case; nullptr

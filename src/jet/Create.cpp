@@ -211,7 +211,7 @@ CreateTable sysTable(const char *name, const std::vector<SysColumn> &cols,
 
 void writeHeader(std::uint8_t *p, const std::string &password, double date)
 {
-    std::memset(p, 0, WriterPages::PageSize);
+    std::memset(p, 0, PageSize);
     p[1] = 0x01;
     std::memcpy(p + 4, "Standard Jet DB", 15);
     p[0x14] = 0x01; // Jet 4
@@ -241,7 +241,7 @@ void writeHeader(std::uint8_t *p, const std::string &password, double date)
     std::memcpy(p + 0x98, tail, sizeof tail);
     p[0xE00] = 0x01;
     p[0xE01] = 0x01;
-    for (std::size_t i = 0xE02; i < WriterPages::PageSize; i += 2)
+    for (std::size_t i = 0xE02; i < PageSize; i += 2)
         p[i + 1] = 0x01;
 }
 

@@ -34,11 +34,37 @@ RowSlot rowSlotOf(Bytes page, std::uint16_t row)
     return slot;
 }
 
-Bytes rowAt(const PageFile &file, RowId id, const char *what)
+Bytes rowAt(const Pages &file, RowId id, const char *what)
 {
     Bytes page = file.page(id.page, PageType::Data, what);
     const RowSlot slot = rowSlotOf(page, id.row);
     return page.subspan(slot.start, slot.size());
+}
+
+std::optional<Bytes> liveRow(const Pages &file, std::uint32_t tdefPage, std::string_view tableName, RowId id,
+                             RowId &dataRow)
+{
+    Bytes page = file.page(id.page, PageType::Data, "a data page");
+    if (le32(page.data() + OwnerOffset) != tdefPage)
+        damaged("data page " + std::to_string(id.page) + " does not belong to table " + std::string(tableName));
+    const RowSlot slot = rowSlotOf(page, id.row);
+    dataRow = id;
+    if (slot.deleted())
+        return std::nullopt;
+    if (!slot.overflow())
+        return page.subspan(slot.start, slot.size());
+    // The row moved: its header holds [row 1][page 3] of the copy, which carries the deleted
+    // flag so that page scans pass it by.
+    if (slot.size() < 4)
+        damaged("an overflow row is too short for its pointer");
+    dataRow = RowId::fromPointer(le32(page.data() + slot.start));
+    Bytes target = file.page(dataRow.page, PageType::Data, "an overflow row");
+    if (le32(target.data() + OwnerOffset) != tdefPage)
+        damaged("an overflow row points into another table");
+    const RowSlot moved = rowSlotOf(target, dataRow.row);
+    if (moved.overflow())
+        damaged("an overflow row points at another overflow row");
+    return target.subspan(moved.start, moved.size());
 }
 
 } // namespace jet

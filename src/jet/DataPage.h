@@ -4,6 +4,8 @@
 #include "jet/PageFile.h"
 
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace jet {
 
@@ -48,6 +50,13 @@ RowSlot rowSlotOf(Bytes page, std::uint16_t row);
 
 // The bytes of the row a pointer names (usage maps, long values): checks the page is a data
 // page and the row exists. Flags are not examined.
-Bytes rowAt(const PageFile &file, RowId id, const char *what);
+Bytes rowAt(const Pages &file, RowId id, const char *what);
+
+// The bytes of a live row of the table whose definition starts on tdefPage, following an
+// overflow pointer to the moved copy (dataRow names where the bytes are); nullopt when the row
+// is deleted. Throws jet::Error for a row outside its page, a data page of another table, or
+// an overflow pointer that leads nowhere sound.
+std::optional<Bytes> liveRow(const Pages &file, std::uint32_t tdefPage, std::string_view tableName, RowId id,
+                             RowId &dataRow);
 
 } // namespace jet

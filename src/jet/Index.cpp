@@ -64,12 +64,6 @@ namespace {
     throw Error("The key of column " + toUtf8(column.name) + " cannot be used with its index: " + why + ".");
 }
 
-void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
 } // namespace
 
 bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t integer, double real,
@@ -142,6 +136,32 @@ bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t
     return true;
 }
 
+void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out)
+{
+    auto invert = [&out](std::size_t from) {
+        for (std::size_t i = from; i < out.size(); ++i)
+            out[i] = std::uint8_t(~out[i]);
+    };
+    std::size_t pos = 0, left = data.size();
+    while (left > 8) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
+        if (!ascending)
+            invert(at);
+        out.push_back(9);
+        pos += 8;
+        left -= 8;
+    }
+    if (left > 0) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
+        out.resize(at + 8, 0);
+        out.push_back(std::uint8_t(left));
+        if (!ascending)
+            invert(at);
+    }
+}
+
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
 {
     if (appendScalarIndexKey(column.type, value.null, value.boolean, value.integer, value.real, ascending,
@@ -156,11 +176,8 @@ void appendIndexKey(const Column &column, const Value &value, bool ascending, st
         const std::uint8_t *b = value.bytes.data();
         const std::uint8_t canonical[16] = {b[3], b[2], b[1],  b[0],  b[5],  b[4],  b[7],  b[6],
                                             b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]};
-        out.insert(out.end(), canonical, canonical + 8);
-        out.push_back(0x09);
-        out.insert(out.end(), canonical + 8, canonical + 16);
-        out.push_back(0x08);
-        break;
+        appendSegmentedKey(canonical, ascending, out);
+        return;
     }
     case ColumnType::Text:
     case ColumnType::Memo:
@@ -209,7 +226,7 @@ int compareKey(const std::vector<std::uint8_t> &entry, std::span<const std::uint
     return entry.size() < key.size() ? -1 : 1;
 }
 
-Bytes indexPage(const PageFile &file, std::uint32_t number, const TableDef &def)
+Bytes indexPage(const Pages &file, std::uint32_t number, const TableDef &def)
 {
     Bytes page = file.page(number);
     if (page[0] != std::uint8_t(PageType::IndexNode) && page[0] != std::uint8_t(PageType::IndexLeaf))
@@ -220,7 +237,7 @@ Bytes indexPage(const PageFile &file, std::uint32_t number, const TableDef &def)
 }
 } // namespace
 
-std::vector<RowId> findIndexEntries(const PageFile &file, const TableDef &def, const RealIndex &index,
+std::vector<RowId> findIndexEntries(const Pages &file, const TableDef &def, const RealIndex &index,
                                     std::span<const std::uint8_t> key)
 {
     std::vector<RowId> rows;

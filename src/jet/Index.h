@@ -42,6 +42,12 @@ std::vector<std::uint8_t> encodeIndexKey(const TableDef &def, const RealIndex &i
 // Encodes the key of one column value (ascending or descending) and appends it to out.
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out);
 
+// Appends data as keys of GUID and Binary columns store it: 8-byte segments, each followed by its
+// length byte (9 when more follows, the last one zero-padded). A descending key inverts the data
+// and the last length byte but never an intermediate 9, as Access's indexes and the public
+// readers have it.
+void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out);
+
 // The key of a NULL of any type or of a Boolean, Byte, Integer, Long, Currency, Single, Double
 // or DateTime value, appended to out; false (nothing appended) for any other value, whose key
 // the caller builds after the 7F/80 start byte. Takes the value's parts so that the writer's
@@ -50,7 +56,7 @@ bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t
                           bool ascending, std::vector<std::uint8_t> &out);
 
 // All rows whose key equals key, in index order, found by descending the B-tree.
-std::vector<RowId> findIndexEntries(const PageFile &file, const TableDef &def, const RealIndex &index,
+std::vector<RowId> findIndexEntries(const Pages &file, const TableDef &def, const RealIndex &index,
                                     std::span<const std::uint8_t> key);
 
 } // namespace jet

@@ -17,36 +17,6 @@ constexpr std::size_t kEntryStart = indexpage::EntriesOffset;
 constexpr std::size_t kMaskStart = indexpage::MaskOffset;
 constexpr std::size_t kMaxEntryBytes = 3616;
 
-void appendBE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-void appendGeneralBinary(std::vector<std::uint8_t> &out, const std::vector<std::uint8_t> &data, bool asc)
-{
-    std::size_t pos = 0, left = data.size();
-    while (left > 8) {
-        std::size_t at = out.size();
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
-        if (!asc)
-            for (std::size_t i = at; i < at + 8; ++i)
-                out[i] = std::uint8_t(~out[i]);
-        out.push_back(9);
-        pos += 8;
-        left -= 8;
-    }
-    if (left > 0) {
-        std::size_t at = out.size();
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
-        out.resize(at + 8, 0);
-        out.push_back(std::uint8_t(left));
-        if (!asc)
-            for (std::size_t i = at; i < at + 9; ++i)
-                out[i] = std::uint8_t(~out[i]);
-    }
-}
-
 void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue &v, bool asc)
 {
     // The writer's type codes are the stored ones, as are the reader's.
@@ -65,11 +35,11 @@ void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue 
             throw Error("A GUID key for column '" + c.name + "' needs 16 bytes.");
         std::vector<std::uint8_t> be{g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
         be.insert(be.end(), g.begin() + 8, g.end());
-        appendGeneralBinary(out, be, asc);
+        appendSegmentedKey(be, asc, out);
         break;
     }
     case coltype::Binary:
-        appendGeneralBinary(out, v.bytes, asc);
+        appendSegmentedKey(v.bytes, asc, out);
         break;
     default:
         throw Error("Internal error: no index key for column '" + c.name + "'.");
@@ -80,7 +50,7 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
                     const std::vector<std::vector<std::uint8_t>> &entries, std::uint32_t prev,
                     std::uint32_t next, std::uint32_t tail)
 {
-    std::memset(p, 0, WriterPages::PageSize);
+    std::memset(p, 0, PageSize);
     p[0] = leaf ? 0x04 : 0x03;
     p[1] = 0x01;
     put32(p + 4, tdef);
@@ -93,7 +63,7 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
         at += e.size();
         p[kMaskStart + at / 8] |= std::uint8_t(1u << (at % 8));
     }
-    put16(p + 2, std::uint32_t(WriterPages::PageSize - kEntryStart - at));
+    put16(p + 2, std::uint32_t(PageSize - kEntryStart - at));
 }
 
 } // namespace
@@ -101,7 +71,7 @@ void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
 std::vector<std::uint8_t> KeyEntry::bytes() const
 {
     std::vector<std::uint8_t> b = key;
-    appendBE(b, page, 3);
+    appendBigEndian(b, page, 3);
     b.push_back(row);
     return b;
 }
@@ -192,8 +162,8 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
             break;
         if (p[0] != 0x03)
             bad();
-        const std::vector<IndexEntry> entries = readIndexPage(Bytes(p, WriterPages::PageSize));
-        page = entries.empty() ? u32(p + indexpage::TailOffset) : entries.front().child;
+        const std::vector<IndexEntry> entries = readIndexPage(Bytes(p, PageSize));
+        page = entries.empty() ? le32(p + indexpage::TailOffset) : entries.front().child;
     }
     std::vector<KeyEntry> out;
     guard = 0;
@@ -203,9 +173,9 @@ std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable 
         const std::uint8_t *p = pages.read(page);
         if (p[0] != 0x04)
             bad();
-        for (auto &e : readIndexPage(Bytes(p, WriterPages::PageSize)))
+        for (auto &e : readIndexPage(Bytes(p, PageSize)))
             out.push_back(KeyEntry{std::move(e.key), e.row.page, std::uint8_t(e.row.row)});
-        page = u32(p + indexpage::NextOffset);
+        page = le32(p + indexpage::NextOffset);
     }
     return out;
 }
@@ -335,7 +305,7 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
                     node.tail = c.page;
                 } else {
                     std::vector<std::uint8_t> e = c.lastEntry;
-                    appendBE(e, c.page, 4);
+                    appendBigEndian(e, c.page, 4);
                     es.push_back(std::move(e));
                 }
             }

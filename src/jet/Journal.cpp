@@ -1,9 +1,11 @@
 #include "jet/Journal.h"
 
+#include "jet/Bytes.h"
 #include "jet/Error.h"
 #include "jet/FileLock.h"
 
 #include <cerrno>
+#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -26,20 +28,6 @@ std::uint64_t fnv1a(const std::uint8_t *data, std::size_t n, std::uint64_t h)
     return h;
 }
 
-void putLE(std::uint8_t *p, std::uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-std::uint64_t getLE(const std::uint8_t *p, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
-}
-
 std::string sysError(const std::string &what, const std::string &path)
 {
     return what + " '" + path + "': " + std::strerror(errno);
@@ -60,13 +48,88 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t off
     }
 }
 
+std::uint64_t syncs = 0;
+CommitFaultHandler faultHandler;
+
 void syncFd(int fd, const std::string &path)
 {
+    ++syncs;
     if (::fsync(fd) != 0)
         throw Error(sysError("Cannot sync", path), Error::kindOfErrno(errno));
 }
 
+// The journal's bytes: header, saved pages, checksum.
+std::vector<std::uint8_t> journalBytes(std::uint64_t originalSize, const std::vector<Journal::SavedPage> &pages)
+{
+    std::vector<std::uint8_t> buf(kHeader + pages.size() * (4 + kPage) + 8);
+    std::memcpy(buf.data(), kMagic, 16);
+    put64(buf.data() + 16, originalSize);
+    put32(buf.data() + 24, std::uint32_t(kPage));
+    put32(buf.data() + 28, std::uint32_t(pages.size()));
+    std::size_t at = kHeader;
+    for (const Journal::SavedPage &p : pages) {
+        put32(buf.data() + at, std::uint32_t(p.number));
+        std::memcpy(buf.data() + at + 4, p.bytes, kPage);
+        at += 4 + kPage;
+    }
+    put64(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL));
+    return buf;
+}
+
+// Whether buf starts with a live journal; then originalSize and count are set.
+bool isLive(const std::vector<std::uint8_t> &buf, std::uint64_t &originalSize, std::uint32_t &count)
+{
+    if (buf.size() < kHeader + 8 || std::memcmp(buf.data(), kMagic, 16) != 0 || le32(buf.data() + 24) != kPage)
+        return false;
+    originalSize = le64(buf.data() + 16);
+    count = std::uint32_t(le32(buf.data() + 28));
+    const std::uint64_t expected = kHeader + std::uint64_t(count) * (4 + kPage) + 8;
+    return buf.size() >= expected &&
+           le64(buf.data() + expected - 8) == fnv1a(buf.data(), std::size_t(expected - 8), 0xcbf29ce484222325ULL);
+}
+
+std::vector<std::uint8_t> readWhole(int fd)
+{
+    std::vector<std::uint8_t> buf;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        buf.resize(std::size_t(st.st_size));
+        std::size_t got = 0;
+        while (got < buf.size()) {
+            ssize_t r = ::pread(fd, buf.data() + got, buf.size() - got, off_t(got));
+            if (r < 0 && errno == EINTR)
+                continue;
+            if (r <= 0)
+                break;
+            got += std::size_t(r);
+        }
+        buf.resize(got);
+    }
+    return buf;
+}
+
 } // namespace
+
+void syncFile(int fd, const std::string &path)
+{
+    syncFd(fd, path);
+}
+
+CommitFaultHandler setCommitFaultHandler(CommitFaultHandler handler)
+{
+    return std::exchange(faultHandler, std::move(handler));
+}
+
+void commitStep(CommitStep step)
+{
+    if (faultHandler)
+        faultHandler(step);
+}
+
+std::uint64_t Journal::syncCount()
+{
+    return syncs;
+}
 
 void syncParentDirectory(const std::string &path)
 {
@@ -75,6 +138,7 @@ void syncParentDirectory(const std::string &path)
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw Error(sysError("Cannot open folder", dir), Error::kindOfErrno(errno));
+    ++syncs;
     int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0 && errno != EINVAL)
@@ -96,19 +160,7 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
                     const std::vector<SavedPage> &pages)
 {
     const std::string path = pathFor(databasePath);
-    std::vector<std::uint8_t> buf(kHeader + pages.size() * (4 + kPage) + 8);
-    std::memcpy(buf.data(), kMagic, 16);
-    putLE(buf.data() + 16, originalSize, 8);
-    putLE(buf.data() + 24, kPage, 4);
-    putLE(buf.data() + 28, pages.size(), 4);
-    std::size_t at = kHeader;
-    for (const SavedPage &p : pages) {
-        putLE(buf.data() + at, p.number, 4);
-        std::memcpy(buf.data() + at + 4, p.bytes, kPage);
-        at += 4 + kPage;
-    }
-    putLE(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL), 8);
-
+    const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno));
@@ -124,12 +176,50 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
     syncParentDirectory(path);
 }
 
-void Journal::remove(const std::string &databasePath)
+Journal::Journal(const std::string &databasePath) : path_(pathFor(databasePath))
 {
-    const std::string path = pathFor(databasePath);
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw Error(sysError("Cannot remove the journal", path), Error::kindOfErrno(errno));
-    syncParentDirectory(path);
+    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0)
+        throw Error(sysError("Cannot create the journal", path_), Error::kindOfErrno(errno));
+    try {
+        syncParentDirectory(path_);
+    } catch (...) {
+        close(false);
+        throw;
+    }
+}
+
+Journal::~Journal()
+{
+    close(false);
+}
+
+void Journal::save(std::uint64_t originalSize, const std::vector<SavedPage> &pages)
+{
+    const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
+    commitStep(CommitStep::SaveOriginals);
+    writeAll(fd_, buf.data(), buf.size(), 0, path_);
+    commitStep(CommitStep::SyncJournal);
+    syncFd(fd_, path_);
+}
+
+void Journal::invalidate()
+{
+    static const std::uint8_t zeros[kHeader] = {};
+    commitStep(CommitStep::Invalidate);
+    writeAll(fd_, zeros, kHeader, 0, path_);
+    commitStep(CommitStep::SyncInvalidation);
+    syncFd(fd_, path_);
+}
+
+void Journal::close(bool keep)
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+    if (!keep)
+        ::unlink(path_.c_str());
 }
 
 bool Journal::recover(const std::string &databasePath, int databaseFd)
@@ -141,41 +231,17 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
             return false;
         throw Error(sysError("Cannot open the journal", path), Error::kindOfErrno(errno));
     }
-    std::vector<std::uint8_t> buf;
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
-        buf.resize(std::size_t(st.st_size));
-        std::size_t got = 0;
-        while (got < buf.size()) {
-            ssize_t r = ::pread(fd, buf.data() + got, buf.size() - got, off_t(got));
-            if (r < 0 && errno == EINTR)
-                continue;
-            if (r <= 0)
-                break;
-            got += std::size_t(r);
-        }
-        buf.resize(got);
-    }
+    const std::vector<std::uint8_t> buf = readWhole(fd);
     ::close(fd);
 
-    bool complete = false;
     std::uint64_t originalSize = 0;
     std::uint32_t count = 0;
-    if (buf.size() >= kHeader + 8 && std::memcmp(buf.data(), kMagic, 16) == 0 &&
-        getLE(buf.data() + 24, 4) == kPage) {
-        originalSize = getLE(buf.data() + 16, 8);
-        count = std::uint32_t(getLE(buf.data() + 28, 4));
-        std::size_t expected = kHeader + std::size_t(count) * (4 + kPage) + 8;
-        if (buf.size() == expected &&
-            getLE(buf.data() + expected - 8, 8) == fnv1a(buf.data(), expected - 8, 0xcbf29ce484222325ULL))
-            complete = true;
-    }
-    if (complete) {
+    if (isLive(buf, originalSize, count)) {
         // The commit may have written any subset of its pages: put every saved original back
         // and cut off pages the commit appended.
         std::size_t at = kHeader;
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::uint64_t number = getLE(buf.data() + at, 4);
+            std::uint64_t number = le32(buf.data() + at);
             writeAll(databaseFd, buf.data() + at + 4, kPage, number * kPage, databasePath);
             at += 4 + kPage;
         }
@@ -187,6 +253,14 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
     return true;
 }
 
+void Journal::remove(const std::string &databasePath)
+{
+    const std::string path = pathFor(databasePath);
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        throw Error(sysError("Cannot remove the journal", path), Error::kindOfErrno(errno));
+    syncParentDirectory(path);
+}
+
 bool Journal::recover(const std::string &databasePath)
 {
     if (!exists(databasePath))
@@ -196,8 +270,25 @@ bool Journal::recover(const std::string &databasePath)
         throw Error(sysError("Cannot open the database to roll back its journal", databasePath),
                     Error::kindOfErrno(errno));
     try {
-        // A journal under a live writer's lock belongs to a commit in progress: leave it alone.
-        FileLock lock(fd, databasePath);
+        FileLock lock;
+        try {
+            lock = FileLock(fd, databasePath);
+        } catch (const Error &) {
+            // A writer holds the file. Its journal is dead between commits: the file is whole
+            // and may be read. A live one belongs to a commit in progress: refuse.
+            int jfd = ::open(pathFor(databasePath).c_str(), O_RDONLY | O_CLOEXEC);
+            std::vector<std::uint8_t> buf;
+            if (jfd >= 0) {
+                buf = readWhole(jfd);
+                ::close(jfd);
+            }
+            std::uint64_t size;
+            std::uint32_t count;
+            if (isLive(buf, size, count))
+                throw;
+            ::close(fd);
+            return false;
+        }
         bool r = recover(databasePath, fd);
         ::close(fd);
         return r;

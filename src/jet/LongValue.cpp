@@ -9,7 +9,7 @@ namespace jet {
 
 using namespace longvalue;
 
-Bytes longValueBytes(const PageFile &file, Bytes field, std::vector<std::uint8_t> &scratch)
+Bytes longValueBytes(const Pages &file, Bytes field, std::vector<std::uint8_t> &scratch)
 {
     if (field.size() < DefinitionSize)
         damaged("a memo or OLE field is shorter than its definition");

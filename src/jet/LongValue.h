@@ -20,6 +20,6 @@ constexpr std::size_t ChainHeader = 4; // [next row 1][next page 3] before each 
 // The stored bytes of a long value. The result views the field or the page when the value is
 // in one piece, and scratch when a chain had to be joined. Throws jet::Error for a definition
 // or chain that is damaged (wrong kind, rows too short, a chain that ends early or loops).
-Bytes longValueBytes(const PageFile &file, Bytes field, std::vector<std::uint8_t> &scratch);
+Bytes longValueBytes(const Pages &file, Bytes field, std::vector<std::uint8_t> &scratch);
 
 } // namespace jet

@@ -45,15 +45,16 @@ PageFile PageFile::fromBytes(std::vector<std::uint8_t> bytes)
     return file;
 }
 
-Bytes PageFile::page(std::uint32_t number) const
+Bytes Pages::page(std::uint32_t number) const
 {
-    if (number >= pageCount_)
+    const std::uint32_t count = pageCount();
+    if (number >= count)
         damaged("page " + std::to_string(number) + " lies beyond the end of the file (" +
-                std::to_string(pageCount_) + " pages)");
-    return Bytes(bytes_.data() + std::size_t(number) * PageSize, PageSize);
+                std::to_string(count) + " pages)");
+    return Bytes(pageData(number), PageSize);
 }
 
-Bytes PageFile::page(std::uint32_t number, PageType type, const char *what) const
+Bytes Pages::page(std::uint32_t number, PageType type, const char *what) const
 {
     Bytes p = page(number);
     if (p[0] != std::uint8_t(type))

@@ -20,10 +20,30 @@ enum class PageType : std::uint8_t {
     UsageBitmap = 0x05,
 };
 
+// Read access to the pages of a database, the same for a file loaded whole (PageFile) and for the
+// pages a writer reads through its committing cache (WriterPages): every reader of rows, long
+// values, definitions and maps takes this interface, so both see the same checks.
+class Pages {
+public:
+    virtual ~Pages() = default;
+    virtual std::uint32_t pageCount() const = 0;
+    // The page in clear. Throws jet::Error for a page beyond the end of the file.
+    Bytes page(std::uint32_t number) const;
+    // Like page(), and also checks the page type; what names the page in the error text.
+    Bytes page(std::uint32_t number, PageType type, const char *what) const;
+
+protected:
+    Pages() = default;
+    Pages(const Pages &) = default;
+    Pages &operator=(const Pages &) = default;
+    // The PageSize bytes of a page below pageCount().
+    virtual const std::uint8_t *pageData(std::uint32_t number) const = 0;
+};
+
 // The pages of one database file, held in memory in clear. Grade files are small, and one
 // read of the whole file touches every page once; RC4-encoded pages are decoded on load.
 // Page 0 is kept exactly as stored (its masked header region is unmasked by Header).
-class PageFile {
+class PageFile : public Pages {
 public:
     PageFile() = default;
     // Reads the whole file. Throws jet::Error when it cannot be read or is not a page file.
@@ -31,11 +51,12 @@ public:
     // Takes bytes already in memory (tests, fuzzing, archives).
     static PageFile fromBytes(std::vector<std::uint8_t> bytes);
 
-    std::uint32_t pageCount() const { return pageCount_; }
-    // The page in clear. Throws jet::Error for a page beyond the end of the file.
-    Bytes page(std::uint32_t number) const;
-    // Like page(), and also checks the page type; what names the page in the error text.
-    Bytes page(std::uint32_t number, PageType type, const char *what) const;
+    PageFile(const PageFile &) = default;
+    PageFile(PageFile &&) = default;
+    PageFile &operator=(const PageFile &) = default;
+    PageFile &operator=(PageFile &&) = default;
+
+    std::uint32_t pageCount() const override { return pageCount_; }
 
     // Decodes pages 1.. with the per-page RC4 key (key XOR page number). Called once by
     // Database when the header carries an encoding key.
@@ -47,6 +68,11 @@ public:
     const std::vector<std::uint8_t> &bytes() const { return bytes_; }
 
 private:
+    const std::uint8_t *pageData(std::uint32_t number) const override
+    {
+        return bytes_.data() + std::size_t(number) * PageSize;
+    }
+
     std::vector<std::uint8_t> bytes_;
     std::uint32_t pageCount_ = 0;
     std::uint32_t encodingKey_ = 0;

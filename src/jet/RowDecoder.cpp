@@ -78,7 +78,7 @@ void needSize(const FieldRef &f, std::size_t size)
 }
 } // namespace
 
-void RowDecoder::decode(const PageFile &file, Bytes row, std::size_t column, const FieldRef &f,
+void RowDecoder::decode(const Pages &file, Bytes row, std::size_t column, const FieldRef &f,
                         Value &out) const
 {
     const Column &c = def_->columns[column];
@@ -166,7 +166,7 @@ void RowDecoder::decode(const PageFile &file, Bytes row, std::size_t column, con
     }
 }
 
-void RowDecoder::decodeRow(const PageFile &file, Bytes row, std::vector<Value> &values) const
+void RowDecoder::decodeRow(const Pages &file, Bytes row, std::vector<Value> &values) const
 {
     split(row, fields_);
     values.resize(fields_.size());

@@ -28,11 +28,11 @@ public:
     void split(Bytes row, std::vector<FieldRef> &fields) const;
 
     // The value of columns[column], stored at field in row. Long values are read through file.
-    void decode(const PageFile &file, Bytes row, std::size_t column, const FieldRef &field, Value &out) const;
+    void decode(const Pages &file, Bytes row, std::size_t column, const FieldRef &field, Value &out) const;
 
     // split() and decode() for every column; values is resized to the column count and its
     // elements reused.
-    void decodeRow(const PageFile &file, Bytes row, std::vector<Value> &values) const;
+    void decodeRow(const Pages &file, Bytes row, std::vector<Value> &values) const;
 
 private:
     const TableDef *def_;

@@ -9,7 +9,7 @@ namespace jet {
 
 using namespace datapage;
 
-Table::Table(std::shared_ptr<const PageFile> file, std::u16string name, TableDef def)
+Table::Table(std::shared_ptr<const Pages> file, std::u16string name, TableDef def)
     : file_(std::move(file)), name_(std::move(name)), def_(std::make_shared<const TableDef>(std::move(def)))
 {
     decoder_ = std::make_shared<const RowDecoder>(*def_);
@@ -27,27 +27,7 @@ int Table::columnIndex(std::u16string_view name) const
 
 std::optional<Bytes> Table::liveRow(RowId id, RowId &dataRow) const
 {
-    Bytes page = file_->page(id.page, PageType::Data, "a data page");
-    if (le32(page.data() + OwnerOffset) != def_->firstPage())
-        damaged("data page " + std::to_string(id.page) + " does not belong to table " + toUtf8(name_));
-    const RowSlot slot = rowSlotOf(page, id.row);
-    dataRow = id;
-    if (slot.deleted())
-        return std::nullopt;
-    if (!slot.overflow())
-        return page.subspan(slot.start, slot.size());
-    // The row moved: its header holds [row 1][page 3] of the copy, which carries the deleted
-    // flag so that page scans pass it by.
-    if (slot.size() < 4)
-        damaged("an overflow row is too short for its pointer");
-    dataRow = RowId::fromPointer(le32(page.data() + slot.start));
-    Bytes target = file_->page(dataRow.page, PageType::Data, "an overflow row");
-    if (le32(target.data() + OwnerOffset) != def_->firstPage())
-        damaged("an overflow row points into another table");
-    const RowSlot moved = rowSlotOf(target, dataRow.row);
-    if (moved.overflow())
-        damaged("an overflow row points at another overflow row");
-    return target.subspan(moved.start, moved.size());
+    return jet::liveRow(*file_, def_->firstPage(), toUtf8(name_), id, dataRow);
 }
 
 Table::Cursor::Cursor(const Table &table) : table_(&table) {}

@@ -17,7 +17,8 @@ namespace jet {
 // One table of an open database: its definition, its data pages and its rows.
 class Table {
 public:
-    Table(std::shared_ptr<const PageFile> file, std::u16string name, TableDef def);
+    // Reads the rows of def on file: a loaded file or the pages a writer works on.
+    Table(std::shared_ptr<const Pages> file, std::u16string name, TableDef def);
 
     const std::u16string &name() const { return name_; }
     const TableDef &def() const { return *def_; }
@@ -65,7 +66,7 @@ private:
     // The bytes of a live row, following an overflow pointer; empty optional if deleted.
     std::optional<Bytes> liveRow(RowId id, RowId &dataRow) const;
 
-    std::shared_ptr<const PageFile> file_;
+    std::shared_ptr<const Pages> file_;
     std::u16string name_;
     std::shared_ptr<const TableDef> def_;
     std::vector<std::uint32_t> dataPages_;

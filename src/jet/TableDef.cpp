@@ -64,7 +64,7 @@ std::u16string readName(Bytes b, std::size_t &pos, const char *what)
 }
 } // namespace
 
-TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
+TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
 {
     TableDef def;
     std::vector<bool> seen(file.pageCount(), false);
@@ -109,23 +109,23 @@ TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
     for (auto &c : def.columns) {
         need(b, pos, ColumnSize, "a column definition");
         const std::uint8_t *d = b.data() + pos;
-        if (!isKnownColumnType(d[0]))
-            damaged("a column has the unknown type " + std::to_string(d[0]));
-        c.type = ColumnType(d[0]);
-        c.number = le16(d + 5);
-        c.varIndex = le16(d + 7);
-        c.rowIndex = le16(d + 9);
+        if (!isKnownColumnType(d[columnblock::Type]))
+            damaged("a column has the unknown type " + std::to_string(d[columnblock::Type]));
+        c.type = ColumnType(d[columnblock::Type]);
+        c.number = le16(d + columnblock::Number);
+        c.varIndex = le16(d + columnblock::VarIndex);
+        c.rowIndex = le16(d + columnblock::RowIndex);
         if (c.type == ColumnType::Numeric) {
-            c.precision = d[11];
-            c.scale = d[12];
+            c.precision = d[columnblock::Precision];
+            c.scale = d[columnblock::Scale];
         } else if (c.type == ColumnType::Text || c.type == ColumnType::Memo) {
-            c.sortOrder = le16(d + 11);
-            c.sortVersion = d[14];
+            c.sortOrder = le16(d + columnblock::SortOrder);
+            c.sortVersion = d[columnblock::SortVersion];
         }
-        c.flags = d[15];
-        c.extFlags = d[16];
-        c.fixedOffset = le16(d + 21);
-        c.length = le16(d + 23);
+        c.flags = d[columnblock::Flags];
+        c.extFlags = d[columnblock::ExtFlags];
+        c.fixedOffset = le16(d + columnblock::FixedOffset);
+        c.length = le16(d + columnblock::Length);
         c.definitionOffset = pos;
         if (c.number >= def.maxColumns)
             damaged("a column number lies beyond the table's column count");
@@ -137,15 +137,15 @@ TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
     for (auto &ix : def.realIndexes) {
         need(b, pos, RealIndexSize, "an index definition");
         const std::uint8_t *d = b.data() + pos;
-        for (int k = 0; k < 10; ++k) {
-            const std::uint16_t number = le16(d + 4 + 3 * k);
+        for (std::size_t k = 0; k < indexblock::MaxColumns; ++k) {
+            const std::uint16_t number = le16(d + indexblock::Columns + indexblock::ColumnStride * k);
             if (number == 0xFFFF)
                 continue;
-            ix.columns.push_back({number, (d[4 + 3 * k + 2] & 0x01) != 0});
+            ix.columns.push_back({number, (d[indexblock::Columns + indexblock::ColumnStride * k + 2] & 0x01) != 0});
         }
-        ix.usageMap = le32(d + 34);
-        ix.rootPage = le32(d + 38);
-        ix.flags = d[46];
+        ix.usageMap = le32(d + indexblock::UsageMap);
+        ix.rootPage = le32(d + indexblock::RootPage);
+        ix.flags = d[indexblock::Flags];
         ix.definitionOffset = pos;
         pos += RealIndexSize;
     }
@@ -153,14 +153,14 @@ TableDef TableDef::read(const PageFile &file, std::uint32_t firstPage)
     for (auto &ix : def.indexes) {
         need(b, pos, LogicalIndexSize, "an index definition");
         const std::uint8_t *d = b.data() + pos;
-        ix.number = le32(d + 4);
-        ix.realIndex = le32(d + 8);
-        ix.relatedTableType = d[12];
-        ix.relatedIndex = le32(d + 13);
-        ix.relatedTablePage = le32(d + 17);
-        ix.cascadeUpdate = d[21] != 0;
-        ix.cascadeDelete = d[22] != 0;
-        ix.kind = d[23];
+        ix.number = le32(d + logicalblock::Number);
+        ix.realIndex = le32(d + logicalblock::RealIndex);
+        ix.relatedTableType = d[logicalblock::RelatedTableType];
+        ix.relatedIndex = le32(d + logicalblock::RelatedIndex);
+        ix.relatedTablePage = le32(d + logicalblock::RelatedTable);
+        ix.cascadeUpdate = d[logicalblock::CascadeUpdate] != 0;
+        ix.cascadeDelete = d[logicalblock::CascadeDelete] != 0;
+        ix.kind = d[logicalblock::Kind];
         ix.definitionOffset = pos;
         if (ix.realIndex >= realCount)
             damaged("an index names a missing index tree");

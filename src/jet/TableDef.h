@@ -32,6 +32,21 @@ constexpr std::size_t LogicalIndexSize = 28;
 constexpr std::size_t ContinuationHeader = 8;
 } // namespace tdef
 
+// Offsets inside the 25-byte column block, the 52-byte index block and the 28-byte logical
+// index block.
+namespace columnblock {
+constexpr std::size_t Type = 0, Number = 5, VarIndex = 7, RowIndex = 9, Precision = 11, Scale = 12,
+                      SortOrder = 11, SortVersion = 14, Flags = 15, ExtFlags = 16, FixedOffset = 21,
+                      Length = 23;
+} // namespace columnblock
+namespace indexblock {
+constexpr std::size_t Columns = 4, ColumnStride = 3, MaxColumns = 10, UsageMap = 34, RootPage = 38, Flags = 46;
+} // namespace indexblock
+namespace logicalblock {
+constexpr std::size_t Number = 4, RealIndex = 8, RelatedTableType = 12, RelatedIndex = 13, RelatedTable = 17,
+                      CascadeUpdate = 21, CascadeDelete = 22, Kind = 23;
+} // namespace logicalblock
+
 namespace columnflag {
 constexpr std::uint8_t Fixed = 0x01;
 constexpr std::uint8_t AutoLong = 0x04;
@@ -128,7 +143,7 @@ struct TableDef {
     const LogicalIndex *indexOn(std::u16string_view column) const;
 
     // Reads the definition starting at firstPage. Throws jet::Error for a damaged one.
-    static TableDef read(const PageFile &file, std::uint32_t firstPage);
+    static TableDef read(const Pages &file, std::uint32_t firstPage);
 };
 
 } // namespace jet

@@ -29,7 +29,7 @@ void collect(const std::uint8_t *bits, std::size_t byteCount, std::uint64_t firs
 }
 } // namespace
 
-UsageMap UsageMap::read(const PageFile &file, std::uint32_t pointer, bool clipToFile)
+UsageMap UsageMap::read(const Pages &file, std::uint32_t pointer, bool clipToFile)
 {
     UsageMap map;
     map.id = RowId::fromPointer(pointer);

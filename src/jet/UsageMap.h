@@ -22,7 +22,7 @@ struct UsageMap {
     // Reads the map a pointer (row | page << 8) names. A page beyond the end of the file is
     // damage (the file was cut short), except in the global map, which Access sizes past the end
     // and marks that tail free: with clipToFile those pages are left out.
-    static UsageMap read(const PageFile &file, std::uint32_t pointer, bool clipToFile = false);
+    static UsageMap read(const Pages &file, std::uint32_t pointer, bool clipToFile = false);
     bool contains(std::uint32_t page) const;
 };
 

@@ -1,8 +1,12 @@
 #include "jet/Writer.h"
 
+#include "jet/Catalog.h"
 #include "jet/Create.h"
 #include "jet/Error.h"
 #include "jet/Header.h"
+#include "jet/LongValue.h"
+#include "jet/RowDecoder.h"
+#include "jet/TableDef.h"
 #include "jet/Text.h"
 
 #include <algorithm>
@@ -34,19 +38,19 @@ std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
         std::u16string u;
         if (at + 2 > end)
             return std::string();
-        std::size_t n = u16(b.data() + at);
+        std::size_t n = le16(b.data() + at);
         next = at + 2 + n;
         if (next > end)
             return std::string();
         for (std::size_t i = 0; i + 1 < n; i += 2)
-            u.push_back(char16_t(u16(b.data() + at + 2 + i)));
+            u.push_back(char16_t(le16(b.data() + at + 2 + i)));
         return toUtf8(u);
     };
     std::vector<std::string> names;
     std::size_t at = 4;
     while (at + 6 <= b.size()) {
-        std::size_t len = u32(b.data() + at);
-        std::uint16_t type = u16(b.data() + at + 4);
+        std::size_t len = le32(b.data() + at);
+        std::uint16_t type = le16(b.data() + at + 4);
         if (len < 6 || at + len > b.size())
             break;
         const std::size_t end = at + len;
@@ -59,12 +63,12 @@ std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
                 p = next;
             }
         } else if (type == 0x01 && at + 10 <= end) {
-            std::size_t nameLen = u32(b.data() + at + 6), next = 0;
+            std::size_t nameLen = le32(b.data() + at + 6), next = 0;
             std::string column = readName(at + 10, std::min(end, at + 6 + nameLen), next);
             std::size_t p = at + 6 + nameLen;
             while (p + 8 <= end) {
-                std::size_t vlen = u16(b.data() + p);
-                std::size_t idx = u16(b.data() + p + 4), size = u16(b.data() + p + 6);
+                std::size_t vlen = le16(b.data() + p);
+                std::size_t idx = le16(b.data() + p + 4), size = le16(b.data() + p + 6);
                 if (vlen < 8 || p + vlen > end)
                     break;
                 if (idx < names.size() && names[idx] == "Required" && size >= 1 && p + 8 + size <= end &&
@@ -111,12 +115,45 @@ std::vector<std::uint8_t> padRow(const WTable &t, std::vector<std::uint8_t> row,
 {
     if (row.size() >= size)
         return row;
-    std::size_t numCols = u16(row.data());
+    std::size_t numCols = le16(row.data());
     std::size_t nm = (numCols + 7) / 8;
-    std::size_t slots = row.size() >= nm + 2 ? u16(row.data() + row.size() - nm - 2) : 0;
+    std::size_t slots = row.size() >= nm + 2 ? le16(row.data() + row.size() - nm - 2) : 0;
     std::size_t at = t.numVarCols() > 0 ? row.size() - nm - 2 - 2 * slots - 2 : row.size() - nm;
     row.insert(row.begin() + std::ptrdiff_t(at), size - row.size(), 0);
     return row;
+}
+
+// A value as the reader decoded it, in the writer's loose form (see WValue).
+WValue toWriterValue(const Value &v)
+{
+    if (v.type == ColumnType::Boolean)
+        return WValue::boolean(v.boolean);
+    if (v.null)
+        return WValue::null();
+    switch (v.type) {
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+        return WValue::integer(v.integer);
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        return WValue::real(v.real);
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return WValue::str(v.text);
+    case ColumnType::Numeric: {
+        // As stored: a sign byte, then four 32-bit little-endian words, most significant first.
+        std::vector<std::uint8_t> b(17, 0);
+        b[0] = v.decimal.negative ? 0x80 : 0x00;
+        for (int w = 0; w < 4; ++w)
+            put32(b.data() + 1 + 4 * w, std::uint32_t(v.decimal.magnitude >> (32 * (3 - w))));
+        return WValue::blob(std::move(b));
+    }
+    default:
+        return WValue::blob(v.bytes);
+    }
 }
 
 } // namespace
@@ -128,7 +165,71 @@ struct Writer::TableState {
     bool defDirty = false;
     bool countersDirty = false;
     std::uint32_t insertPage = 0; // last page rows were added to
+    // The reader's definition and decoder over the writer's pages: every row the writer reads is
+    // split and decoded by the same checked code that reads files, so damage reads as damage on
+    // either path.
+    std::unique_ptr<const TableDef> readDef;
+    std::unique_ptr<const RowDecoder> decoder;
 };
+
+namespace {
+
+// A stored row split by the reader's decoder: its raw fields, for building the row again, and the
+// values of its columns, decoded when asked for (a long value is read only then).
+class SplitRow {
+public:
+    SplitRow(const Pages &pages, const RowDecoder &decoder, std::vector<std::uint8_t> bytes)
+        : pages_(&pages), decoder_(&decoder), bytes_(std::move(bytes))
+    {
+        decoder.split(Bytes(bytes_), fields_);
+    }
+
+    WValue value(std::size_t column) const
+    {
+        Value v;
+        decoder_->decode(*pages_, Bytes(bytes_), column, fields_[column], v);
+        return toWriterValue(v);
+    }
+    std::vector<WValue> values() const
+    {
+        std::vector<WValue> out;
+        out.reserve(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            out.push_back(value(i));
+        return out;
+    }
+    // The fields as WriterRow::join takes them: nullopt for NULL, one byte 0/1 for a Boolean.
+    RawRow raw(const WTable &t) const
+    {
+        RawRow r;
+        r.fields.resize(fields_.size());
+        for (std::size_t i = 0; i < fields_.size(); ++i) {
+            const FieldRef &f = fields_[i];
+            if (t.columns[i].type == coltype::Boolean)
+                r.fields[i] = std::vector<std::uint8_t>{std::uint8_t(f.present ? 1 : 0)};
+            else if (f.present)
+                r.fields[i] = std::vector<std::uint8_t>(bytes_.begin() + f.offset, bytes_.begin() + f.offset + f.size);
+        }
+        return r;
+    }
+
+private:
+    const Pages *pages_;
+    const RowDecoder *decoder_;
+    std::vector<std::uint8_t> bytes_;
+    std::vector<FieldRef> fields_;
+};
+
+} // namespace
+
+const RowDecoder &Writer::decoder(TableState &s)
+{
+    if (!s.decoder) {
+        s.readDef = std::make_unique<const TableDef>(TableDef::read(*pages_, s.def.tdefPage));
+        s.decoder = std::make_unique<const RowDecoder>(*s.readDef);
+    }
+    return *s.decoder;
+}
 
 Writer::Writer(const std::string &path, const std::u16string &password)
 {
@@ -149,7 +250,7 @@ Writer::Writer(const std::string &path, const std::u16string &password)
     if (key != 0)
         throw Error("The pages of " + quoted(path) +
                     " are encoded; this program does not write encoded databases.");
-    Header header = Header::read(Bytes(p0, WriterPages::PageSize));
+    Header header = Header::read(Bytes(p0, PageSize));
     if (!header.password.empty() && header.password != password)
         throw Error("The password is not a valid password for this database.", Error::Kind::WrongPassword);
 }
@@ -163,46 +264,22 @@ void Writer::loadCatalog()
     if (catalogLoaded_)
         return;
     catalogLoaded_ = true;
-    WTable cat = WriterTable::read(*pages_, kCatalogPage, "MSysObjects");
-    const WColumn *id = cat.column("Id"), *parent = cat.column("ParentId"), *name = cat.column("Name"),
-                  *type = cat.column("Type"), *flags = cat.column("Flags");
-    if (!id || !parent || !name || !type || !flags)
-        throw Error("The database is damaged: its catalog lacks columns.");
-    auto idx = [&cat](const WColumn *c) { return std::size_t(c - cat.columns.data()); };
-    auto st = std::make_unique<TableState>();
-    st->def = cat;
-    st->entries.resize(cat.realIndexes.size());
-    st->indexDirty.assign(cat.realIndexes.size(), false);
-    TableState &catState = *st;
-    tables_[kCatalogPage] = std::move(st);
+    // The pages outlive the catalog read; the pointer does not own them.
+    const Catalog objects = Catalog::read(std::shared_ptr<const Pages>(std::shared_ptr<const Pages>(), pages_));
     catalog_.clear();
     userTables_.clear();
     required_.clear();
-    for (RowRef r : rowsOf(catState)) {
-        std::vector<std::uint8_t> bytes = readRowBytes(cat, r);
-        RawRow raw = WriterRow::split(cat, bytes.data(), bytes.size());
-        WValue vType = WriterRow::decodeField(*pages_, *type, raw.fields[idx(type)]);
-        if (vType.isNull() || vType.i != 1)
+    for (const CatalogEntry &e : objects.entries()) {
+        if (!e.isTable() || e.id == 0)
             continue;
-        WValue vId = WriterRow::decodeField(*pages_, *id, raw.fields[idx(id)]);
-        WValue vName = WriterRow::decodeField(*pages_, *name, raw.fields[idx(name)]);
-        WValue vFlags = WriterRow::decodeField(*pages_, *flags, raw.fields[idx(flags)]);
-        WValue vParent = WriterRow::decodeField(*pages_, *parent, raw.fields[idx(parent)]);
-        if (const WColumn *props = cat.column("LvProp")) {
-            WValue vProps = WriterRow::decodeField(*pages_, *props, raw.fields[idx(props)]);
-            if (!vProps.isNull() && !vId.isNull())
-                required_[std::uint32_t(vId.i) & 0x00FFFFFF] = requiredColumns(vProps.bytes);
-        }
-        if (vId.isNull() || vName.isNull())
-            continue;
-        std::string n = toUtf8(vName.text);
-        std::uint32_t page = std::uint32_t(vId.i) & 0x00FFFFFF;
+        const std::uint32_t page = e.definitionPage();
+        if (!e.properties.empty())
+            required_[page] = requiredColumns(e.properties);
+        const std::string n = toUtf8(e.name);
         catalog_.emplace_back(n, page);
-        std::int64_t f = vFlags.isNull() ? 0 : vFlags.i;
-        if ((std::uint32_t(f) & 0x80000002u) == 0 && !vParent.isNull() && vParent.i == kTablesContainer)
+        if (e.isUserTable() && e.parentId == std::uint32_t(kTablesContainer))
             userTables_.push_back(n);
     }
-    tables_[kCatalogPage]->def.name = "MSysObjects";
     bool listed = false;
     for (auto &[n, p] : catalog_)
         listed = listed || p == kCatalogPage;
@@ -283,17 +360,13 @@ std::vector<RowRef> Writer::rowsOf(TableState &s)
 {
     std::vector<RowRef> out;
     for (std::uint32_t pg : mapPages(*pages_, s.def.ownedMap)) {
-        if (pg >= pages_->pageCount())
-            continue;
-        const std::uint8_t *p = pages_->read(pg);
-        if (p[0] != 0x01 || u32(p + 4) != s.def.tdefPage)
-            continue;
-        int n = rowCount(p);
-        for (int r = 0; r < n; ++r) {
-            RowSlot slot = rowSlot(p, r);
-            if (slot.flags & RowDeleted)
-                continue;
-            out.push_back({pg, std::uint8_t(r)});
+        const Bytes page = pages_->page(pg, PageType::Data, "a data page");
+        if (le32(page.data() + datapage::OwnerOffset) != s.def.tdefPage)
+            damaged("data page " + std::to_string(pg) + " does not belong to table " + s.def.name);
+        const std::uint16_t n = rowCountOf(page);
+        for (std::uint16_t r = 0; r < n; ++r) {
+            if (!rowSlotOf(page, r).deleted())
+                out.push_back({pg, std::uint8_t(r)});
         }
     }
     return out;
@@ -301,39 +374,19 @@ std::vector<RowRef> Writer::rowsOf(TableState &s)
 
 std::vector<std::uint8_t> Writer::readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt)
 {
-    for (int hop = 0; hop < 2; ++hop) {
-        if (ref.page >= pages_->pageCount())
-            throw Error("The row lies beyond the end of the database.");
-        const std::uint8_t *p = pages_->read(ref.page);
-        if (p[0] != 0x01 || u32(p + 4) != t.tdefPage)
-            throw Error("The row does not belong to table " + quoted(t.name) + ".");
-        RowSlot slot = rowSlot(p, ref.row);
-        if ((slot.flags & RowDeleted) && hop == 0)
-            throw Error("The row of table " + quoted(t.name) + " has been deleted.");
-        if ((slot.flags & RowOverflow) && hop == 0) {
-            if (slot.size() < 4)
-                throw Error("The database is damaged: an overflow pointer is too short.");
-            ref = RowRef{
-                std::uint32_t(p[slot.start + 1] | (p[slot.start + 2] << 8) | (p[slot.start + 3] << 16)),
-                p[slot.start]};
-            continue;
-        }
-        if (dataAt)
-            *dataAt = ref;
-        return {p + slot.start, p + slot.end};
-    }
-    throw Error("The database is damaged: an overflow row points to another overflow row.");
+    RowId dataRow;
+    const std::optional<Bytes> row = liveRow(*pages_, t.tdefPage, t.name, RowId{ref.page, ref.row}, dataRow);
+    if (!row)
+        throw Error("The row of table " + quoted(t.name) + " has been deleted.");
+    if (dataAt)
+        *dataAt = RowRef{dataRow.page, std::uint8_t(dataRow.row)};
+    return {row->begin(), row->end()};
 }
 
 std::vector<WValue> Writer::values(const std::string &name, RowRef ref)
 {
     TableState &s = state(name);
-    std::vector<std::uint8_t> bytes = readRowBytes(s.def, ref);
-    RawRow raw = WriterRow::split(s.def, bytes.data(), bytes.size());
-    std::vector<WValue> out;
-    for (std::size_t i = 0; i < s.def.columns.size(); ++i)
-        out.push_back(WriterRow::decodeField(*pages_, s.def.columns[i], raw.fields[i]));
-    return out;
+    return SplitRow(*pages_, decoder(s), readRowBytes(s.def, ref)).values();
 }
 
 std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &where)
@@ -348,12 +401,11 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
     }
     std::vector<RowRef> out;
     for (RowRef r : rowsOf(s)) {
-        std::vector<std::uint8_t> bytes = readRowBytes(s.def, r);
-        RawRow raw = WriterRow::split(s.def, bytes.data(), bytes.size());
+        const SplitRow row(*pages_, decoder(s), readRowBytes(s.def, r));
         bool ok = true;
         for (auto &[i, v] : want) {
             // Only the compared columns are decoded: long values are read only when asked for.
-            const WValue x = WriterRow::decodeField(*pages_, s.def.columns[i], raw.fields[i]);
+            const WValue x = row.value(i);
             bool eq = x.kind == v.kind && (x.isNull() || (x.kind == WValue::Kind::Bool && x.b == v.b) ||
                                            (x.kind == WValue::Kind::Int && x.i == v.i) ||
                                            (x.kind == WValue::Kind::Real && x.d == v.d) ||
@@ -526,7 +578,7 @@ RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std
         if (pg == 0 || pg == avoidPage || pg >= pages_->pageCount())
             return false;
         const std::uint8_t *p = pages_->read(pg);
-        return p[0] == 0x01 && u32(p + 4) == s.def.tdefPage && fits(p, row.size());
+        return p[0] == 0x01 && le32(p + 4) == s.def.tdefPage && fits(p, row.size());
     };
     if (usable(s.insertPage)) {
         target = s.insertPage;
@@ -628,10 +680,9 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
     WTable &t = s.def;
     RowRef dataAt;
     std::vector<std::uint8_t> oldBytes = readRowBytes(t, ref, &dataAt);
-    RawRow raw = WriterRow::split(t, oldBytes.data(), oldBytes.size());
-    std::vector<WValue> oldVals(t.columns.size());
-    for (std::size_t i = 0; i < t.columns.size(); ++i)
-        oldVals[i] = WriterRow::decodeField(*pages_, t.columns[i], raw.fields[i]);
+    const SplitRow old(*pages_, decoder(s), oldBytes);
+    RawRow raw = old.raw(t);
+    std::vector<WValue> oldVals = old.values();
     std::vector<WValue> newVals = oldVals;
     std::vector<bool> changed(t.columns.size(), false);
     for (auto &[col, v] : changes) {
@@ -677,7 +728,7 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
 
         const std::uint8_t *hp = pages_->read(ref.page);
         RowSlot head = rowSlot(hp, ref.row);
-        const bool overflowed = head.flags & RowOverflow;
+        const bool overflowed = head.flags & datapage::OverflowFlag;
         RowSlot dslot = rowSlot(pages_->read(dataAt.page), dataAt.row);
         if (row.size() <= dslot.size()) {
             std::vector<std::uint8_t> padded = padRow(t, row, dslot.size());
@@ -693,18 +744,18 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
                 repackPage(pages_->modify(ref.page), ref.row, std::vector<std::uint8_t>(4, 0));
                 head = rowSlot(pages_->read(ref.page), ref.row);
             }
-            RowRef target = placeRow(s, row, RowDeleted, ref.page);
+            RowRef target = placeRow(s, row, datapage::DeletedFlag, ref.page);
             if (overflowed) {
                 std::uint8_t *op = pages_->modify(dataAt.page);
-                std::uint16_t raw16 = u16(op + DataPageHeader + 2 * dataAt.row);
-                put16(op + DataPageHeader + 2 * dataAt.row, raw16 | RowDeleted | RowOverflow);
+                std::uint16_t raw16 = le16(op + datapage::FirstRowOffset + 2 * dataAt.row);
+                put16(op + datapage::FirstRowOffset + 2 * dataAt.row, raw16 | datapage::DeletedFlag | datapage::OverflowFlag);
             }
             std::uint8_t *w = pages_->modify(ref.page);
             std::memset(w + head.start, 0, head.size());
             w[head.start] = target.row;
             put24(w + head.start + 1, target.page);
-            std::uint16_t raw16 = u16(w + DataPageHeader + 2 * ref.row);
-            put16(w + DataPageHeader + 2 * ref.row, raw16 | RowOverflow);
+            std::uint16_t raw16 = le16(w + datapage::FirstRowOffset + 2 * ref.row);
+            put16(w + datapage::FirstRowOffset + 2 * ref.row, raw16 | datapage::OverflowFlag);
         }
         for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
             if (!touched[k])
@@ -730,10 +781,9 @@ void Writer::remove(const std::string &name, RowRef ref)
     refuseUnsupported(s, "deletes", nullptr);
     RowRef dataAt;
     std::vector<std::uint8_t> bytes = readRowBytes(t, ref, &dataAt);
-    RawRow raw = WriterRow::split(t, bytes.data(), bytes.size());
-    std::vector<WValue> oldVals(t.columns.size());
-    for (std::size_t i = 0; i < t.columns.size(); ++i)
-        oldVals[i] = WriterRow::decodeField(*pages_, t.columns[i], raw.fields[i]);
+    const SplitRow old(*pages_, decoder(s), bytes);
+    RawRow raw = old.raw(t);
+    std::vector<WValue> oldVals = old.values();
     checkReferences(s, &oldVals, nullptr);
     try {
         postModified_ = true;
@@ -743,8 +793,8 @@ void Writer::remove(const std::string &name, RowRef ref)
         }
         auto flag = [&](RowRef r) {
             std::uint8_t *p = pages_->modify(r.page);
-            std::uint16_t raw16 = u16(p + DataPageHeader + 2 * r.row);
-            put16(p + DataPageHeader + 2 * r.row, raw16 | RowDeleted | RowOverflow);
+            std::uint16_t raw16 = le16(p + datapage::FirstRowOffset + 2 * r.row);
+            put16(p + datapage::FirstRowOffset + 2 * r.row, raw16 | datapage::DeletedFlag | datapage::OverflowFlag);
         };
         flag(ref);
         if (!(dataAt == ref))

@@ -12,6 +12,8 @@
 
 namespace jet {
 
+class RowDecoder;
+
 // A row named by its header slot; after an overflow the slot points on to the row's data, but
 // the name stays the same, and index entries always use it.
 struct RowRef {
@@ -78,6 +80,7 @@ private:
     struct TableState;
     TableState &state(const std::string &name);
     TableState &stateByPage(std::uint32_t tdefPage);
+    const RowDecoder &decoder(TableState &s);
     void loadCatalog();
     std::vector<RowRef> rowsOf(TableState &s);
     void finishPost();

@@ -14,7 +14,7 @@ namespace jet {
 
 // ---- MemoryPages -----------------------------------------------------------------------------
 
-const std::uint8_t *MemoryPages::read(std::uint32_t number)
+const std::uint8_t *MemoryPages::read(std::uint32_t number) const
 {
     if (number >= pages_.size())
         throw Error("Page " + std::to_string(number) + " lies beyond the end of the database.");
@@ -70,12 +70,15 @@ WriterFile::WriterFile(const std::string &path) : path_(path)
 
 WriterFile::~WriterFile()
 {
+    // The journal goes before the lock, so no other opener ever finds it while we hold the file.
+    if (journal_)
+        journal_->close(broken());
     lock_.release();
     if (fd_ >= 0)
         ::close(fd_);
 }
 
-WriterFile::Page &WriterFile::load(std::uint32_t number)
+WriterFile::Page &WriterFile::load(std::uint32_t number) const
 {
     if (number >= count_)
         throw Error("Page " + std::to_string(number) + " lies beyond the end of the database.");
@@ -98,13 +101,22 @@ WriterFile::Page &WriterFile::load(std::uint32_t number)
     return ref;
 }
 
-const std::uint8_t *WriterFile::read(std::uint32_t number)
+const std::uint8_t *WriterFile::read(std::uint32_t number) const
 {
     return load(number).data();
 }
 
+void WriterFile::refuseWhenBroken() const
+{
+    if (!broken_.empty())
+        throw Error("The database file '" + path_ + "' could not be saved safely (" + broken_ +
+                        "); it must be closed and opened again before anything else can be changed.",
+                    brokenKind_);
+}
+
 std::uint8_t *WriterFile::modify(std::uint32_t number)
 {
+    refuseWhenBroken();
     Page &p = load(number);
     if (!dirty_.count(number)) {
         if (number < committedCount_)
@@ -116,6 +128,7 @@ std::uint8_t *WriterFile::modify(std::uint32_t number)
 
 std::uint32_t WriterFile::append()
 {
+    refuseWhenBroken();
     std::uint32_t n = count_++;
     auto page = std::make_unique<Page>();
     page->fill(0);
@@ -130,10 +143,22 @@ void WriterFile::writeOut()
     saved.reserve(originals_.size());
     for (auto &[n, p] : originals_)
         saved.push_back({n, p->data()});
-    Journal::write(path_, std::uint64_t(committedCount_) * PageSize, saved);
+    // Until the originals are synced the file is untouched: a failure here is an ordinary one.
+    // The first commit creates the journal (and syncs its folder entry); it then stays.
+    if (!journal_)
+        journal_ = std::make_unique<Journal>(path_);
+    try {
+        journal_->save(std::uint64_t(committedCount_) * PageSize, saved);
+    } catch (...) {
+        // Not a live journal, and the file is untouched: nothing of it may stay behind.
+        journal_->close(false);
+        journal_.reset();
+        throw;
+    }
     try {
         for (auto &[n, unused] : dirty_) {
             (void)unused;
+            commitStep(CommitStep::WritePage);
             const Page &p = *cache_.at(n);
             std::size_t done = 0;
             while (done < PageSize) {
@@ -148,21 +173,22 @@ void WriterFile::writeOut()
                 done += std::size_t(w);
             }
         }
-        if (::fsync(fd_) != 0)
-            throw Error("Cannot sync '" + path_ + "': " + std::strerror(errno), Error::kindOfErrno(errno));
-    } catch (...) {
-        // Put the file back the way it was before reporting the failure.
-        try {
-            Journal::recover(path_, fd_);
-        } catch (...) {
-        }
-        throw;
+        commitStep(CommitStep::SyncFile);
+        syncFile(fd_, path_);
+        journal_->invalidate();
+    } catch (const std::exception &e) {
+        // The file may hold part of the commit, and only the journal, rolled back on the next
+        // open, can tell: nothing more may be written through this writer.
+        broken_ = e.what();
+        const auto *error = dynamic_cast<const Error *>(&e);
+        brokenKind_ = error ? error->kind() : Error::Kind::Other;
+        refuseWhenBroken();
     }
-    Journal::remove(path_);
 }
 
 void WriterFile::commit()
 {
+    refuseWhenBroken();
     if (groupDepth_ > 0 || dirty_.empty())
         return;
     try {
@@ -214,7 +240,7 @@ int rowOfRef(std::uint32_t ref)
     return int(ref & 0xFF);
 }
 
-constexpr std::uint32_t kRefPageBits = (WriterPages::PageSize - 4) * 8; // 32736
+constexpr std::uint32_t kRefPageBits = (PageSize - 4) * 8; // 32736
 
 void damaged(const std::string &what)
 {
@@ -223,38 +249,17 @@ void damaged(const std::string &what)
 
 } // namespace
 
-int rowCount(const std::uint8_t *page)
-{
-    return u16(page + 12);
-}
-
-RowSlot rowSlot(const std::uint8_t *page, int row)
-{
-    int n = rowCount(page);
-    if (row < 0 || row >= n || n > int(MaxRowsPerPage))
-        damaged("row " + std::to_string(row) + " does not exist on its page");
-    RowSlot s;
-    std::uint16_t raw = u16(page + DataPageHeader + 2 * row);
-    s.flags = raw & 0xE000;
-    s.start = raw & 0x1FFF;
-    s.end = row == 0 ? std::uint16_t(WriterPages::PageSize)
-                     : std::uint16_t(u16(page + DataPageHeader + 2 * (row - 1)) & 0x1FFF);
-    if (s.start > s.end || s.end > WriterPages::PageSize || s.start < DataPageHeader + 2 * std::size_t(n))
-        damaged("a row has offsets out of range");
-    return s;
-}
-
 int freeSpace(const std::uint8_t *page)
 {
-    return u16(page + 2);
+    return le16(page + 2);
 }
 
 void initDataPage(std::uint8_t *page, std::uint32_t tdefPage, bool lval)
 {
-    std::memset(page, 0, WriterPages::PageSize);
+    std::memset(page, 0, PageSize);
     page[0] = 0x01;
     page[1] = 0x01;
-    put16(page + 2, WriterPages::PageSize - DataPageHeader);
+    put16(page + 2, PageSize - datapage::FirstRowOffset);
     if (lval)
         std::memcpy(page + 4, "LVAL", 4);
     else
@@ -269,11 +274,11 @@ bool fits(const std::uint8_t *page, std::size_t size)
 int addRow(std::uint8_t *page, const std::uint8_t *data, std::size_t size, std::uint16_t flags)
 {
     int n = rowCount(page);
-    std::size_t top = n == 0 ? WriterPages::PageSize : (u16(page + DataPageHeader + 2 * (n - 1)) & 0x1FFF);
+    std::size_t top = n == 0 ? PageSize : (le16(page + datapage::FirstRowOffset + 2 * (n - 1)) & 0x1FFF);
     std::size_t start = top - size;
     if (size > 0)
         std::memcpy(page + start, data, size);
-    put16(page + DataPageHeader + 2 * n, std::uint32_t(start) | flags);
+    put16(page + datapage::FirstRowOffset + 2 * n, std::uint32_t(start) | flags);
     put16(page + 12, std::uint32_t(n + 1));
     put16(page + 2, std::uint32_t(freeSpace(page) - int(size) - 2));
     return n;
@@ -292,21 +297,21 @@ void repackPage(std::uint8_t *page, int row, const std::vector<std::uint8_t> &ne
         else
             rows[std::size_t(i)].assign(page + s.start, page + s.end);
     }
-    std::size_t total = DataPageHeader + 2 * std::size_t(n);
+    std::size_t total = datapage::FirstRowOffset + 2 * std::size_t(n);
     for (auto &r : rows)
         total += r.size();
-    if (total > WriterPages::PageSize)
+    if (total > PageSize)
         throw Error("Internal error: the rows no longer fit their page.");
-    std::size_t top = WriterPages::PageSize;
-    std::memset(page + DataPageHeader + 2 * n, 0, top - DataPageHeader - 2 * n);
+    std::size_t top = PageSize;
+    std::memset(page + datapage::FirstRowOffset + 2 * n, 0, top - datapage::FirstRowOffset - 2 * n);
     for (int i = 0; i < n; ++i) {
         auto &r = rows[std::size_t(i)];
         top -= r.size();
         if (!r.empty())
             std::memcpy(page + top, r.data(), r.size());
-        put16(page + DataPageHeader + 2 * i, std::uint32_t(top) | flags[std::size_t(i)]);
+        put16(page + datapage::FirstRowOffset + 2 * i, std::uint32_t(top) | flags[std::size_t(i)]);
     }
-    put16(page + 2, std::uint32_t(top - DataPageHeader - 2 * std::size_t(n)));
+    put16(page + 2, std::uint32_t(top - datapage::FirstRowOffset - 2 * std::size_t(n)));
 }
 
 namespace {
@@ -347,7 +352,7 @@ std::uint32_t newMapPage(WriterPages &pages)
 {
     std::uint32_t n = allocatePage(pages);
     std::uint8_t *p = pages.modify(n);
-    std::memset(p, 0, WriterPages::PageSize);
+    std::memset(p, 0, PageSize);
     p[0] = 0x05;
     p[1] = 0x01;
     return n;
@@ -361,7 +366,7 @@ std::vector<std::uint32_t> mapPages(WriterPages &pages, std::uint32_t ref)
     std::vector<std::uint8_t> row(pages.read(m.page) + m.slot.start, pages.read(m.page) + m.slot.end);
     std::vector<std::uint32_t> out;
     if (row[0] == 0) {
-        std::uint32_t start = u32(row.data() + 1);
+        std::uint32_t start = le32(row.data() + 1);
         std::uint32_t bits = std::uint32_t(row.size() - 5) * 8;
         for (std::uint32_t i = 0; i < bits; ++i)
             if (bit(row.data() + 5, i))
@@ -369,7 +374,7 @@ std::vector<std::uint32_t> mapPages(WriterPages &pages, std::uint32_t ref)
     } else if (row[0] == 1) {
         std::size_t k = (row.size() - 1) / 4;
         for (std::size_t j = 0; j < k; ++j) {
-            std::uint32_t ptr = u32(row.data() + 1 + 4 * j);
+            std::uint32_t ptr = le32(row.data() + 1 + 4 * j);
             if (ptr == 0)
                 continue;
             if (ptr >= pages.pageCount())
@@ -392,14 +397,14 @@ bool mapTest(WriterPages &pages, std::uint32_t ref, std::uint32_t page)
     MapRow m = locateMap(pages, ref);
     const std::uint8_t *row = pages.read(m.page) + m.slot.start;
     if (row[0] == 0) {
-        std::uint32_t start = u32(row + 1);
+        std::uint32_t start = le32(row + 1);
         std::uint32_t bits = std::uint32_t(m.slot.size() - 5) * 8;
         return page >= start && page - start < bits && bit(row + 5, page - start);
     }
     std::size_t j = page / kRefPageBits;
     if (j >= std::size_t(m.slot.size() - 1) / 4)
         return false;
-    std::uint32_t ptr = u32(row + 1 + 4 * j);
+    std::uint32_t ptr = le32(row + 1 + 4 * j);
     if (ptr == 0 || ptr >= pages.pageCount())
         return false;
     return bit(pages.read(ptr) + 4, page % kRefPageBits);
@@ -411,7 +416,7 @@ void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
     const std::uint16_t size = m.slot.size();
     const std::uint8_t *row = pages.read(m.page) + m.slot.start;
     if (row[0] == 0) {
-        std::uint32_t start = u32(row + 1);
+        std::uint32_t start = le32(row + 1);
         std::uint32_t window = std::uint32_t(size - 5) * 8;
         if (page >= start && page - start < window) {
             setBit(pages.modify(m.page) + m.slot.start + 5, page - start, on);
@@ -458,7 +463,7 @@ void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
             return;
         throw Error("The table has grown beyond what its usage map can describe.");
     }
-    std::uint32_t ptr = u32(row + 1 + 4 * j);
+    std::uint32_t ptr = le32(row + 1 + 4 * j);
     if (ptr == 0) {
         if (!on)
             return;
@@ -485,7 +490,7 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
     const std::uint8_t *row = p1 + slot.start;
     if (row[0] == 1) {
         std::size_t j = page / kRefPageBits;
-        std::uint32_t ptr = j < std::size_t(slot.size() - 1) / 4 ? u32(row + 1 + 4 * j) : 0;
+        std::uint32_t ptr = j < std::size_t(slot.size() - 1) / 4 ? le32(row + 1 + 4 * j) : 0;
         if (ptr == 0 || ptr >= pages.pageCount() || pages.read(ptr)[0] != 0x05)
             throw Error("The database has outgrown its global page map; it cannot be written.");
         setBit(pages.modify(ptr) + 4, page % kRefPageBits, free);
@@ -493,7 +498,7 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
     }
     if (row[0] != 0)
         damaged("the global page map has an unknown type");
-    std::uint32_t start = u32(row + 1);
+    std::uint32_t start = le32(row + 1);
     std::uint32_t window = std::uint32_t(slot.size() - 5) * 8;
     if (page >= start && page - start < window) {
         setBit(pages.modify(1) + slot.start + 5, page - start, free);
@@ -508,10 +513,10 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
     for (std::uint32_t i = window; i < bits; ++i)
         setBit(grown.data() + 5, i, start + i >= pages.pageCount());
     setBit(grown.data() + 5, page - start, free);
-    std::size_t used = DataPageHeader + 2 * std::size_t(rowCount(p1));
+    std::size_t used = datapage::FirstRowOffset + 2 * std::size_t(rowCount(p1));
     for (int i = 0; i < rowCount(p1); ++i)
         used += rowSlot(p1, i).size();
-    if (used - slot.size() + grown.size() > WriterPages::PageSize)
+    if (used - slot.size() + grown.size() > PageSize)
         throw Error("The database has outgrown its global page map; it cannot be written.");
     repackPage(pages.modify(1), 0, grown);
 }
@@ -527,7 +532,7 @@ std::uint32_t allocatePage(WriterPages &pages)
 
 void releasePage(WriterPages &pages, std::uint32_t page)
 {
-    std::memset(pages.modify(page), 0, WriterPages::PageSize);
+    std::memset(pages.modify(page), 0, PageSize);
     globalSet(pages, page, true);
 }
 

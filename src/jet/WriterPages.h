@@ -1,6 +1,10 @@
 #pragma once
 
+#include "jet/DataPage.h"
+#include "jet/Error.h"
 #include "jet/FileLock.h"
+#include "jet/Journal.h"
+#include "jet/PageFile.h"
 
 #include <array>
 #include <cstdint>
@@ -14,14 +18,10 @@ namespace jet {
 
 // The pages a writer works on. Creation builds a new database in memory; changes to an
 // existing file go through WriterFile, which commits them under the rollback journal.
-class WriterPages {
+class WriterPages : public Pages {
 public:
-    static constexpr std::size_t PageSize = 4096;
-
-    virtual ~WriterPages() = default;
-    virtual std::uint32_t pageCount() const = 0;
     // Throws jet::Error for a page beyond the end of the file.
-    virtual const std::uint8_t *read(std::uint32_t number) = 0;
+    virtual const std::uint8_t *read(std::uint32_t number) const = 0;
     virtual std::uint8_t *modify(std::uint32_t number) = 0;
     // Appends a zeroed page and returns its number. Callers normally go through allocatePage,
     // which also keeps the global page map right.
@@ -31,12 +31,13 @@ public:
 class MemoryPages : public WriterPages {
 public:
     std::uint32_t pageCount() const override { return std::uint32_t(pages_.size()); }
-    const std::uint8_t *read(std::uint32_t number) override;
+    const std::uint8_t *read(std::uint32_t number) const override;
     std::uint8_t *modify(std::uint32_t number) override;
     std::uint32_t append() override;
     std::vector<std::uint8_t> bytes() const;
 
 private:
+    const std::uint8_t *pageData(std::uint32_t number) const override { return read(number); }
     std::vector<std::array<std::uint8_t, PageSize>> pages_;
 };
 
@@ -51,14 +52,17 @@ public:
 
     const std::string &path() const { return path_; }
     std::uint32_t pageCount() const override { return count_; }
-    const std::uint8_t *read(std::uint32_t number) override;
+    const std::uint8_t *read(std::uint32_t number) const override;
     std::uint8_t *modify(std::uint32_t number) override;
     std::uint32_t append() override;
 
     // Makes every change since the last commit durable: originals to the journal (synced), new
-    // pages to the file (synced), journal removed. Inside a group the commit waits for the
-    // group's end, so several posts become one.
+    // pages to the file (synced), journal made dead (synced); see Journal.h. Inside a group the
+    // commit waits for the group's end, so several posts become one. A commit that fails after
+    // the file may have been written leaves the writer broken: every further change is refused
+    // until the file is closed and opened again.
     void commit();
+    bool broken() const { return !broken_.empty(); }
     // Forgets every change since the last commit (the file was not touched by them).
     void discard();
     bool hasChanges() const { return !dirty_.empty(); }
@@ -72,64 +76,40 @@ public:
 
 private:
     using Page = std::array<std::uint8_t, PageSize>;
-    Page &load(std::uint32_t number);
+    const std::uint8_t *pageData(std::uint32_t number) const override { return read(number); }
+    Page &load(std::uint32_t number) const;
     void writeOut();
+    void refuseWhenBroken() const;
 
     std::string path_;
     int fd_ = -1;
     FileLock lock_;
     std::uint32_t count_ = 0;          // pages including uncommitted appends
     std::uint32_t committedCount_ = 0; // pages on disk
-    std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
+    mutable std::unordered_map<std::uint32_t, std::unique_ptr<Page>> cache_;
     std::map<std::uint32_t, std::unique_ptr<Page>> originals_; // pages < committedCount_ only
     std::map<std::uint32_t, bool> dirty_;
     int groupDepth_ = 0;
+    std::unique_ptr<Journal> journal_;
+    std::string broken_; // why the last commit failed after the file may have changed
+    Error::Kind brokenKind_ = Error::Kind::Other;
 };
 
 // Page-level helpers shared by every writer unit.
 namespace wr {
 
-inline std::uint16_t u16(const std::uint8_t *p)
-{
-    return std::uint16_t(p[0] | (p[1] << 8));
-}
-inline std::uint32_t u32(const std::uint8_t *p)
-{
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) |
-           (std::uint32_t(p[3]) << 24);
-}
-inline void put16(std::uint8_t *p, std::uint32_t v)
-{
-    p[0] = std::uint8_t(v);
-    p[1] = std::uint8_t(v >> 8);
-}
-inline void put32(std::uint8_t *p, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-inline void put24(std::uint8_t *p, std::uint32_t v)
-{
-    for (int i = 0; i < 3; ++i)
-        p[i] = std::uint8_t(v >> (8 * i));
-}
-
-// Rows of a data page (also LVAL and map pages): [start, end) and the flag bits of the slot.
-struct RowSlot {
-    std::uint16_t start = 0;
-    std::uint16_t end = 0;
-    std::uint16_t flags = 0; // 0x8000 deleted, 0x4000 overflow
-    std::uint16_t size() const { return std::uint16_t(end - start); }
-};
-constexpr std::uint16_t RowDeleted = 0x8000;
-constexpr std::uint16_t RowOverflow = 0x4000;
-constexpr std::size_t DataPageHeader = 14;
 constexpr std::size_t MaxRowsPerPage = 255;
 constexpr std::size_t MaxRowSize = 4060;
 
-int rowCount(const std::uint8_t *page);
-// Throws jet::Error when the slot's offsets are out of range.
-RowSlot rowSlot(const std::uint8_t *page, int row);
+// The row count and rows of a data, LVAL or map page, checked like every reader checks them.
+inline int rowCount(const std::uint8_t *page)
+{
+    return rowCountOf(Bytes(page, PageSize));
+}
+inline RowSlot rowSlot(const std::uint8_t *page, int row)
+{
+    return rowSlotOf(Bytes(page, PageSize), std::uint16_t(row));
+}
 int freeSpace(const std::uint8_t *page);
 // Initialises a data page (tdef = owning table; for LVAL pages pass lval = true).
 void initDataPage(std::uint8_t *page, std::uint32_t tdefPage, bool lval = false);

@@ -1,6 +1,8 @@
 #include "jet/WriterRow.h"
 
 #include "jet/Error.h"
+#include "jet/LongValue.h"
+#include "jet/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,20 +40,6 @@ int varSlots(const WTable &t)
         if (!c.fixed())
             n = std::max(n, int(c.varIndex) + 1);
     return std::max(n, t.numVarCols());
-}
-
-void putLE(std::vector<std::uint8_t> &out, std::uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(std::uint8_t(v >> (8 * i)));
-}
-
-std::uint64_t getLE(const std::uint8_t *p, int bytes)
-{
-    std::uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i)
-        v = (v << 8) | p[i];
-    return v;
 }
 
 // Finds room for an LVAL row of size bytes: the column's last LVAL page with room, else a new
@@ -95,17 +83,17 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
     if (len > 0x3FFFFF)
         throw Error("A long value of " + std::to_string(len) + " bytes is too large.");
     if (allowInline && data.size() <= kInlineLongValue) {
-        putLE(def, len | 0x80000000u, 4);
-        putLE(def, 0, 8);
+        appendLittleEndian(def, len | 0x80000000u, 4);
+        appendLittleEndian(def, 0, 8);
         def.insert(def.end(), data.begin(), data.end());
         return def;
     }
     if (data.size() <= kLongValueRow) {
         auto [page, row] = placeLongValueRow(pages, c, data.data(), data.size());
-        putLE(def, len | 0x40000000u, 4);
+        appendLittleEndian(def, len | 0x40000000u, 4);
         def.push_back(std::uint8_t(row));
-        putLE(def, page, 3);
-        putLE(def, 0, 4);
+        appendLittleEndian(def, page, 3);
+        appendLittleEndian(def, 0, 4);
         return def;
     }
     // A chain, written from its last chunk backwards so each row knows its successor.
@@ -117,26 +105,17 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
         std::size_t n = std::min(kChainChunk, data.size() - from);
         std::vector<std::uint8_t> row;
         row.push_back(std::uint8_t(nextRow));
-        putLE(row, nextPage, 3);
+        appendLittleEndian(row, nextPage, 3);
         row.insert(row.end(), data.begin() + std::ptrdiff_t(from), data.begin() + std::ptrdiff_t(from + n));
         auto [page, r] = placeLongValueRow(pages, c, row.data(), row.size());
         nextPage = page;
         nextRow = r;
     }
-    putLE(def, len, 4);
+    appendLittleEndian(def, len, 4);
     def.push_back(std::uint8_t(nextRow));
-    putLE(def, nextPage, 3);
-    putLE(def, 0, 4);
+    appendLittleEndian(def, nextPage, 3);
+    appendLittleEndian(def, 0, 4);
     return def;
-}
-
-std::vector<std::uint8_t> readLvalRow(WriterPages &pages, std::uint32_t page, int row)
-{
-    if (page >= pages.pageCount())
-        throw Error("The database is damaged: a long value lies beyond the end of the file.");
-    const std::uint8_t *p = pages.read(page);
-    RowSlot s = rowSlot(p, row);
-    return {p + s.start, p + s.end};
 }
 
 std::vector<std::uint8_t> fieldBytesForFixed(const WColumn &c, const WValue &v)
@@ -144,29 +123,29 @@ std::vector<std::uint8_t> fieldBytesForFixed(const WColumn &c, const WValue &v)
     std::vector<std::uint8_t> out;
     switch (c.type) {
     case coltype::Byte:
-        putLE(out, std::uint64_t(v.i), 1);
+        appendLittleEndian(out, std::uint64_t(v.i), 1);
         break;
     case coltype::Integer:
-        putLE(out, std::uint64_t(v.i), 2);
+        appendLittleEndian(out, std::uint64_t(v.i), 2);
         break;
     case coltype::Long:
-        putLE(out, std::uint64_t(v.i), 4);
+        appendLittleEndian(out, std::uint64_t(v.i), 4);
         break;
     case coltype::Currency:
-        putLE(out, std::uint64_t(v.i), 8);
+        appendLittleEndian(out, std::uint64_t(v.i), 8);
         break;
     case coltype::Float: {
         float f = float(v.d);
         std::uint32_t u;
         std::memcpy(&u, &f, 4);
-        putLE(out, u, 4);
+        appendLittleEndian(out, u, 4);
         break;
     }
     case coltype::Double:
     case coltype::DateTime: {
         std::uint64_t u;
         std::memcpy(&u, &v.d, 8);
-        putLE(out, u, 8);
+        appendLittleEndian(out, u, 8);
         break;
     }
     case coltype::RepId:
@@ -202,86 +181,6 @@ std::vector<std::uint8_t> WriterRow::encodeText(const std::u16string &text, bool
     return out;
 }
 
-std::u16string WriterRow::decodeText(const std::uint8_t *data, std::size_t size)
-{
-    std::u16string out;
-    if (size >= 2 && data[0] == 0xFF && data[1] == 0xFE) {
-        bool compressed = true;
-        std::size_t i = 2;
-        while (i < size) {
-            if (data[i] == 0x00) {
-                compressed = !compressed;
-                ++i;
-            } else if (compressed) {
-                out.push_back(char16_t(data[i]));
-                ++i;
-            } else {
-                if (i + 1 >= size)
-                    break;
-                out.push_back(char16_t(data[i] | (data[i + 1] << 8)));
-                i += 2;
-            }
-        }
-        return out;
-    }
-    for (std::size_t i = 0; i + 1 < size; i += 2)
-        out.push_back(char16_t(data[i] | (data[i + 1] << 8)));
-    return out;
-}
-
-RawRow WriterRow::split(const WTable &t, const std::uint8_t *row, std::size_t size)
-{
-    auto damaged = [&t]() -> void {
-        throw Error("The database is damaged: a row of table '" + t.name + "' is malformed.");
-    };
-    RawRow r;
-    r.fields.resize(t.columns.size());
-    if (size < 2)
-        damaged();
-    std::size_t numCols = u16(row);
-    std::size_t nm = (numCols + 7) / 8;
-    if (size < 2 + nm)
-        damaged();
-    const std::uint8_t *mask = row + size - nm;
-    bool hasVar = varSlots(t) > 0;
-    std::size_t varLen = 0;
-    if (hasVar) {
-        if (size < 2 + nm + 2)
-            damaged();
-        varLen = u16(row + size - nm - 2);
-        if (size < 2 + nm + 2 + 2 * (varLen + 1))
-            damaged();
-    }
-    std::size_t fixedCount = numCols - std::min(numCols, varLen);
-    (void)fixedCount;
-    for (std::size_t i = 0; i < t.columns.size(); ++i) {
-        const WColumn &c = t.columns[i];
-        bool present = c.number < numCols && ((mask[c.number / 8] >> (c.number % 8)) & 1);
-        if (c.type == coltype::Boolean) {
-            r.fields[i] = std::vector<std::uint8_t>{std::uint8_t(present ? 1 : 0)};
-            continue;
-        }
-        if (c.number >= numCols || !present)
-            continue;
-        if (c.fixed()) {
-            std::size_t from = 2 + c.fixedOffset;
-            std::size_t n = coltype::fixedSize(c.type) ? coltype::fixedSize(c.type) : c.length;
-            if (from + n > size - nm)
-                damaged();
-            r.fields[i] = std::vector<std::uint8_t>(row + from, row + from + n);
-        } else {
-            if (c.varIndex >= varLen)
-                continue; // row older than the column
-            std::size_t base = size - nm - 4;
-            std::size_t start = u16(row + base - 2 * c.varIndex);
-            std::size_t end = u16(row + base - 2 * (c.varIndex + 1));
-            if (start > end || end > size)
-                damaged();
-            r.fields[i] = std::vector<std::uint8_t>(row + start, row + end);
-        }
-    }
-    return r;
-}
 
 std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
 {
@@ -290,7 +189,7 @@ std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
     const std::size_t nm = (numCols + 7) / 8;
     const int slots = varSlots(t);
     std::vector<std::uint8_t> out;
-    putLE(out, numCols, 2);
+    appendLittleEndian(out, numCols, 2);
     out.resize(2 + fixedAreaSize(t), 0);
     std::vector<std::uint8_t> mask(nm, 0);
     auto setMask = [&mask](std::uint16_t n) { mask[n / 8] |= std::uint8_t(1u << (n % 8)); };
@@ -324,10 +223,10 @@ std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
                 out.insert(out.end(), (*byVar[std::size_t(k)])->begin(), (*byVar[std::size_t(k)])->end());
         }
         offsets[std::size_t(slots)] = std::uint16_t(out.size());
-        putLE(out, offsets[std::size_t(slots)], 2); // eod
+        appendLittleEndian(out, offsets[std::size_t(slots)], 2); // eod
         for (int k = slots - 1; k >= 0; --k)
-            putLE(out, offsets[std::size_t(k)], 2);
-        putLE(out, std::uint64_t(slots), 2);
+            appendLittleEndian(out, offsets[std::size_t(k)], 2);
+        appendLittleEndian(out, std::uint64_t(slots), 2);
     }
     out.insert(out.end(), mask.begin(), mask.end());
     return out;
@@ -424,90 +323,6 @@ std::optional<std::vector<std::uint8_t>> WriterRow::encodeField(WriterPages &pag
         std::vector<std::uint8_t> b = fieldBytesForFixed(c, v);
         return b;
     }
-    }
-}
-
-WValue WriterRow::decodeField(WriterPages &pages, const WColumn &c,
-                              const std::optional<std::vector<std::uint8_t>> &field)
-{
-    if (c.type == coltype::Boolean)
-        return WValue::boolean(field && !field->empty() && (*field)[0]);
-    if (!field)
-        return WValue::null();
-    const std::vector<std::uint8_t> &f = *field;
-    auto needSize = [&](std::size_t n) {
-        if (f.size() < n)
-            throw Error("The database is damaged: a value of column '" + c.name + "' is too short.");
-    };
-    switch (c.type) {
-    case coltype::Byte:
-        needSize(1);
-        return WValue::integer(f[0]);
-    case coltype::Integer:
-        needSize(2);
-        return WValue::integer(std::int16_t(getLE(f.data(), 2)));
-    case coltype::Long:
-        needSize(4);
-        return WValue::integer(std::int32_t(getLE(f.data(), 4)));
-    case coltype::Currency:
-        needSize(8);
-        return WValue::integer(std::int64_t(getLE(f.data(), 8)));
-    case coltype::Float: {
-        needSize(4);
-        std::uint32_t u = std::uint32_t(getLE(f.data(), 4));
-        float x;
-        std::memcpy(&x, &u, 4);
-        return WValue::real(double(x));
-    }
-    case coltype::Double:
-    case coltype::DateTime: {
-        needSize(8);
-        std::uint64_t u = getLE(f.data(), 8);
-        double x;
-        std::memcpy(&x, &u, 8);
-        return WValue::real(x);
-    }
-    case coltype::Text:
-        return WValue::str(decodeText(f.data(), f.size()));
-    case coltype::Binary:
-    case coltype::RepId:
-    case coltype::Numeric:
-        return WValue::blob(f);
-    case coltype::Memo:
-    case coltype::Ole: {
-        needSize(12);
-        std::uint32_t head = std::uint32_t(getLE(f.data(), 4));
-        std::size_t len = head & 0x3FFFFF;
-        std::vector<std::uint8_t> data;
-        if (head & 0x80000000u) {
-            data.assign(f.begin() + 12, f.begin() + 12 + std::ptrdiff_t(std::min(len, f.size() - 12)));
-        } else if (head & 0x40000000u) {
-            data = readLvalRow(pages, std::uint32_t(getLE(f.data() + 5, 3)), f[4]);
-            if (data.size() > len)
-                data.resize(len);
-        } else {
-            std::uint32_t page = std::uint32_t(getLE(f.data() + 5, 3));
-            int row = f[4];
-            int guard = 0;
-            while (page != 0 && data.size() < len) {
-                if (++guard > 100000)
-                    throw Error("The database is damaged: a long value chain loops.");
-                std::vector<std::uint8_t> r = readLvalRow(pages, page, row);
-                if (r.size() < 4)
-                    throw Error("The database is damaged: a long value chain row is too short.");
-                data.insert(data.end(), r.begin() + 4, r.end());
-                row = r[0];
-                page = std::uint32_t(getLE(r.data() + 1, 3));
-            }
-            if (data.size() > len)
-                data.resize(len);
-        }
-        if (c.type == coltype::Memo)
-            return WValue::str(decodeText(data.data(), data.size()));
-        return WValue::blob(std::move(data));
-    }
-    default:
-        return WValue::blob(f);
     }
 }
 

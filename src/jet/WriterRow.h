@@ -72,8 +72,6 @@ struct RawRow {
 
 class WriterRow {
 public:
-    // Splits a stored row. Throws jet::Error on a damaged row.
-    static RawRow split(const WTable &table, const std::uint8_t *row, std::size_t size);
     // Builds the stored row: num_cols = max_cols, the whole fixed area, var_len = the number of
     // variable columns.
     static std::vector<std::uint8_t> join(const WTable &table, const RawRow &row);
@@ -84,13 +82,8 @@ public:
                                                                 const WColumn &column, const WValue &value);
     // Checks a value against its column without writing anything (type, size, range).
     static void check(const WTable &table, const WColumn &column, const WValue &value);
-    // Decodes a stored field of a column (memo/OLE values are read from their LVAL rows).
-    static WValue decodeField(WriterPages &pages, const WColumn &column,
-                              const std::optional<std::vector<std::uint8_t>> &field);
-
     // Stored text: Jet 4 compression where the column allows it and the text qualifies.
     static std::vector<std::uint8_t> encodeText(const std::u16string &text, bool compressible);
-    static std::u16string decodeText(const std::uint8_t *data, std::size_t size);
 };
 
 } // namespace jet

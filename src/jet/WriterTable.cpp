@@ -1,6 +1,7 @@
 #include "jet/WriterTable.h"
 
 #include "jet/Error.h"
+#include "jet/TableDef.h"
 #include "jet/Text.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ namespace {
 
 constexpr std::uint32_t kTdefMagic = 1625;
 constexpr std::uint32_t kIndexMagic = 1923;
-constexpr std::size_t kHeader = 63;
+constexpr std::size_t kHeader = tdef::RealIndexCountsOffset;
 
 void putName(std::vector<std::uint8_t> &b, const std::string &name)
 {
@@ -130,20 +131,20 @@ std::vector<std::uint8_t> WriterTable::encode(const WTable &t)
     b[0] = 0x02;
     b[1] = 0x01;
     put32(b.data() + 12, kTdefMagic);
-    put32(b.data() + 16, t.rowCount);
-    put32(b.data() + 20, t.lastAutoNumber);
+    put32(b.data() + tdef::RowCountOffset, t.rowCount);
+    put32(b.data() + tdef::AutoNumberOffset, t.lastAutoNumber);
     if (t.headerExtra.size() == 16)
         std::memcpy(b.data() + 24, t.headerExtra.data(), 16);
     else
         b[24] = 0x01; // Access needs this for autonumbers to work
-    b[40] = t.system ? 0x53 : 0x4E;
-    put16(b.data() + 41, t.maxCols);
-    put16(b.data() + 43, std::uint32_t(t.numVarCols()));
-    put16(b.data() + 45, std::uint32_t(t.columns.size()));
-    put32(b.data() + 47, std::uint32_t(t.logicalIndexes.size()));
-    put32(b.data() + 51, std::uint32_t(t.realIndexes.size()));
-    put32(b.data() + 55, t.ownedMap);
-    put32(b.data() + 59, t.freeMap);
+    b[tdef::TableTypeOffset] = t.system ? 0x53 : 0x4E;
+    put16(b.data() + tdef::MaxColumnsOffset, t.maxCols);
+    put16(b.data() + tdef::VarColumnsOffset, std::uint32_t(t.numVarCols()));
+    put16(b.data() + tdef::ColumnCountOffset, std::uint32_t(t.columns.size()));
+    put32(b.data() + tdef::LogicalIndexCountOffset, std::uint32_t(t.logicalIndexes.size()));
+    put32(b.data() + tdef::RealIndexCountOffset, std::uint32_t(t.realIndexes.size()));
+    put32(b.data() + tdef::OwnedMapOffset, t.ownedMap);
+    put32(b.data() + tdef::FreeMapOffset, t.freeMap);
 
     auto grow = [&b](std::size_t n) {
         std::size_t at = b.size();
@@ -157,52 +158,52 @@ std::vector<std::uint8_t> WriterTable::encode(const WTable &t)
         put32(p + 8, ri.block1Third);
     }
     for (const auto &c : t.columns) {
-        std::uint8_t *p = grow(25);
-        p[0] = c.type;
+        std::uint8_t *p = grow(tdef::ColumnSize);
+        p[columnblock::Type] = c.type;
         put32(p + 1, kTdefMagic);
-        put16(p + 5, c.number);
-        put16(p + 7, c.fixed() ? 0 : c.varIndex);
-        put16(p + 9, c.number);
+        put16(p + columnblock::Number, c.number);
+        put16(p + columnblock::VarIndex, c.fixed() ? 0 : c.varIndex);
+        put16(p + columnblock::RowIndex, c.number);
         if (c.type == coltype::Numeric) {
-            p[11] = c.precision;
-            p[12] = c.scale;
+            p[columnblock::Precision] = c.precision;
+            p[columnblock::Scale] = c.scale;
         } else {
-            put16(p + 11, c.sortOrder);
-            p[14] = c.sortVersion;
+            put16(p + columnblock::SortOrder, c.sortOrder);
+            p[columnblock::SortVersion] = c.sortVersion;
         }
-        p[15] = c.flags;
-        p[16] = c.extFlags;
-        put16(p + 21, c.fixed() ? c.fixedOffset : 0);
-        put16(p + 23, c.length);
+        p[columnblock::Flags] = c.flags;
+        p[columnblock::ExtFlags] = c.extFlags;
+        put16(p + columnblock::FixedOffset, c.fixed() ? c.fixedOffset : 0);
+        put16(p + columnblock::Length, c.length);
     }
     for (const auto &c : t.columns)
         putName(b, c.name);
     for (const auto &ri : t.realIndexes) {
-        std::uint8_t *p = grow(52);
+        std::uint8_t *p = grow(tdef::RealIndexSize);
         put32(p, kIndexMagic);
-        for (std::size_t k = 0; k < 10; ++k) {
+        for (std::size_t k = 0; k < indexblock::MaxColumns; ++k) {
             if (k < ri.columns.size()) {
-                put16(p + 4 + 3 * k, ri.columns[k].column);
-                p[6 + 3 * k] = ri.columns[k].ascending ? 0x01 : 0x00;
+                put16(p + indexblock::Columns + indexblock::ColumnStride * k, ri.columns[k].column);
+                p[indexblock::Columns + indexblock::ColumnStride * k + 2] = ri.columns[k].ascending ? 0x01 : 0x00;
             } else {
-                put16(p + 4 + 3 * k, 0xFFFF);
+                put16(p + indexblock::Columns + indexblock::ColumnStride * k, 0xFFFF);
             }
         }
-        put32(p + 34, ri.mapRef);
-        put32(p + 38, ri.rootPage);
-        p[46] = ri.flags;
+        put32(p + indexblock::UsageMap, ri.mapRef);
+        put32(p + indexblock::RootPage, ri.rootPage);
+        p[indexblock::Flags] = ri.flags;
     }
     for (const auto &li : t.logicalIndexes) {
-        std::uint8_t *p = grow(28);
+        std::uint8_t *p = grow(tdef::LogicalIndexSize);
         put32(p, kTdefMagic);
-        put32(p + 4, li.number);
-        put32(p + 8, li.realIndex);
-        p[12] = li.relatedTableType;
-        put32(p + 13, std::uint32_t(li.relatedIndex));
-        put32(p + 17, li.relatedTable);
-        p[21] = li.cascadeUpdates;
-        p[22] = li.cascadeDeletes;
-        p[23] = li.type;
+        put32(p + logicalblock::Number, li.number);
+        put32(p + logicalblock::RealIndex, li.realIndex);
+        p[logicalblock::RelatedTableType] = li.relatedTableType;
+        put32(p + logicalblock::RelatedIndex, std::uint32_t(li.relatedIndex));
+        put32(p + logicalblock::RelatedTable, li.relatedTable);
+        p[logicalblock::CascadeUpdate] = li.cascadeUpdates;
+        p[logicalblock::CascadeDelete] = li.cascadeDeletes;
+        p[logicalblock::Kind] = li.type;
     }
     for (const auto &li : t.logicalIndexes)
         putName(b, li.name);
@@ -216,7 +217,7 @@ std::vector<std::uint8_t> WriterTable::encode(const WTable &t)
     }
     std::uint8_t *end = grow(2);
     put16(end, 0xFFFF);
-    put32(b.data() + 8, std::uint32_t(b.size()));
+    put32(b.data() + tdef::LengthOffset, std::uint32_t(b.size()));
     return b;
 }
 
@@ -226,14 +227,14 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
     // Existing chain pages are reused in order.
     std::vector<std::uint32_t> chain{t.tdefPage};
     if (t.tdefPage < pages.pageCount() && pages.read(t.tdefPage)[0] == 0x02) {
-        std::uint32_t next = u32(pages.read(t.tdefPage) + 4);
+        std::uint32_t next = le32(pages.read(t.tdefPage) + 4);
         while (next != 0 && next < pages.pageCount() && chain.size() < 64 && pages.read(next)[0] == 0x02) {
             chain.push_back(next);
-            next = u32(pages.read(next) + 4);
+            next = le32(pages.read(next) + 4);
         }
     }
-    const std::size_t firstCap = WriterPages::PageSize;
-    const std::size_t nextCap = WriterPages::PageSize - 8;
+    const std::size_t firstCap = PageSize;
+    const std::size_t nextCap = PageSize - 8;
     std::size_t needed = 1;
     if (def.size() > firstCap)
         needed += (def.size() - firstCap + nextCap - 1) / nextCap;
@@ -246,7 +247,7 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
     std::size_t at = 0;
     for (std::size_t i = 0; i < needed; ++i) {
         std::uint8_t *p = pages.modify(chain[i]);
-        std::memset(p, 0, WriterPages::PageSize);
+        std::memset(p, 0, PageSize);
         std::size_t n;
         if (i == 0) {
             n = std::min(def.size(), firstCap);
@@ -260,8 +261,8 @@ void WriterTable::write(WriterPages &pages, const WTable &t)
         at += n;
         put32(p + 4, i + 1 < needed ? chain[i + 1] : 0);
         if (i == 0)
-            put16(p + 2, def.size() + 8 <= WriterPages::PageSize
-                             ? std::uint32_t(WriterPages::PageSize - def.size() - 8)
+            put16(p + 2, def.size() + 8 <= PageSize
+                             ? std::uint32_t(PageSize - def.size() - 8)
                              : 0);
         else
             put16(p + 2, i + 1 == needed ? std::uint32_t(nextCap - n) : 0);
@@ -273,143 +274,77 @@ void WriterTable::writeCounters(WriterPages &pages, const WTable &t)
     // Patched in place: the rest of a definition Access wrote stays byte for byte as it was,
     // including the fields whose meaning nobody knows.
     std::uint8_t *p = pages.modify(t.tdefPage);
-    put32(p + 16, t.rowCount);
-    put32(p + 20, t.lastAutoNumber);
+    put32(p + tdef::RowCountOffset, t.rowCount);
+    put32(p + tdef::AutoNumberOffset, t.lastAutoNumber);
     for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
-        std::size_t at = kHeader + 12 * i + 4;
-        if (at + 4 <= WriterPages::PageSize)
+        std::size_t at = kHeader + tdef::RealIndexCountSize * i + 4;
+        if (at + 4 <= PageSize)
             put32(p + at, t.realIndexes[i].uniqueEntryCount);
     }
 }
 
 WTable WriterTable::read(WriterPages &pages, std::uint32_t tdefPage, const std::string &name)
 {
+    // The reader parses and checks the definition; the writer keeps what writing it back needs.
+    const TableDef def = TableDef::read(pages, tdefPage);
+    const std::uint8_t *d = def.bytes.data();
     WTable t;
     t.name = name;
     t.tdefPage = tdefPage;
-    if (tdefPage >= pages.pageCount())
-        badDef(name, "it lies beyond the end of the file");
-    std::vector<std::uint8_t> d;
-    {
-        const std::uint8_t *p = pages.read(tdefPage);
-        if (p[0] != 0x02)
-            badDef(name, "its first page is not a table definition");
-        d.assign(p, p + WriterPages::PageSize);
-        std::uint32_t next = u32(p + 4);
-        int guard = 0;
-        while (next != 0) {
-            if (next >= pages.pageCount() || ++guard > 64)
-                badDef(name, "its page chain is broken");
-            const std::uint8_t *q = pages.read(next);
-            if (q[0] != 0x02)
-                badDef(name, "its page chain leads to a page of another kind");
-            d.insert(d.end(), q + 8, q + WriterPages::PageSize);
-            next = u32(q + 4);
+    t.rowCount = def.rowCount;
+    t.lastAutoNumber = def.lastAutoNumber;
+    t.headerExtra.assign(d + tdef::AutoNumberOffset + 4, d + tdef::TableTypeOffset);
+    t.system = def.tableType == 0x53;
+    t.maxCols = def.maxColumns;
+    t.ownedMap = def.ownedMap;
+    t.freeMap = def.freeMap;
+    for (const Column &c : def.columns) {
+        WColumn w;
+        w.name = toUtf8(c.name);
+        w.type = std::uint8_t(c.type);
+        w.number = c.number;
+        w.varIndex = c.varIndex;
+        w.fixedOffset = c.fixedOffset;
+        w.length = c.length;
+        w.flags = c.flags;
+        w.extFlags = c.extFlags;
+        w.precision = c.precision;
+        w.scale = c.scale;
+        if (c.type != ColumnType::Numeric) {
+            w.sortOrder = c.sortOrder;
+            w.sortVersion = c.sortVersion;
         }
+        w.lvOwnedMap = c.ownedMap;
+        w.lvFreeMap = c.freeMap;
+        t.columns.push_back(std::move(w));
     }
-    std::size_t len = std::min<std::size_t>(u32(d.data() + 8), d.size());
-    auto need = [&](std::size_t at, std::size_t n) {
-        if (at + n > len)
-            badDef(name, "it ends too early");
-    };
-    need(0, kHeader);
-    t.rowCount = u32(d.data() + 16);
-    t.lastAutoNumber = u32(d.data() + 20);
-    t.headerExtra.assign(d.begin() + 24, d.begin() + 40);
-    t.system = d[40] == 0x53;
-    t.maxCols = u16(d.data() + 41);
-    std::uint16_t numCols = u16(d.data() + 45);
-    std::uint32_t numLogical = u32(d.data() + 47);
-    std::uint32_t numReal = u32(d.data() + 51);
-    if (numLogical > 1000 || numReal > 1000 || numReal > numLogical)
-        badDef(name, "its index counts are impossible");
-    t.ownedMap = u32(d.data() + 55);
-    t.freeMap = u32(d.data() + 59);
-    std::size_t at = kHeader;
-    t.realIndexes.resize(numReal);
-    for (auto &ri : t.realIndexes) {
-        need(at, 12);
-        ri.block1First = u32(d.data() + at);
-        ri.uniqueEntryCount = u32(d.data() + at + 4);
-        ri.block1Third = u32(d.data() + at + 8);
-        at += 12;
+    for (std::size_t i = 0; i < def.realIndexes.size(); ++i) {
+        const RealIndex &r = def.realIndexes[i];
+        const std::uint8_t *counts = d + tdef::RealIndexCountsOffset + i * tdef::RealIndexCountSize;
+        WRealIndex w;
+        for (const auto &k : r.columns)
+            w.columns.push_back({k.columnNumber, k.ascending});
+        w.mapRef = r.usageMap;
+        w.rootPage = r.rootPage;
+        w.flags = r.flags;
+        w.uniqueEntryCount = r.uniqueEntryCount;
+        w.block1First = le32(counts);
+        w.block1Third = le32(counts + 8);
+        t.realIndexes.push_back(std::move(w));
     }
-    t.columns.resize(numCols);
-    for (auto &c : t.columns) {
-        need(at, 25);
-        const std::uint8_t *p = d.data() + at;
-        c.type = p[0];
-        c.number = u16(p + 5);
-        c.varIndex = u16(p + 7);
-        if (c.type == coltype::Numeric) {
-            c.precision = p[11];
-            c.scale = p[12];
-        } else {
-            c.sortOrder = u16(p + 11);
-            c.sortVersion = p[14];
-        }
-        c.flags = p[15];
-        c.extFlags = p[16];
-        c.fixedOffset = u16(p + 21);
-        c.length = u16(p + 23);
-        at += 25;
+    for (const LogicalIndex &l : def.indexes) {
+        WLogicalIndex w;
+        w.name = toUtf8(l.name);
+        w.number = l.number;
+        w.realIndex = l.realIndex;
+        w.type = l.kind;
+        w.relatedTableType = l.relatedTableType;
+        w.relatedIndex = std::int32_t(l.relatedIndex);
+        w.relatedTable = l.relatedTablePage;
+        w.cascadeUpdates = l.cascadeUpdate ? 1 : 0;
+        w.cascadeDeletes = l.cascadeDelete ? 1 : 0;
+        t.logicalIndexes.push_back(std::move(w));
     }
-    auto readName = [&]() {
-        need(at, 2);
-        std::size_t n = u16(d.data() + at);
-        need(at + 2, n);
-        std::u16string u;
-        for (std::size_t i = 0; i + 1 < n; i += 2)
-            u.push_back(char16_t(u16(d.data() + at + 2 + i)));
-        at += 2 + n;
-        return toUtf8(u);
-    };
-    for (auto &c : t.columns)
-        c.name = readName();
-    for (auto &ri : t.realIndexes) {
-        need(at, 52);
-        const std::uint8_t *p = d.data() + at;
-        for (std::size_t k = 0; k < 10; ++k) {
-            std::uint16_t col = u16(p + 4 + 3 * k);
-            if (col != 0xFFFF)
-                ri.columns.push_back({col, (p[6 + 3 * k] & 0x01) != 0});
-        }
-        ri.mapRef = u32(p + 34);
-        ri.rootPage = u32(p + 38);
-        ri.flags = p[46];
-        at += 52;
-    }
-    t.logicalIndexes.resize(numLogical);
-    for (auto &li : t.logicalIndexes) {
-        need(at, 28);
-        const std::uint8_t *p = d.data() + at;
-        li.number = u32(p + 4);
-        li.realIndex = u32(p + 8);
-        li.relatedTableType = p[12];
-        li.relatedIndex = std::int32_t(u32(p + 13));
-        li.relatedTable = u32(p + 17);
-        li.cascadeUpdates = p[21];
-        li.cascadeDeletes = p[22];
-        li.type = p[23];
-        if (li.realIndex >= numReal)
-            badDef(name, "an index refers to a missing index");
-        at += 28;
-    }
-    for (auto &li : t.logicalIndexes)
-        li.name = readName();
-    // Long value column maps, up to the end marker.
-    while (at + 2 <= len && u16(d.data() + at) != 0xFFFF) {
-        need(at, 10);
-        std::uint16_t col = u16(d.data() + at);
-        for (auto &c : t.columns)
-            if (c.number == col) {
-                c.lvOwnedMap = u32(d.data() + at + 2);
-                c.lvFreeMap = u32(d.data() + at + 6);
-            }
-        at += 10;
-    }
-    std::sort(t.columns.begin(), t.columns.end(),
-              [](const WColumn &a, const WColumn &b) { return a.number < b.number; });
     for (const auto &ri : t.realIndexes)
         for (const auto &ic : ri.columns)
             if (!t.columnByNumber(ic.column))

@@ -6,7 +6,11 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -245,4 +249,40 @@ void TerminateProgram(QWidget *Owner, const QString &Msg)
             QCoreApplication::quit();
         },
         Qt::QueuedConnection);
+}
+
+QToolButton *AddToolBarButton(QToolBar *Bar, const QString &Caption, const QString &Hint)
+{
+    auto *b = new QToolButton(Bar);
+    b->setText(Caption);
+    b->setToolTip(Hint);
+    b->setStatusTip(Hint);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    Bar->addWidget(b);
+    return b;
+}
+
+QSlider *AddZoomBar(QToolBar *Bar)
+{
+    auto *zoom = new QSlider(Qt::Horizontal, Bar);
+    zoom->setRange(0, 10);
+    zoom->setFixedWidth(120);
+    const QString hint = QStringLiteral("Zoom: Strg + Num \"+\" vergrößern, Strg + Num \"-\" verkleinern");
+    zoom->setToolTip(hint);
+    zoom->setStatusTip(hint);
+    Bar->addWidget(zoom);
+    return zoom;
+}
+
+bool ZoomKeyStep(const QKeyEvent *Event, QSlider *Zoom)
+{
+    const Qt::KeyboardModifiers mods = Event->modifiers();
+    if ((mods & ~Qt::KeypadModifier) != Qt::ControlModifier || !(mods & Qt::KeypadModifier))
+        return false;
+    const int step = Event->key() == Qt::Key_Plus ? 1 : (Event->key() == Qt::Key_Minus ? -1 : 0);
+    const int to = Zoom->value() + step;
+    if (step == 0 || to < Zoom->minimum() || to > Zoom->maximum())
+        return false;
+    Zoom->setValue(to);
+    return true;
 }

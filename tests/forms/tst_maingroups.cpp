@@ -263,6 +263,91 @@ private slots:
         QCOMPARE(LGV[0].GAnzahl, 0);
     }
 
+    // A count that keeps what each row counts as from one count to the next must equal a count
+    // that reads every row afresh, whatever changed in between.
+    void keptRowsCountAsAFreshCount_data()
+    {
+        QTest::addColumn<bool>("onlyCountedColumns");
+        QTest::newRow("stamps on every column") << false;
+        QTest::newRow("stamps on the counted columns") << true;
+    }
+    void keptRowsCountAsAFreshCount()
+    {
+        QFETCH(bool, onlyCountedColumns);
+        JQVDat = InitialJQVDat();
+        grid::Grid G, LG;
+        gradeGrid(G, {{"5a", "A", "D", "", "1", "05"},
+                      {"5a", "B", "D", "", "2-", "05"},
+                      {"6b", "C", "D", "", "NT", "06"},
+                      {"Q1a", "D", "M", "GK1", "E3", "11"},
+                      {"Q1b", "E", "M", "GK1", "", "11"},
+                      {"5a", "F", "KU", "_KU", "5", "05"}});
+        groupGrid(LG, {{"", "KU", "_KU"}, {"11", "M", "GK1"}, {"5a", "D", ""}, {"6b", "D", ""}});
+        if (onlyCountedColumns)
+            G.setStampColumns({1, 3, 4, 5, 6});
+        TNotenZeilen kept;
+        TLGAnzeige shown;
+        auto figures = [&LG] {
+            QStringList l;
+            for (int r = 1; r < LG.rowCount(); ++r)
+                for (int c = 4; c < 13; ++c)
+                    l << LG.cell(c, r);
+            return l;
+        };
+        const QList<std::function<void()>> steps{
+            [&] { G.setCell(5, 1, QStringLiteral("6")); },
+            [&] { G.setCell(2, 2, QStringLiteral("Anders, B")); }, // a column nobody counts by
+            [&] { G.setCell(1, 2, QStringLiteral("6b")); },        // another group
+            [&] { G.setCell(4, 1, QStringLiteral("GK1")); },       // a course: the year counts
+            [&] { G.setCell(6, 1, QStringLiteral("11")); },
+            [&] { G.setCell(5, 3, QStringLiteral("  ")); },
+            [&] {
+                G.addFilter({3, "\"D\"", true, {}});
+                G.setFilterActive(true);
+            },
+            [&] { G.setCell(5, 4, QStringLiteral("1")); }, // a hidden row
+            [&] { G.setCell(5, 2, QStringLiteral("3+")); },
+            [&] {
+                G.clearFilters();
+                G.setFilterActive(false);
+            },
+            [&] { G.sortByColumn(5, true); },
+            [&] { G.setCell(0, 3, QStringLiteral("9")); },
+            [&] {
+                G.insertRow(2);
+                G.setCell(1, 2, QStringLiteral("5a"));
+                G.setCell(3, 2, QStringLiteral("D"));
+                G.setCell(5, 2, QStringLiteral("2"));
+            },
+            [&] { LG.setCell(1, 4, QStringLiteral("6B")); }, // the groups change
+            [&] { LG.setCell(1, 4, QStringLiteral("6b")); },
+            [&] { LG.setCell(12, 3, QString()); }, // a figure overwritten elsewhere
+            [&] { std::swap(JQVDat.Spalten.Klasse, JQVDat.Spalten.JG); }, // the columns change
+            [&] { G.setCell(6, 5, QStringLiteral("05")); },
+            [&] {
+                G.beginUpdate();
+                for (int r = 1; r < G.rowCount(); ++r)
+                    G.setCell(5, r, QString::number(r % 7));
+                G.endUpdate();
+            },
+        };
+        for (int i = 0; i <= steps.size(); ++i) {
+            if (i > 0)
+                steps[i - 1]();
+            tNotenverteilung NV, freshNV;
+            QList<tNotenverteilung> LGV, freshLGV;
+            CalcNotenverteilung(NV, LGV, G, LG, &kept);
+            CalcNotenverteilung(freshNV, freshLGV, G, LG);
+            QVERIFY2(NV == freshNV, qPrintable(QStringLiteral("after step %1").arg(i)));
+            QVERIFY2(LGV == freshLGV, qPrintable(QStringLiteral("after step %1").arg(i)));
+            // Rows left alone by the kept display hold what a full write puts there.
+            ShowLGVerteilung(LGV, LG, &shown);
+            const QStringList keptFigures = figures();
+            ShowLGVerteilung(freshLGV, LG);
+            QVERIFY2(keptFigures == figures(), qPrintable(QStringLiteral("after step %1").arg(i)));
+        }
+    }
+
     // Every group gets its figures, the 101st as well.
     void figuresForEveryGroup()
     {
@@ -408,6 +493,14 @@ private slots:
             [&] { g->setCell(name, 1, QStringLiteral("Abel, Bert")); },
             [&] { w->ClearLDFilter(); },
             [&] { g->setZoom(3); },
+            // Two rows share the widest name; each gets shorter in turn.
+            [&] { g->setCell(name, 2, QStringLiteral("Ein sehr viel längerer Name, Maximiliane")); },
+            [&] { g->setCell(name, 4, QStringLiteral("Ein sehr viel längerer Name, Maximiliane")); },
+            [&] { g->setCell(name, 2, QStringLiteral("Zett, Anna")); },
+            [&] { g->setCell(name, 4, QStringLiteral("Meier, Carla")); },
+            [&] { w->asgLeistungsdatenDblClickCell(g, 3, JQVDat.Spalten.Fach); },
+            [&] { g->setCell(name, 1, QStringLiteral("Ein Name, der nur verborgen länger wird")); },
+            [&] { w->ClearLDFilter(); },
         };
         for (int i = 0; i < steps.size(); ++i) {
             steps[i]();

@@ -12,6 +12,7 @@
 #include "shared/Bcrypt.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestFiles.h"
 
 #include <QAction>
 #include <QChartView>
@@ -773,14 +774,11 @@ private slots:
 
     void demoFolderStartsWithItsGradeFile()
     {
-        const QString mkdemo = QStringLiteral(GVQ_BINARY_DIR "/tools/mkdemo/mkdemo");
-        if (!QFile::exists(mkdemo))
-            QSKIP("mkdemo is not built");
         const QString demo = m_dir->filePath("demo");
-        QProcess p;
-        p.start(mkdemo, {demo});
-        QVERIFY(p.waitForFinished(60000));
-        QCOMPARE(p.exitCode(), 0);
+        if (!testsupport::writeDemo(demo))
+            QSKIP("mkdemo is not built");
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(QFile::exists(demo + "/Ini/GVQ.ini"));
         QVERIFY(QFile::exists(demo + "/Ini/kompetenzen5.csv"));
         QVERIFY(QFile::exists(demo + "/Ini/kompetenzen10.csv"));

@@ -2,8 +2,10 @@
 // post's number once the post has returned (that is, once it is durable). What post n does is a
 // pure function of n, so the test can tell exactly what the file must hold after any post.
 #include "jet/Error.h"
+#include "jet/Journal.h"
 #include "jet/Writer.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,9 +27,18 @@ std::u16string memoFor(long n)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: jet_crash_writer FILE FIRST-POST\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: jet_crash_writer FILE FIRST-POST [STEP COUNT]\n");
         return 2;
+    }
+    if (argc == 5) {
+        // Dies at the COUNT-th time a commit reaches step STEP (jet::CommitStep as a number).
+        static const int step = std::atoi(argv[3]);
+        static long remaining = std::atol(argv[4]);
+        jet::setCommitFaultHandler([](jet::CommitStep s) {
+            if (int(s) == step && --remaining == 0)
+                std::raise(SIGKILL);
+        });
     }
     try {
         jet::Writer w(argv[1]);

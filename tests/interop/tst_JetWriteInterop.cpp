@@ -4,6 +4,7 @@
 #include "jet/Create.h"
 #include "jet/Database.h"
 #include "jet/Error.h"
+#include "jet/Journal.h"
 #include "jet/Writer.h"
 
 #include "support/TestFiles.h"
@@ -311,20 +312,21 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
     schema.tables.push_back(t);
     jet::Create::database(db.toStdString(), schema);
 
-    // Bounded in posts and time; each round kills the writer at a random moment.
-    QElapsedTimer clock;
-    clock.start();
     long returned = 0; // every post up to this one returned
     int rounds = 0, rolledBack = 0;
-    auto *rng = QRandomGenerator::global();
-    while (rounds < 60 && clock.elapsed() < 100000) {
+    // Runs the writer from the post after the last returned one until it dies (killed at a random
+    // moment, or by itself at the step that extra names), then checks the file.
+    auto round = [&](const QStringList &extra) {
         ++rounds;
         QProcess writer;
-        writer.start(QStringLiteral(GVQ_CRASH_WRITER), {db, QString::number(returned + 1)});
+        writer.start(QStringLiteral(GVQ_CRASH_WRITER), QStringList{db, QString::number(returned + 1)} + extra);
         QVERIFY(writer.waitForStarted());
-        QTest::qWait(int(rng->bounded(5, 400)));
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        writer.waitForFinished();
+        if (extra.isEmpty()) {
+            QTest::qWait(int(QRandomGenerator::global()->bounded(5, 400)));
+            ::kill(pid_t(writer.processId()), SIGKILL);
+        }
+        QVERIFY(writer.waitForFinished(60000));
+        QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         const QString err = QString::fromUtf8(writer.readAllStandardError());
         QVERIFY2(err.isEmpty(), qPrintable(err));
         for (const QByteArray &line : writer.readAllStandardOutput().split('\n'))
@@ -364,8 +366,31 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
         const QString diff = compareReaders(db);
         QVERIFY2(diff.isEmpty(), qPrintable(diff));
         returned = last;
+    };
+
+    // A kill at every step of a commit: the first commit of an open file (which creates the
+    // journal) and a later one, and in the middle of writing the pages.
+    const jet::CommitStep steps[] = {jet::CommitStep::SaveOriginals, jet::CommitStep::SyncJournal,
+                                     jet::CommitStep::WritePage,     jet::CommitStep::SyncFile,
+                                     jet::CommitStep::Invalidate,    jet::CommitStep::SyncInvalidation};
+    for (const jet::CommitStep step : steps) {
+        const QList<int> when = step == jet::CommitStep::WritePage ? QList<int>{1, 2, 7, 40} : QList<int>{1, 4};
+        for (int count : when) {
+            round({QString::number(int(step)), QString::number(count)});
+            if (QTest::currentTestFailed())
+                return;
+        }
     }
-    qInfo("crash test: %d kills (%d mid-commit, rolled back), %ld posts, %.1f s", rounds, rolledBack,
+
+    // Bounded in posts and time; each round kills the writer at a random moment.
+    QElapsedTimer clock;
+    clock.start();
+    while (rounds < 80 && clock.elapsed() < 100000) {
+        round({});
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("crash test: %d kills (%d left a journal to roll back or discard), %ld posts, %.1f s", rounds, rolledBack,
           returned, clock.elapsed() / 1000.0);
     QVERIFY(returned > 0);
 }

@@ -5,10 +5,10 @@
 #include "jet/Database.h"
 #include "jet/Error.h"
 #include "jet/FileLock.h"
+#include "jet/Index.h"
 #include "jet/Journal.h"
 #include "jet/SortOrder.h"
 #include "jet/Writer.h"
-#include "jet/WriterPages.h"
 
 #include "support/TestFiles.h"
 
@@ -17,6 +17,8 @@
 #include <QtTest>
 
 using testsupport::readFile;
+
+Q_DECLARE_METATYPE(jet::CommitStep)
 
 namespace {
 
@@ -58,9 +60,13 @@ private slots:
     void generalLegacyKeys_data();
     void generalLegacyKeys();
     void keysOutsideLatin1AreRefused();
+    void guidKeys_data();
+    void guidKeys();
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
+    void failedCommitBreaksTheWriter_data();
+    void failedCommitBreaksTheWriter();
     void refusedWritesChangeNothing_data();
     void refusedWritesChangeNothing();
     void groupCommitsOnceOrNotAtAll();
@@ -126,6 +132,56 @@ void tst_JetWriter::keysOutsideLatin1AreRefused()
     QVERIFY(!jet::SortOrder::canEncode(u"\u0141ódź"));
 }
 
+void tst_JetWriter::guidKeys_data()
+{
+    QTest::addColumn<bool>("ascending");
+    QTest::newRow("ascending") << true;
+    QTest::newRow("descending") << false;
+}
+
+void tst_JetWriter::guidKeys()
+{
+    // A GUID key is its canonical bytes (first three groups turned big-endian) in two 8-byte
+    // segments: 7F, 8 bytes, 09, 8 bytes, 08. Descending inverts the bytes and the last length
+    // byte, but the 09 between the segments stays as it is.
+    QFETCH(bool, ascending);
+    const std::vector<std::uint8_t> stored = {0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                              0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    const std::uint8_t canonical[16] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                                        0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    auto flip = [ascending](std::uint8_t b) { return ascending ? b : std::uint8_t(~b); };
+    std::vector<std::uint8_t> expected{ascending ? std::uint8_t(0x7F) : std::uint8_t(0x80)};
+    for (int i = 0; i < 8; ++i)
+        expected.push_back(flip(canonical[i]));
+    expected.push_back(0x09);
+    for (int i = 8; i < 16; ++i)
+        expected.push_back(flip(canonical[i]));
+    expected.push_back(flip(0x08));
+
+    // The reader's lookup key.
+    jet::Column column;
+    column.type = jet::ColumnType::Guid;
+    jet::Value value;
+    value.type = jet::ColumnType::Guid;
+    value.null = false;
+    value.bytes = stored;
+    std::vector<std::uint8_t> lookup;
+    jet::appendIndexKey(column, value, ascending, lookup);
+    QCOMPARE(hex(lookup), hex(expected));
+
+    // The writer's key for the same value in a one-column index of that direction.
+    jet::WTable table;
+    jet::WColumn guid;
+    guid.name = "G";
+    guid.type = jet::coltype::RepId;
+    guid.flags = 0x01;
+    guid.length = 16;
+    table.columns.push_back(guid);
+    jet::WRealIndex index;
+    index.columns.push_back({0, ascending});
+    QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::WValue::blob(stored)})), hex(expected));
+}
+
 void tst_JetWriter::secondWriterIsRefused()
 {
     QTemporaryDir dir;
@@ -180,6 +236,73 @@ void tst_JetWriter::incompleteJournalIsDiscarded()
     jet::Writer w(path.toStdString());
     QVERIFY(!QFile::exists(path + "-journal"));
     QCOMPARE(readFile(path), before);
+}
+
+void tst_JetWriter::failedCommitBreaksTheWriter_data()
+{
+    QTest::addColumn<jet::CommitStep>("step");
+    QTest::addColumn<bool>("fileTouched");  // the commit failed after the file may have changed
+    QTest::addColumn<bool>("failedPostKept"); // what the next open finds of the failed post
+    QTest::newRow("saving the originals") << jet::CommitStep::SaveOriginals << false << false;
+    QTest::newRow("syncing the journal") << jet::CommitStep::SyncJournal << false << false;
+    QTest::newRow("writing the pages") << jet::CommitStep::WritePage << true << false;
+    QTest::newRow("syncing the file") << jet::CommitStep::SyncFile << true << false;
+    QTest::newRow("invalidating the journal") << jet::CommitStep::Invalidate << true << false;
+    // The zeroed header was written, only its sync failed: the next open finds a dead journal.
+    QTest::newRow("syncing the invalidation") << jet::CommitStep::SyncInvalidation << true << true;
+}
+
+void tst_JetWriter::failedCommitBreaksTheWriter()
+{
+    QFETCH(jet::CommitStep, step);
+    QFETCH(bool, fileTouched);
+    QFETCH(bool, failedPostKept);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    auto insert = [](jet::Writer &w, const char *name) {
+        w.insert("Schueler", {{"Name", jet::WValue::utf8(name)}});
+    };
+    {
+        jet::Writer w(path.toStdString());
+        insert(w, "Anna");
+        insert(w, "Bernd");
+        bool failNext = true;
+        const jet::CommitFaultHandler previous = jet::setCommitFaultHandler([&](jet::CommitStep s) {
+            if (s == step && std::exchange(failNext, false))
+                throw jet::Error("injected failure");
+        });
+        QVERIFY_THROWS_EXCEPTION(jet::Error, insert(w, "Carla"));
+        jet::setCommitFaultHandler(previous);
+        if (fileTouched) {
+            try {
+                insert(w, "Dora");
+                QFAIL("a writer whose commit failed after writing went on writing");
+            } catch (const jet::Error &e) {
+                QVERIFY2(std::string(e.what()).find("closed and opened again") != std::string::npos, e.what());
+            }
+            // What it reads is the file before the failed post, not the failed post's cache.
+            QCOMPARE(w.rows("Schueler").size(), std::size_t(2));
+        } else {
+            insert(w, "Dora");
+        }
+    }
+    QCOMPARE(QFile::exists(path + "-journal"), fileTouched);
+    const jet::Database db = jet::Database::open(path.toStdString());
+    QVERIFY(!QFile::exists(path + "-journal"));
+    const jet::Table t = db.table(u"Schueler");
+    const int name = t.columnIndex(u"Name");
+    QStringList names;
+    for (auto c = t.scan(); c.next();)
+        names << QString::fromStdU16String(c.value(std::size_t(name)).text);
+    names.sort();
+    QStringList expected{"Anna", "Bernd"};
+    if (failedPostKept)
+        expected << "Carla";
+    if (!fileTouched)
+        expected << "Dora";
+    QCOMPARE(names, expected);
+    QCOMPARE(t.def().rowCount, std::uint32_t(expected.size()));
 }
 
 void tst_JetWriter::refusedWritesChangeNothing_data()

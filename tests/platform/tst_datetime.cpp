@@ -2,12 +2,16 @@
 
 #include <QTest>
 
+#include <limits>
+
 class TestDateTime : public QObject {
     Q_OBJECT
 
 private slots:
     void days_data();
     void days();
+    void daysOutsideJetsRangeAreNoDate_data();
+    void daysOutsideJetsRangeAreNoDate();
     void germanFormats();
     void clockCanBeFixed();
 };
@@ -30,6 +34,29 @@ void TestDateTime::days()
     QFETCH(QDateTime, dateTime);
     QCOMPARE(os::fromDays(days), dateTime);
     QCOMPARE(os::toDays(dateTime), days);
+}
+
+void TestDateTime::daysOutsideJetsRangeAreNoDate_data()
+{
+    QTest::addColumn<double>("days");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("1 January 100") << -657434.0 << true;
+    QTest::newRow("31 December 9999, late") << 2958465.99 << true;
+    QTest::newRow("before the year 100") << -657436.0 << false;
+    QTest::newRow("after the year 9999") << 2958466.5 << false;
+    QTest::newRow("beyond any integer") << 1.13291e19 << false;
+    QTest::newRow("minus infinity") << -std::numeric_limits<double>::infinity() << false;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << false;
+}
+
+void TestDateTime::daysOutsideJetsRangeAreNoDate()
+{
+    QFETCH(double, days);
+    QFETCH(bool, valid);
+    const QDateTime d = os::fromDays(days);
+    QCOMPARE(d.isValid(), valid);
+    if (valid)
+        QVERIFY(d.date().year() == 100 || d.date().year() == 9999);
 }
 
 void TestDateTime::germanFormats()

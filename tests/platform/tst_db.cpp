@@ -551,6 +551,54 @@ private slots:
         QVERIFY(tl.isNull(QStringLiteral("Bemerkung")));
     }
 
+    // A post that fails while the file is written (here: no file may grow, so the rollback
+    // journal cannot be written) drops what the engine had loaded; every open table of the
+    // connection, the failing one and the others, must go on working afterwards.
+    void tablesWorkAfterAFailedWrite()
+    {
+        const QString fn = variantFile(QStringLiteral("full"));
+        db::Connection c;
+        c.open(fn, kPassword);
+        db::Table kn(c, QStringLiteral("Kopfnoten"));
+        db::Table bem(c, QStringLiteral("SchuelerLD_PSFachBem"));
+        kn.open();
+        bem.open();
+        QVERIFY(kn.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-JUERGEN}")));
+        kn.edit();
+        kn.setInteger(QStringLiteral("SumFehlstd"), 40);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+        const QString error = errorOf([&] { kn.post(); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        QVERIFY(!error.isEmpty());
+        kn.cancel();
+
+        QCOMPARE(kn.asInteger(QStringLiteral("SumFehlstd")), 12);
+        QVERIFY(kn.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-MEIER}")));
+        kn.edit();
+        kn.setInteger(QStringLiteral("SumFehlstd"), 7);
+        kn.post();
+        QVERIFY(bem.locate(QStringLiteral("Abschnitt_ID"), QStringLiteral("A-3")));
+        QCOMPARE(bem.asString(QStringLiteral("ASV")), QStringLiteral("Fremd"));
+        bem.edit();
+        bem.setString(QStringLiteral("ASV"), QStringLiteral("Neu"));
+        bem.post();
+        c.close();
+
+        c.open(fn, kPassword);
+        db::Table check(c, QStringLiteral("Kopfnoten"));
+        check.open();
+        QVERIFY(check.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-JUERGEN}")));
+        QCOMPARE(check.asInteger(QStringLiteral("SumFehlstd")), 12);
+        QVERIFY(check.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-MEIER}")));
+        QCOMPARE(check.asInteger(QStringLiteral("SumFehlstd")), 7);
+    }
+
     void closingTheConnectionClosesItsTables()
     {
         db::Connection c;

@@ -893,6 +893,11 @@ void TestGrid::autoSizeRowFitsThatRowOnly()
     const int fitted = g->rowHeight(2);
     g->autoSizeRow(2, 5);
     QCOMPARE(g->rowHeight(2), fitted + 5);
+    // Fitting all rows again brings the row back once its text is short again.
+    g->setCell(2, 2, "kurz");
+    g->autoSizeRows(0);
+    QCOMPARE(g->rowHeight(2), before[1]);
+    g->setCell(2, 2, text);
     const int header = g->rowHeight(0);
     g->autoSizeRow(0);
     QCOMPARE(g->rowHeight(0), header);

@@ -26,37 +26,52 @@ void put(const std::string &s)
     std::fwrite(s.data(), 1, s.size(), stdout);
 }
 
+// Appends text as a JSON string. Runs of plain ASCII are copied as they are and runs of other
+// characters converted in one go: the dump spends most of its time here.
 void appendJsonString(std::string &out, std::u16string_view text)
 {
-    std::string utf8;
-    jet::appendUtf8(utf8, text);
+    auto plain = [](char16_t c) { return c >= 0x20 && c < 0x80 && c != u'"' && c != u'\\'; };
     out.push_back('"');
-    for (unsigned char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (c < 0x20) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t end = i;
+        if (plain(text[i])) {
+            while (end < text.size() && plain(text[end]))
+                ++end;
+            const std::size_t at = out.size();
+            out.resize(at + (end - i));
+            for (std::size_t k = i; k < end; ++k)
+                out[at + (k - i)] = char(text[k]);
+        } else if (text[i] >= 0x80) {
+            while (end < text.size() && text[end] >= 0x80)
+                ++end;
+            jet::appendUtf8(out, text.substr(i, end - i));
+        } else {
+            end = i + 1;
+            switch (text[i]) {
+            case u'"':
+                out += "\\\"";
+                break;
+            case u'\\':
+                out += "\\\\";
+                break;
+            case u'\n':
+                out += "\\n";
+                break;
+            case u'\r':
+                out += "\\r";
+                break;
+            case u'\t':
+                out += "\\t";
+                break;
+            default: {
                 char buf[8];
-                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                std::snprintf(buf, sizeof buf, "\\u%04x", unsigned(text[i]));
                 out += buf;
-            } else {
-                out.push_back(char(c));
+            }
             }
         }
+        i = end;
     }
     out.push_back('"');
 }
@@ -85,9 +100,12 @@ void appendJsonValue(std::string &out, const jet::Value &v)
         break;
     case ColumnType::Byte:
     case ColumnType::Integer:
-    case ColumnType::Long:
-        out += std::to_string(v.integer);
+    case ColumnType::Long: {
+        char buf[24];
+        const auto r = std::to_chars(buf, buf + sizeof buf, v.integer);
+        out.append(buf, r.ptr);
         break;
+    }
     case ColumnType::Single:
     case ColumnType::Double:
         appendJsonNumber(out, v.real);

@@ -40,17 +40,6 @@ const QString LevelHints[4] = {
     QStringLiteral("Kompetenzstufe: \"Gelingt dir noch nicht\""),
 };
 
-QToolButton *toolButton(QToolBar *bar, const QString &caption, const QString &hint)
-{
-    auto *b = new QToolButton(bar);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setStatusTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    bar->addWidget(b);
-    return b;
-}
-
 } // namespace
 
 ExecuteKompetenzenHandler SetExecuteKompetenzenHandler(ExecuteKompetenzenHandler Handler)
@@ -71,21 +60,14 @@ TFKompetenzen::TFKompetenzen(QWidget *parent) : QDialog(parent)
     layout->setSpacing(2);
 
     atbSteuerung = new QToolBar(this);
-    agb_Save = toolButton(atbSteuerung, QStringLiteral("Speichern"), QStringLiteral("Daten speichern - Dialog schließen"));
-    agb_Abort = toolButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
+    agb_Save = AddToolBarButton(atbSteuerung, QStringLiteral("Speichern"), QStringLiteral("Daten speichern - Dialog schließen"));
+    agb_Abort = AddToolBarButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
     atbSteuerung->addSeparator();
-    agb_Export = toolButton(atbSteuerung, QStringLiteral("Export"),
+    agb_Export = AddToolBarButton(atbSteuerung, QStringLiteral("Export"),
                             QStringLiteral("Export der Leistungsdaten in verschiedene Dateiformate"));
-    agb_Print = toolButton(atbSteuerung, QStringLiteral("Drucken"), QStringLiteral("Druckausgabe"));
+    agb_Print = AddToolBarButton(atbSteuerung, QStringLiteral("Drucken"), QStringLiteral("Druckausgabe"));
     atbSteuerung->addSeparator();
-    atb_Zoom = new QSlider(Qt::Horizontal, atbSteuerung);
-    atb_Zoom->setRange(0, 10);
-    atb_Zoom->setFixedWidth(120);
-    const QString zoomHint =
-        QStringLiteral("Zoom: Strg + Num \"+\" vergrößern, Strg + Num \"-\" verkleinern");
-    atb_Zoom->setToolTip(zoomHint);
-    atb_Zoom->setStatusTip(zoomHint);
-    atbSteuerung->addWidget(atb_Zoom);
+    atb_Zoom = AddZoomBar(atbSteuerung);
     layout->addWidget(atbSteuerung);
 
     sgKompetenzen = new grid::Grid(this);
@@ -283,22 +265,9 @@ bool TFKompetenzen::eventFilter(QObject *watched, QEvent *event)
 
 bool TFKompetenzen::handleKey(QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers mods = event->modifiers();
-    const bool ctrlAlone = (mods & ~Qt::KeypadModifier) == Qt::ControlModifier;
-    const bool keypad = mods & Qt::KeypadModifier;
+    if (ZoomKeyStep(event, atb_Zoom))
+        return true;
     switch (event->key()) {
-    case Qt::Key_Plus:
-        if (ctrlAlone && keypad && atb_Zoom->value() < atb_Zoom->maximum()) {
-            atb_Zoom->setValue(atb_Zoom->value() + 1);
-            return true;
-        }
-        return false;
-    case Qt::Key_Minus:
-        if (ctrlAlone && keypad && atb_Zoom->value() > atb_Zoom->minimum()) {
-            atb_Zoom->setValue(atb_Zoom->value() - 1);
-            return true;
-        }
-        return false;
     case Qt::Key_F11:
         if (sgKompetenzen->isEditing())
             return false;

@@ -166,6 +166,7 @@ void TFJQV::BuildActions()
     connect(Action_Close, &QAction::triggered, this, &TFJQV::Action_CloseExecute);
     connect(Action_LDEdit, &QAction::triggered, this, &TFJQV::Action_LDEditExecute);
     connect(Action_FoerdermassnahmenEdit, &QAction::triggered, this, &TFJQV::Action_FoerdermassnahmenEditExecute);
+    connect(Action_KlassenArbeitenEdit, &QAction::triggered, this, &TFJQV::Action_KlassenArbeitenEditExecute);
     ConnectDialogActions();
     connect(Action_LDImport, &QAction::triggered, this, &TFJQV::Action_LDImportExecute);
 }

@@ -14,6 +14,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+
 class QAction;
 class QGraphicsSimpleTextItem;
 class QStackedBarSeries;
@@ -27,6 +30,8 @@ class QSplitter;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
+class TNotenZeilen;
+struct TLGAnzeige;
 
 namespace grid {
 class Grid;
@@ -92,6 +97,8 @@ public:
     // keeps the colour of its grade; the value marks are the chart's own text items.
     QStackedBarSeries *Series1 = nullptr;
     QList<QGraphicsSimpleTextItem *> NotenMarken;
+    std::unique_ptr<TNotenZeilen> NotenZeilen;
+    std::unique_ptr<TLGAnzeige> LGAnzeige;
 
     // --- status bar -----------------------------------------------------------------------
     QStatusBar *StatusBar = nullptr;
@@ -234,6 +241,7 @@ private:
     // Side dialogs opened from the ribbon, print, export and help.
     void ConnectDialogActions();
     void Action_FoerdermassnahmenEditExecute();
+    void Action_KlassenArbeitenEditExecute();
     void Action_AboutShowExecute();
     void Action_ModulUpdateCheckExecute();
     void Action_ManualShowExecute();
@@ -366,13 +374,45 @@ private:
     QHash<QString, int> m_ohneJG;   // subject, "_" course, any year group
 };
 
+// What each real row of a grade grid counts as: its learning group and its grade. Kept per row
+// until the row changes, or the groups or the columns change, so that counting again after one
+// edit or a filter change reads the cells of the changed rows only.
+class TNotenZeilen {
+public:
+    struct Zeile {
+        quint64 stamp = 0; // the row's stamp when it was read; 0: not read
+        int gruppe = -1;   // the group entry from 1, -1 for none
+        qint8 note = -1;   // NotenZahl of the trimmed grade, -1 for an empty grade
+    };
+    // Makes the kept rows fit Grid, the groups LGV and the columns; forgets them all when
+    // any of these differ from the last call.
+    // LGV must live until the last Row of this count.
+    void Prepare(const grid::Grid &Grid, const QList<tNotenverteilung> &LGV);
+    const Zeile &Row(int Row);
+
+private:
+    QList<Zeile> m_rows;
+    const grid::Grid *m_grid = nullptr;
+    const QList<tNotenverteilung> *m_lgv = nullptr;
+    QStringList m_groups;
+    QList<int> m_columns;
+    std::optional<TLerngruppenIndex> m_index; // built when a row is read
+};
+
 // Counts the grades of the rows Grid shows into NV and, per row of the group grid LGGrid, into
-// LGV (one entry per group row; the entries are made anew).
+// LGV (one entry per group row; the entries are made anew). Zeilen, when given, keeps what each
+// row counts as from one count to the next.
 void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, const grid::Grid &Grid,
-                         const grid::Grid &LGGrid);
+                         const grid::Grid &LGGrid, TNotenZeilen *Zeilen = nullptr);
 
 // Writes the figures of LGV into the rows of the group grid.
-void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid);
+// Shown, when given, holds per group row what was last written there and the row's stamp
+// after; a row whose stamp and figures are the same is left alone.
+struct TLGAnzeige {
+    QList<quint64> stamps;
+    QList<tNotenverteilung> figures;
+};
+void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TLGAnzeige *Shown = nullptr);
 
 // The step of the chart's value axis up to Max: 1 while that gives at most ten steps, else the
 // first of 2, 5, 10, 20, 50, ... that does.

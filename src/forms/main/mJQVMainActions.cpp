@@ -7,6 +7,7 @@
 #include "core/mDMJQV.h"
 #include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mFoerderMassnahmen.h"
+#include "forms/dialogs/mKlassenarbeiten.h"
 #include "forms/dialogs/mJQVPara.h"
 #include "forms/dialogs/mLDImport.h"
 #include "forms/dialogs/mNotenEingabeHilfe.h"
@@ -48,6 +49,15 @@ void TFJQV::Action_FoerdermassnahmenEditExecute()
     ExecuteFM(FMMeta, JQVDat.FoerderMassnahmenFenster, -1);
     // The dialog showed its hints in its own title; the main window's hints were never taken
     // away from it, so there is nothing to hand back.
+}
+
+void TFJQV::Action_KlassenArbeitenEditExecute()
+{
+    if (!JQVDat.IsOpenDBGVQ)
+        return;
+    // Whether anything was written makes no difference here: the grade grid shows nothing of
+    // the class-teacher data.
+    ExecuteKA(JQVDat.LAPara.NoEdit.FZ);
 }
 
 void TFJQV::ConnectDialogActions()

@@ -16,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include <functional>
+
 namespace {
 
 const QString KeinFilter = QStringLiteral("kein Filter gesetzt");
@@ -26,6 +28,17 @@ QString cellCondition(const QString &Text)
 {
     const qsizetype comma = Text.indexOf(u',');
     return AddQuotes(comma < 0 ? Text : Text.left(comma) + u'*');
+}
+
+// Changes the filter, sorts and renumbers the rows shown in one update of the grid, so that
+// the rows shown are worked out and the view is reset once.
+void changeFilter(grid::Grid &G, const std::function<void()> &Change)
+{
+    G.beginUpdate();
+    Change();
+    G.resort();
+    NumberGridRows(G, 0);
+    G.endUpdate();
 }
 
 } // namespace
@@ -66,9 +79,7 @@ void TFJQV::ShowLDFilterText()
 
 void TFJQV::RefreshAfterFilter()
 {
-    grid::Grid &G = *asgLeistungsdaten;
-    G.resort();
-    NumberGridRows(G, 0);
+    const grid::Grid &G = *asgLeistungsdaten;
     ShowFilterDelButtons(!G.filters().isEmpty());
     asgLeistungsdatenClick();
     UpdateNotenverteilung(true);
@@ -77,12 +88,14 @@ void TFJQV::RefreshAfterFilter()
 void TFJQV::ClearLDFilter()
 {
     grid::Grid &G = *asgLeistungsdaten;
+    G.beginUpdate();
     G.clearFilters();
     G.setFilterActive(false);
+    NumberGridRows(G, 0);
+    G.endUpdate();
     sFilter = KeinFilter;
     alLDFilter->setPlainText(sFilter);
     ShowFilterDelButtons(false);
-    NumberGridRows(G, 0);
     asgLeistungsdatenClick();
     UpdateNotenverteilung(true);
 }
@@ -90,9 +103,12 @@ void TFJQV::ClearLDFilter()
 bool TFJQV::RemoveLDFilterCondition(int RCI)
 {
     grid::Grid &G = *asgLeistungsdaten;
-    if (!G.removeFilter(RCI))
+    if (!G.hasFilter(RCI))
         return false;
-    G.setFilterActive(true);
+    changeFilter(G, [&G, RCI] {
+        G.removeFilter(RCI);
+        G.setFilterActive(true);
+    });
     ShowLDFilterText();
     RefreshAfterFilter();
     return true;
@@ -146,8 +162,10 @@ void TFJQV::asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI)
         c.column = RCI;
         c.condition = cellCondition(text);
         c.caseSensitive = false;
-        G.addFilter(c);
-        G.setFilterActive(true);
+        changeFilter(G, [&G, &c] {
+            G.addFilter(c);
+            G.setFilterActive(true);
+        });
         ShowLDFilterText();
         RefreshAfterFilter();
         return;
@@ -185,7 +203,6 @@ void TFJQV::Action_LDFilterDoExecute(QObject *Sender)
     if (i >= 0)
         asgLeistungsgruppen->setCurrentCell(std::max(0, asgLeistungsgruppen->currentColumn()), i + 1);
 
-    G.clearFilters();
     QString K = TrimStr(GetToken(1, ListSep, line));
     const QString F = AddQuotes(TrimStr(GetToken(2, ListSep, line)));
     const QString U = AddQuotes(TrimStr(GetToken(3, ListSep, line)));
@@ -197,15 +214,17 @@ void TFJQV::Action_LDFilterDoExecute(QObject *Sender)
     K = AddQuotes(K);
     J = AddQuotes(J);
     const QList<QPair<QString, int>> conditions{{K, colKlasse}, {F, colFach}, {U, colKurs}, {J, colJG}};
-    for (const auto &[text, column] : conditions)
-        if (!text.isEmpty())
-            G.addFilter(grid::FilterCondition{column, text, true, {}});
+    changeFilter(G, [&G, &conditions] {
+        G.clearFilters();
+        for (const auto &[text, column] : conditions)
+            if (!text.isEmpty())
+                G.addFilter(grid::FilterCondition{column, text, true, {}});
+        G.setFilterActive(true);
+    });
 
     sFilter = QStringLiteral("Filter: Lerngruppe: ") + K + QStringLiteral(" - ") + F;
     if (!U.isEmpty())
         sFilter += QStringLiteral(" - ") + U;
     alLDFilter->setPlainText(sFilter);
-
-    G.setFilterActive(true);
     RefreshAfterFilter();
 }

@@ -167,8 +167,50 @@ int TLerngruppenIndex::Find(QStringView Klasse, QStringView Fach, QStringView Ku
     return m_kurs.value(m_key, -1);
 }
 
+void TNotenZeilen::Prepare(const grid::Grid &Grid, const QList<tNotenverteilung> &LGV)
+{
+    const tSpalten &S = JQVDat.Spalten;
+    const QList<int> columns{S.Klasse, S.Fach, S.Kurs, S.JG, S.Noten};
+    QStringList groups;
+    groups.reserve(3 * LGV.size());
+    for (const tNotenverteilung &E : LGV)
+        groups << E.JG << E.FA << E.KU;
+    if (&Grid != m_grid || columns != m_columns || groups != m_groups) {
+        m_columns = columns;
+        m_groups = std::move(groups);
+        m_rows.clear();
+        m_index.reset();
+    }
+    m_grid = &Grid;
+    m_lgv = &LGV;
+    m_rows.resize(Grid.rowCount());
+}
+
+const TNotenZeilen::Zeile &TNotenZeilen::Row(int Row)
+{
+    Zeile &z = m_rows[Row];
+    const quint64 stamp = m_grid->rowStamp(Row);
+    if (z.stamp == stamp)
+        return z;
+    const grid::Grid &G = *m_grid;
+    const tSpalten &S = JQVDat.Spalten;
+    z.stamp = stamp;
+    z.gruppe = -1;
+    if (S.JG >= 0 && S.Fach >= 0 && S.Kurs >= 0) {
+        if (!m_index)
+            m_index.emplace(*m_lgv);
+        const QString k = G.cell(S.Klasse, Row), f = G.cell(S.Fach, Row), u = G.cell(S.Kurs, Row),
+                      j = G.cell(S.JG, Row);
+        z.gruppe = m_index->Find(trimmedView(k), trimmedView(f), trimmedView(u), trimmedView(j));
+    }
+    const QString cell = G.cell(S.Noten, Row);
+    const QStringView note = trimmedView(cell);
+    z.note = note.isEmpty() ? qint8(-1) : qint8(NotenZahl(note));
+    return z;
+}
+
 void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, const grid::Grid &Grid,
-                         const grid::Grid &LGGrid)
+                         const grid::Grid &LGGrid, TNotenZeilen *Zeilen)
 {
     resetEntry(NV);
 
@@ -182,28 +224,20 @@ void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, con
         E.KU = TrimStr(LGGrid.cell(3, j + 1));
     }
 
-    const tSpalten &S = JQVDat.Spalten;
-    if (S.Noten < 0)
+    if (JQVDat.Spalten.Noten < 0)
         return;
-    const bool groups = S.JG >= 0 && S.Fach >= 0 && S.Kurs >= 0;
-    const TLerngruppenIndex index(LGV);
+    TNotenZeilen fresh;
+    TNotenZeilen &rows = Zeilen ? *Zeilen : fresh;
+    rows.Prepare(Grid, LGV);
 
     for (int d = Grid.fixedRows(); d < Grid.shownRowCount(); ++d) {
-        const int r = Grid.realRow(d);
-        int g = -1;
-        if (groups) {
-            const QString k = Grid.cell(S.Klasse, r), f = Grid.cell(S.Fach, r), u = Grid.cell(S.Kurs, r),
-                          j = Grid.cell(S.JG, r);
-            g = index.Find(trimmedView(k), trimmedView(f), trimmedView(u), trimmedView(j));
-        }
-        tNotenverteilung *E = g > 0 ? &LGV[g - 1] : nullptr;
+        const TNotenZeilen::Zeile &z = rows.Row(Grid.realRow(d));
+        tNotenverteilung *E = z.gruppe > 0 ? &LGV[z.gruppe - 1] : nullptr;
         if (E)
             ++E->GAnzahl;
-        const QString cell = Grid.cell(S.Noten, r);
-        const QStringView G = trimmedView(cell);
-        if (G.isEmpty())
+        if (z.note < 0)
             continue;
-        const int n = NotenZahl(G);
+        const int n = z.note;
         if (n >= 1 && n <= 6) {
             if (E)
                 ++E->Verteilung[n];
@@ -219,15 +253,25 @@ void CalcNotenverteilung(tNotenverteilung &NV, QList<tNotenverteilung> &LGV, con
         E.Schnitt = average(E);
 }
 
-void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid)
+void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TLGAnzeige *Shown)
 {
+    if (Shown) {
+        Shown->stamps.resize(LGGrid.rowCount());
+        Shown->figures.resize(LGGrid.rowCount());
+    }
     for (int p = 1; p < LGGrid.rowCount() && p <= LGV.size(); ++p) {
         const tNotenverteilung &E = LGV[p - 1];
+        if (Shown && Shown->stamps[p] == LGGrid.rowStamp(p) && Shown->figures[p] == E)
+            continue;
         for (int i = 0; i < 6; ++i)
             LGGrid.setCell(4 + i, p, IntToStrNonZero(E.Verteilung[6 - i]));
         LGGrid.setCell(10, p, E.Schnitt == 0 ? QString() : FloatToFixed(3, 2, E.Schnitt));
         LGGrid.setCell(ColA, p, IntToStrNonZero(E.NAnzahl));
         LGGrid.setCell(ColGA, p, IntToStrNonZero(E.GAnzahl));
+        if (Shown) {
+            Shown->stamps[p] = LGGrid.rowStamp(p);
+            Shown->figures[p] = E;
+        }
     }
 }
 
@@ -385,15 +429,31 @@ void TFJQV::UpdateNotenverteilung(bool AutoSize)
         asgLeistungsdaten->autoSizeRows(0);
     }
     QList<tNotenverteilung> LGV;
-    CalcNotenverteilung(JQVDat.NotenVerteilung, LGV, *asgLeistungsdaten, *asgLeistungsgruppen);
+    if (!NotenZeilen)
+        NotenZeilen = std::make_unique<TNotenZeilen>();
+    // A recount reads a row again only when one of the cells it counts by changed.
+    const tSpalten &S = JQVDat.Spalten;
+    QList<int> counted;
+    for (int c : {S.Klasse, S.Fach, S.Kurs, S.JG, S.Noten})
+        if (c >= 0)
+            counted << c;
+    asgLeistungsdaten->setStampColumns(counted);
+    CalcNotenverteilung(JQVDat.NotenVerteilung, LGV, *asgLeistungsdaten, *asgLeistungsgruppen,
+                        NotenZeilen.get());
     ShowNotenverteilung(JQVDat.NotenVerteilung);
-    ShowLGVerteilung(LGV, *asgLeistungsgruppen);
+    if (!LGAnzeige)
+        LGAnzeige = std::make_unique<TLGAnzeige>();
+    ShowLGVerteilung(LGV, *asgLeistungsgruppen, LGAnzeige.get());
 }
 
 void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
 {
+    // The chart lays itself out anew after every change it hears of, so only what differs is
+    // handed to it: after one grade entry that is two bars and mostly the title.
     QChart *chart = ChartLDVerteilung->chart();
-    chart->setTitle(NotenverteilungTitel(NV));
+    const QString title = NotenverteilungTitel(NV);
+    if (chart->title() != title)
+        chart->setTitle(title);
     const QList<QColor> colors = barColors();
     const QList<QBarSet *> sets = Series1->barSets();
     int top = 1;
@@ -401,16 +461,22 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
         const int g = BarGrades[i];
         const int value = NV.Verteilung[g];
         top = std::max(top, value);
-        for (int s = 0; s < sets.size(); ++s)
-            sets[s]->replace(i, colors.value(s) == NoteColor(g) ? value : 0);
+        for (int s = 0; s < sets.size(); ++s) {
+            const int v = colors.value(s) == NoteColor(g) ? value : 0;
+            if (sets[s]->at(i) != v)
+                sets[s]->replace(i, v);
+        }
         NotenMarken[i]->setText(QString::number(value));
     }
     for (QAbstractAxis *axis : Series1->attachedAxes())
         if (auto *y = qobject_cast<QValueAxis *>(axis)) {
             // Whole steps of 1; a large count takes the next step of 1, 2, 5, 10, 20, ... that
             // keeps the axis at about ten marks, each one a drawn item.
-            y->setTickInterval(WertAchsenSchritt(top + 1));
-            y->setRange(0, top + 1);
+            const int step = WertAchsenSchritt(top + 1);
+            if (y->tickInterval() != step)
+                y->setTickInterval(step);
+            if (y->min() != 0 || y->max() != top + 1)
+                y->setRange(0, top + 1);
         }
     PlaceNotenMarken();
 }

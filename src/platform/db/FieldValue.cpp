@@ -5,7 +5,6 @@
 #include "platform/os/Locale.h"
 
 #include "jet/Value.h"
-#include "jet/WriterTable.h"
 
 #include <cmath>
 #include <limits>

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "jet/WriterRow.h"
-#include "jet/WriterTable.h"
+#include "jet/Writer.h"
 
 #include <QString>
 #include <QVariant>

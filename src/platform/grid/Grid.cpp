@@ -115,7 +115,11 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     m_header->viewport()->installEventFilter(sizing);
     m_frozenHeader->viewport()->installEventFilter(sizing);
     connect(m_view->verticalHeader(), &QHeaderView::sectionResized, this,
-            [this](int row, int, int size) { m_frozen->setRowHeight(row, size); });
+            [this](int row, int, int size) {
+                m_rowsFittedAt = -1;
+                m_frozen->setRowHeight(row, size);
+            });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_rowsFittedAt = -1; });
     connect(m_model, &QAbstractItemModel::modelReset, this, &Grid::syncFrozen);
     connect(m_frozen, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         emit cellClicked(index.column(), m_model->realRowOfShown(index.row()));
@@ -1028,6 +1032,7 @@ void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
 void Grid::setWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
+    m_rowsFittedAt = -1;
     m_view->setWordWrap(wrap);
 }
 
@@ -1048,6 +1053,7 @@ void Grid::applyZoomFont()
     hf.setBold(m_headerBold);
     m_header->setFont(hf);
     m_view->verticalHeader()->setDefaultSectionSize(QFontMetrics(f).height() + 6);
+    m_rowDefaultAsked = m_rowsFittedAt = -1;
 }
 
 void Grid::setZoom(int step)
@@ -1061,43 +1067,107 @@ void Grid::autoSizeColumn(int column, int padding)
 {
     if (column < 0 || column >= columnCount())
         return;
-    int width = 0;
-    if (fixedRows() > 0) {
-        const QFontMetrics hfm(m_header->font());
-        width = hfm.horizontalAdvance(look(column, 0, Purpose::Screen).text) + 8;
-        if (m_dropDowns)
-            width += 16;
-        if (m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column)
-            width += 12;
-    }
+    fitColumns({column}, padding);
+}
+
+void Grid::fitColumns(const QList<int> &columns, int padding)
+{
     const QFont viewFont = m_view->font();
     const QFontMetrics vfm(viewFont);
     // Columns repeat their texts (grades, classes, subjects): each text is measured once. A
-    // cell's width is kept until the cell changes, so fitting again after one edit or a filter
-    // change asks the cell callback only for the cells that changed.
+    // cell's width is kept until the cell changes, and each column keeps its widest width over
+    // the rows shown, so fitting again after one edit measures only the changed cell, and after
+    // a filter change reads the kept widths of the rows shown once, row by row.
     QHash<QString, int> measured;
-    for (int s = 0; s < m_model->shownCount(); ++s) {
-        const int row = m_model->realRowOfShown(s);
+    auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
-        if (w < 0) {
-            const CellLook l = look(column, row, Purpose::Screen);
-            if (l.style.font == viewFont) {
-                auto it = measured.constFind(l.text);
-                if (it == measured.constEnd())
-                    it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
-                w = *it;
-            } else {
-                w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
-            }
-            if (hasCheckBox(column, row))
-                w += 18;
-            m_model->setMeasuredWidth(column, row, w);
+        if (w >= 0)
+            return w;
+        const CellLook l = look(column, row, Purpose::Screen);
+        if (l.style.font == viewFont) {
+            auto it = measured.constFind(l.text);
+            if (it == measured.constEnd())
+                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
+            w = *it;
+        } else {
+            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
         }
-        width = std::max(width, w + 6);
+        if (hasCheckBox(column, row))
+            w += 18;
+        m_model->setMeasuredWidth(column, row, w);
+        return w;
+    };
+
+    QList<GridModel::ColumnFit *> stale;
+    QList<int> staleColumns;
+    for (int column : columns) {
+        GridModel::ColumnFit &fit = m_model->columnFit(column);
+        if (!fit.valid) {
+            fit.widest = -1;
+            fit.atWidest = 0;
+            fit.pending.clear();
+            stale << &fit;
+            staleColumns << column;
+        }
     }
-    m_view->setColumnWidth(column, width + padding);
-    if (isColumnHidden(column))
-        m_hiddenWidths[column] = width + padding;
+    if (!stale.isEmpty()) {
+        for (int s = 0; s < m_model->shownCount(); ++s) {
+            const int row = m_model->realRowOfShown(s);
+            for (qsizetype i = 0; i < stale.size(); ++i) {
+                const int w = widthOf(staleColumns[i], row);
+                GridModel::ColumnFit &fit = *stale[i];
+                if (w > fit.widest) {
+                    fit.widest = w;
+                    fit.atWidest = 1;
+                } else if (w == fit.widest) {
+                    ++fit.atWidest;
+                }
+            }
+        }
+        for (GridModel::ColumnFit *fit : stale)
+            fit->valid = true;
+    }
+
+    for (int column : columns) {
+        GridModel::ColumnFit &fit = m_model->columnFit(column);
+        for (int row : std::as_const(fit.pending)) {
+            if (m_model->shownIndexOfReal(row) < 0)
+                continue;
+            const int w = widthOf(column, row);
+            if (w > fit.widest) {
+                fit.widest = w;
+                fit.atWidest = 1;
+            } else if (w == fit.widest) {
+                ++fit.atWidest;
+            }
+        }
+        fit.pending.clear();
+
+        int width = 0;
+        if (fixedRows() > 0) {
+            const QFontMetrics hfm(m_header->font());
+            width = hfm.horizontalAdvance(look(column, 0, Purpose::Screen).text) + 8;
+            if (m_dropDowns)
+                width += 16;
+            if (m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column)
+                width += 12;
+        }
+        if (fit.widest >= 0)
+            width = std::max(width, fit.widest + 6);
+        m_view->setColumnWidth(column, width + padding);
+        if (isColumnHidden(column))
+            m_hiddenWidths[column] = width + padding;
+    }
+}
+
+quint64 Grid::rowStamp(int row) const
+{
+    return m_model->rowStamp(row);
+}
+
+void Grid::setStampColumns(const QList<int> &columns)
+{
+    m_model->setStampColumns(columns);
 }
 
 void Grid::forgetMeasuredWidths()
@@ -1107,19 +1177,29 @@ void Grid::forgetMeasuredWidths()
 
 void Grid::autoSizeColumns(int padding)
 {
+    QList<int> columns;
     for (int c = 0; c < columnCount(); ++c)
         if (!isColumnHidden(c))
-            autoSizeColumn(c, padding);
+            columns << c;
+    fitColumns(columns, padding);
 }
 
 void Grid::autoSizeRows(int padding)
 {
     const int line = QFontMetrics(m_view->font()).height() + 4;
-    m_view->verticalHeader()->setDefaultSectionSize(line + padding);
+    // The header may hold the default at its own minimum and resizes every row to it: it is
+    // asked again only for a new height, and the rows are walked only when one may differ.
+    if (m_rowDefaultAsked != line + padding) {
+        m_view->verticalHeader()->setDefaultSectionSize(line + padding);
+        m_rowDefaultAsked = line + padding;
+    }
     if (!m_wordWrap) {
+        if (m_rowsFittedAt == line + padding)
+            return;
         for (int s = 0; s < m_model->shownCount(); ++s)
             if (m_view->rowHeight(s) != line + padding)
                 m_view->setRowHeight(s, line + padding);
+        m_rowsFittedAt = line + padding;
         return;
     }
     m_view->resizeRowsToContents();

@@ -161,6 +161,10 @@ public:
     // Sizes one shown data row to its cells' texts (line breaks, and wrapping where the grid
     // wraps), never lower than one line; the other rows keep their heights.
     void autoSizeRow(int row, int padding = 0);
+    // Changes whenever a cell of the real row in one of the stamp columns changes (all
+    // columns when none are set; see GridModel::rowStamp).
+    quint64 rowStamp(int row) const;
+    void setStampColumns(const QList<int> &columns);
 
     // --- editing ---------------------------------------------------------------------------
     void setEditable(bool editable);
@@ -246,6 +250,7 @@ private:
     CellLook makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
                       const QFont *baseFont = nullptr) const;
     void applyZoomFont();
+    void fitColumns(const QList<int> &columns, int padding);
     void syncFrozen();
     void placeFrozen();
     void restoreCurrent();
@@ -290,6 +295,10 @@ private:
     int m_curColumn = -1;
     int m_curRow = -1;
     bool m_wordWrap = false;
+    // autoSizeRows: the default row height it last asked for, and the height every shown row
+    // has had since (-1 when a reset, a resize or a font change may have changed one).
+    int m_rowDefaultAsked = -1;
+    int m_rowsFittedAt = -1;
     bool m_headerBold = false;
     bool m_sortOnClick = false;
     bool m_dropDowns = false;

@@ -28,9 +28,24 @@ void GridModel::ensureColumns(Row &row) const
 
 void GridModel::structureChanged()
 {
-    if (m_updateDepth > 0)
+    beginStructureChange();
+    endStructureChange();
+}
+
+void GridModel::beginStructureChange()
+{
+    if (m_updateDepth == 0)
+        beginResetModel();
+}
+
+void GridModel::endStructureChange()
+{
+    // Inside an update the view hears of the result once at the end; the shown rows are
+    // worked out again when someone asks for them before.
+    if (m_updateDepth > 0) {
+        m_shownStale = true;
         return;
-    beginResetModel();
+    }
     rebuildShown();
     endResetModel();
 }
@@ -41,17 +56,15 @@ void GridModel::setColumns(int count)
     count = std::max(0, count);
     if (count == m_columns)
         return;
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     m_columns = count;
     for (Row &row : m_rows) {
         ensureColumns(row);
         row.widths.clear();
+        restamp(row);
     }
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    invalidateFits();
+    endStructureChange();
 }
 
 void GridModel::setRows(int count)
@@ -60,16 +73,14 @@ void GridModel::setRows(int count)
     count = std::max(0, count);
     if (count == rows())
         return;
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     const int old = rows();
     m_rows.resize(count);
-    for (int r = old; r < count; ++r)
+    for (int r = old; r < count; ++r) {
         ensureColumns(m_rows[r]);
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
+        restamp(m_rows[r]);
     }
+    endStructureChange();
 }
 
 void GridModel::setFixedRows(int count)
@@ -77,28 +88,21 @@ void GridModel::setFixedRows(int count)
     count = std::clamp(count, 0, 1);
     if (count == m_fixedRows)
         return;
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     m_fixedRows = count;
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    endStructureChange();
 }
 
 void GridModel::insertRowAt(int row)
 {
     sortChanged();
     row = std::clamp(row, 0, rows());
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     Row fresh;
     ensureColumns(fresh);
+    restamp(fresh);
     m_rows.insert(row, fresh);
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    endStructureChange();
 }
 
 void GridModel::removeRowAt(int row)
@@ -106,13 +110,9 @@ void GridModel::removeRowAt(int row)
     sortChanged();
     if (row < 0 || row >= rows())
         return;
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     m_rows.removeAt(row);
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    endStructureChange();
 }
 
 void GridModel::moveRowTo(int from, int to)
@@ -120,30 +120,24 @@ void GridModel::moveRowTo(int from, int to)
     sortChanged();
     if (from < 0 || from >= rows() || to < 0 || to >= rows() || from == to)
         return;
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     m_rows.move(from, to);
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    endStructureChange();
 }
 
 void GridModel::clearCells()
 {
     sortChanged();
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     for (Row &row : m_rows) {
         row.cells = QStringList();
         row.checks.clear();
         row.widths.clear();
         ensureColumns(row);
+        restamp(row);
     }
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    invalidateFits();
+    endStructureChange();
 }
 
 QString GridModel::cell(int column, int row) const
@@ -161,9 +155,14 @@ void GridModel::setCell(int column, int row, const QString &text)
     if (r.cells[column] == text)
         return;
     r.cells[column] = text;
+    if (m_stampColumns.isEmpty() || m_stampColumns.contains(column))
+        restamp(r);
     sortChanged(column);
+    const int oldWidth = r.widths.value(column, -1);
     if (column < r.widths.size())
         r.widths[column] = -1;
+    if (row >= m_fixedRows)
+        cellWidthChanged(column, row, oldWidth);
     if (m_updateDepth > 0)
         return;
     if (row < m_fixedRows) {
@@ -196,6 +195,60 @@ void GridModel::forgetMeasuredWidths()
 {
     for (const Row &row : m_rows)
         row.widths.clear();
+    invalidateFits();
+}
+
+GridModel::ColumnFit &GridModel::columnFit(int column) const
+{
+    if (m_fits.size() != m_columns)
+        m_fits.resize(m_columns);
+    return m_fits[column];
+}
+
+void GridModel::invalidateFits() const
+{
+    for (ColumnFit &f : m_fits) {
+        f.valid = false;
+        f.pending.clear();
+    }
+}
+
+void GridModel::cellWidthChanged(int column, int row, int oldWidth) const
+{
+    if (column >= m_fits.size() || !m_fits[column].valid)
+        return;
+    ColumnFit &f = m_fits[column];
+    // Inside an update the shown rows are settled at its end.
+    if (m_updateDepth == 0 && shownIndexOfReal(row) < 0)
+        return;
+    if (m_updateDepth > 0 || oldWidth < 0 || oldWidth > f.widest) {
+        f.valid = false;
+        f.pending.clear();
+        return;
+    }
+    if (oldWidth == f.widest) {
+        if (f.atWidest <= 1) {
+            f.valid = false;
+            f.pending.clear();
+            return;
+        }
+        --f.atWidest;
+    }
+    f.pending.append(row);
+}
+
+void GridModel::setStampColumns(const QList<int> &columns)
+{
+    if (columns == m_stampColumns)
+        return;
+    m_stampColumns = columns;
+    for (Row &row : m_rows)
+        restamp(row);
+}
+
+quint64 GridModel::rowStamp(int row) const
+{
+    return row < 0 || row >= rows() ? 0 : m_rows[row].stamp;
 }
 
 bool GridModel::hasCheckBox(int column, int row) const
@@ -222,8 +275,11 @@ void GridModel::setCheckBox(int column, int row, bool present, bool checked)
         r.checks.resize(m_columns, qint8(-1));
     }
     r.checks[column] = present ? qint8(checked ? 1 : 0) : qint8(-1);
+    const int oldWidth = r.widths.value(column, -1);
     if (column < r.widths.size())
         r.widths[column] = -1;
+    if (row >= m_fixedRows)
+        cellWidthChanged(column, row, oldWidth);
     const int shown = shownIndexOfReal(row);
     if (m_updateDepth == 0 && shown >= 0)
         emit dataChanged(index(shown, column), index(shown, column));
@@ -253,8 +309,21 @@ void GridModel::endUpdate()
     }
 }
 
+void GridModel::ensureShown() const
+{
+    if (m_shownStale)
+        rebuildShown();
+}
+
+int GridModel::shownCount() const
+{
+    ensureShown();
+    return int(m_shown.size());
+}
+
 int GridModel::realRowOfShown(int index) const
 {
+    ensureShown();
     if (index < 0 || index >= m_shown.size())
         return -1;
     return m_shown[index];
@@ -262,6 +331,7 @@ int GridModel::realRowOfShown(int index) const
 
 int GridModel::shownIndexOfReal(int row) const
 {
+    ensureShown();
     if (row < 0 || row >= m_shownPos.size())
         return -1;
     return m_shownPos[row];
@@ -323,8 +393,10 @@ bool GridModel::rowMeetsFilter(int row) const
     return true;
 }
 
-void GridModel::rebuildShown()
+void GridModel::rebuildShown() const
 {
+    m_shownStale = false;
+    invalidateFits();
     m_shown.clear();
     m_shown.reserve(rows());
     m_shownPos = QList<int>(rows(), -1);
@@ -481,8 +553,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         return order;
     }
 
-    if (m_updateDepth == 0)
-        beginResetModel();
+    beginStructureChange();
     QList<Row> sorted;
     sorted.reserve(rows());
     for (int r = 0; r < first; ++r)
@@ -490,10 +561,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
     for (int i = 0; i < n; ++i)
         sorted.append(m_rows[first + order[i]]);
     m_rows = std::move(sorted);
-    if (m_updateDepth == 0) {
-        rebuildShown();
-        endResetModel();
-    }
+    endStructureChange();
     if (!textOf)
         m_sortedBy = keys;
     return order;

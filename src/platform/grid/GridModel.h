@@ -43,13 +43,31 @@ public:
     void setMeasuredWidth(int column, int row, int width) const;
     void forgetMeasuredWidths();
 
+    // What a column fit found over the shown rows: the widest measured width and how many rows
+    // have it. It stays valid while the shown rows stay; a changed cell of a shown row only
+    // waits in pending to be measured again, unless it was the only widest one.
+    struct ColumnFit {
+        bool valid = false;
+        int widest = 0;
+        int atWidest = 0;
+        QList<int> pending;
+    };
+    ColumnFit &columnFit(int column) const;
+
+    // Changes whenever a cell of the row in one of the stamp columns (all columns when none
+    // are set) changes; no two rows or versions of a row share one. Lets a reader keep what it
+    // derived from those cells of a row until they change.
+    quint64 rowStamp(int row) const;
+    void setStampColumns(const QList<int> &columns);
+    const QList<int> &stampColumns() const { return m_stampColumns; }
+
     // Bulk changes: the view hears nothing until the last endUpdate(), then one reset.
     void beginUpdate();
     void endUpdate();
     bool updating() const { return m_updateDepth > 0; }
 
     // Shown rows: the data rows that pass the filter, in their order.
-    int shownCount() const { return int(m_shown.size()); }
+    int shownCount() const;
     int realRowOfShown(int index) const;
     int shownIndexOfReal(int row) const;
 
@@ -96,24 +114,36 @@ private:
         // Measured text widths per column for fitting columns; -1 or missing: not measured.
         // They travel with the row when rows are sorted or moved.
         mutable QList<int> widths;
+        quint64 stamp = 0;
     };
 
     void structureChanged();
-    void rebuildShown();
+    void beginStructureChange();
+    void endStructureChange();
+    void rebuildShown() const;
+    void ensureShown() const;
     void ensureColumns(Row &row) const;
+    void restamp(Row &row) { row.stamp = ++m_lastStamp; }
+    void invalidateFits() const;
+    void cellWidthChanged(int column, int row, int oldWidth) const;
 
     QList<Row> m_rows;
+    quint64 m_lastStamp = 0;
+    QList<int> m_stampColumns;
+    mutable QList<ColumnFit> m_fits;
     int m_columns = 0;
     int m_fixedRows = 0;
     int m_fixedColumns = 0;
     bool m_editable = false;
     int m_updateDepth = 0;
 
+
     void sortChanged(int column = -1);
     QList<SortKey> m_sortedBy; // empty when the order is not known to be sorted
 
-    QList<int> m_shown;
-    QList<int> m_shownPos;
+    mutable QList<int> m_shown;
+    mutable QList<int> m_shownPos;
+    mutable bool m_shownStale = false; // a change inside an update awaits rebuildShown
     QList<FilterCondition> m_filters;
     bool m_filterActive = false;
     WildcardMatcher m_matcher;

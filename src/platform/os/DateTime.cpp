@@ -151,6 +151,10 @@ double toDays(const QDateTime &dateTime)
 
 QDateTime fromDays(double days)
 {
+    // Jet holds dates from 1 January 100 to 31 December 9999; anything else read from a file
+    // (a damaged value, NaN, infinity) is no date.
+    if (!(days > -657435.0 && days < 2958466.0))
+        return {};
     const double whole = std::trunc(days);
     qint64 ms = std::llround(std::fabs(days - whole) * kMsPerDay);
     qint64 dayCount = static_cast<qint64>(whole);

@@ -17,7 +17,8 @@ public:
 
 // Date-time values as stored in grade files and records: days since 1899-12-30 in local
 // time, the time of day as the fraction (for days before the base the fraction still counts
-// forward from midnight, as Jet stores them).
+// forward from midnight, as Jet stores them). fromDays gives an invalid QDateTime for a value
+// outside the years 100 to 9999 that Jet holds, or one that is no number.
 double toDays(const QDateTime &dateTime);
 QDateTime fromDays(double days);
 
