@@ -10,7 +10,9 @@
 #include "support/OpensslTool.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QCryptographicHash>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -100,6 +102,20 @@ private:
 
 } // namespace
 
+// Stands in for the desktop: records each file it is asked to open, and what the file held then.
+class UrlReader : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+    QList<QByteArray> contents;
+public slots:
+    void open(const QUrl &url)
+    {
+        urls << url;
+        contents << readAll(url.toLocalFile());
+    }
+};
+
 class TestAboutScreen : public QObject {
     Q_OBJECT
 
@@ -119,6 +135,7 @@ private:
         QString Check;
         QString Files;
         QString Download;
+        QString Restart; // the text of the wizard's restart button while it is shown
         bool Available = false;
     };
 
@@ -136,6 +153,8 @@ private:
             if (W.UpdateAvailable && Download) {
                 W.next();
                 o.Download = W.lDownload->text();
+                if (W.button(QWizard::CustomButton1)->isVisible())
+                    o.Restart = W.button(QWizard::CustomButton1)->text();
             }
             return W.result();
         });
@@ -351,6 +370,9 @@ private slots:
         const Outcome o = runUpdate();
         QVERIFY(o.Available);
         QCOMPARE(readAll(m_program), kNewProgram);
+        QCOMPARE(o.Download, QStringLiteral("Das Herunterladen der Updates ist abgeschlossen\n"
+                                            "Bestätigen Sie den Neustart des Programms"));
+        QCOMPARE(o.Restart, QStringLiteral("Neu starten"));
         QCOMPARE(QFile::permissions(m_program), mode);
         // Nothing else is left beside the program.
         QCOMPARE(QDir(m_dir->path() + QStringLiteral("/bin")).entryList(QDir::Files | QDir::Hidden).size(),
@@ -428,6 +450,8 @@ private slots:
         QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(o.Available);
         QCOMPARE(readAll(m_program), kOldProgram);
+        QVERIFY2(!o.Download.contains(QStringLiteral("Neustart")), qPrintable(o.Download));
+        QCOMPARE(o.Restart, QString());
         QCOMPARE(QDir(bin).entryList(QDir::Files | QDir::Hidden).size(), 1);
         QVERIFY(!msgs.texts.isEmpty());
         const QString m = msgs.texts.last();
@@ -445,6 +469,58 @@ private slots:
         QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                  QStringList());
         QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/x")));
+    }
+
+    // "Öffnen mit Notepad" in the news' popup hands the desktop a text file with the news; a
+    // check that found nothing opens nothing.
+    void newsOpenedWithTheDesktop_data()
+    {
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("newer version") << "99.0" << QByteArray("Neue Notenansicht\nZweite Zeile\n");
+        QTest::newRow("no newer version") << "0.1" << QByteArray();
+    }
+
+    void newsOpenedWithTheDesktop()
+    {
+        QFETCH(QString, version);
+        QFETCH(QByteArray, file);
+        serveSigned(infFor(version, "GVQ-Setup.UPD", "x") + "news=Zweite Zeile\n");
+        UrlReader opened;
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "open");
+        QString popup;
+        UpdateWizardHandler prev = SetUpdateWizardHandler([&](TJQVWebUpdateWizard &W) {
+            W.show();
+            W.next();
+            // The popup holds exactly the one entry.
+            if (W.mWasIstNeu->contextMenuPolicy() == Qt::ActionsContextMenu &&
+                W.mWasIstNeu->actions().size() == 1) {
+                popup = W.mWasIstNeu->actions().first()->text();
+                W.mWasIstNeu->actions().first()->trigger();
+            }
+            return W.result();
+        });
+        {
+            TAbout About;
+            About.BtUpdateClick();
+        }
+        SetUpdateWizardHandler(prev);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        QCOMPARE(popup, QStringLiteral("Öffnen mit Notepad"));
+        if (file.isEmpty()) {
+            QCOMPARE(opened.urls.size(), 0);
+            return;
+        }
+        QCOMPARE(opened.urls.size(), 1);
+        QVERIFY(opened.urls[0].isLocalFile());
+        const QString path = opened.urls[0].toLocalFile();
+        QVERIFY2(path.startsWith(m_tmp + u'/'), qPrintable(path));
+        QVERIFY(path.endsWith(QStringLiteral(".txt")));
+        QCOMPARE(opened.contents[0], file);
+        // The file goes with the wizard.
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(QDir(m_tmp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList());
     }
 
     void loginOnlyOverHttps()

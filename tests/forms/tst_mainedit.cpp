@@ -10,6 +10,9 @@
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Text.h"
 #include "support/AuswahlScript.h"
+
+#include <QChart>
+#include <QChartView>
 #include "support/EntryGradeFile.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
@@ -795,6 +798,11 @@ private slots:
         QCOMPARE(got, value);
         if (!caption.isEmpty())
             QCOMPARE(g->cell(col(column), r), pick);
+        // The chart shows the distribution of the grid as it now stands.
+        tNotenverteilung fresh;
+        QList<tNotenverteilung> groups;
+        CalcNotenverteilung(fresh, groups, *g, *w->asgLeistungsgruppen);
+        QCOMPARE(w->ChartLDVerteilung->chart()->title(), NotenverteilungTitel(fresh));
         closeQuietly(w);
     }
 

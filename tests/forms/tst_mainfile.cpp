@@ -222,11 +222,21 @@ private slots:
         QCOMPARE(JQVDat.NotenDateiFN, path("NOTEN.gvq"));
         QCOMPARE(JQVDat.GVQFileModus.FN, zip);
         QCOMPARE(gradeFilesOnDisk(), (QStringList{"NOTEN.gvq", "a.gvq"}));
+        const auto groupRowText = [&] {
+            QString text;
+            for (int c = 0; c < w->asgLeistungsgruppen->columnCount(); ++c)
+                text += w->asgLeistungsgruppen->cell(c, 1);
+            return text;
+        };
+        QVERIFY(!groupRowText().isEmpty());
 
         w->Action_GVQDateiClose->trigger();
         QVERIFY(!JQVDat.IsOpenDBGVQ);
         QVERIFY(pupils(*w).isEmpty());
         QCOMPARE(w->asgLeistungsdaten->rowCount(), 2);
+        // The learning groups of the closed file go with it.
+        QCOMPARE(w->asgLeistungsgruppen->rowCount(), 2);
+        QVERIFY(groupRowText().isEmpty());
         QCOMPARE(JQVDat.NotenDateiFN, path("NOTEN.gvq"));
         QCOMPARE(gradeFilesOnDisk(), (QStringList{"NOTEN.GVZ", "a.gvq"}));
         QVERIFY(JQVDat.GVQFileModus.ZWPara.PW.isEmpty());

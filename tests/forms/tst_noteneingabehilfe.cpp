@@ -222,6 +222,41 @@ private slots:
         closeQuietly(w);
     }
 
+    void clickFitsTheRowHeight_data()
+    {
+        QTest::addColumn<int>("leistung");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("grade written") << 12 << false;
+        QTest::newRow("locked row, nothing written") << 10 << true;
+    }
+
+    // After a click the row clicked on is as high as its texts; no other row changes.
+    void clickFitsTheRowHeight()
+    {
+        QFETCH(int, leistung);
+        QFETCH(bool, locked);
+        auto w = open();
+        grid::Grid &G = *w->asgLeistungsdaten;
+        const int row = rowOf(*w, leistung);
+        G.setCell(JQVDat.Spalten.VNName, row,
+                  G.cell(JQVDat.Spalten.VNName, row) + QStringLiteral("\nzweite Zeile"));
+        if (locked)
+            G.setCell(JQVDat.Spalten.Fix, row, QStringLiteral("x"));
+        QList<int> before;
+        for (int r = 0; r < G.rowCount(); ++r)
+            before << G.rowHeight(r);
+        const int line = QFontMetrics(G.view()->font()).height();
+        QVERIFY(before[row] < 2 * line);
+        goTo(*w, leistung);
+        ScriptedMessages msgs;
+        click(QStringLiteral("3"));
+        QVERIFY2(G.rowHeight(row) >= 2 * line, qPrintable(QString::number(G.rowHeight(row))));
+        for (int r = 0; r < G.rowCount(); ++r)
+            if (r != row)
+                QCOMPARE(G.rowHeight(r), before[r]);
+        closeQuietly(w);
+    }
+
     void fontFollowsHeight()
     {
         auto w = open();

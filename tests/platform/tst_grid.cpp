@@ -96,6 +96,8 @@ private slots:
     void rowColourRuleAndCallback();
     void searchFooter();
     void zoomAndAutoSize();
+    void autoSizeRowFitsThatRowOnly_data();
+    void autoSizeRowFitsThatRowOnly();
     void printShowsTitleFooterAndCells();
     void bulkUpdateResetsOnce();
     void previewTurnsPagesAndStaysOpenAfterPrinting();
@@ -184,7 +186,7 @@ void TestGrid::resortFollowsChangedKeyCells()
     g->sortByColumn(0, true);
     QCOMPARE(names(), (QStringList{"Abel", "Meier", "Zett"}));
     g->resort();
-    QCOMPARE(sorted.count(), 1); // nothing changed: not sorted again
+    QCOMPARE(sorted.count(), 1);   // nothing changed: not sorted again
     g->setCell(1, 1, "Abel-Berg"); // not a key column
     g->resort();
     QCOMPARE(sorted.count(), 1);
@@ -843,6 +845,69 @@ void TestGrid::zoomAndAutoSize()
     QCOMPARE(g->view()->font().pointSizeF(), 12 * 72.0 / g->logicalDpiY());
     g->autoSizeRows(0);
     QCOMPARE(g->rowHeight(1), QFontMetrics(g->view()->font()).height() + 4);
+}
+
+void TestGrid::autoSizeRowFitsThatRowOnly_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("hideColumn");
+    QTest::addColumn<int>("lines"); // the sized row holds at least this many lines, 1: exactly one
+    QTest::newRow("three lines") << false << "erste\nzweite\ndritte" << false << 3;
+    QTest::newRow("three lines, wrapping grid") << true << "erste\nzweite\ndritte" << false << 3;
+    QTest::newRow("one line") << false << "eine Zeile" << false << 1;
+    QTest::newRow("lines in a hidden column") << false << "erste\nzweite\ndritte" << true << 1;
+    QTest::newRow("long text wraps") << true
+                                     << "ein sehr langer Bemerkungstext, der in der schmalen Spalte "
+                                        "umbrochen werden muss"
+                                     << false << 2;
+}
+
+void TestGrid::autoSizeRowFitsThatRowOnly()
+{
+    QFETCH(bool, wrap);
+    QFETCH(QString, text);
+    QFETCH(bool, hideColumn);
+    QFETCH(int, lines);
+    auto g = makeGrid({"Name", "Note", "Bemerkung"},
+                      {{"Anna", "2", "kurz"}, {"Ben", "3", "kurz"}, {"Carla", "1", "kurz"}});
+    g->setWordWrap(wrap);
+    g->setColumnWidth(2, 120);
+    g->autoSizeRows(0);
+    const int line = QFontMetrics(g->view()->font()).height();
+    QList<int> before;
+    for (int r = 1; r < g->rowCount(); ++r)
+        before << g->rowHeight(r);
+    QVERIFY(before[1] < 2 * line);
+    g->setCell(2, 2, text);
+    if (hideColumn)
+        g->setColumnHidden(2, true);
+    g->autoSizeRow(2);
+    QCOMPARE(g->rowHeight(1), before[0]);
+    QCOMPARE(g->rowHeight(3), before[2]);
+    if (lines == 1)
+        QCOMPARE(g->rowHeight(2), before[1]);
+    else
+        QVERIFY2(g->rowHeight(2) >= lines * line, qPrintable(QString::number(g->rowHeight(2))));
+    // Padding adds to the fitted height; the header row and filtered rows are left alone.
+    const int fitted = g->rowHeight(2);
+    g->autoSizeRow(2, 5);
+    QCOMPARE(g->rowHeight(2), fitted + 5);
+    // Fitting all rows again brings the row back once its text is short again.
+    g->setCell(2, 2, "kurz");
+    g->autoSizeRows(0);
+    QCOMPARE(g->rowHeight(2), before[1]);
+    g->setCell(2, 2, text);
+    const int header = g->rowHeight(0);
+    g->autoSizeRow(0);
+    QCOMPARE(g->rowHeight(0), header);
+    g->setCell(2, 1, text);
+    g->addFilter({0, "Carla", false, {}});
+    g->setFilterActive(true);
+    const int carla = g->rowHeight(3);
+    g->autoSizeRow(1);
+    QCOMPARE(g->rowHeight(1), 0);
+    QCOMPARE(g->rowHeight(3), carla);
 }
 
 void TestGrid::printShowsTitleFooterAndCells()

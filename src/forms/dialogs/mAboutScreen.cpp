@@ -10,6 +10,7 @@
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -352,6 +353,7 @@ bool TAbout::JQVWebUpdateFileDownloaded(const QString &FileName)
                         ui::StandardMessageType::Error, ui::StandardButton::OK);
             } else {
                 Log(QStringLiteral("Programm ersetzt: ") + program);
+                ProgramReplaced = true;
                 Message(QStringLiteral(
                             "Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
                         ui::StandardMessageType::Information, ui::StandardButton::OK);
@@ -397,6 +399,7 @@ TJQVWebUpdateWizard::TJQVWebUpdateWizard(TAbout &About, QWidget *Parent)
     setButtonText(QWizard::NextButton, QStringLiteral("Weiter"));
     setButtonText(QWizard::FinishButton, QStringLiteral("Schließen"));
     setButtonText(QWizard::CancelButton, QStringLiteral("Abbrechen"));
+    setButtonText(QWizard::CustomButton1, QStringLiteral("Neu starten"));
     setButtonText(QWizard::BackButton, QStringLiteral("Zurück"));
 
     auto *welcome = new QWizardPage;
@@ -413,6 +416,10 @@ TJQVWebUpdateWizard::TJQVWebUpdateWizard(TAbout &About, QWidget *Parent)
     lIhreVersion = new QLabel;
     mWasIstNeu = new QPlainTextEdit;
     mWasIstNeu->setReadOnly(true);
+    acWasIstNeuOeffnen = new QAction(QStringLiteral("Öffnen mit Notepad"), mWasIstNeu);
+    mWasIstNeu->setContextMenuPolicy(Qt::ActionsContextMenu);
+    mWasIstNeu->addAction(acWasIstNeuOeffnen);
+    connect(acWasIstNeuOeffnen, &QAction::triggered, this, [this] { OpenNews(); });
     mDateien = new QPlainTextEdit;
     mDateien->setReadOnly(true);
     cl->addWidget(lCheck);
@@ -447,6 +454,21 @@ TJQVWebUpdateWizard::~TJQVWebUpdateWizard()
 QString TJQVWebUpdateWizard::DownloadFolder() const
 {
     return m_dir ? m_dir->path() : QString();
+}
+
+void TJQVWebUpdateWizard::OpenNews()
+{
+    const QString news = mWasIstNeu->toPlainText();
+    if (news.isEmpty())
+        return;
+    if (!m_newsDir)
+        m_newsDir = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/gvq-news-XXXXXX"));
+    QFile f(m_newsDir->path() + QStringLiteral("/WasIstNeu.txt"));
+    if (!m_newsDir->isValid() || !f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(news.toUtf8() + '\n') < 0 || !f.flush())
+        return;
+    f.close();
+    ShellOpen(f.fileName());
 }
 
 void TJQVWebUpdateWizard::initializePage(int Id)
@@ -655,5 +677,13 @@ void TJQVWebUpdateWizard::DownloadUpdate()
     lDownload->setText(QStringLiteral("Das Herunterladen der Updates ist abgeschlossen"));
     m_about.JQVWebUpdateFileDownloaded(out.fileName());
     m_dir.reset();
+    if (m_about.ProgramReplaced) {
+        // The program restarts on its own once it has closed; the wizard says so.
+        lDownload->setText(QStringLiteral("Das Herunterladen der Updates ist abgeschlossen\n"
+                                          "Bestätigen Sie den Neustart des Programms"));
+        setButtonLayout({QWizard::Stretch, QWizard::CustomButton1});
+        setOption(QWizard::HaveCustomButton1, true);
+        connect(this, &QWizard::customButtonClicked, this, &QWizard::accept, Qt::UniqueConnection);
+    }
     endProgram();
 }

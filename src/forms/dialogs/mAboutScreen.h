@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class QAction;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -61,6 +62,8 @@ public:
     QPushButton *agb_Update = nullptr;
 
     QString LogFile;
+    // Set once an update has replaced the program file; the program then restarts.
+    bool ProgramReplaced = false;
 
     // Runs the update wizard.
     void BtUpdateClick();
@@ -87,6 +90,7 @@ public:
     QLabel *lNeueVersion = nullptr; // "Neue Version" and the server's version
     QLabel *lIhreVersion = nullptr; // "Ihre Version" and ours
     QPlainTextEdit *mWasIstNeu = nullptr;
+    QAction *acWasIstNeuOeffnen = nullptr; // its popup: the news in the desktop's text editor
     QPlainTextEdit *mDateien = nullptr;
     QLabel *lDownload = nullptr; // the outcome of the download
     QProgressBar *pbDatei = nullptr;
@@ -102,6 +106,9 @@ public:
     void CancelUpdate();
     bool Cancelled() const { return m_cancelled; }
     QString DownloadFolder() const;
+    // Writes the news to a text file of a private folder and opens it with the desktop's
+    // handler for text files.
+    void OpenNews();
 
     void reject() override;
 
@@ -118,6 +125,7 @@ private:
     TAbout &m_about;
     QNetworkAccessManager *m_net;
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_newsDir;
     QNetworkReply *m_reply = nullptr;
     bool m_cancelled = false;
     bool m_checked = false;

@@ -248,6 +248,7 @@ void TfNotenEingabeHilfe::agb_1pClick(QPushButton *Button)
         if (valid)
             G.setCell(col, row, value);
     }
+    G.autoSizeRow(row);
     // One row down: the next row shown, unless this is the last one.
     const int shown = G.displayRow(row);
     if (shown >= 0 && shown + 1 < G.shownRowCount())

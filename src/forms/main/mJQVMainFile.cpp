@@ -108,6 +108,7 @@ void TFJQV::Action_GVQDateiCloseExecute()
     LD_Gelesen = false;
     ClearGradeLists();
     ClearLeistungsdaten();
+    InitLeistungsgruppenGrid();
 }
 
 void TFJQV::Action_NotendateiStoreExecute()

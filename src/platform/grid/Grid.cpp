@@ -886,6 +886,30 @@ void Grid::autoSizeRows(int padding)
     syncFrozen();
 }
 
+void Grid::autoSizeRow(int row, int padding)
+{
+    const int shown = row < fixedRows() ? -1 : m_model->shownIndexOfReal(row);
+    if (shown < 0)
+        return;
+    if (m_wordWrap) {
+        m_view->resizeRowToContents(shown);
+        if (padding)
+            m_view->setRowHeight(shown, m_view->rowHeight(shown) + padding);
+        return;
+    }
+    int height = QFontMetrics(m_view->font()).height() + 4;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const CellLook l = look(c, row, Purpose::Screen);
+        if (l.text.isEmpty())
+            continue;
+        const QRect r = QFontMetrics(l.style.font).boundingRect(QRect(0, 0, 100000, 100000), 0, l.text);
+        height = std::max(height, r.height() + 4);
+    }
+    m_view->setRowHeight(shown, height + padding);
+}
+
 // --- geometry ------------------------------------------------------------------------------
 
 QTableView *Grid::view() const

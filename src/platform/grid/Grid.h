@@ -158,6 +158,9 @@ public:
     void forgetMeasuredWidths();
     void autoSizeColumn(int column, int padding);
     void autoSizeRows(int padding = 0);
+    // Sizes one shown data row to its cells' texts (line breaks, and wrapping where the grid
+    // wraps), never lower than one line; the other rows keep their heights.
+    void autoSizeRow(int row, int padding = 0);
     // Changes whenever a cell of the real row in one of the stamp columns changes (all
     // columns when none are set; see GridModel::rowStamp).
     quint64 rowStamp(int row) const;
