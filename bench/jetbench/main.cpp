@@ -70,10 +70,10 @@ double bareFsync(const std::string &folder, int times)
 
 jet::CreateSchema gradeSchema()
 {
-    using namespace jet::coltype;
+    using enum jet::ColumnType;
     jet::CreateTable t;
     t.name = "SchuelerLeistungsDaten";
-    auto col = [&t](const char *name, std::uint8_t type, std::uint16_t size = 0, bool autoNumber = false) {
+    auto col = [&t](const char *name, jet::ColumnType type, std::uint16_t size = 0, bool autoNumber = false) {
         jet::CreateColumn c;
         c.name = name;
         c.type = type;

@@ -45,6 +45,45 @@ const char *typeName(ColumnType type)
     return "unknown";
 }
 
+bool columnTypeFromName(std::string_view name, ColumnType &type)
+{
+    for (int code = 0; code < 256; ++code) {
+        if (isKnownColumnType(std::uint8_t(code)) && name == typeName(ColumnType(code))) {
+            type = ColumnType(code);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint16_t fixedSize(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Byte:
+        return 1;
+    case ColumnType::Integer:
+        return 2;
+    case ColumnType::Long:
+    case ColumnType::Single:
+        return 4;
+    case ColumnType::Currency:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        return 8;
+    case ColumnType::Guid:
+        return 16;
+    case ColumnType::Numeric:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+bool isLongValue(ColumnType type)
+{
+    return type == ColumnType::Memo || type == ColumnType::Ole;
+}
+
 namespace {
 std::string scaledDigits(unsigned __int128 magnitude, bool negative, unsigned scale)
 {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace jet {
@@ -30,6 +31,13 @@ bool isKnownColumnType(std::uint8_t type);
 // The lower-case name tools and tests use: boolean byte integer long currency float double
 // datetime binary text ole memo repid numeric.
 const char *typeName(ColumnType type);
+// The type with that name (as typeName spells it); false when there is none.
+bool columnTypeFromName(std::string_view name, ColumnType &type);
+// Bytes in the fixed area of a row (0 for the variable types and for Boolean, whose value is its
+// null-mask bit).
+std::uint16_t fixedSize(ColumnType type);
+// Memo and OLE: values kept on long-value pages.
+bool isLongValue(ColumnType type);
 
 // A Numeric (decimal) value: a 128-bit magnitude with a sign, scaled by 10^-scale.
 struct Decimal {

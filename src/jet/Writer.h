@@ -44,7 +44,7 @@ public:
     // User tables, in catalog order.
     std::vector<std::string> tableNames();
     // The definition of a table (user or system), by name without regard to case.
-    const WTable &table(const std::string &name);
+    const TableDef &table(const std::string &name);
 
     RowRef insert(const std::string &table, const WColumnValues &values);
     void update(const std::string &table, RowRef row, const WColumnValues &changes);
@@ -71,7 +71,7 @@ public:
     bool inGroup() const;
 
     // Used by creation: registers a table whose definition pages were just written.
-    void addTableDefinition(const WTable &table);
+    void addTableDefinition(const TableDef &table);
     WriterPages &pages() { return *pages_; }
     // Writes cached index pages and definitions (creation calls this before saving).
     void flush();
@@ -87,7 +87,7 @@ private:
     void failPost();
     std::vector<KeyEntry> &entries(TableState &s, std::size_t realIndex);
     void addEntry(TableState &s, std::size_t realIndex, KeyEntry entry);
-    std::vector<std::uint8_t> readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt = nullptr);
+    std::vector<std::uint8_t> readRowBytes(const TableDef &t, RowRef ref, RowRef *dataAt = nullptr);
     RowRef placeRow(TableState &s, const std::vector<std::uint8_t> &row, std::uint16_t flags,
                     std::uint32_t avoidPage);
     void checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
@@ -99,9 +99,9 @@ private:
     std::unique_ptr<WriterFile> file_;
     WriterPages *pages_ = nullptr;
     bool catalogLoaded_ = false;
-    std::vector<std::pair<std::string, std::uint32_t>> catalog_; // all tables: name, tdef page
+    std::vector<std::pair<std::u16string, std::uint32_t>> catalog_; // all tables: name, tdef page
     std::vector<std::string> userTables_;
-    std::map<std::uint32_t, std::vector<std::string>> required_; // by tdef page: "Required" columns
+    std::map<std::uint32_t, std::vector<std::u16string>> required_; // by tdef page: "Required" columns
     std::map<std::uint32_t, std::unique_ptr<TableState>> tables_;
     bool postModified_ = false;
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "jet/Text.h"
-#include "jet/WriterTable.h"
+#include "jet/TableDef.h"
+#include "jet/WriterPages.h"
 
 #include <cstdint>
 #include <optional>
@@ -74,14 +75,14 @@ class WriterRow {
 public:
     // Builds the stored row: num_cols = max_cols, the whole fixed area, var_len = the number of
     // variable columns.
-    static std::vector<std::uint8_t> join(const WTable &table, const RawRow &row);
+    static std::vector<std::uint8_t> join(const TableDef &table, const RawRow &row);
 
     // Converts a value to its stored field, checking type and size; memo and OLE data longer
     // than an inline value are written to LVAL pages here (inside the caller's commit).
-    static std::optional<std::vector<std::uint8_t>> encodeField(WriterPages &pages, const WTable &table,
-                                                                const WColumn &column, const WValue &value);
+    static std::optional<std::vector<std::uint8_t>> encodeField(WriterPages &pages, const TableDef &table,
+                                                                const Column &column, const WValue &value);
     // Checks a value against its column without writing anything (type, size, range).
-    static void check(const WTable &table, const WColumn &column, const WValue &value);
+    static void check(const TableDef &table, const Column &column, const WValue &value);
     // Stored text: Jet 4 compression where the column allows it and the text qualifies.
     static std::vector<std::uint8_t> encodeText(const std::u16string &text, bool compressible);
 };

@@ -32,7 +32,7 @@ jet::CreateSchema pupilSchema()
     jet::CreateSchema s;
     jet::CreateTable t;
     t.name = "Schueler";
-    auto col = [&t](const char *name, std::uint8_t type, std::uint16_t size = 0, bool autoNumber = false) {
+    auto col = [&t](const char *name, jet::ColumnType type, std::uint16_t size = 0, bool autoNumber = false) {
         jet::CreateColumn c;
         c.name = name;
         c.type = type;
@@ -40,10 +40,10 @@ jet::CreateSchema pupilSchema()
         c.autoNumber = autoNumber;
         t.columns.push_back(c);
     };
-    col("ID", jet::coltype::Long, 0, true);
-    col("Name", jet::coltype::Text, 80);
-    col("Note", jet::coltype::Integer);
-    col("Bemerkung", jet::coltype::Memo);
+    col("ID", jet::ColumnType::Long, 0, true);
+    col("Name", jet::ColumnType::Text, 80);
+    col("Note", jet::ColumnType::Integer);
+    col("Bemerkung", jet::ColumnType::Memo);
     t.indexes.push_back({"PrimaryKey", {"ID"}, true, true});
     t.indexes.push_back({"Name", {"Name"}, false, false});
     t.indexes.push_back({"NameNote", {"Name", "Note"}, false, true});
@@ -170,14 +170,14 @@ void tst_JetWriter::guidKeys()
     QCOMPARE(hex(lookup), hex(expected));
 
     // The writer's key for the same value in a one-column index of that direction.
-    jet::WTable table;
-    jet::WColumn guid;
-    guid.name = "G";
-    guid.type = jet::coltype::RepId;
+    jet::TableDef table;
+    jet::Column guid;
+    guid.name = u"G";
+    guid.type = jet::ColumnType::Guid;
     guid.flags = 0x01;
     guid.length = 16;
     table.columns.push_back(guid);
-    jet::WRealIndex index;
+    jet::RealIndex index;
     index.columns.push_back({0, ascending});
     QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::WValue::blob(stored)})), hex(expected));
 }
@@ -564,14 +564,14 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     {
         jet::Writer w(path);
         w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
-        tdef = w.table("Schueler").tdefPage;
+        tdef = w.table("Schueler").firstPage();
     }
     {
         // The Name column as if indexed in the 2010 "General" order, whose keys differ.
         jet::WriterFile f(path);
-        jet::WTable t = jet::WriterTable::read(f, tdef, "Schueler");
+        jet::TableDef t = jet::TableDef::read(f, tdef);
         for (auto &c : t.columns)
-            if (c.name == "Name")
+            if (c.name == u"Name")
                 c.sortVersion = 1;
         jet::WriterTable::write(f, t);
         f.commit();

@@ -13,14 +13,14 @@
 namespace {
 
 using jet::WValue;
-namespace ct = jet::coltype;
+using ct = jet::ColumnType;
 
-[[noreturn]] void bad(const jet::WColumn &c, const std::string &text, const char *what)
+[[noreturn]] void bad(const jet::Column &c, const std::string &text, const char *what)
 {
-    throw jet::Error("The value '" + text + "' for column '" + c.name + "' is not " + what + ".");
+    throw jet::Error("The value '" + text + "' for column '" + jet::toUtf8(c.name) + "' is not " + what + ".");
 }
 
-std::int64_t parseInteger(const jet::WColumn &c, const std::string &t)
+std::int64_t parseInteger(const jet::Column &c, const std::string &t)
 {
     std::size_t used = 0;
     long long v = 0;
@@ -34,7 +34,7 @@ std::int64_t parseInteger(const jet::WColumn &c, const std::string &t)
     return v;
 }
 
-double parseReal(const jet::WColumn &c, const std::string &t)
+double parseReal(const jet::Column &c, const std::string &t)
 {
     std::size_t used = 0;
     double v = 0;
@@ -49,7 +49,7 @@ double parseReal(const jet::WColumn &c, const std::string &t)
 }
 
 // A decimal text ("-12.34") as an integer scaled by 10^scale; refuses digits beyond the scale.
-unsigned __int128 parseScaled(const jet::WColumn &c, const std::string &t, int scale, bool &negative)
+unsigned __int128 parseScaled(const jet::Column &c, const std::string &t, int scale, bool &negative)
 {
     std::size_t i = 0;
     negative = false;
@@ -93,7 +93,7 @@ int daysFromCivil(int y, int m, int d)
     return era * 146097 + int(doe) - 719468;
 }
 
-double parseDate(const jet::WColumn &c, const std::string &t)
+double parseDate(const jet::Column &c, const std::string &t)
 {
     int y, mo, d, h = 0, mi = 0, s = 0;
     char tail = 0;
@@ -107,7 +107,7 @@ double parseDate(const jet::WColumn &c, const std::string &t)
     return days < 0 ? days - frac : days + frac;
 }
 
-std::vector<std::uint8_t> parseHex(const jet::WColumn &c, const std::string &t)
+std::vector<std::uint8_t> parseHex(const jet::Column &c, const std::string &t)
 {
     if (t.size() % 2)
         bad(c, t, "hexadecimal bytes");
@@ -131,7 +131,7 @@ std::vector<std::uint8_t> parseHex(const jet::WColumn &c, const std::string &t)
     return out;
 }
 
-std::vector<std::uint8_t> parseGuid(const jet::WColumn &c, const std::string &t)
+std::vector<std::uint8_t> parseGuid(const jet::Column &c, const std::string &t)
 {
     std::string h;
     std::string s = t;
@@ -151,7 +151,7 @@ std::vector<std::uint8_t> parseGuid(const jet::WColumn &c, const std::string &t)
     return b;
 }
 
-WValue fromText(const jet::WColumn &c, const std::string &t)
+WValue fromText(const jet::Column &c, const std::string &t)
 {
     switch (c.type) {
     case ct::Boolean:
@@ -164,7 +164,7 @@ WValue fromText(const jet::WColumn &c, const std::string &t)
     case ct::Integer:
     case ct::Long:
         return WValue::integer(parseInteger(c, t));
-    case ct::Float:
+    case ct::Single:
     case ct::Double:
         return WValue::real(parseReal(c, t));
     case ct::Currency: {
@@ -188,7 +188,7 @@ WValue fromText(const jet::WColumn &c, const std::string &t)
     }
     case ct::DateTime:
         return WValue::real(parseDate(c, t));
-    case ct::RepId:
+    case ct::Guid:
         return WValue::blob(parseGuid(c, t));
     case ct::Binary:
     case ct::Ole:
@@ -198,7 +198,7 @@ WValue fromText(const jet::WColumn &c, const std::string &t)
     }
 }
 
-WValue fromJson(const jet::WColumn &c, const Json &j)
+WValue fromJson(const jet::Column &c, const Json &j)
 {
     switch (j.kind) {
     case Json::Kind::Null:
@@ -219,20 +219,20 @@ WValue fromJson(const jet::WColumn &c, const Json &j)
 }
 
 // "COL=VALUE" with the value typed by the column; an empty value is NULL.
-std::pair<std::string, WValue> assignment(const jet::WTable &t, const std::string &arg)
+std::pair<std::string, WValue> assignment(const jet::TableDef &t, const std::string &arg)
 {
     auto eq = arg.find('=');
     if (eq == std::string::npos || eq == 0)
         throw jet::Error("Expected COLUMN=VALUE, got '" + arg + "'.");
     std::string col = arg.substr(0, eq), text = arg.substr(eq + 1);
-    const jet::WColumn *c = t.column(col);
+    const jet::Column *c = t.column(jet::fromUtf8(col));
     if (!c)
-        throw jet::Error("Table '" + t.name + "' has no column '" + col + "'.");
+        throw jet::Error("Table '" + jet::toUtf8(t.name) + "' has no column '" + col + "'.");
     if (text.empty() && c->type != ct::Text && c->type != ct::Memo)
-        return {c->name, WValue::null()};
+        return {jet::toUtf8(c->name), WValue::null()};
     if (text.empty())
-        return {c->name, WValue::null()};
-    return {c->name, fromText(*c, text)};
+        return {jet::toUtf8(c->name), WValue::null()};
+    return {jet::toUtf8(c->name), fromText(*c, text)};
 }
 
 std::u16string password(const CommandLine &cmd)
@@ -283,8 +283,7 @@ int commandCreate(const CommandLine &cmd)
                 if (!n || !ty)
                     throw jet::Error("Every column of table '" + t.name + "' needs a name and a type.");
                 c.name = n->text;
-                c.type = ct::fromName(ty->text);
-                if (c.type == 0)
+                if (!jet::columnTypeFromName(ty->text, c.type))
                     throw jet::Error("Column '" + c.name + "' has the unknown type '" + ty->text + "'.");
                 if (const Json *sz = jc.member("size"))
                     c.size = std::uint16_t(std::stoi(sz->text));
@@ -332,7 +331,7 @@ int commandInsert(const CommandLine &cmd)
         throw jet::Error("The rows must be a JSON array of objects.");
     jet::Writer w(cmd.args[0], password(cmd));
     const std::string &table = cmd.args[1];
-    const jet::WTable &t = w.table(table);
+    const jet::TableDef &t = w.table(table);
     w.beginGroup();
     try {
         for (const Json &r : rows.items) {
@@ -340,10 +339,10 @@ int commandInsert(const CommandLine &cmd)
                 throw jet::Error("Every row must be a JSON object.");
             jet::WColumnValues values;
             for (const auto &[col, v] : r.members) {
-                const jet::WColumn *c = t.column(col);
+                const jet::Column *c = t.column(jet::fromUtf8(col));
                 if (!c)
-                    throw jet::Error("Table '" + t.name + "' has no column '" + col + "'.");
-                values.emplace_back(c->name, fromJson(*c, v));
+                    throw jet::Error("Table '" + jet::toUtf8(t.name) + "' has no column '" + col + "'.");
+                values.emplace_back(jet::toUtf8(c->name), fromJson(*c, v));
             }
             w.insert(table, values);
         }

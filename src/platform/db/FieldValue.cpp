@@ -11,23 +11,23 @@
 
 namespace db::fieldvalue {
 
-namespace ct = jet::coltype;
+using ct = jet::ColumnType;
 
 namespace {
 
-bool isIntegerType(int t)
+bool isIntegerType(ct t)
 {
     return t == ct::Byte || t == ct::Integer || t == ct::Long;
 }
 
-bool isTextType(int t)
+bool isTextType(ct t)
 {
     return t == ct::Text || t == ct::Memo;
 }
 
-bool isRealType(int t)
+bool isRealType(ct t)
 {
-    return t == ct::Float || t == ct::Double;
+    return t == ct::Single || t == ct::Double;
 }
 
 Error conversionError(const QString &text, const QString &what)
@@ -113,9 +113,9 @@ double numericToDouble(const Number &n)
 }
 
 // A stored number as a double, for comparisons and integer reads. Only for numeric kinds.
-bool numberOf(const jet::WValue &v, const jet::WColumn &c, double &out)
+bool numberOf(const jet::WValue &v, const jet::Column &c, double &out)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return false;
     if (isIntegerType(t)) {
@@ -182,9 +182,9 @@ bool parseGermanNumber(const QString &text, double &out)
     return ok;
 }
 
-QString toText(const jet::WValue &v, const jet::WColumn &c)
+QString toText(const jet::WValue &v, const jet::Column &c)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return {};
     switch (v.kind) {
@@ -200,9 +200,9 @@ QString toText(const jet::WValue &v, const jet::WColumn &c)
     case jet::WValue::Kind::Real:
         if (t == ct::DateTime)
             return os::Regional::formatDateTime(os::fromDays(v.d));
-        return formatReal(v.d, t == ct::Float ? 7 : 15);
+        return formatReal(v.d, t == ct::Single ? 7 : 15);
     case jet::WValue::Kind::Bytes:
-        if (t == ct::RepId && v.bytes.size() == 16)
+        if (t == ct::Guid && v.bytes.size() == 16)
             return QString::fromStdString(jet::formatGuid(v.bytes.data()));
         if (t == ct::Numeric) {
             Number n = decodeNumeric(v, c.scale);
@@ -215,9 +215,9 @@ QString toText(const jet::WValue &v, const jet::WColumn &c)
     return {};
 }
 
-int toInteger(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+int toInteger(const jet::WValue &v, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return 0;
     if (isTextType(t)) {
@@ -235,9 +235,9 @@ int toInteger(const jet::WValue &v, const jet::WColumn &c, const QString &fieldN
     throw accessError(fieldName, QStringLiteral("Integer"));
 }
 
-bool toBoolean(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+bool toBoolean(const jet::WValue &v, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return false;
     if (t == ct::Boolean)
@@ -259,9 +259,9 @@ bool toBoolean(const jet::WValue &v, const jet::WColumn &c, const QString &field
     throw accessError(fieldName, QStringLiteral("Boolean"));
 }
 
-double toDateTime(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+double toDateTime(const jet::WValue &v, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return 0;
     if (t == ct::DateTime || isRealType(t))
@@ -277,9 +277,9 @@ double toDateTime(const jet::WValue &v, const jet::WColumn &c, const QString &fi
     throw accessError(fieldName, QStringLiteral("Datum"));
 }
 
-jet::WValue fromText(const QString &text, const jet::WColumn &c, const QString &fieldName)
+jet::WValue fromText(const QString &text, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (isTextType(t))
         return jet::WValue::str(text.toStdU16String());
     if (text.isEmpty())
@@ -314,9 +314,9 @@ jet::WValue fromText(const QString &text, const jet::WColumn &c, const QString &
     throw accessError(fieldName, QStringLiteral("Text"));
 }
 
-jet::WValue fromInteger(qint64 value, const jet::WColumn &c, const QString &fieldName)
+jet::WValue fromInteger(qint64 value, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (isIntegerType(t))
         return jet::WValue::integer(value);
     if (t == ct::Currency)
@@ -330,9 +330,9 @@ jet::WValue fromInteger(qint64 value, const jet::WColumn &c, const QString &fiel
     throw accessError(fieldName, QStringLiteral("Integer"));
 }
 
-jet::WValue fromBoolean(bool value, const jet::WColumn &c, const QString &fieldName)
+jet::WValue fromBoolean(bool value, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (t == ct::Boolean)
         return jet::WValue::boolean(value);
     if (isIntegerType(t))
@@ -342,9 +342,9 @@ jet::WValue fromBoolean(bool value, const jet::WColumn &c, const QString &fieldN
     throw accessError(fieldName, QStringLiteral("Boolean"));
 }
 
-jet::WValue fromDateTime(double days, const jet::WColumn &c, const QString &fieldName)
+jet::WValue fromDateTime(double days, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (t == ct::DateTime || isRealType(t))
         return jet::WValue::real(days);
     if (isTextType(t))
@@ -352,16 +352,16 @@ jet::WValue fromDateTime(double days, const jet::WColumn &c, const QString &fiel
     throw accessError(fieldName, QStringLiteral("Datum"));
 }
 
-bool equals(const jet::WValue &v, const jet::WColumn &c, const QVariant &wanted, const QString &fieldName)
+bool equals(const jet::WValue &v, const jet::Column &c, const QVariant &wanted, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull() || !wanted.isValid() || wanted.isNull())
         return false;
     if (isTextType(t)) {
         QString want = wanted.toString();
         return upper(QString::fromStdU16String(v.text)) == upper(want);
     }
-    if (t == ct::RepId)
+    if (t == ct::Guid)
         return upper(toText(v, c)) == upper(wanted.toString());
     double have = 0;
     if (!numberOf(v, c, have))
@@ -399,7 +399,7 @@ bool equals(const jet::WValue &v, const jet::WColumn &c, const QVariant &wanted,
     return have == want;
 }
 
-QString keyOf(const jet::WValue &v, const jet::WColumn &c, bool *ok)
+QString keyOf(const jet::WValue &v, const jet::Column &c, bool *ok)
 {
     *ok = false;
     if (v.isNull())
@@ -416,7 +416,7 @@ QString keyOf(const jet::WValue &v, const jet::WColumn &c, bool *ok)
     return {};
 }
 
-QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
+QString keyOf(const QVariant &wanted, const jet::Column &c, bool *ok)
 {
     *ok = false;
     if (!wanted.isValid() || wanted.isNull())
@@ -425,7 +425,7 @@ QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
         *ok = true;
         return upper(wanted.toString());
     }
-    if (c.type == ct::Boolean || c.type == ct::DateTime || c.type == ct::RepId || c.type == ct::Binary ||
+    if (c.type == ct::Boolean || c.type == ct::DateTime || c.type == ct::Guid || c.type == ct::Binary ||
         c.type == ct::Ole)
         return {};
     double d = 0;
@@ -443,9 +443,9 @@ QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
     return QString::number(d, 'g', 17);
 }
 
-int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &c)
+int compare(const jet::WValue &a, const jet::WValue &b, const jet::Column &c)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
     if (isTextType(t))

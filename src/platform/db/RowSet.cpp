@@ -93,7 +93,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     close();
     std::string name;
     try {
-        name = connection().writer().table(table.toStdString()).name;
+        name = jet::toUtf8(connection().writer().table(table.toStdString()).name);
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
@@ -104,7 +104,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     m_state = State::Browse;
 }
 
-const jet::WTable &RowSet::definition() const
+const jet::TableDef &RowSet::definition() const
 {
     if (!isOpen() || m_rows->defName.empty())
         throw Error(QStringLiteral("Die Tabelle ist nicht geöffnet."));
@@ -118,7 +118,7 @@ const jet::WTable &RowSet::definition() const
 std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
 {
     try {
-        return connection().writer().values(definition().name, row);
+        return connection().writer().values(jet::toUtf8(definition().name), row);
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
@@ -126,7 +126,7 @@ std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
 
 int RowSet::columnIndex(const QString &name) const
 {
-    const jet::WColumn *c = definition().column(name.toStdString());
+    const jet::Column *c = definition().column(name.toStdU16String());
     return c ? int(c - definition().columns.data()) : -1;
 }
 
@@ -134,8 +134,8 @@ QStringList RowSet::fieldNames() const
 {
     QStringList names;
     if (isOpen())
-        for (const jet::WColumn &c : definition().columns)
-            names << QString::fromStdString(c.name);
+        for (const jet::Column &c : definition().columns)
+            names << QString::fromStdU16String(c.name);
     return names;
 }
 
@@ -232,8 +232,8 @@ double RowSet::asDateTime(const QString &name) const
 bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const
 {
     for (const auto &[i, want] : keys) {
-        const jet::WColumn &c = column(i);
-        if (!fieldvalue::equals(values[std::size_t(i)], c, want, QString::fromStdString(c.name)))
+        const jet::Column &c = column(i);
+        if (!fieldvalue::equals(values[std::size_t(i)], c, want, QString::fromStdU16String(c.name)))
             return false;
     }
     return true;
@@ -241,7 +241,7 @@ bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<i
 
 bool RowSet::locateIndexed(int column, const QVariant &value)
 {
-    const jet::WColumn &c = this->column(column);
+    const jet::Column &c = this->column(column);
     bool ok = false;
     const QString key = fieldvalue::keyOf(value, c, &ok);
     if (!ok)
@@ -263,7 +263,7 @@ bool RowSet::locateIndexed(int column, const QVariant &value)
     // Another row set may have changed the row meanwhile: trust the index only when the row
     // still holds the value.
     std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(*it)]);
-    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdString(c.name)))
+    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdU16String(c.name)))
         return false;
     m_pos = *it;
     m_rows->cache = std::move(values);
@@ -335,19 +335,19 @@ void RowSet::post()
     requireBrowse("post");
     if (m_state == State::Browse)
         return;
-    const jet::WTable &def = definition();
+    const jet::TableDef &def = definition();
     jet::WColumnValues values;
     for (std::size_t i = 0; i < m_rows->buffer.size(); ++i)
         if (m_rows->changed[i])
-            values.emplace_back(def.columns[i].name, m_rows->buffer[i]);
+            values.emplace_back(jet::toUtf8(def.columns[i].name), m_rows->buffer[i]);
     try {
         if (m_state == State::Edit) {
             if (m_rows->keyColumn >= 0 && m_rows->changed[std::size_t(m_rows->keyColumn)])
                 m_rows->keyColumn = -1;
             if (!values.empty())
-                connection().writer().update(def.name, m_rows->refs[std::size_t(m_pos)], values);
+                connection().writer().update(m_rows->defName, m_rows->refs[std::size_t(m_pos)], values);
         } else {
-            jet::RowRef ref = connection().writer().insert(def.name, values);
+            jet::RowRef ref = connection().writer().insert(m_rows->defName, values);
             m_rows->refs.push_back(ref);
             m_rows->keyColumn = -1;
             m_pos = int(m_rows->refs.size()) - 1;
@@ -386,7 +386,7 @@ void RowSet::remove()
     if (eof())
         throw Error(QStringLiteral("Kein aktueller Datensatz."));
     try {
-        connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
+        connection().writer().remove(jet::toUtf8(definition().name), m_rows->refs[std::size_t(m_pos)]);
     } catch (const jet::Error &e) {
         connection().refreshRowSets();
         throw Error::fromEngine(e);
@@ -414,7 +414,7 @@ void RowSet::store(int column, jet::WValue value)
     m_rows->buffer[std::size_t(column)] = std::move(value);
 }
 
-const jet::WColumn &RowSet::column(int index) const
+const jet::Column &RowSet::column(int index) const
 {
     return definition().columns[std::size_t(index)];
 }

@@ -9,8 +9,8 @@
 
 namespace jet {
 struct WValue;
-struct WTable;
-struct WColumn;
+struct TableDef;
+struct Column;
 struct RowRef;
 } // namespace jet
 
@@ -83,11 +83,11 @@ protected:
     void openRows(const QString &table, std::vector<jet::RowRef> rows);
     // Throws db::Error when the connection was destroyed before this row set.
     Connection &connection() const;
-    const jet::WTable &definition() const;
+    const jet::TableDef &definition() const;
     // Raw values of a row, one per column of definition().
     std::vector<jet::WValue> readRow(const jet::RowRef &row) const;
     int columnIndex(const QString &name) const;
-    const jet::WColumn &column(int index) const;
+    const jet::Column &column(int index) const;
 
 private:
     friend class Connection;
