@@ -18,33 +18,18 @@ constexpr std::size_t kEntryStart = indexpage::EntriesOffset;
 constexpr std::size_t kMaskStart = indexpage::MaskOffset;
 constexpr std::size_t kMaxEntryBytes = 3616;
 
-void appendValue(std::vector<std::uint8_t> &out, const Column &c, const WValue &v, bool asc)
+// A writer's value as the key encoder takes it, typed by its column.
+Value keyValue(const Column &c, const WValue &v)
 {
-    // The writer's type codes are the stored ones, as are the reader's.
-    if (appendScalarIndexKey(c.type, v.isNull(), !v.isNull() && v.b, v.i, v.d, asc, out))
-        return;
-    out.push_back(asc ? 0x7F : 0x80);
-    switch (c.type) {
-    case ColumnType::Text:
-    case ColumnType::Memo:
-        SortOrder::appendKey(out, v.text, asc);
-        break;
-    case ColumnType::Guid: {
-        // Stored with its first three groups little-endian; keys use the canonical byte order.
-        const auto &g = v.bytes;
-        if (g.size() != 16)
-            throw Error("A GUID key for column '" + toUtf8(c.name) + "' needs 16 bytes.");
-        std::vector<std::uint8_t> be{g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
-        be.insert(be.end(), g.begin() + 8, g.end());
-        appendSegmentedKey(be, asc, out);
-        break;
-    }
-    case ColumnType::Binary:
-        appendSegmentedKey(v.bytes, asc, out);
-        break;
-    default:
-        throw Error("Internal error: no index key for column '" + toUtf8(c.name) + "'.");
-    }
+    Value out;
+    out.type = c.type;
+    out.null = v.isNull();
+    out.boolean = !v.isNull() && v.b;
+    out.integer = v.i;
+    out.real = v.d;
+    out.text = v.text;
+    out.bytes = v.bytes;
+    return out;
 }
 
 void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
@@ -126,15 +111,15 @@ std::string IndexWriter::unsupportedReason(const TableDef &t, const RealIndex &r
 std::vector<std::uint8_t> IndexWriter::key(const TableDef &t, const RealIndex &ri,
                                            const std::vector<WValue> &values)
 {
-    std::vector<std::uint8_t> k;
+    std::vector<Value> key;
+    key.reserve(ri.columns.size());
     for (const auto &ic : ri.columns) {
-        for (std::size_t i = 0; i < t.columns.size(); ++i)
-            if (t.columns[i].number == ic.columnNumber) {
-                appendValue(k, t.columns[i], values[i], ic.ascending);
-                break;
-            }
+        const int at = t.columnPosition(ic.columnNumber);
+        if (at < 0)
+            damaged("an index names a missing column");
+        key.push_back(keyValue(t.columns[std::size_t(at)], values[std::size_t(at)]));
     }
-    return k;
+    return encodeIndexKey(t, ri, key);
 }
 
 bool IndexWriter::allNull(const TableDef &t, const RealIndex &ri, const std::vector<WValue> &values)
