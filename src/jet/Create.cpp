@@ -250,13 +250,13 @@ void writeHeader(std::uint8_t *p, const std::string &password, double date)
         p[i + 1] = 0x01;
 }
 
-WColumnValues catalogRow(std::int32_t id, std::int32_t parent, const std::string &name, std::int32_t type,
+ColumnValues catalogRow(std::int32_t id, std::int32_t parent, const std::string &name, std::int32_t type,
                          double date, const std::vector<std::uint8_t> &owner, std::uint32_t flags)
 {
-    return {{"Id", WValue::integer(id)},        {"ParentId", WValue::integer(parent)},
-            {"Name", WValue::utf8(name)},       {"Type", WValue::integer(type)},
-            {"DateCreate", WValue::real(date)}, {"DateUpdate", WValue::real(date)},
-            {"Owner", WValue::blob(owner)},     {"Flags", WValue::integer(std::int32_t(flags))}};
+    return {{"Id", Value::ofInteger(id)},        {"ParentId", Value::ofInteger(parent)},
+            {"Name", Value::ofUtf8(name)},       {"Type", Value::ofInteger(type)},
+            {"DateCreate", Value::ofReal(date)}, {"DateUpdate", Value::ofReal(date)},
+            {"Owner", Value::ofBytes(owner)},     {"Flags", Value::ofInteger(std::int32_t(flags))}};
 }
 
 // The column properties Access keeps in the catalog row's LvProp ("MR2" property maps). Only
@@ -303,13 +303,13 @@ std::vector<std::uint8_t> requiredProperties(const CreateTable &t)
     return any ? out : std::vector<std::uint8_t>{};
 }
 
-WColumnValues aceRow(std::int32_t object, const std::vector<std::uint8_t> &sid, std::int32_t acm,
+ColumnValues aceRow(std::int32_t object, const std::vector<std::uint8_t> &sid, std::int32_t acm,
                      bool inheritable)
 {
-    return {{"ObjectId", WValue::integer(object)},
-            {"SID", WValue::blob(sid)},
-            {"ACM", WValue::integer(acm)},
-            {"FInheritable", WValue::boolean(inheritable)}};
+    return {{"ObjectId", Value::ofInteger(object)},
+            {"SID", Value::ofBytes(sid)},
+            {"ACM", Value::ofInteger(acm)},
+            {"FInheritable", Value::ofBoolean(inheritable)}};
 }
 
 } // namespace
@@ -471,11 +471,11 @@ std::vector<std::uint8_t> Create::image(const CreateSchema &schema, const std::s
                                                              {"MSysRelationships", tdefRelations}})
         writer.insert("MSysObjects", catalogRow(std::int32_t(page), kTables, n, 1, date, kSidEngine, sys));
     for (std::size_t i = 0; i < userTables.size(); ++i) {
-        WColumnValues row = catalogRow(std::int32_t(userTables[i].second), kTables, userTables[i].first, 1,
+        ColumnValues row = catalogRow(std::int32_t(userTables[i].second), kTables, userTables[i].first, 1,
                                        date, kSidAdmin, 0);
         std::vector<std::uint8_t> props = requiredProperties(schema.tables[i]);
         if (!props.empty())
-            row.emplace_back("LvProp", WValue::blob(props));
+            row.emplace_back("LvProp", Value::ofBytes(props));
         writer.insert("MSysObjects", row);
     }
 

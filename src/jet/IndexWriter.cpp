@@ -18,20 +18,6 @@ constexpr std::size_t kEntryStart = indexpage::EntriesOffset;
 constexpr std::size_t kMaskStart = indexpage::MaskOffset;
 constexpr std::size_t kMaxEntryBytes = 3616;
 
-// A writer's value as the key encoder takes it, typed by its column.
-Value keyValue(const Column &c, const WValue &v)
-{
-    Value out;
-    out.type = c.type;
-    out.null = v.isNull();
-    out.boolean = !v.isNull() && v.b;
-    out.integer = v.i;
-    out.real = v.d;
-    out.text = v.text;
-    out.bytes = v.bytes;
-    return out;
-}
-
 void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
                     const std::vector<std::vector<std::uint8_t>> &entries, std::uint32_t prev,
                     std::uint32_t next, std::uint32_t tail)
@@ -109,7 +95,7 @@ std::string IndexWriter::unsupportedReason(const TableDef &t, const RealIndex &r
 }
 
 std::vector<std::uint8_t> IndexWriter::key(const TableDef &t, const RealIndex &ri,
-                                           const std::vector<WValue> &values)
+                                           const std::vector<Value> &values)
 {
     std::vector<Value> key;
     key.reserve(ri.columns.size());
@@ -117,12 +103,12 @@ std::vector<std::uint8_t> IndexWriter::key(const TableDef &t, const RealIndex &r
         const int at = t.columnPosition(ic.columnNumber);
         if (at < 0)
             damaged("an index names a missing column");
-        key.push_back(keyValue(t.columns[std::size_t(at)], values[std::size_t(at)]));
+        key.push_back(values[std::size_t(at)]);
     }
     return encodeIndexKey(t, ri, key);
 }
 
-bool IndexWriter::allNull(const TableDef &t, const RealIndex &ri, const std::vector<WValue> &values)
+bool IndexWriter::allNull(const TableDef &t, const RealIndex &ri, const std::vector<Value> &values)
 {
     for (const auto &ic : ri.columns)
         for (std::size_t i = 0; i < t.columns.size(); ++i)

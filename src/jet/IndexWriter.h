@@ -31,10 +31,10 @@ public:
     // The key of a row for the index; values holds one value per table column (same order).
     // Throws jet::Error when a text value has a character without a known key code.
     static std::vector<std::uint8_t> key(const TableDef &table, const RealIndex &index,
-                                         const std::vector<WValue> &values);
+                                         const std::vector<Value> &values);
     // Whether every column of the index is NULL in this key's row (for "ignore nulls" and
     // unique indexes, which allow several all-NULL keys).
-    static bool allNull(const TableDef &table, const RealIndex &index, const std::vector<WValue> &values);
+    static bool allNull(const TableDef &table, const RealIndex &index, const std::vector<Value> &values);
 
     static std::vector<KeyEntry> readEntries(WriterPages &pages, const TableDef &table,
                                              const RealIndex &index);

@@ -128,37 +128,28 @@ std::vector<std::uint8_t> padRow(const TableDef &t, std::vector<std::uint8_t> ro
     return row;
 }
 
-// A value as the reader decoded it, in the writer's loose form (see WValue).
-WValue toWriterValue(const Value &v)
+// Same kind and content, or both NULL (text compared exactly, decimals by sign and magnitude).
+bool sameContent(const Value &a, const Value &b)
 {
-    if (v.type == ColumnType::Boolean)
-        return WValue::boolean(v.boolean);
-    if (v.null)
-        return WValue::null();
-    switch (v.type) {
-    case ColumnType::Byte:
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Currency:
-        return WValue::integer(v.integer);
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-        return WValue::real(v.real);
-    case ColumnType::Text:
-    case ColumnType::Memo:
-        return WValue::str(v.text);
-    case ColumnType::Numeric: {
-        // As stored: a sign byte, then four 32-bit little-endian words, most significant first.
-        std::vector<std::uint8_t> b(17, 0);
-        b[0] = v.decimal.negative ? 0x80 : 0x00;
-        for (int w = 0; w < 4; ++w)
-            put32(b.data() + 1 + 4 * w, std::uint32_t(v.decimal.magnitude >> (32 * (3 - w))));
-        return WValue::blob(std::move(b));
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case ValueKind::Boolean:
+        return a.boolean == b.boolean;
+    case ValueKind::Integer:
+        return a.integer == b.integer;
+    case ValueKind::Real:
+        return a.real == b.real;
+    case ValueKind::Text:
+        return a.text == b.text;
+    case ValueKind::Bytes:
+        return a.bytes == b.bytes;
+    case ValueKind::Decimal:
+        return a.decimal.negative == b.decimal.negative && a.decimal.magnitude == b.decimal.magnitude;
     }
-    default:
-        return WValue::blob(v.bytes);
-    }
+    return false;
 }
 
 } // namespace
@@ -188,15 +179,15 @@ public:
         decoder.split(Bytes(bytes_), fields_);
     }
 
-    WValue value(std::size_t column) const
+    Value value(std::size_t column) const
     {
         Value v;
         decoder_->decode(*pages_, Bytes(bytes_), column, fields_[column], v);
-        return toWriterValue(v);
+        return v;
     }
-    std::vector<WValue> values() const
+    std::vector<Value> values() const
     {
-        std::vector<WValue> out;
+        std::vector<Value> out;
         out.reserve(fields_.size());
         for (std::size_t i = 0; i < fields_.size(); ++i)
             out.push_back(value(i));
@@ -385,16 +376,16 @@ std::vector<std::uint8_t> Writer::readRowBytes(const TableDef &t, RowRef ref, Ro
     return {row->begin(), row->end()};
 }
 
-std::vector<WValue> Writer::values(const std::string &name, RowRef ref)
+std::vector<Value> Writer::values(const std::string &name, RowRef ref)
 {
     TableState &s = state(name);
     return SplitRow(*pages_, decoder(s), readRowBytes(s.def, ref)).values();
 }
 
-std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &where)
+std::vector<RowRef> Writer::find(const std::string &name, const ColumnValues &where)
 {
     TableState &s = state(name);
-    std::vector<std::pair<std::size_t, WValue>> want;
+    std::vector<std::pair<std::size_t, Value>> want;
     for (auto &[col, v] : where) {
         const Column *c = s.def.column(fromUtf8(col));
         if (!c)
@@ -407,13 +398,7 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
         bool ok = true;
         for (auto &[i, v] : want) {
             // Only the compared columns are decoded: long values are read only when asked for.
-            const WValue x = row.value(i);
-            bool eq = x.kind == v.kind && (x.isNull() || (x.kind == WValue::Kind::Bool && x.b == v.b) ||
-                                           (x.kind == WValue::Kind::Int && x.i == v.i) ||
-                                           (x.kind == WValue::Kind::Real && x.d == v.d) ||
-                                           (x.kind == WValue::Kind::Text && x.text == v.text) ||
-                                           (x.kind == WValue::Kind::Bytes && x.bytes == v.bytes));
-            if (!eq) {
+            if (!sameContent(row.value(i), v)) {
                 ok = false;
                 break;
             }
@@ -425,7 +410,7 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
 }
 
 std::vector<RowRef> Writer::lookup(const std::string &name, const std::string &index,
-                                   const std::vector<WValue> &key)
+                                   const std::vector<Value> &key)
 {
     TableState &s = state(name);
     const LogicalIndex *li = s.def.index(fromUtf8(index));
@@ -438,7 +423,7 @@ std::vector<RowRef> Writer::lookup(const std::string &name, const std::string &i
     if (key.size() != ri.columns.size())
         throw Error("The index " + quoted(index) + " has " + std::to_string(ri.columns.size()) +
                     " columns, not " + std::to_string(key.size()) + ".");
-    std::vector<WValue> vals(s.def.columns.size());
+    std::vector<Value> vals(s.def.columns.size());
     for (std::size_t k = 0; k < ri.columns.size(); ++k)
         for (std::size_t c = 0; c < s.def.columns.size(); ++c)
             if (s.def.columns[c].number == ri.columns[k].columnNumber) {
@@ -466,7 +451,7 @@ void Writer::refuseUnsupported(TableState &s, const char *what, const std::vecto
     }
 }
 
-void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
+void Writer::checkIndexes(TableState &s, const std::vector<Value> &values, const RowRef *self,
                           const std::vector<bool> *only)
 {
     for (std::size_t i = 0; i < s.def.realIndexes.size(); ++i) {
@@ -496,8 +481,8 @@ void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, cons
     }
 }
 
-void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues,
-                             const std::vector<WValue> *newValues)
+void Writer::checkReferences(TableState &s, const std::vector<Value> *oldValues,
+                             const std::vector<Value> *newValues)
 {
     for (const LogicalIndex &li : s.def.indexes) {
         if (li.kind != LogicalIndex::ForeignKey)
@@ -514,11 +499,11 @@ void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues
         const std::size_t otherReal = otherLi->realIndex;
         const RealIndex &theirs = other.def.realIndexes[otherReal];
         // The key of the other table's index, from this row's values of our side's columns.
-        auto keyFor = [&](const std::vector<WValue> &vals, bool &anyNull) {
-            std::vector<WValue> mapped(other.def.columns.size());
+        auto keyFor = [&](const std::vector<Value> &vals, bool &anyNull) {
+            std::vector<Value> mapped(other.def.columns.size());
             anyNull = false;
             for (std::size_t k = 0; k < mine.columns.size() && k < theirs.columns.size(); ++k) {
-                const WValue *v = nullptr;
+                const Value *v = nullptr;
                 for (std::size_t c = 0; c < s.def.columns.size(); ++c)
                     if (s.def.columns[c].number == mine.columns[k].columnNumber)
                         v = &vals[c];
@@ -605,12 +590,12 @@ RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std
     return {target, std::uint8_t(r)};
 }
 
-RowRef Writer::insert(const std::string &name, const WColumnValues &given)
+RowRef Writer::insert(const std::string &name, const ColumnValues &given)
 {
     TableState &s = state(name);
     TableDef &t = s.def;
     refuseUnsupported(s, "inserts", nullptr);
-    std::vector<WValue> vals(t.columns.size());
+    std::vector<Value> vals(t.columns.size());
     std::vector<bool> set(t.columns.size(), false);
     for (auto &[col, v] : given) {
         const Column *c = t.column(fromUtf8(col));
@@ -625,9 +610,9 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
         const Column &c = t.columns[i];
         if (c.autoLong() && c.type == ColumnType::Long) {
             if (!set[i] || vals[i].isNull())
-                vals[i] = WValue::integer(std::int32_t(++autoNumber));
-            else if (vals[i].kind == WValue::Kind::Int && vals[i].i > std::int64_t(autoNumber))
-                autoNumber = std::uint32_t(vals[i].i);
+                vals[i] = Value::ofInteger(std::int32_t(++autoNumber));
+            else if (vals[i].kind() == ValueKind::Integer && vals[i].integer > std::int64_t(autoNumber))
+                autoNumber = std::uint32_t(vals[i].integer);
         } else if (c.autoGuid() && (!set[i] || vals[i].isNull())) {
             static std::mt19937_64 rng{std::random_device{}()};
             std::vector<std::uint8_t> g(16);
@@ -635,7 +620,7 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
                 b = std::uint8_t(rng());
             g[7] = std::uint8_t((g[7] & 0x0F) | 0x40);
             g[8] = std::uint8_t((g[8] & 0x3F) | 0x80);
-            vals[i] = WValue::blob(g);
+            vals[i] = Value::ofBytes(g);
         }
         WriterRow::check(t, c, vals[i]);
         if (c.required && vals[i].isNull() && c.type != ColumnType::Boolean)
@@ -673,7 +658,7 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
     }
 }
 
-void Writer::update(const std::string &name, RowRef ref, const WColumnValues &changes)
+void Writer::update(const std::string &name, RowRef ref, const ColumnValues &changes)
 {
     TableState &s = state(name);
     TableDef &t = s.def;
@@ -681,8 +666,8 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
     std::vector<std::uint8_t> oldBytes = readRowBytes(t, ref, &dataAt);
     const SplitRow old(*pages_, decoder(s), oldBytes);
     RawRow raw = old.raw(t);
-    std::vector<WValue> oldVals = old.values();
-    std::vector<WValue> newVals = oldVals;
+    std::vector<Value> oldVals = old.values();
+    std::vector<Value> newVals = oldVals;
     std::vector<bool> changed(t.columns.size(), false);
     for (auto &[col, v] : changes) {
         const Column *c = t.column(fromUtf8(col));
@@ -782,7 +767,7 @@ void Writer::remove(const std::string &name, RowRef ref)
     std::vector<std::uint8_t> bytes = readRowBytes(t, ref, &dataAt);
     const SplitRow old(*pages_, decoder(s), bytes);
     RawRow raw = old.raw(t);
-    std::vector<WValue> oldVals = old.values();
+    std::vector<Value> oldVals = old.values();
     checkReferences(s, &oldVals, nullptr);
     try {
         postModified_ = true;

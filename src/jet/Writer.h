@@ -22,7 +22,8 @@ struct RowRef {
     bool operator==(const RowRef &) const = default;
 };
 
-using WColumnValues = std::vector<std::pair<std::string, WValue>>;
+// Values by column name (without regard to case); see Value for how the column takes each.
+using ColumnValues = std::vector<std::pair<std::string, Value>>;
 
 // The writing half of the engine. Each insert, update or delete is checked completely first
 // (types, sizes, required values, unique and primary keys, enforced relationships, encodable
@@ -46,21 +47,21 @@ public:
     // The definition of a table (user or system), by name without regard to case.
     const TableDef &table(const std::string &name);
 
-    RowRef insert(const std::string &table, const WColumnValues &values);
-    void update(const std::string &table, RowRef row, const WColumnValues &changes);
+    RowRef insert(const std::string &table, const ColumnValues &values);
+    void update(const std::string &table, RowRef row, const ColumnValues &changes);
     void remove(const std::string &table, RowRef row);
 
     // Live rows of a table in page order, and their values (one per column of table()).
     std::vector<RowRef> rows(const std::string &table);
-    std::vector<WValue> values(const std::string &table, RowRef row);
+    std::vector<Value> values(const std::string &table, RowRef row);
     // Rows whose columns equal the given values (typed by the column; text compared exactly).
     // A scan; use lookup() where an index covers the columns.
-    std::vector<RowRef> find(const std::string &table, const WColumnValues &where);
+    std::vector<RowRef> find(const std::string &table, const ColumnValues &where);
     // Rows whose key in the named index (logical index name, e.g. "PrimaryKey") equals the
     // values given for the index's columns, in the index's order. Text keys compare as the
     // index does (without regard to case and accents' weight), like Jet's own Seek.
     std::vector<RowRef> lookup(const std::string &table, const std::string &index,
-                               const std::vector<WValue> &key);
+                               const std::vector<Value> &key);
 
     // Several posts in one commit (the import). rollbackGroup forgets all posts of the group.
     void beginGroup();
@@ -90,10 +91,10 @@ private:
     std::vector<std::uint8_t> readRowBytes(const TableDef &t, RowRef ref, RowRef *dataAt = nullptr);
     RowRef placeRow(TableState &s, const std::vector<std::uint8_t> &row, std::uint16_t flags,
                     std::uint32_t avoidPage);
-    void checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
+    void checkIndexes(TableState &s, const std::vector<Value> &values, const RowRef *self,
                       const std::vector<bool> *onlyIndexes);
-    void checkReferences(TableState &s, const std::vector<WValue> *oldValues,
-                         const std::vector<WValue> *newValues);
+    void checkReferences(TableState &s, const std::vector<Value> *oldValues,
+                         const std::vector<Value> *newValues);
     void refuseUnsupported(TableState &s, const char *what, const std::vector<bool> *onlyIndexes);
 
     std::unique_ptr<WriterFile> file_;

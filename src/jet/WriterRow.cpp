@@ -118,24 +118,24 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const Column &c,
     return def;
 }
 
-std::vector<std::uint8_t> fieldBytesForFixed(const Column &c, const WValue &v)
+std::vector<std::uint8_t> fieldBytesForFixed(const Column &c, const Value &v)
 {
     std::vector<std::uint8_t> out;
     switch (c.type) {
     case ColumnType::Byte:
-        appendLittleEndian(out, std::uint64_t(v.i), 1);
+        appendLittleEndian(out, std::uint64_t(v.integer), 1);
         break;
     case ColumnType::Integer:
-        appendLittleEndian(out, std::uint64_t(v.i), 2);
+        appendLittleEndian(out, std::uint64_t(v.integer), 2);
         break;
     case ColumnType::Long:
-        appendLittleEndian(out, std::uint64_t(v.i), 4);
+        appendLittleEndian(out, std::uint64_t(v.integer), 4);
         break;
     case ColumnType::Currency:
-        appendLittleEndian(out, std::uint64_t(v.i), 8);
+        appendLittleEndian(out, std::uint64_t(v.integer), 8);
         break;
     case ColumnType::Single: {
-        float f = float(v.d);
+        float f = float(v.real);
         std::uint32_t u;
         std::memcpy(&u, &f, 4);
         appendLittleEndian(out, u, 4);
@@ -144,13 +144,19 @@ std::vector<std::uint8_t> fieldBytesForFixed(const Column &c, const WValue &v)
     case ColumnType::Double:
     case ColumnType::DateTime: {
         std::uint64_t u;
-        std::memcpy(&u, &v.d, 8);
+        std::memcpy(&u, &v.real, 8);
         appendLittleEndian(out, u, 8);
         break;
     }
     case ColumnType::Guid:
-    case ColumnType::Numeric:
         out = v.bytes;
+        break;
+    case ColumnType::Numeric:
+        // A sign byte, then four 32-bit little-endian words, most significant first.
+        out.assign(17, 0);
+        out[0] = v.decimal.negative ? 0x80 : 0x00;
+        for (int w = 0; w < 4; ++w)
+            put32(out.data() + 1 + 4 * w, std::uint32_t(v.decimal.magnitude >> (32 * (3 - w))));
         break;
     default:
         break;
@@ -232,42 +238,42 @@ std::vector<std::uint8_t> WriterRow::join(const TableDef &t, const RawRow &r)
     return out;
 }
 
-void WriterRow::check(const TableDef &t, const Column &c, const WValue &v)
+void WriterRow::check(const TableDef &t, const Column &c, const Value &v)
 {
-    using K = WValue::Kind;
+    using K = ValueKind;
     if (v.isNull())
         return;
     auto want = [&](K k, const char *what) {
-        if (v.kind != k)
+        if (v.kind() != k)
             refuse(t, c, std::string("it needs ") + what);
     };
     switch (c.type) {
     case ColumnType::Boolean:
-        want(K::Bool, "true or false");
+        want(K::Boolean, "true or false");
         break;
     case ColumnType::Byte:
-        want(K::Int, "a whole number");
-        if (v.i < 0 || v.i > 255)
+        want(K::Integer, "a whole number");
+        if (v.integer < 0 || v.integer > 255)
             refuse(t, c, "the number is out of range for a Byte");
         break;
     case ColumnType::Integer:
-        want(K::Int, "a whole number");
-        if (v.i < -32768 || v.i > 32767)
+        want(K::Integer, "a whole number");
+        if (v.integer < -32768 || v.integer > 32767)
             refuse(t, c, "the number is out of range for an Integer");
         break;
     case ColumnType::Long:
-        want(K::Int, "a whole number");
-        if (v.i < INT32_MIN || v.i > INT32_MAX)
+        want(K::Integer, "a whole number");
+        if (v.integer < INT32_MIN || v.integer > INT32_MAX)
             refuse(t, c, "the number is out of range for a Long");
         break;
     case ColumnType::Currency:
-        want(K::Int, "a currency amount");
+        want(K::Integer, "a currency amount");
         break;
     case ColumnType::Single:
     case ColumnType::Double:
     case ColumnType::DateTime:
         want(K::Real, "a number");
-        if (!std::isfinite(v.d))
+        if (!std::isfinite(v.real))
             refuse(t, c, "the number is not finite");
         break;
     case ColumnType::Text:
@@ -293,9 +299,7 @@ void WriterRow::check(const TableDef &t, const Column &c, const WValue &v)
             refuse(t, c, "a GUID has 16 bytes");
         break;
     case ColumnType::Numeric:
-        want(K::Bytes, "a decimal number");
-        if (v.bytes.size() != 17)
-            refuse(t, c, "a stored decimal has 17 bytes");
+        want(K::Decimal, "a decimal number");
         break;
     default:
         refuse(t, c, "the column type " + std::to_string(int(c.type)) + " cannot be written");
@@ -303,11 +307,11 @@ void WriterRow::check(const TableDef &t, const Column &c, const WValue &v)
 }
 
 std::optional<std::vector<std::uint8_t>> WriterRow::encodeField(WriterPages &pages, const TableDef &t,
-                                                                const Column &c, const WValue &v)
+                                                                const Column &c, const Value &v)
 {
     check(t, c, v);
     if (c.type == ColumnType::Boolean)
-        return std::vector<std::uint8_t>{std::uint8_t(!v.isNull() && v.b ? 1 : 0)};
+        return std::vector<std::uint8_t>{std::uint8_t(!v.isNull() && v.boolean ? 1 : 0)};
     if (v.isNull())
         return std::nullopt;
     switch (c.type) {

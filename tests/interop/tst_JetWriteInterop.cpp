@@ -5,6 +5,7 @@
 #include "jet/Database.h"
 #include "jet/Error.h"
 #include "jet/Journal.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include "support/TestFiles.h"
@@ -265,7 +266,7 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable()
                 for (std::u16string v :
                      {std::u16string(std::min<std::size_t>(room, 200), u'Ö'), std::u16string(u"ä")}) {
                     try {
-                        w.update(table, rows.front(), {{jet::toUtf8(c.name), jet::WValue::str(v)}});
+                        w.update(table, rows.front(), {{jet::toUtf8(c.name), jet::Value::ofText(v)}});
                         ++changed;
                     } catch (const jet::Error &e) {
                         // A refusal must say why (unique key, read-only index); nothing changed.
@@ -274,8 +275,8 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable()
                 }
             }
             // The same values again as a new row, then the last row deleted.
-            std::vector<jet::WValue> vals = w.values(table, rows.front());
-            jet::WColumnValues again;
+            std::vector<jet::Value> vals = w.values(table, rows.front());
+            jet::ColumnValues again;
             for (std::size_t i = 0; i < def.columns.size(); ++i)
                 if (!def.columns[i].autoLong() && !def.columns[i].autoGuid())
                     again.emplace_back(jet::toUtf8(def.columns[i].name), vals[i]);

@@ -179,7 +179,7 @@ void tst_JetWriter::guidKeys()
     table.columns.push_back(guid);
     jet::RealIndex index;
     index.columns.push_back({0, ascending});
-    QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::WValue::blob(stored)})), hex(expected));
+    QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::Value::ofBytes(stored)})), hex(expected));
 }
 
 void tst_JetWriter::secondWriterIsRefused()
@@ -203,7 +203,7 @@ void tst_JetWriter::journalRollsBackAnInterruptedCommit()
     jet::Create::database(path.toStdString(), pupilSchema());
     {
         jet::Writer w(path.toStdString());
-        w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Anna")}});
     }
     const QByteArray before = readFile(path);
     // A commit that saved its originals and then died after writing part of its pages.
@@ -261,7 +261,7 @@ void tst_JetWriter::failedCommitBreaksTheWriter()
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
     auto insert = [](jet::Writer &w, const char *name) {
-        w.insert("Schueler", {{"Name", jet::WValue::utf8(name)}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)}});
     };
     {
         jet::Writer w(path.toStdString());
@@ -333,31 +333,31 @@ void tst_JetWriter::refusedWritesChangeNothing()
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
     jet::Writer w(path.toStdString());
-    w.insert("Schueler", {{"Name", jet::WValue::utf8("Müller")}, {"Note", jet::WValue::integer(2)}});
-    w.insert("Schueler", {{"Name", jet::WValue::utf8("Zoë")}, {"Note", jet::WValue::integer(3)}});
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Müller")}, {"Note", jet::Value::ofInteger(2)}});
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Zoë")}, {"Note", jet::Value::ofInteger(3)}});
     const QByteArray before = readFile(path);
     try {
         if (what == "dupkey")
-            w.insert("Schueler", {{"ID", jet::WValue::integer(1)}, {"Name", jet::WValue::utf8("X")}});
+            w.insert("Schueler", {{"ID", jet::Value::ofInteger(1)}, {"Name", jet::Value::ofUtf8("X")}});
         else if (what == "dupcase")
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("MÜLLER")}, {"Note", jet::WValue::integer(2)}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("MÜLLER")}, {"Note", jet::Value::ofInteger(2)}});
         else if (what == "nocode")
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("\u0141\u00F3d\u017A")}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("\u0141\u00F3d\u017A")}});
         else if (what == "long")
-            w.insert("Schueler", {{"Name", jet::WValue::str(std::u16string(81, u'x'))}});
+            w.insert("Schueler", {{"Name", jet::Value::ofText(std::u16string(81, u'x'))}});
         else if (what == "type")
-            w.insert("Schueler", {{"Note", jet::WValue::utf8("zwei")}});
+            w.insert("Schueler", {{"Note", jet::Value::ofUtf8("zwei")}});
         else if (what == "column")
-            w.insert("Schueler", {{"Fach", jet::WValue::utf8("D")}});
+            w.insert("Schueler", {{"Fach", jet::Value::ofUtf8("D")}});
         else if (what == "updkey")
-            w.update("Schueler", w.rows("Schueler").back(), {{"ID", jet::WValue::integer(1)}});
+            w.update("Schueler", w.rows("Schueler").back(), {{"ID", jet::Value::ofInteger(1)}});
         QFAIL("the write was accepted");
     } catch (const jet::Error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
     }
     QCOMPARE(readFile(path), before);
     // The writer is still usable afterwards.
-    w.insert("Schueler", {{"Name", jet::WValue::utf8("Neu")}});
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Neu")}});
     QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
 }
 
@@ -371,13 +371,13 @@ void tst_JetWriter::groupCommitsOnceOrNotAtAll()
         jet::Writer w(path.toStdString());
         w.beginGroup();
         for (int i = 0; i < 50; ++i)
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("P" + std::to_string(i))}});
         QCOMPARE(readFile(path), before); // nothing reaches the file before the group ends
         w.rollbackGroup();
         QCOMPARE(readFile(path), before);
         w.beginGroup();
         for (int i = 0; i < 50; ++i)
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("P" + std::to_string(i))}});
         w.commitGroup();
     }
     const jet::Database db = jet::Database::open(path.toStdString());
@@ -398,10 +398,10 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
         // Enough rows for several leaf pages, so the index gets node levels.
         for (int i = 0; i < 3000; ++i)
             w.insert("Schueler",
-                     {{"Name", jet::WValue::str(std::u16string(names[i % 10]) + u" " +
+                     {{"Name", jet::Value::ofText(std::u16string(names[i % 10]) + u" " +
                                                 std::u16string(1, char16_t(u'a' + i % 26)))},
-                      {"Note", jet::WValue::integer(i)},
-                      {"Bemerkung", jet::WValue::str(std::u16string(std::size_t(i % 7) * 900, u'x'))}});
+                      {"Note", jet::Value::ofInteger(i)},
+                      {"Bemerkung", jet::Value::ofText(std::u16string(std::size_t(i % 7) * 900, u'x'))}});
         w.commitGroup();
         std::vector<jet::RowRef> rows = w.rows("Schueler");
         w.beginGroup();
@@ -411,8 +411,8 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
             if (i % 7 != 0)
                 w.update("Schueler", rows[i],
                          {{"Name",
-                           jet::WValue::str(u"Überarbeitet " + std::u16string(1, char16_t(u'A' + i % 26)))},
-                          {"Bemerkung", jet::WValue::str(std::u16string(5000, u'y'))}});
+                           jet::Value::ofText(u"Überarbeitet " + std::u16string(1, char16_t(u'A' + i % 26)))},
+                          {"Bemerkung", jet::Value::ofText(std::u16string(5000, u'y'))}});
         w.commitGroup();
     }
     const jet::Database db = jet::Database::open(path);
@@ -447,7 +447,7 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
     jet::Writer w(path);
     std::size_t found = 0;
     for (jet::RowRef r : w.rows("Schueler")) {
-        std::vector<jet::WValue> v = w.values("Schueler", r);
+        std::vector<jet::Value> v = w.values("Schueler", r);
         std::vector<jet::RowRef> hits = w.lookup("Schueler", "PrimaryKey", {v[0]});
         QCOMPARE(hits.size(), std::size_t(1));
         QVERIFY(hits[0] == r);
@@ -456,9 +456,9 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
         ++found;
     }
     QCOMPARE(found, std::size_t(checked));
-    QCOMPARE(w.lookup("Schueler", "Name", {jet::WValue::utf8("MÜLLER C")}).size(),
-             w.lookup("Schueler", "Name", {jet::WValue::utf8("müller c")}).size());
-    QVERIFY(w.lookup("Schueler", "PrimaryKey", {jet::WValue::integer(1)}).empty()); // deleted
+    QCOMPARE(w.lookup("Schueler", "Name", {jet::Value::ofUtf8("MÜLLER C")}).size(),
+             w.lookup("Schueler", "Name", {jet::Value::ofUtf8("müller c")}).size());
+    QVERIFY(w.lookup("Schueler", "PrimaryKey", {jet::Value::ofInteger(1)}).empty()); // deleted
 }
 
 void tst_JetWriter::unwritableFilesAreRefused_data()
@@ -530,29 +530,29 @@ void tst_JetWriter::enforcedRelationshipsAreHonoured()
         }
         return false;
     };
-    const jet::RowRef custom = w.find("MSysNavPaneGroupCategories", {{"Id", jet::WValue::integer(3)}}).at(0);
+    const jet::RowRef custom = w.find("MSysNavPaneGroupCategories", {{"Id", jet::Value::ofInteger(3)}}).at(0);
     QVERIFY(refused([&] { w.remove("MSysNavPaneGroupCategories", custom); }, "forbids deleting"));
     QVERIFY(refused(
         [&] {
-            w.update("MSysNavPaneGroupCategories", custom, {{"Id", jet::WValue::integer(30)}});
+            w.update("MSysNavPaneGroupCategories", custom, {{"Id", jet::Value::ofInteger(30)}});
         },
         "forbids changing"));
     QVERIFY(refused(
         [&] {
             w.insert("MSysNavPaneGroups",
-                     {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(99)}});
+                     {{"Id", jet::Value::ofInteger(50)}, {"GroupCategoryID", jet::Value::ofInteger(99)}});
         },
         "does not exist"));
     QCOMPARE(readFile(path), before);
 
     // Changes that keep the relationship intact go through.
-    w.update("MSysNavPaneGroupCategories", custom, {{"Name", jet::WValue::utf8("Eigene")}});
+    w.update("MSysNavPaneGroupCategories", custom, {{"Name", jet::Value::ofUtf8("Eigene")}});
     w.insert("MSysNavPaneGroups",
-             {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(3)}});
-    for (jet::RowRef r : w.find("MSysNavPaneGroups", {{"GroupCategoryID", jet::WValue::integer(3)}}))
+             {{"Id", jet::Value::ofInteger(50)}, {"GroupCategoryID", jet::Value::ofInteger(3)}});
+    for (jet::RowRef r : w.find("MSysNavPaneGroups", {{"GroupCategoryID", jet::Value::ofInteger(3)}}))
         w.remove("MSysNavPaneGroups", r);
     w.remove("MSysNavPaneGroupCategories", custom);
-    QVERIFY(w.find("MSysNavPaneGroupCategories", {{"Id", jet::WValue::integer(3)}}).empty());
+    QVERIFY(w.find("MSysNavPaneGroupCategories", {{"Id", jet::Value::ofInteger(3)}}).empty());
 }
 
 void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
@@ -563,7 +563,7 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     std::uint32_t tdef = 0;
     {
         jet::Writer w(path);
-        w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Anna")}});
         tdef = w.table("Schueler").firstPage();
     }
     {
@@ -579,7 +579,7 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     const QByteArray before = readFile(QString::fromStdString(path));
     jet::Writer w(path);
     try {
-        w.insert("Schueler", {{"Name", jet::WValue::utf8("Berta")}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Berta")}});
         QFAIL("the insert was accepted");
     } catch (const jet::Error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains("read-only for inserts"), e.what());
@@ -588,8 +588,8 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     QCOMPARE(readFile(QString::fromStdString(path)), before);
     // Columns outside those indexes can still be changed, columns inside cannot.
     QVERIFY_THROWS_EXCEPTION(
-        jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::WValue::integer(2)}}));
-    w.update("Schueler", w.rows("Schueler").at(0), {{"Bemerkung", jet::WValue::utf8("gut")}});
+        jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::Value::ofInteger(2)}}));
+    w.update("Schueler", w.rows("Schueler").at(0), {{"Bemerkung", jet::Value::ofUtf8("gut")}});
     QCOMPARE(w.values("Schueler", w.rows("Schueler").at(0))[3].text, std::u16string(u"gut"));
 }
 

@@ -55,7 +55,7 @@ private:
     QString variantFile(const QString &name) { return fixtures::variant(name).write(newPath()); }
 
     // A file with one table "Zahlen" of one column of the given type holding value.
-    QString numberFile(jet::ColumnType type, const jet::WValue &value)
+    QString numberFile(jet::ColumnType type, const jet::Value &value)
     {
         const QString path = newPath();
         jet::CreateSchema schema;
@@ -314,7 +314,7 @@ private slots:
         const bool isReal = type == int(jet::ColumnType::Double) || type == int(jet::ColumnType::Single);
         db::Connection c;
         c.open(
-            numberFile(jet::ColumnType(type), isReal ? jet::WValue::real(real) : jet::WValue::integer(integer)),
+            numberFile(jet::ColumnType(type), isReal ? jet::Value::ofReal(real) : jet::Value::ofInteger(integer)),
             kPassword);
         db::Table t(c, QStringLiteral("Zahlen"));
         t.open();

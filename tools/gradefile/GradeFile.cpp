@@ -8,6 +8,7 @@
 
 #include "jet/Create.h"
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <QDateTime>
@@ -168,11 +169,11 @@ jet::CreateSchema buildSchema(const GradeSchema &s)
     return schema;
 }
 
-jet::WValue toStored(const QVariant &v, const jet::Column &c)
+jet::Value toStored(const QVariant &v, const jet::Column &c)
 {
     const QString name = QString::fromStdU16String(c.name);
     if (!v.isValid() || v.isNull())
-        return jet::WValue{};
+        return jet::Value{};
     switch (v.typeId()) {
     case QMetaType::Bool:
         return db::fieldvalue::fromBoolean(v.toBool(), c, name);
@@ -182,7 +183,7 @@ jet::WValue toStored(const QVariant &v, const jet::Column &c)
         return db::fieldvalue::fromInteger(v.toLongLong(), c, name);
     case QMetaType::Double:
         return c.type == ct::DateTime || c.type == ct::Double || c.type == ct::Single
-                   ? jet::WValue::real(v.toDouble())
+                   ? jet::Value::ofReal(v.toDouble())
                    : db::fieldvalue::fromText(QString::number(v.toDouble()).replace('.', ','), c, name);
     case QMetaType::QDateTime:
         return db::fieldvalue::fromDateTime(os::toDays(v.toDateTime()), c, name);
@@ -216,7 +217,7 @@ QString GradeFile::write(const QString &path, const QString &password) const
         if (m_schema.leaveOutTables.contains(table, Qt::CaseInsensitive))
             continue;
         const jet::TableDef &def = w.table(table.toStdString());
-        jet::WColumnValues values;
+        jet::ColumnValues values;
         for (const auto &[name, value] : row) {
             const jet::Column *c = def.column(name.toStdU16String());
             if (!c && m_schema.leaveOutColumns.contains(table + '.' + name, Qt::CaseInsensitive))

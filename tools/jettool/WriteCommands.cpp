@@ -12,7 +12,7 @@
 
 namespace {
 
-using jet::WValue;
+using jet::Value;
 using ct = jet::ColumnType;
 
 [[noreturn]] void bad(const jet::Column &c, const std::string &text, const char *what)
@@ -151,62 +151,59 @@ std::vector<std::uint8_t> parseGuid(const jet::Column &c, const std::string &t)
     return b;
 }
 
-WValue fromText(const jet::Column &c, const std::string &t)
+Value fromText(const jet::Column &c, const std::string &t)
 {
     switch (c.type) {
     case ct::Boolean:
         if (t == "true" || t == "1")
-            return WValue::boolean(true);
+            return Value::ofBoolean(true);
         if (t == "false" || t == "0")
-            return WValue::boolean(false);
+            return Value::ofBoolean(false);
         bad(c, t, "true or false");
     case ct::Byte:
     case ct::Integer:
     case ct::Long:
-        return WValue::integer(parseInteger(c, t));
+        return Value::ofInteger(parseInteger(c, t));
     case ct::Single:
     case ct::Double:
-        return WValue::real(parseReal(c, t));
+        return Value::ofReal(parseReal(c, t));
     case ct::Currency: {
         bool neg = false;
         unsigned __int128 v = parseScaled(c, t, 4, neg);
         if (v > (unsigned __int128)INT64_MAX)
             bad(c, t, "a currency amount in range");
-        return WValue::integer(neg ? -std::int64_t(v) : std::int64_t(v));
+        return Value::ofInteger(neg ? -std::int64_t(v) : std::int64_t(v));
     }
     case ct::Numeric: {
         bool neg = false;
-        unsigned __int128 v = parseScaled(c, t, c.scale, neg);
-        std::vector<std::uint8_t> b(17, 0);
-        b[0] = neg && v != 0 ? 0x80 : 0x00;
-        for (int w = 0; w < 4; ++w) {
-            std::uint32_t word = std::uint32_t(v >> (32 * (3 - w)));
-            for (int k = 0; k < 4; ++k)
-                b[std::size_t(1 + 4 * w + k)] = std::uint8_t(word >> (8 * k));
-        }
-        return WValue::blob(b);
+        jet::Decimal d;
+        d.magnitude = parseScaled(c, t, c.scale, neg);
+        d.negative = neg && d.magnitude != 0;
+        d.scale = c.scale;
+        d.precision = c.precision;
+        return Value::ofDecimal(d);
     }
     case ct::DateTime:
-        return WValue::real(parseDate(c, t));
+        return Value::ofReal(parseDate(c, t));
     case ct::Guid:
-        return WValue::blob(parseGuid(c, t));
+        return Value::ofBytes(parseGuid(c, t));
     case ct::Binary:
     case ct::Ole:
-        return WValue::blob(parseHex(c, t));
+        return Value::ofBytes(parseHex(c, t));
     default:
-        return WValue::utf8(t);
+        return Value::ofUtf8(t);
     }
 }
 
-WValue fromJson(const jet::Column &c, const Json &j)
+Value fromJson(const jet::Column &c, const Json &j)
 {
     switch (j.kind) {
     case Json::Kind::Null:
-        return WValue::null();
+        return Value::ofNull();
     case Json::Kind::Bool:
         if (c.type != ct::Boolean)
             bad(c, j.boolean ? "true" : "false", "of the column's type");
-        return WValue::boolean(j.boolean);
+        return Value::ofBoolean(j.boolean);
     case Json::Kind::Number:
         if (c.type == ct::Text || c.type == ct::Memo)
             bad(c, j.text, "text");
@@ -219,7 +216,7 @@ WValue fromJson(const jet::Column &c, const Json &j)
 }
 
 // "COL=VALUE" with the value typed by the column; an empty value is NULL.
-std::pair<std::string, WValue> assignment(const jet::TableDef &t, const std::string &arg)
+std::pair<std::string, Value> assignment(const jet::TableDef &t, const std::string &arg)
 {
     auto eq = arg.find('=');
     if (eq == std::string::npos || eq == 0)
@@ -229,9 +226,9 @@ std::pair<std::string, WValue> assignment(const jet::TableDef &t, const std::str
     if (!c)
         throw jet::Error("Table '" + jet::toUtf8(t.name) + "' has no column '" + col + "'.");
     if (text.empty() && c->type != ct::Text && c->type != ct::Memo)
-        return {jet::toUtf8(c->name), WValue::null()};
+        return {jet::toUtf8(c->name), Value::ofNull()};
     if (text.empty())
-        return {jet::toUtf8(c->name), WValue::null()};
+        return {jet::toUtf8(c->name), Value::ofNull()};
     return {jet::toUtf8(c->name), fromText(*c, text)};
 }
 
@@ -245,7 +242,7 @@ std::vector<jet::RowRef> matching(jet::Writer &w, const std::string &table, cons
     std::vector<std::string> wheres = cmd.all("where");
     if (wheres.empty())
         throw jet::Error("At least one --where COL=VALUE is needed.");
-    jet::WColumnValues where;
+    jet::ColumnValues where;
     for (const auto &a : wheres)
         where.push_back(assignment(w.table(table), a));
     std::vector<jet::RowRef> rows = w.find(table, where);
@@ -337,7 +334,7 @@ int commandInsert(const CommandLine &cmd)
         for (const Json &r : rows.items) {
             if (r.kind != Json::Kind::Object)
                 throw jet::Error("Every row must be a JSON object.");
-            jet::WColumnValues values;
+            jet::ColumnValues values;
             for (const auto &[col, v] : r.members) {
                 const jet::Column *c = t.column(jet::fromUtf8(col));
                 if (!c)
@@ -361,7 +358,7 @@ int commandUpdate(const CommandLine &cmd)
         return 2;
     jet::Writer w(cmd.args[0], password(cmd));
     const std::string &table = cmd.args[1];
-    jet::WColumnValues changes;
+    jet::ColumnValues changes;
     for (const auto &a : cmd.all("set"))
         changes.push_back(assignment(w.table(table), a));
     std::vector<jet::RowRef> rows = matching(w, table, cmd);

@@ -5,6 +5,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <algorithm>
@@ -236,9 +237,9 @@ void Query::open()
         const std::size_t sortColumn = sorted ? indexOf(select.orderBy) : 0;
 
         std::vector<jet::RowRef> hits;
-        std::vector<jet::WValue> keys;
+        std::vector<jet::Value> keys;
         for (const jet::RowRef &r : w.rows(table)) {
-            std::vector<jet::WValue> values = w.values(table, r);
+            std::vector<jet::Value> values = w.values(table, r);
             bool ok = true;
             for (const auto &[i, want] : where)
                 ok = ok && fieldvalue::equals(values[i], def.columns[i], want,

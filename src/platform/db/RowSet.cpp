@@ -5,6 +5,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <QHash>
@@ -19,8 +20,8 @@ struct RowSet::Rows {
     std::string defName;
     std::vector<jet::RowRef> refs;
     mutable int cachedPos = -1;
-    mutable std::vector<jet::WValue> cache;
-    std::vector<jet::WValue> buffer;
+    mutable std::vector<jet::Value> cache;
+    std::vector<jet::Value> buffer;
     std::vector<bool> changed;
     int posBeforeInsert = 0;
     // Where each value of one column first occurs: every save locates its row by its key, and
@@ -115,7 +116,7 @@ const jet::TableDef &RowSet::definition() const
     }
 }
 
-std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
+std::vector<jet::Value> RowSet::readRow(const jet::RowRef &row) const
 {
     try {
         return connection().writer().values(jet::toUtf8(definition().name), row);
@@ -177,7 +178,7 @@ int RowSet::recordCount() const
     return isOpen() ? int(m_rows->refs.size()) : 0;
 }
 
-const std::vector<jet::WValue> &RowSet::currentValues() const
+const std::vector<jet::Value> &RowSet::currentValues() const
 {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_rows->buffer;
@@ -190,7 +191,7 @@ const std::vector<jet::WValue> &RowSet::currentValues() const
     return m_rows->cache;
 }
 
-const jet::WValue &RowSet::field(const QString &name) const
+const jet::Value &RowSet::field(const QString &name) const
 {
     requireBrowse("field");
     int i = columnIndex(name);
@@ -207,29 +208,29 @@ bool RowSet::isNull(const QString &name) const
 
 QString RowSet::asString(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toText(v, column(columnIndex(name)));
 }
 
 int RowSet::asInteger(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toInteger(v, column(columnIndex(name)), name);
 }
 
 bool RowSet::asBoolean(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toBoolean(v, column(columnIndex(name)), name);
 }
 
 double RowSet::asDateTime(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toDateTime(v, column(columnIndex(name)), name);
 }
 
-bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const
+bool RowSet::matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const
 {
     for (const auto &[i, want] : keys) {
         const jet::Column &c = column(i);
@@ -249,7 +250,7 @@ bool RowSet::locateIndexed(int column, const QVariant &value)
     if (m_rows->keyColumn != column) {
         m_rows->keyIndex.clear();
         for (int p = int(m_rows->refs.size()) - 1; p >= 0; --p) {
-            const std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+            const std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(p)]);
             bool valid = false;
             const QString k = fieldvalue::keyOf(values[std::size_t(column)], c, &valid);
             if (valid)
@@ -262,7 +263,7 @@ bool RowSet::locateIndexed(int column, const QVariant &value)
         return false;
     // Another row set may have changed the row meanwhile: trust the index only when the row
     // still holds the value.
-    std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(*it)]);
+    std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(*it)]);
     if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdU16String(c.name)))
         return false;
     m_pos = *it;
@@ -287,7 +288,7 @@ bool RowSet::locateKeys(const QList<QPair<QString, QVariant>> &keys)
     if (columns.size() == 1 && locateIndexed(columns[0].first, columns[0].second))
         return true;
     for (int p = 0; p < int(m_rows->refs.size()); ++p) {
-        std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+        std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(p)]);
         if (matches(values, columns)) {
             m_pos = p;
             m_rows->cache = std::move(values);
@@ -324,7 +325,7 @@ void RowSet::insert()
     requireBrowse("insert");
     if (m_state != State::Browse)
         post();
-    m_rows->buffer.assign(definition().columns.size(), jet::WValue{});
+    m_rows->buffer.assign(definition().columns.size(), jet::Value{});
     m_rows->changed.assign(m_rows->buffer.size(), false);
     m_rows->posBeforeInsert = m_pos;
     m_state = State::Insert;
@@ -336,7 +337,7 @@ void RowSet::post()
     if (m_state == State::Browse)
         return;
     const jet::TableDef &def = definition();
-    jet::WColumnValues values;
+    jet::ColumnValues values;
     for (std::size_t i = 0; i < m_rows->buffer.size(); ++i)
         if (m_rows->changed[i])
             values.emplace_back(jet::toUtf8(def.columns[i].name), m_rows->buffer[i]);
@@ -408,7 +409,7 @@ int RowSet::writableColumn(const QString &name) const
     return i;
 }
 
-void RowSet::store(int column, jet::WValue value)
+void RowSet::store(int column, jet::Value value)
 {
     m_rows->changed[std::size_t(column)] = true;
     m_rows->buffer[std::size_t(column)] = std::move(value);
@@ -445,7 +446,7 @@ void RowSet::setDateTime(const QString &name, double days)
 
 void RowSet::setNull(const QString &name)
 {
-    store(writableColumn(name), jet::WValue{});
+    store(writableColumn(name), jet::Value{});
 }
 
 } // namespace db
