@@ -94,6 +94,23 @@ void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std:
 
 namespace {
 
+// Types whose key is their number, big-endian with the sign flipped.
+bool hasNumberKey(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The key of a NULL or of a Boolean, Byte, Integer, Long, Currency, Single, Double or DateTime
 // value; false (nothing appended) for any other value.
 bool appendScalarKey(ColumnType type, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
@@ -111,18 +128,8 @@ bool appendScalarKey(ColumnType type, const Value &value, bool ascending, std::v
         out.push_back(ascending ? 0x00 : 0xFF);
         return true;
     }
-    switch (type) {
-    case ColumnType::Byte:
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Currency:
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-        break;
-    default:
+    if (!hasNumberKey(type))
         return false;
-    }
     out.push_back(ascending ? 0x7F : 0x80);
     const std::size_t start = out.size();
     switch (type) {
@@ -169,6 +176,20 @@ bool appendScalarKey(ColumnType type, const Value &value, bool ascending, std::v
 }
 
 } // namespace
+
+bool hasIndexKey(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Boolean:
+    case ColumnType::Guid:
+    case ColumnType::Binary:
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return true;
+    default:
+        return hasNumberKey(type);
+    }
+}
 
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
 {

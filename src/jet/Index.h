@@ -40,6 +40,10 @@ std::vector<IndexEntry> readIndexPage(Bytes page);
 std::vector<std::uint8_t> encodeIndexKey(const TableDef &def, const RealIndex &index,
                                          std::span<const Value> key);
 
+// Whether appendIndexKey encodes values of this type (text and memo only in the General legacy
+// sort order).
+bool hasIndexKey(ColumnType type);
+
 // Encodes the key of one column value (ascending or descending) and appends it to out: the one
 // key encoder of lookups and of the writer's index upkeep. A Boolean's key takes `boolean` even
 // when null is set (a Boolean is never NULL).

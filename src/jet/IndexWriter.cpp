@@ -66,30 +66,14 @@ std::string IndexWriter::unsupportedReason(const TableDef &t, const RealIndex &r
         const Column *c = t.columnByNumber(ic.columnNumber);
         if (!c)
             return "an index names a missing column";
-        switch (c->type) {
-        case ColumnType::Text:
-        case ColumnType::Memo:
-            if (c->sortOrder != SortOrder::GeneralLegacyId ||
-                c->sortVersion != SortOrder::GeneralLegacyVersion)
-                return "column '" + toUtf8(c->name) + "' is indexed in a sort order (" +
-                       std::to_string(c->sortOrder) + " version " + std::to_string(c->sortVersion) +
-                       ") this program cannot write keys for";
-            break;
-        case ColumnType::Boolean:
-        case ColumnType::Byte:
-        case ColumnType::Integer:
-        case ColumnType::Long:
-        case ColumnType::Currency:
-        case ColumnType::Single:
-        case ColumnType::Double:
-        case ColumnType::DateTime:
-        case ColumnType::Guid:
-        case ColumnType::Binary:
-            break;
-        default:
+        if (!hasIndexKey(c->type))
             return "column '" + toUtf8(c->name) + "' has a type (" + typeName(c->type) +
                    ") whose index keys this program cannot write";
-        }
+        if ((c->type == ColumnType::Text || c->type == ColumnType::Memo) &&
+            (c->sortOrder != SortOrder::GeneralLegacyId || c->sortVersion != SortOrder::GeneralLegacyVersion))
+            return "column '" + toUtf8(c->name) + "' is indexed in a sort order (" +
+                   std::to_string(c->sortOrder) + " version " + std::to_string(c->sortVersion) +
+                   ") this program cannot write keys for";
     }
     return {};
 }
