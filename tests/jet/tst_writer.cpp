@@ -8,6 +8,7 @@
 #include "jet/Index.h"
 #include "jet/Journal.h"
 #include "jet/SortOrder.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include "support/TestFiles.h"
@@ -19,6 +20,8 @@
 using testsupport::readFile;
 
 Q_DECLARE_METATYPE(jet::CommitStep)
+Q_DECLARE_METATYPE(jet::ColumnType)
+Q_DECLARE_METATYPE(jet::Value)
 
 namespace {
 
@@ -51,6 +54,33 @@ jet::CreateSchema pupilSchema()
     return s;
 }
 
+// The reader's display form of a stored value, as the tools print it.
+std::string shown(const jet::Value &v)
+{
+    if (v.isNull())
+        return "NULL";
+    switch (v.type) {
+    case jet::ColumnType::Currency:
+        return jet::formatCurrency(v.integer);
+    case jet::ColumnType::Numeric:
+        return jet::formatDecimal(v.decimal);
+    case jet::ColumnType::DateTime:
+        return jet::formatDateTime(v.real);
+    case jet::ColumnType::Guid:
+        return jet::formatGuid(v.bytes.data());
+    case jet::ColumnType::Single:
+    case jet::ColumnType::Double:
+        return QByteArray::number(v.real).toStdString();
+    case jet::ColumnType::Text:
+    case jet::ColumnType::Memo:
+        return jet::toUtf8(v.text);
+    case jet::ColumnType::Boolean:
+        return v.boolean ? "true" : "false";
+    default:
+        return std::to_string(v.integer);
+    }
+}
+
 } // namespace
 
 class tst_JetWriter : public QObject {
@@ -62,6 +92,8 @@ private slots:
     void keysOutsideLatin1AreRefused();
     void guidKeys_data();
     void guidKeys();
+    void columnDecidesTheStoredForm_data();
+    void columnDecidesTheStoredForm();
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
@@ -180,6 +212,77 @@ void tst_JetWriter::guidKeys()
     jet::RealIndex index;
     index.columns.push_back({0, ascending});
     QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::Value::ofBytes(stored)})), hex(expected));
+}
+
+void tst_JetWriter::columnDecidesTheStoredForm_data()
+{
+    QTest::addColumn<jet::ColumnType>("type");
+    QTest::addColumn<jet::Value>("value");
+    QTest::addColumn<QString>("stored"); // empty: refused
+
+    jet::Decimal negative;
+    negative.magnitude = 12345;
+    negative.negative = true;
+    jet::Decimal wide;
+    wide.magnitude = (static_cast<unsigned __int128>(1) << 70) + 5;
+    const std::vector<std::uint8_t> guid{0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                         0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    using T = jet::ColumnType;
+    using V = jet::Value;
+    QTest::newRow("integer into byte") << T::Byte << V::ofInteger(200) << "200";
+    QTest::newRow("integer into currency") << T::Currency << V::ofInteger(-123400) << "-12.3400";
+    QTest::newRow("real into single") << T::Single << V::ofReal(0.5) << "0.5";
+    QTest::newRow("real into datetime") << T::DateTime << V::ofReal(45000.5) << "2023-03-15 12:00:00";
+    QTest::newRow("decimal into numeric") << T::Numeric << V::ofDecimal(negative) << "-12.345";
+    QTest::newRow("decimal beyond 64 bits") << T::Numeric << V::ofDecimal(wide) << "1180591620717411303.429";
+    QTest::newRow("bytes into guid") << T::Guid << V::ofBytes(guid) << "{00112233-4455-6677-8899-AABBCCDDEEFF}";
+    QTest::newRow("text into memo") << T::Memo << V::ofUtf8("Bemerkung über Anna") << "Bemerkung über Anna";
+    QTest::newRow("boolean") << T::Boolean << V::ofBoolean(true) << "true";
+    QTest::newRow("null into boolean") << T::Boolean << V::ofNull() << "false";
+    QTest::newRow("null into long") << T::Long << V::ofNull() << "NULL";
+    QTest::newRow("out of range for byte") << T::Byte << V::ofInteger(256) << "";
+    QTest::newRow("text into long") << T::Long << V::ofUtf8("7") << "";
+    QTest::newRow("real into long") << T::Long << V::ofReal(7) << "";
+    QTest::newRow("integer into numeric") << T::Numeric << V::ofInteger(7) << "";
+    QTest::newRow("short guid") << T::Guid << V::ofBytes({1, 2, 3}) << "";
+}
+
+void tst_JetWriter::columnDecidesTheStoredForm()
+{
+    QFETCH(jet::ColumnType, type);
+    QFETCH(jet::Value, value);
+    QFETCH(QString, stored);
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::CreateSchema schema;
+    jet::CreateColumn column;
+    column.name = "Wert";
+    column.type = type;
+    column.precision = 28;
+    column.scale = 3;
+    schema.tables.push_back({"Werte", {{"Nr", jet::ColumnType::Long}, column}, {}});
+    jet::Create::database(path, schema);
+    {
+        jet::Writer w(path);
+        try {
+            w.insert("Werte", {{"Nr", jet::Value::ofInteger(1)}, {"Wert", value}});
+            QVERIFY2(!stored.isEmpty(), "the value was accepted");
+        } catch (const jet::Error &e) {
+            QVERIFY2(stored.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains("Cannot store the value of column 'Wert'"), e.what());
+            QVERIFY(w.rows("Werte").empty());
+            return;
+        }
+        // What the writer reads back is taken again as it is.
+        const jet::RowRef row = w.rows("Werte").at(0);
+        w.insert("Werte", {{"Nr", jet::Value::ofInteger(2)}, {"Wert", w.values("Werte", row).at(1)}});
+    }
+    const jet::Database db = jet::Database::open(path);
+    const jet::Table t = db.table(u"Werte");
+    int rows = 0;
+    for (auto c = t.scan(); c.next(); ++rows)
+        QCOMPARE(QString::fromStdString(shown(c.value(1))), stored);
+    QCOMPARE(rows, 2);
 }
 
 void tst_JetWriter::secondWriterIsRefused()
