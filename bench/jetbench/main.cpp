@@ -3,8 +3,8 @@
 //   - the bulk insert (one commit),
 //   - reading every value with the engine, with `jettool dump --json` (a whole process, output to
 //     /dev/null) and with mdb-export in the same run, best of three each, and their ratios,
-//   - one durable update, averaged, with the syncs it takes, against one bare fsync of a 4 KiB
-//     write in the same folder.
+//   - durable updates with the syncs they take, each followed by one bare fsync of a 4 KiB write
+//     in the same folder, and the ratio of their medians.
 #include "jet/Create.h"
 #include "jet/Database.h"
 #include "jet/Error.h"
@@ -13,11 +13,13 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -41,31 +43,52 @@ double bestOfThree(const std::string &command)
     return best;
 }
 
-// Mean time of one 4 KiB write and fsync to a fresh file in folder.
-double bareFsync(const std::string &folder, int times)
-{
-    const std::string path = folder + "/jetbench-fsync-" + std::to_string(::getpid());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return 0;
-    char page[4096] = {};
-    // The first write allocates the block; the timed ones overwrite it, as a commit overwrites
-    // the pages and the journal of the file it has open.
-    if (::pwrite(fd, page, sizeof page, 0) != ssize_t(sizeof page) || ::fsync(fd) != 0) {
-        ::close(fd);
-        return 0;
+// A 4 KiB file in the bench's folder, overwritten and fsynced once per call: what one sync of
+// a commit costs on this disk at this moment, without the engine.
+class BareFsync {
+public:
+    explicit BareFsync(const std::string &folder)
+        : m_path(folder + "/jetbench-fsync-" + std::to_string(::getpid()))
+    {
+        m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        // The first write allocates the block; the timed ones overwrite it, as a commit
+        // overwrites the pages and the journal of the file it has open.
+        if (m_fd >= 0 && (::pwrite(m_fd, m_page, sizeof m_page, 0) != ssize_t(sizeof m_page) || ::fsync(m_fd) != 0)) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
     }
-    double total = 0;
-    for (int k = 0; k < times; ++k) {
-        page[0] = char(k);
+    ~BareFsync()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        ::unlink(m_path.c_str());
+    }
+    // Seconds for one overwrite and fsync; 0 when it fails.
+    double once()
+    {
+        if (m_fd < 0)
+            return 0;
+        ++m_page[0];
         const auto start = Clock::now();
-        if (::pwrite(fd, page, sizeof page, 0) != ssize_t(sizeof page) || ::fsync(fd) != 0)
-            break;
-        total += seconds(start);
+        if (::pwrite(m_fd, m_page, sizeof m_page, 0) != ssize_t(sizeof m_page) || ::fsync(m_fd) != 0)
+            return 0;
+        return seconds(start);
     }
-    ::close(fd);
-    ::unlink(path.c_str());
-    return total / times;
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    char m_page[4096] = {};
+};
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 jet::CreateSchema gradeSchema()
@@ -169,19 +192,31 @@ int main(int argc, char **argv)
             jet::Writer w(path);
             std::vector<jet::RowRef> all = w.rows("SchuelerLeistungsDaten");
             const int updates = 50;
+            BareFsync bare(folder);
+            // Each post is followed by one bare fsync, so both see the same load of a shared
+            // machine; the medians compare them.
+            std::vector<double> posts, fsyncs;
             const std::uint64_t syncsBefore = jet::Journal::syncCount();
-            start = Clock::now();
-            for (int k = 0; k < updates; ++k)
+            std::uint64_t firstSyncs = 0;
+            for (int k = 0; k < updates; ++k) {
+                start = Clock::now();
                 w.update("SchuelerLeistungsDaten", all[std::size_t(k) * all.size() / updates],
                          {{"NotenKrz", jet::Value::ofUtf8(grades[k % 8])}, {"Modifiziert", jet::Value::ofBoolean(true)}});
-            const double update = seconds(start) / updates;
-            const double syncs = double(jet::Journal::syncCount() - syncsBefore) / updates;
-            const double fsync = bareFsync(folder, updates);
-            std::printf("durable update: %.2f ms each (mean of %d, the first of the open file included), "
-                        "%.2f syncs per post\n",
-                        update * 1000, updates, syncs);
-            std::printf("one bare fsync of a 4 KiB write in the same folder: %.2f ms; update / fsync = %.1f\n",
-                        fsync * 1000, fsync > 0 ? update / fsync : 0.0);
+                posts.push_back(seconds(start));
+                if (k == 0)
+                    firstSyncs = jet::Journal::syncCount() - syncsBefore;
+                fsyncs.push_back(bare.once());
+            }
+            const double later = double(jet::Journal::syncCount() - syncsBefore - firstSyncs) / (updates - 1);
+            const std::vector<double> laterPosts(posts.begin() + 1, posts.end());
+            const double post = median(laterPosts), fsync = median(fsyncs);
+            std::printf("durable update: first post of the open file %.2f ms with %llu syncs; later posts %.2f syncs "
+                        "each, median %.2f ms (of %d)\n",
+                        posts.front() * 1000, static_cast<unsigned long long>(firstSyncs), later, post * 1000,
+                        updates - 1);
+            std::printf("one bare fsync of a 4 KiB write in the same folder, after each post: median %.2f ms; "
+                        "update / fsync = %.1f\n",
+                        fsync * 1000, fsync > 0 ? post / fsync : 0.0);
         }
     } catch (const jet::Error &e) {
         std::fprintf(stderr, "jetbench: %s\n", e.what());
