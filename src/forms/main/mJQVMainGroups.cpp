@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCollator>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QStackedBarSeries>
 #include <QToolButton>
@@ -40,11 +41,6 @@ constexpr int ColGA = 12;
 
 // The bars run from 6 on the left to 1 on the right; their colours, one set each.
 constexpr int BarGrades[6] = {6, 5, 4, 3, 2, 1};
-
-QString trimmedCell(const grid::Grid &G, int Col, int Row)
-{
-    return Col < 0 ? QString() : TrimStr(G.cell(Col, Row));
-}
 
 // Trimmed as TrimStr trims (every character up to 32 at both ends), without a copy.
 QStringView trimmedView(const QString &S)
@@ -391,14 +387,28 @@ void TFJQV::FillLeistungsgruppen()
     const grid::Grid &L = *asgLeistungsdaten;
     const tSpalten &S = JQVDat.Spalten;
     QSet<QString> seen;
+    // Rows of one group mostly follow each other: a row whose four cells equal the row before
+    // has that row's key, which is already in the list.
+    const int columns[4] = {S.Klasse, S.Fach, S.Kurs, S.JG};
+    QString before[4], cells[4];
+    bool first = true;
     for (int d = L.fixedRows(); d < L.shownRowCount(); ++d) {
         const int r = L.realRow(d);
-        const QString key = LerngruppenSchluessel(trimmedCell(L, S.Klasse, r), trimmedCell(L, S.Fach, r),
-                                                  trimmedCell(L, S.Kurs, r), trimmedCell(L, S.JG, r));
-        if (!seen.contains(UpperStr(TrimStr(key)))) {
-            seen.insert(UpperStr(TrimStr(key)));
-            groups.append(key);
+        bool same = !first;
+        for (int i = 0; i < 4; ++i) {
+            cells[i] = columns[i] < 0 ? QString() : L.cell(columns[i], r);
+            same = same && cells[i] == before[i];
         }
+        if (same)
+            continue;
+        first = false;
+        std::swap(before, cells);
+        const QString key = LerngruppenSchluessel(TrimStr(before[0]), TrimStr(before[1]), TrimStr(before[2]),
+                                                  TrimStr(before[3]));
+        const qsizetype known = seen.size();
+        seen.insert(UpperStr(TrimStr(key)));
+        if (seen.size() != known)
+            groups.append(key);
     }
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -452,7 +462,8 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
     // handed to it: after one grade entry that is two bars and mostly the title.
     QChart *chart = ChartLDVerteilung->chart();
     const QString title = NotenverteilungTitel(NV);
-    if (chart->title() != title)
+    const bool newTitle = chart->title() != title;
+    if (newTitle)
         chart->setTitle(title);
     const QList<QColor> colors = barColors();
     const QList<QBarSet *> sets = Series1->barSets();
@@ -478,6 +489,10 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
             if (y->min() != 0 || y->max() != top + 1)
                 y->setRange(0, top + 1);
         }
+    // A new title makes the chart lay itself out in a later round of the event loop, often after
+    // it has been painted with the new bars: laid out now, it is painted once.
+    if (newTitle && chart->layout())
+        chart->layout()->activate();
     PlaceNotenMarken();
 }
 
