@@ -6,9 +6,9 @@
 #include "protection/mPasswortEingabe.h"
 #include "shared/BaseUtils2Forms.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestProgram.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 using fixtures::GradeFile;
@@ -37,11 +37,10 @@ class TestDMJQV : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestProgram> m_p;
     int m_files = 0;
-    std::unique_ptr<TdmJQV> m_dm;
 
-    QString newPath() { return m_dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)); }
+    QString newPath() { return m_p->dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)); }
     QString variantFile(const QString &name) { return fixtures::variant(name).write(newPath()); }
     QString variantFile(const QString &name, const QStringList &leaveOutTables,
                         const QStringList &leaveOutColumns)
@@ -58,22 +57,16 @@ private:
         return f.open(QIODevice::ReadOnly) ? os::Codec::fromAnsi(f.readAll()) : QString();
     }
     // Opens fn in a fresh data module; fails the test when it does not open.
-    void open(QString fn) { QVERIFY2(m_dm->OpenDBGVQ(fn), qPrintable(fn)); }
+    void open(QString fn) { QVERIFY2(m_p->dm.OpenDBGVQ(fn), qPrintable(fn)); }
 
 private slots:
     void init()
     {
+        m_p = std::make_unique<TestProgram>();
         JQVDat = InitialJQVDat();
-        JQVDat.LProtFN = m_dir.filePath(QStringLiteral("LProt.Dat"));
-        QFile::remove(JQVDat.LProtFN);
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("LProt.Dat"));
     }
-    void cleanup()
-    {
-        dmJQV = nullptr;
-        m_dm.reset();
-    }
+    void cleanup() { m_p.reset(); }
 
     // --- opening and closing -----------------------------------------------------------------
 
@@ -90,19 +83,19 @@ private slots:
         QFETCH(bool, optional);
         ScriptedMessages msgs;
         open(variantFile(variant));
-        QVERIFY(m_dm->conGVQ.isOpen());
-        QVERIFY(m_dm->tblLeistungsdaten.isOpen());
-        QVERIFY(m_dm->tblKopfnoten.isOpen());
-        QVERIFY(m_dm->tblBemerkungen.isOpen());
-        QCOMPARE(m_dm->tblTeilLeistungsdaten.isOpen(), optional);
+        QVERIFY(m_p->dm.conGVQ.isOpen());
+        QVERIFY(m_p->dm.tblLeistungsdaten.isOpen());
+        QVERIFY(m_p->dm.tblKopfnoten.isOpen());
+        QVERIFY(m_p->dm.tblBemerkungen.isOpen());
+        QCOMPARE(m_p->dm.tblTeilLeistungsdaten.isOpen(), optional);
         QCOMPARE(TableExists(QStringLiteral("foerdermassnahmen")), optional);
         QCOMPARE(TableExists(QStringLiteral("TEILLEISTUNGEN")), optional);
         QVERIFY(TableExists(QStringLiteral("users")));
         QVERIFY(msgs.shown().isEmpty());
 
-        m_dm->CloseDBGVQ(m_dm->conGVQ.fileName());
-        QVERIFY(!m_dm->conGVQ.isOpen());
-        QVERIFY(!m_dm->tblLeistungsdaten.isOpen());
+        m_p->dm.CloseDBGVQ(m_p->dm.conGVQ.fileName());
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
+        QVERIFY(!m_p->dm.tblLeistungsdaten.isOpen());
         // The names of the last file stay known after closing.
         QCOMPARE(TableExists(QStringLiteral("Foerdermassnahmen")), optional);
     }
@@ -112,21 +105,21 @@ private slots:
         QVERIFY(!TableExists(QStringLiteral("Users")));
         QVERIFY(!TableExists(QString()));
         for (int d : {0, 13, 20}) {
-            m_dm->InitDesign(d);
-            QCOMPARE(m_dm->AdvAppStyler.style(), DesignToTMSStyle(d));
+            m_p->dm.InitDesign(d);
+            QCOMPARE(m_p->dm.AdvAppStyler.style(), DesignToTMSStyle(d));
         }
     }
 
     void missingFile()
     {
         ScriptedMessages msgs;
-        QString fn = m_dir.filePath(QStringLiteral("O'Neil.gvq"));
-        QVERIFY(!m_dm->OpenDBGVQ(fn));
+        QString fn = m_p->dir.filePath(QStringLiteral("O'Neil.gvq"));
+        QVERIFY(!m_p->dm.OpenDBGVQ(fn));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("GVQ-Datenbank '%1' nicht gefunden!")
-                                              .arg(m_dir.filePath(QStringLiteral("O''Neil.gvq"))));
+                                              .arg(m_p->dir.filePath(QStringLiteral("O''Neil.gvq"))));
         QCOMPARE(msgs.last().Kind, MsgKind::Error);
-        QVERIFY(!m_dm->conGVQ.isOpen());
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
     }
 
     void fileHeldElsewhereIsRefused()
@@ -135,8 +128,8 @@ private slots:
         db::Connection other;
         other.open(fn, kPassword);
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->OpenDBGVQ(fn));
-        QVERIFY(!m_dm->conGVQ.isOpen());
+        QVERIFY(!m_p->dm.OpenDBGVQ(fn));
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
         QCOMPARE(msgs.shown().size(), 1);
         const ShownMessage &m = msgs.last();
         QCOMPARE(m.Instruction,
@@ -180,7 +173,7 @@ private slots:
         if (cause == QLatin1String("held"))
             other.open(fn, kPassword);
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->OpenDBGVQ(fn));
+        QVERIFY(!m_p->dm.OpenDBGVQ(fn));
         QCOMPARE(msgs.shown().size(), 1);
         const ShownMessage &m = msgs.last();
         QCOMPARE(m.Content, QStringLiteral("Fehlermeldung:\n\n") + text);
@@ -204,17 +197,17 @@ private slots:
         QFETCH(QString, table);
         QString fn = variantFile(QStringLiteral("full"), {table}, {});
         QStringList closed;
-        m_dm->SetPackingFrontEnds({}, [&](const QString &FN) {
+        m_p->dm.SetPackingFrontEnds({}, [&](const QString &FN) {
             closed << FN;
             return true;
         });
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->OpenDBGVQ(fn));
+        QVERIFY(!m_p->dm.OpenDBGVQ(fn));
         QCOMPARE(msgs.shown().size(), 1);
         QVERIFY2(msgs.last().Instruction.contains(QLatin1Char('"') + table + QLatin1Char('"')),
                  qPrintable(msgs.last().Instruction));
         QVERIFY(protocol().contains(QStringLiteral(" - Fehlermeldung: ")));
-        QVERIFY(!m_dm->conGVQ.isOpen());
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
         QCOMPARE(closed, QStringList{fn});
         // The lock went with the connection: another opener gets the file.
         db::Connection other;
@@ -227,7 +220,7 @@ private slots:
         const QString a = variantFile(QStringLiteral("minimal"));
         const QString b = variantFile(QStringLiteral("full"));
         QStringList calls;
-        m_dm->SetPackingFrontEnds(
+        m_p->dm.SetPackingFrontEnds(
             [&](QString &FN) {
                 calls << QStringLiteral("open ") + QFileInfo(FN).fileName();
                 if (FN.endsWith(QStringLiteral(".GVZ")))
@@ -240,16 +233,16 @@ private slots:
             });
         ScriptedMessages msgs;
         QString fn = a;
-        QVERIFY(m_dm->OpenDBGVQ(fn));
+        QVERIFY(m_p->dm.OpenDBGVQ(fn));
         // The second file's name is changed by the front end; the first is closed under its own
         // name before the second is prepared.
         QString packed = QStringLiteral("/irgendwo/B.GVZ");
-        QVERIFY(m_dm->OpenDBGVQ(packed));
+        QVERIFY(m_p->dm.OpenDBGVQ(packed));
         QCOMPARE(packed, b);
-        QCOMPARE(m_dm->conGVQ.fileName(), b);
+        QCOMPARE(m_p->dm.conGVQ.fileName(), b);
         QString stopped = QStringLiteral("x.stop");
-        QVERIFY(!m_dm->OpenDBGVQ(stopped));
-        QVERIFY(!m_dm->conGVQ.isOpen());
+        QVERIFY(!m_p->dm.OpenDBGVQ(stopped));
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
         QCOMPARE(calls, (QStringList{"open " + QFileInfo(a).fileName(), "close " + QFileInfo(a).fileName(),
                                      "open B.GVZ", "close " + QFileInfo(b).fileName(), "open x.stop"}));
         QVERIFY(msgs.shown().isEmpty());
@@ -258,24 +251,24 @@ private slots:
     void openSQL()
     {
         ScriptedMessages msgs;
-        db::Query q(m_dm->conGVQ);
-        QVERIFY(!OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Noten"), QString(), q, QString()));
+        db::Query q(m_p->dm.conGVQ);
+        QVERIFY(!OpenSQL(m_p->dm.conGVQ, QStringLiteral("SELECT * FROM Noten"), QString(), q, QString()));
         QVERIFY(msgs.shown().isEmpty());
 
         open(variantFile(QStringLiteral("full")));
-        QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Noten"),
+        QVERIFY(OpenSQL(m_p->dm.conGVQ, QStringLiteral("SELECT * FROM Noten"),
                         QStringLiteral("  Where Art = 'N'"), q, QStringLiteral("ORDER BY Sortierung")));
         QCOMPARE(q.sql(), QStringLiteral("SELECT * FROM Noten\n  Where Art = 'N'\n ORDER BY Sortierung"));
         QCOMPARE(q.recordCount(), 3);
 
-        QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"),
+        QVERIFY(OpenSQL(m_p->dm.conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"),
                         QStringLiteral("Where GU_ID = :GU_ID"), q, QString(),
                         {{QStringLiteral("GU_ID"), QStringLiteral("{fm-1}")}}));
         QCOMPARE(q.recordCount(), 1);
         QCOMPARE(GetIntField(q, QStringLiteral("Lehrer_ID")), -1);
         QCOMPARE(GetIntField(q, QStringLiteral("Jahr")), 2026);
 
-        QVERIFY(!OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Gibtsnicht"), QString(), q, QString()));
+        QVERIFY(!OpenSQL(m_p->dm.conGVQ, QStringLiteral("SELECT * FROM Gibtsnicht"), QString(), q, QString()));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Fehler bei Datenbankabfrage"));
         QVERIFY(protocol().contains(QStringLiteral("Fehler bei Datenbankabfrage - Fehlermeldung: ")));
@@ -286,7 +279,7 @@ private slots:
     void gradeRows()
     {
         open(variantFile(QStringLiteral("full")));
-        m_dm->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
         // Only Zeigen exactly "+"; sorted by class and name run together.
         QCOMPARE(Keys(JQVDat.lstLeistungen), (QStringList{"11", "10", "12"}));
         const tLeistung &anna = JQVDat.lstLeistungen[2];
@@ -310,7 +303,7 @@ private slots:
 
         // A file without the optional columns: every flag False, though the file before had "+".
         open(variantFile(QStringLiteral("minimal")));
-        m_dm->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
         QCOMPARE(JQVDat.lstLeistungen.size(), 1);
         QVERIFY(!JQVDat.lstLeistungen[0].AOSF);
         QVERIFY(!JQVDat.lstLeistungen[0].ZDL);
@@ -320,14 +313,14 @@ private slots:
     void gradeRowsNullsAndNumbers()
     {
         open(variantFile(QStringLiteral("nulls")));
-        m_dm->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
         QCOMPARE(JQVDat.lstLeistungen.size(), 1);
         tLeistung expected;
         expected.Leistung_ID = 1;
         QCOMPARE(JQVDat.lstLeistungen[0], expected);
 
         open(variantFile(QStringLiteral("numeric")));
-        m_dm->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
         QCOMPARE(JQVDat.lstLeistungen[2].FehlStd, QStringLiteral("2,5"));
         QCOMPARE(JQVDat.lstLeistungen[2].uFehlStd, QStringLiteral("1"));
     }
@@ -340,7 +333,7 @@ private slots:
         f.add("SchuelerLeistungsDaten", {{"Leistung_ID", 9}});
         open(f.write(newPath()));
         JQVDat.lstLeistungen.append(tLeistung{});
-        m_dm->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
         QVERIFY(JQVDat.lstLeistungen.isEmpty());
     }
 
@@ -361,9 +354,9 @@ private slots:
         bool thrown = false;
         try {
             if (partial)
-                m_dm->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
+                m_p->dm.GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
             else
-                m_dm->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+                m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
         } catch (const db::Error &) {
             thrown = true;
         }
@@ -375,7 +368,7 @@ private slots:
     void partialGrades()
     {
         open(variantFile(QStringLiteral("full")));
-        m_dm->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
+        m_p->dm.GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
         QCOMPARE(JQVDat.lstTeilLeistungen.size(), 3);
         QList<QPair<int, int>> keys;
         for (const tTeilLeistung &t : JQVDat.lstTeilLeistungen)
@@ -398,14 +391,14 @@ private slots:
         GradeSchema s;
         s.teilleistungenModifiziert = false;
         open(fixtures::variant(QStringLiteral("full"), s).write(newPath()));
-        m_dm->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
+        m_p->dm.GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
         QCOMPARE(JQVDat.lstTeilLeistungen.size(), 3);
         for (const tTeilLeistung &t : JQVDat.lstTeilLeistungen)
             QVERIFY(!t.Modifiziert);
 
         // A file without partial grades after one with them shows none.
         open(variantFile(QStringLiteral("minimal")));
-        m_dm->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
+        m_p->dm.GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
         QVERIFY(JQVDat.lstTeilLeistungen.isEmpty());
         QCOMPARE(FindTeilLeistung(12, 4), -1);
     }
@@ -438,7 +431,7 @@ private slots:
         open(variantFile(variant));
         TGVQUserDat u;
         u.LoginName = QStringLiteral("vom Datei davor");
-        QVERIFY(m_dm->GetGVQUserDat(u));
+        QVERIFY(m_p->dm.GetGVQUserDat(u));
         QCOMPARE(u.Password, password);
         QCOMPARE(u.PasswordHash, hash);
         QCOMPARE(u.Lehrer_ID, lehrerId);
@@ -484,7 +477,7 @@ private slots:
               {{"LoginName", "l"}, {"Password", "alt"}, {"US_PasswordHash", usHash}, {"PasswordHash", hash}});
         open(f.write(newPath()));
         TGVQUserDat u;
-        QVERIFY(m_dm->GetGVQUserDat(u));
+        QVERIFY(m_p->dm.GetGVQUserDat(u));
         QCOMPARE(u.PasswordHash, expectedHash);
         QCOMPARE(u.Password, password);
     }
@@ -510,7 +503,7 @@ private slots:
         u.LoginName = QStringLiteral("andere Datei");
         u.PasswordHash = fixtures::kLoginHash;
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->GetGVQUserDat(u));
+        QVERIFY(!m_p->dm.GetGVQUserDat(u));
         QCOMPARE(u, TGVQUserDat{});
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Fehler beim Zugriff auf die Tabelle \"Users\""));
@@ -524,10 +517,10 @@ private slots:
     {
         open(variantFile(QStringLiteral("full")));
         QStringList noten, noten2, punkte, arten;
-        QVERIFY(GetNotenList(m_dm->conGVQ, true, noten));
-        QVERIFY(GetNotenList(m_dm->conGVQ, false, noten2));
-        QVERIFY(GetPunkteList(m_dm->conGVQ, punkte));
-        QVERIFY(GetTLArtenList(m_dm->conGVQ, arten));
+        QVERIFY(GetNotenList(m_p->dm.conGVQ, true, noten));
+        QVERIFY(GetNotenList(m_p->dm.conGVQ, false, noten2));
+        QVERIFY(GetPunkteList(m_p->dm.conGVQ, punkte));
+        QVERIFY(GetTLArtenList(m_p->dm.conGVQ, arten));
         QCOMPARE(noten,
                  (QStringList{Entry({"1", "Sehr gut", "sehr gut", "14"}), Entry({"2", "Gut", "gut", "11"}),
                               Entry({"3+", "Befriedigend plus", "befriedigend plus", "9"}),
@@ -556,10 +549,10 @@ private slots:
         open(variantFile(QStringLiteral("full"), {table}, {}));
         QStringList l{QStringLiteral("aus der Datei davor")};
         ScriptedMessages msgs;
-        bool ok = list == 0   ? GetNotenList(m_dm->conGVQ, true, l)
-                  : list == 1 ? GetNotenList(m_dm->conGVQ, false, l)
-                  : list == 2 ? GetPunkteList(m_dm->conGVQ, l)
-                              : GetTLArtenList(m_dm->conGVQ, l);
+        bool ok = list == 0   ? GetNotenList(m_p->dm.conGVQ, true, l)
+                  : list == 1 ? GetNotenList(m_p->dm.conGVQ, false, l)
+                  : list == 2 ? GetPunkteList(m_p->dm.conGVQ, l)
+                              : GetTLArtenList(m_p->dm.conGVQ, l);
         QVERIFY(!ok);
         QVERIFY(l.isEmpty());
         QCOMPARE(msgs.shown().size(), 1);
@@ -571,7 +564,7 @@ private slots:
         open(variantFile(QStringLiteral("full"), {}, {QStringLiteral("Noten.Zeugnisnotenbez")}));
         QStringList l;
         ScriptedMessages msgs;
-        QVERIFY(!GetNotenList(m_dm->conGVQ, true, l));
+        QVERIFY(!GetNotenList(m_p->dm.conGVQ, true, l));
         QVERIFY(l.isEmpty());
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Fehler beim Zugriff auf die Tabelle Schulnoten"));
     }
@@ -580,7 +573,7 @@ private slots:
     {
         open(variantFile(QStringLiteral("full")));
         QStringList gruppen, floskeln;
-        QVERIFY(m_dm->GetslFloskeln(gruppen, floskeln));
+        QVERIFY(m_p->dm.GetslFloskeln(gruppen, floskeln));
         QCOMPARE(gruppen, (QStringList{Entry({"ALLG", "Allgemein", "", ""}),
                                        Entry({"ASV", "Arbeits- und Sozialverhalten", "ASV", "clRed"})}));
         // Case is ignored when sorting; an empty group is "ALLG".
@@ -606,7 +599,7 @@ private slots:
         open(variantFile(QStringLiteral("full"), {table}, {}));
         QStringList gruppen{QStringLiteral("alt")}, floskeln{QStringLiteral("alt")};
         ScriptedMessages msgs;
-        QCOMPARE(m_dm->GetslFloskeln(gruppen, floskeln), result);
+        QCOMPARE(m_p->dm.GetslFloskeln(gruppen, floskeln), result);
         QCOMPARE(gruppen.isEmpty(), table == QLatin1String("Floskelgruppen"));
         QCOMPARE(floskeln.isEmpty(), table == QLatin1String("Floskeln"));
         QCOMPARE(msgs.shown().size(), 1);
@@ -630,7 +623,7 @@ private slots:
         open(variantFile(QStringLiteral("full")));
         QHash<QString, TKSchueler> dic;
         dic.insert(QStringLiteral("alt"), TKSchueler{});
-        QVERIFY(m_dm->GetdicKSchueler(dic));
+        QVERIFY(m_p->dm.GetdicKSchueler(dic));
         QCOMPARE(dic.size(), 2);
         const TKSchueler j = dic.value(QStringLiteral("{G-JUERGEN}"));
         QCOMPARE(j.Nachname, QStringLiteral("Müller"));
@@ -662,7 +655,7 @@ private slots:
         none.add("Kopfnoten", {{"S_GUID", "{A}"}, {"IstKlassenlehrer", false}});
         open(none.write(newPath()));
         QHash<QString, TKSchueler> dic;
-        QVERIFY(m_dm->GetdicKSchueler(dic));
+        QVERIFY(m_p->dm.GetdicKSchueler(dic));
         QVERIFY(dic.isEmpty());
 
         GradeFile twice;
@@ -670,7 +663,7 @@ private slots:
             twice.add("Kopfnoten", {{"Abschnitt_ID", a}, {"S_GUID", "{A}"}, {"IstKlassenlehrer", true}});
         open(twice.write(newPath()));
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->GetdicKSchueler(dic));
+        QVERIFY(!m_p->dm.GetdicKSchueler(dic));
         QCOMPARE(dic.size(), 1);
         QCOMPARE(dic.value(QStringLiteral("{A}")).Abschnitt_ID, QStringLiteral("1"));
         QCOMPARE(msgs.shown().size(), 1);
@@ -683,14 +676,14 @@ private slots:
     void remarksLookup()
     {
         QString asv = QStringLiteral("x"), aue = QStringLiteral("y"), zb = QStringLiteral("z");
-        QVERIFY(!m_dm->GetBemerkungen(QStringLiteral("A-1"), asv, aue, zb));
+        QVERIFY(!m_p->dm.GetBemerkungen(QStringLiteral("A-1"), asv, aue, zb));
         open(variantFile(QStringLiteral("full")));
-        QVERIFY(!m_dm->GetBemerkungen(QStringLiteral("A-9"), asv, aue, zb));
+        QVERIFY(!m_p->dm.GetBemerkungen(QStringLiteral("A-9"), asv, aue, zb));
         QCOMPARE(asv + aue + zb, QStringLiteral("xyz"));
-        QVERIFY(m_dm->GetBemerkungen(QStringLiteral("a-3"), asv, aue, zb));
+        QVERIFY(m_p->dm.GetBemerkungen(QStringLiteral("a-3"), asv, aue, zb));
         QCOMPARE(asv, QStringLiteral("Fremd"));
         QCOMPARE(aue, QString());
-        QVERIFY(m_dm->GetBemerkungen(QStringLiteral("A-1"), asv, aue, zb));
+        QVERIFY(m_p->dm.GetBemerkungen(QStringLiteral("A-1"), asv, aue, zb));
         QCOMPARE(asv, QStringLiteral("Arbeitet gewissenhaft."));
     }
 };

@@ -9,9 +9,9 @@
 #include "support/IndependentReaders.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 Q_DECLARE_METATYPE(tFoerderMassnahme)
@@ -84,11 +84,10 @@ class TestDMJQVFoerder : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
+    std::unique_ptr<TestProgram> m_p;
     int m_files = 0;
-    std::unique_ptr<TdmJQV> m_dm;
 
-    QString newPath() { return m_dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)); }
+    QString newPath() { return m_p->dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)); }
 
     // The "full" rows plus measures of two more pupils; the order of the rows is the table order.
     QString measuresFile(GradeSchema s = fixtures::variantSchema(QStringLiteral("full")))
@@ -108,7 +107,7 @@ private:
         return f.write(newPath());
     }
     QString variantFile(const QString &name) { return fixtures::variant(name).write(newPath()); }
-    void open(QString fn) { QVERIFY2(m_dm->OpenDBGVQ(fn), qPrintable(fn)); }
+    void open(QString fn) { QVERIFY2(m_p->dm.OpenDBGVQ(fn), qPrintable(fn)); }
     QString protocol() const
     {
         QFile f(JQVDat.LProtFN);
@@ -118,7 +117,7 @@ private:
     tFoerderMassnahme stored(const QString &GU_ID)
     {
         TFoerderMassnahmenDic dic;
-        [&] { QVERIFY(m_dm->GetDicFoerderMassnahmen(dic, QString())); }();
+        [&] { QVERIFY(m_p->dm.GetDicFoerderMassnahmen(dic, QString())); }();
         const tFoerderMassnahme *FM = dic.find(GU_ID);
         if (!FM) {
             QTest::qFail(qPrintable(QStringLiteral("%1 is not stored").arg(GU_ID)), __FILE__, __LINE__);
@@ -129,7 +128,7 @@ private:
     // The file's bytes with the connection closed, then the file opened again.
     QByteArray bytesOf(QString fn)
     {
-        m_dm->CloseDBGVQ(fn);
+        m_p->dm.CloseDBGVQ(fn);
         QByteArray b = testsupport::readFile(fn);
         open(fn);
         return b;
@@ -137,7 +136,7 @@ private:
     // Both independent readers' view of the row GU_ID, after closing the file.
     QList<QVariantMap> independentRows(const QString &fn, const QString &GU_ID)
     {
-        m_dm->CloseDBGVQ(fn);
+        m_p->dm.CloseDBGVQ(fn);
         return {ir::rowWhere(ir::mdbExport(fn, kTable), QStringLiteral("GU_ID"), GU_ID),
                 ir::rowWhere(ir::mdbReader(fn, kTable, kPassword), QStringLiteral("GU_ID"), GU_ID)};
     }
@@ -145,19 +144,11 @@ private:
 private slots:
     void init()
     {
+        m_p = std::make_unique<TestProgram>(kNow);
         JQVDat = InitialJQVDat();
-        JQVDat.LProtFN = m_dir.filePath(QStringLiteral("LProt.Dat"));
-        QFile::remove(JQVDat.LProtFN);
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
-        os::Clock::setSource([] { return kNow; });
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("LProt.Dat"));
     }
-    void cleanup()
-    {
-        os::Clock::setSource({});
-        dmJQV = nullptr;
-        m_dm.reset();
-    }
+    void cleanup() { m_p.reset(); }
 
     // --- the dictionary --------------------------------------------------------------------
 
@@ -200,7 +191,7 @@ private slots:
         open(measuresFile());
         TFoerderMassnahmenDic dic;
         dic.insert(QStringLiteral("{OLD}"), {}); // emptied first
-        QVERIFY(m_dm->GetDicFoerderMassnahmen(dic, filter));
+        QVERIFY(m_p->dm.GetDicFoerderMassnahmen(dic, filter));
         QCOMPARE(dic.keys(), keys);
         QVERIFY(msgs.shown().isEmpty());
     }
@@ -253,7 +244,7 @@ private slots:
         QFETCH(tFoerderMassnahme, expected);
         open(variantFile(variant));
         TFoerderMassnahmenDic dic;
-        QVERIFY(m_dm->GetDicFoerderMassnahmen(dic, QString()));
+        QVERIFY(m_p->dm.GetDicFoerderMassnahmen(dic, QString()));
         QCOMPARE(dic.keys(), QStringList{key});
         const tFoerderMassnahme &FM = *dic.find(key);
         QCOMPARE(FM.S_GUID, expected.S_GUID);
@@ -286,11 +277,11 @@ private slots:
         f.add("Foerdermassnahmen", {{"GU_ID", "{FM-3}"}, {"Jahr", 2025}});
         open(f.write(newPath()));
         ScriptedMessages msgs;
-        db::Query Q(m_dm->conGVQ);
-        QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"), QString(), Q,
+        db::Query Q(m_p->dm.conGVQ);
+        QVERIFY(OpenSQL(m_p->dm.conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"), QString(), Q,
                         QString()));
         TFoerderMassnahmenDic dic;
-        m_dm->ReadFoerderMassnahmen(Q, dic, filter);
+        m_p->dm.ReadFoerderMassnahmen(Q, dic, filter);
         QCOMPARE(dic.keys(), keys);
         QVERIFY(msgs.shown().isEmpty());
     }
@@ -311,16 +302,16 @@ private slots:
         ScriptedMessages msgs;
         TFoerderMassnahmenDic dic;
         dic.insert(QStringLiteral("{KEPT}"), {});
-        QVERIFY(!m_dm->GetDicFoerderMassnahmen(dic, QStringLiteral("{G-JUERGEN}")));
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('e')));
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('-')));
+        QVERIFY(!m_p->dm.GetDicFoerderMassnahmen(dic, QStringLiteral("{G-JUERGEN}")));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('e')));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('-')));
         QCOMPARE(dic.keys(), QStringList{"{KEPT}"});
         if (openFile) {
             QCOMPARE(msgs.shown().size(), 4);
             for (const ShownMessage &m : msgs.shown())
                 QCOMPARE(m.Instruction, QStringLiteral("Fehler bei Datenbankabfrage"));
-            m_dm->CloseDBGVQ(fn);
+            m_p->dm.CloseDBGVQ(fn);
         } else {
             QVERIFY(msgs.shown().isEmpty());
         }
@@ -337,11 +328,11 @@ private slots:
         open(fn);
         ScriptedMessages msgs;
         TFoerderMassnahmenDic dic;
-        QVERIFY(!m_dm->GetDicFoerderMassnahmen(dic, QStringLiteral("{G-JUERGEN}")));
+        QVERIFY(!m_p->dm.GetDicFoerderMassnahmen(dic, QStringLiteral("{G-JUERGEN}")));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Fehler bei Datenbankabfrage"));
         QVERIFY(dic.isEmpty());
-        QVERIFY(m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
         QCOMPARE(msgs.shown().size(), 1);
         for (const QVariantMap &row : independentRows(fn, QStringLiteral("{NEW}"))) {
             QVERIFY(!row.contains(QStringLiteral("S_GUID")));
@@ -371,7 +362,7 @@ private slots:
         open(fn);
         ScriptedMessages msgs;
         const tFoerderMassnahme FM = FullMeasure(QStringLiteral("{0A1B2C3D-4E5F-6789-ABCD-EF0123456789}"));
-        QVERIFY(m_dm->EditFoerderMassnahme(FM, QLatin1Char('+')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FM, QLatin1Char('+')));
         QVERIFY(msgs.shown().isEmpty());
 
         // Our reader.
@@ -433,9 +424,9 @@ private slots:
         open(fn);
         const QByteArray before = bytesOf(fn);
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{FM-1}")), QLatin1Char('+')));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{FM-1}")), QLatin1Char('+')));
         // The key is found without regard to case, as the key index sees it.
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{fm-1}")), QLatin1Char('+')));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{fm-1}")), QLatin1Char('+')));
         QVERIFY(msgs.shown().isEmpty());
         QCOMPARE(bytesOf(fn), before);
     }
@@ -454,9 +445,9 @@ private slots:
         open(fn);
         const QByteArray before = bytesOf(fn);
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{NIX}")), mode));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{NIX}")), mode));
         if (mode == QLatin1Char('x'))
-            QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{FM-1}")), mode));
+            QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{FM-1}")), mode));
         QVERIFY(msgs.shown().isEmpty());
         QCOMPARE(bytesOf(fn), before);
     }
@@ -472,7 +463,7 @@ private slots:
         FM.Ueberpruefung_Datum = Days(2026, 5, 4);
         FM.Massn_Methodische_Komp = LongText();
         FM.DatumAngelegt = Days(2000, 1, 1); // not written by a save
-        QVERIFY(m_dm->EditFoerderMassnahme(FM, QLatin1Char('e')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FM, QLatin1Char('e')));
         const tFoerderMassnahme back = stored(FM.GU_ID);
         QCOMPARE(back.Fach_ID, -1);
         QCOMPARE(back.DatumAngelegt, angelegt);
@@ -498,7 +489,7 @@ private slots:
         tFoerderMassnahme FM = stored(QStringLiteral("{FM-NULL}"));
         QCOMPARE(FM.Jahr, -1);
         FM.Faecher = QStringLiteral("E");
-        QVERIFY(m_dm->EditFoerderMassnahme(FM, QLatin1Char('e')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FM, QLatin1Char('e')));
         for (const QVariantMap &row : independentRows(fn, FM.GU_ID)) {
             for (const char *c : {"Schueler_ID", "SchulnrEigner", "Jahr", "Abschnitt", "Fach_ID", "Kurs_ID",
                                   "Leistung_ID", "Lehrer_ID"})
@@ -515,7 +506,7 @@ private slots:
         tFoerderMassnahme FM = stored(QStringLiteral("{FM-1}"));
         QCOMPARE(FM.Zeitrahmen_von_Datum, Days(2026, 2, 1));
         FM.Zeitrahmen_von_Datum = 0;
-        QVERIFY(m_dm->EditFoerderMassnahme(FM, QLatin1Char('e')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FM, QLatin1Char('e')));
         QCOMPARE(stored(FM.GU_ID).Zeitrahmen_von_Datum, 0.0);
         for (const QVariantMap &row : independentRows(fn, FM.GU_ID))
             QCOMPARE(row.value("Zeitrahmen_von_Datum"), QVariant());
@@ -526,12 +517,12 @@ private slots:
         const QString fn = measuresFile();
         open(fn);
         ScriptedMessages msgs;
-        QVERIFY(m_dm->EditFoerderMassnahme(FullMeasure(QStringLiteral("{FM-3}")), QLatin1Char('-')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FullMeasure(QStringLiteral("{FM-3}")), QLatin1Char('-')));
         TFoerderMassnahmenDic dic;
-        QVERIFY(m_dm->GetDicFoerderMassnahmen(dic, QString()));
+        QVERIFY(m_p->dm.GetDicFoerderMassnahmen(dic, QString()));
         QCOMPARE(dic.keys(), (QStringList{"{FM-2}", "{FM-1}", "{FM-0}"}));
         QVERIFY(msgs.shown().isEmpty());
-        m_dm->CloseDBGVQ(fn);
+        m_p->dm.CloseDBGVQ(fn);
         for (const auto &rows : {ir::mdbExport(fn, kTable), ir::mdbReader(fn, kTable, kPassword)}) {
             QStringList keys;
             for (const QVariantMap &r : rows)
@@ -556,19 +547,19 @@ private slots:
         const QString fn = measuresFile();
         open(fn);
         ScriptedMessages msgs;
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(key), QLatin1Char('-')));
-        QVERIFY(!m_dm->EditFoerderMassnahme(FullMeasure(key), QLatin1Char('e')));
-        QVERIFY(m_dm->EditFoerderMassnahme(FullMeasure(key), QLatin1Char('+')));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(key), QLatin1Char('-')));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FullMeasure(key), QLatin1Char('e')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FullMeasure(key), QLatin1Char('+')));
         tFoerderMassnahme FM = FullMeasure(key);
         FM.Faecher = QStringLiteral("geändert");
-        QVERIFY(m_dm->EditFoerderMassnahme(FM, QLatin1Char('e')));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FM, QLatin1Char('e')));
         TFoerderMassnahmenDic dic;
-        QVERIFY(m_dm->GetDicFoerderMassnahmen(dic, QString()));
+        QVERIFY(m_p->dm.GetDicFoerderMassnahmen(dic, QString()));
         QCOMPARE(dic.size(), 5);
         QCOMPARE(dic.find(key)->Faecher, QStringLiteral("geändert"));
         QCOMPARE(dic.find(QStringLiteral("{FM-1}"))->Faecher, QString());
-        QVERIFY(m_dm->EditFoerderMassnahme(FM, QLatin1Char('-')));
-        QVERIFY(m_dm->GetDicFoerderMassnahmen(dic, QString()));
+        QVERIFY(m_p->dm.EditFoerderMassnahme(FM, QLatin1Char('-')));
+        QVERIFY(m_p->dm.GetDicFoerderMassnahmen(dic, QString()));
         QCOMPARE(dic.keys(), (QStringList{"{FM-2}", "{FM-1}", "{FM-3}", "{FM-0}"}));
         QVERIFY(msgs.shown().isEmpty());
     }
@@ -590,7 +581,7 @@ private slots:
         tFoerderMassnahme FM =
             FullMeasure(mode == QLatin1Char('+') ? QStringLiteral("{NEW}") : QStringLiteral("{FM-1}"));
         FM.Faecher = QString(300, QChar(u'ä'));
-        QVERIFY(!m_dm->EditFoerderMassnahme(FM, mode));
+        QVERIFY(!m_p->dm.EditFoerderMassnahme(FM, mode));
         QCOMPARE(msgs.shown().size(), 1);
         const QString context =
             QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden");
@@ -610,11 +601,11 @@ private slots:
         open(fn);
         const QByteArray before = bytesOf(fn);
         ScriptedMessages msgs;
-        db::Query Q(m_dm->conGVQ);
-        QVERIFY(OpenSQL(m_dm->conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"),
+        db::Query Q(m_p->dm.conGVQ);
+        QVERIFY(OpenSQL(m_p->dm.conGVQ, QStringLiteral("SELECT * FROM Foerdermassnahmen"),
                         QStringLiteral("Where GU_ID = :GU_ID"), Q, QString(),
                         {{QStringLiteral("GU_ID"), "{NEW}"}}));
-        QVERIFY(!m_dm->WriteFoerderMassnahme(Q, FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
+        QVERIFY(!m_p->dm.WriteFoerderMassnahme(Q, FullMeasure(QStringLiteral("{NEW}")), QLatin1Char('+')));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction,
                  QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden"));

@@ -14,6 +14,7 @@
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -25,7 +26,6 @@
 #include <QRegularExpression>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest>
 
@@ -75,8 +75,7 @@ class TestFoerderMassnahmen : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
     QString m_fn;
 
     // "full" with two more measures of Jürgen's and one of another pupil.
@@ -92,12 +91,12 @@ private:
                                     {"Naechstes_Beratungsgespraech", Days(2026, 4, 1)},
                                     {"EingabeFertig", "-"}});
         f.add("Foerdermassnahmen", {{"GU_ID", "{FM-2}"}, {"S_GUID", "{G-ANNA}"}, {"Faecher", "E"}});
-        return f.write(m_dir->filePath(name));
+        return f.write(m_p->dir.filePath(name));
     }
     void openFile(QString fn)
     {
         m_fn = fn;
-        QVERIFY(m_dm->OpenDBGVQ(fn));
+        QVERIFY(m_p->dm.OpenDBGVQ(fn));
     }
     QStringList protocol() const
     {
@@ -114,7 +113,7 @@ private:
     // The rows of the table as both independent readers see them, the file closed first.
     QList<ir::Rows> independentRows()
     {
-        m_dm->CloseDBGVQ(m_fn);
+        m_p->dm.CloseDBGVQ(m_fn);
         return {ir::mdbExport(m_fn, kTable), ir::mdbReader(m_fn, kTable, kPassword)};
     }
 
@@ -162,21 +161,11 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_p = std::make_unique<TestProgram>(kNow);
         JQVDat = InitialJQVDat();
-        JQVDat.LProtFN = m_dir->filePath(QStringLiteral("LProt.Dat"));
-        UpdatingGrid = false;
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
-        os::Clock::setSource([] { return kNow; });
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("LProt.Dat"));
     }
-    void cleanup()
-    {
-        os::Clock::setSource({});
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_p.reset(); }
 
     void showsThePupilsMeasures()
     {
@@ -521,7 +510,7 @@ private slots:
         QFETCH(QString, line);
         openFile(measuresFile());
         const QByteArray before = [&] {
-            m_dm->CloseDBGVQ(m_fn);
+            m_p->dm.CloseDBGVQ(m_fn);
             QByteArray b = testsupport::readFile(m_fn);
             openFile(m_fn);
             return b;
@@ -549,7 +538,7 @@ private slots:
         });
         QCOMPARE(protocol(), line.isEmpty() ? QStringList{} : QStringList{line});
         if (line.isEmpty()) {
-            m_dm->CloseDBGVQ(m_fn);
+            m_p->dm.CloseDBGVQ(m_fn);
             QCOMPARE(testsupport::readFile(m_fn), before);
             return;
         }
@@ -657,7 +646,7 @@ private slots:
     void withoutTableOrFile()
     {
         QFETCH(bool, openIt);
-        const QString fn = fixtures::writeVariant(QStringLiteral("minimal"), m_dir->path());
+        const QString fn = fixtures::writeVariant(QStringLiteral("minimal"), m_p->dir.path());
         const QByteArray before = testsupport::readFile(fn);
         if (openIt)
             openFile(fn);
@@ -674,7 +663,7 @@ private slots:
             QCOMPARE(m.Instruction, QStringLiteral("Fehler bei Datenbankabfrage"));
         for (const QString &l : protocol())
             QVERIFY2(!l.startsWith(QStringLiteral("Fördermaßnahme:")), qPrintable(l));
-        m_dm->CloseDBGVQ(fn);
+        m_p->dm.CloseDBGVQ(fn);
         QCOMPARE(testsupport::readFile(fn), before);
     }
 
@@ -747,8 +736,8 @@ private slots:
     // "Fördern" in the main window opens the dialog for the pupil of the current grade row.
     void mainWindowOpensItForTheCurrentPupil()
     {
-        const QString fn = fixtures::writeVariant(QStringLiteral("full"), m_dir->path());
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        const QString fn = fixtures::writeVariant(QStringLiteral("full"), m_p->dir.path());
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         w->show();
         QCoreApplication::processEvents();
         QList<tFMMeta> asked;

@@ -17,6 +17,7 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
 #include "support/VestraMemoScript.h"
+#include "support/TestProgram.h"
 
 #include <QCryptographicHash>
 #include <QHeaderView>
@@ -29,7 +30,6 @@
 #include <QStandardPaths>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -70,8 +70,7 @@ class TestKlassenarbeiten : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
     QString m_fn;
 
     // Four class-teacher pupils, sorted in the grid as Berg (6c), Abel, Öztürk, Zett (7a), and
@@ -124,10 +123,10 @@ private:
 
     void open(const fixtures::GradeFile &f)
     {
-        m_fn = f.write(m_dir->filePath("k.gvq"));
+        m_fn = f.write(m_p->dir.filePath("k.gvq"));
         QString fn = m_fn;
-        QVERIFY(m_dm->OpenDBGVQ(fn));
-        QVERIFY(m_dm->GetGVQUserDat(JQVDat.GVQUserDat));
+        QVERIFY(m_p->dm.OpenDBGVQ(fn));
+        QVERIFY(m_p->dm.GetGVQUserDat(JQVDat.GVQUserDat));
     }
     void open() { open(classFile()); }
 
@@ -206,24 +205,15 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
+        m_p = std::make_unique<TestProgram>(kNow);
         JQVDat = InitialJQVDat();
-        JQVDat.LProtFN = m_dir->filePath(QStringLiteral("LProt.Dat"));
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("LProt.Dat"));
         JQVDat.KlassenArbeitenFenster.L = 20;
         JQVDat.KlassenArbeitenFenster.T = 20;
         JQVDat.KlassenArbeitenFenster.W = 800;
         JQVDat.KlassenArbeitenFenster.H = 500;
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
-        os::Clock::setSource([] { return kNow; });
     }
-    void cleanup()
-    {
-        os::Clock::setSource({});
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-    }
+    void cleanup() { m_p.reset(); }
 
     void showsThePupilsOfTheClass()
     {
@@ -943,7 +933,7 @@ private slots:
             grid::Grid &G = *F.asgKA;
             if (rowMissing) {
                 // Gone behind the dialog's back.
-                db::Table &T = m_dm->tblKopfnoten;
+                db::Table &T = m_p->dm.tblKopfnoten;
                 QVERIFY(T.locate("S_GUID", "{K-ZETT}"));
                 T.remove();
             }
@@ -1026,7 +1016,7 @@ private slots:
             F.agb_Save->click();
         });
         QCOMPARE(msgs.shown().size(), 0);
-        m_dm->CloseDBGVQ(m_fn);
+        m_p->dm.CloseDBGVQ(m_fn);
 
         const QString p = QStringLiteral("<d>10.03.2026 / 14:15:16</d><s>2025</s><a>2</a><m>");
         const QString e = QStringLiteral("</m><b>WEI</b>\r\n");
@@ -1076,7 +1066,7 @@ private slots:
         if (QStandardPaths::findExecutable("pdftotext").isEmpty())
             QSKIP("pdftotext is not installed");
         open();
-        const QString pdf = m_dir->filePath("k.pdf");
+        const QString pdf = m_p->dir.filePath("k.pdf");
         run([&](TFKA &F) {
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
@@ -1105,7 +1095,7 @@ private slots:
         open();
         ScriptedMessages msgs; // the export names the file it wrote
         ExportFormatScript dialog;
-        const QString csv = m_dir->filePath("k.csv");
+        const QString csv = m_p->dir.filePath("k.csv");
         dialog.answers.append({u'C', csv});
         run([&](TFKA &F) { F.agb_Export->click(); });
         QCOMPARE(dialog.presets.size(), 1);
@@ -1120,7 +1110,7 @@ private slots:
     // school term says.
     void mainWindowButton()
     {
-        const QString demo = m_dir->filePath("demo");
+        const QString demo = m_p->dir.filePath("demo");
         if (!testsupport::writeDemo(demo))
             QSKIP("mkdemo is not built");
         if (QTest::currentTestFailed())

@@ -19,12 +19,12 @@
 #include "support/OpenFileScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -115,8 +115,7 @@ class TestLDImport : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
     QString m_fn;
 
     // The grade file of most tests. Grades 1 to 6 (Art N), "1+" only in the full list, "AT"
@@ -158,7 +157,7 @@ private:
         row(13, "+", "Q1", "Meier, Carla", "M", "M-GK2", "GK", "3", "08", "Q1");
         row(14, "+", "5a", "Abel, Bert", "M", "", "PUK", "", "", "05");
         row(15, "-", "5a", "Abel, Bert", "E", "", "PUK", "4", "05", "05");
-        return f.write(m_dir->filePath(name));
+        return f.write(m_p->dir.filePath(name));
     }
 
     // Opens a grade file as the main window leaves it before the import: lists and grade rows
@@ -203,7 +202,7 @@ private:
 
     QString csvFile(const QString &name, const QByteArray &bytes)
     {
-        const QString path = m_dir->filePath(name);
+        const QString path = m_p->dir.filePath(name);
         testsupport::writeFile(path, bytes);
         return path;
     }
@@ -268,10 +267,7 @@ private:
 private slots:
     void initTestCase()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
+        m_p = std::make_unique<TestProgram>();
         std::signal(SIGXFSZ, SIG_IGN);
     }
 
@@ -285,8 +281,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        dmJQV = nullptr;
-        m_dm.reset();
+        m_p.reset();
     }
 
     // ---- reading bytes, no widgets ----------------------------------------------------------
@@ -448,7 +443,7 @@ private slots:
         QFETCH(QStringList, names);
         QString path;
         if (file == QLatin1String("missing"))
-            path = m_dir->filePath(QStringLiteral("nowhere.csv"));
+            path = m_p->dir.filePath(QStringLiteral("nowhere.csv"));
         else if (!file.isEmpty())
             path = csvFile(file, bytes);
         ScriptedMessages msgs;
@@ -746,7 +741,7 @@ private slots:
             // Export writes what the grid shows, through the format dialog.
             ScriptedMessages quiet;
             ExportFormatScript formats;
-            const QString out = m_dir->filePath(QStringLiteral("export.csv"));
+            const QString out = m_p->dir.filePath(QStringLiteral("export.csv"));
             formats.answers.append({QLatin1Char('C'), out});
             form.Action_Export->trigger();
             QCOMPARE(formats.presets.size(), 1);
@@ -1042,7 +1037,7 @@ private slots:
     {
         m_fn = gradeFile(QStringLiteral("main.gvq"));
         JQVDat = InitialJQVDat();
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         w->show();
         QCoreApplication::processEvents();
         JQVDat.KursSpalteAnzeigen = JQVDat.KursArtSpalteAnzeigen = true;

@@ -47,7 +47,6 @@ class TestMainActions : public QObject {
 
 private:
     std::unique_ptr<MainWindowFile> m_file;
-    std::unique_ptr<TdmJQV> m_dm;
 
     std::unique_ptr<TFJQV> open()
     {
@@ -62,16 +61,12 @@ private:
 private slots:
     void init()
     {
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
         m_file = std::make_unique<MainWindowFile>();
     }
     void cleanup()
     {
         ::CloseNotenEingabeHilfe();
         m_file.reset();
-        dmJQV = nullptr;
-        m_dm.reset();
     }
 
     void settingsOkReloads()

@@ -16,6 +16,7 @@
 #include "support/EntryGradeFile.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestProgram.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,7 +24,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -50,13 +50,12 @@ class TestMainEdit : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
     QString m_fn;
 
     QString gradeFile(const QString &name, int lehrerId = 42)
     {
-        m_fn = entryfile::write(m_dir->filePath(name), lehrerId);
+        m_fn = entryfile::write(m_p->dir.filePath(name), lehrerId);
         return m_fn;
     }
 
@@ -66,7 +65,7 @@ private:
     {
         JQVDat = InitialJQVDat();
         UpdatingGrid = false;
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         w->show();
         QCoreApplication::processEvents();
         JQVDat.PunktSpalteAnzeigen = JQVDat.FSSpaltenAnzeigen = JQVDat.KursSpalteAnzeigen = true;
@@ -173,21 +172,10 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
-        os::Clock::setSource([] { return kNow; });
+        m_p = std::make_unique<TestProgram>(kNow);
     }
 
-    void cleanup()
-    {
-        os::Clock::setSource({});
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-        UpdatingGrid = false;
-    }
+    void cleanup() { m_p.reset(); }
 
     void editRules_data()
     {
@@ -704,7 +692,7 @@ private slots:
         auto w = open();
         focusGrid(*w);
         w->Action_GVQDateiOpen->setEnabled(false);
-        JQVDat.NotenDateiFN = m_dir->filePath("fehlt.gvq");
+        JQVDat.NotenDateiFN = m_p->dir.filePath("fehlt.gvq");
         const QString expected = "Notendatei " + JQVDat.NotenDateiFN + " nicht gefunden";
         QVERIFY(w->StatusPanel1->text() != expected);
         QTest::keyClick(w->asgLeistungsdaten->view(), Qt::Key_F5);
@@ -1165,11 +1153,11 @@ private slots:
     {
         QFETCH(QString, variant);
         JQVDat = InitialJQVDat();
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         w->show();
         QCoreApplication::processEvents();
         JQVDat.FSSpaltenAnzeigen = JQVDat.TLSpaltenAnzeigen = JQVDat.TLBemSpaltenAnzeigen = true;
-        QString fn = fixtures::writeVariant(variant, m_dir->path());
+        QString fn = fixtures::writeVariant(variant, m_p->dir.path());
         {
             PasswortEingabeScript login({{fixtures::kLoginPassword, true}});
             ScriptedMessages quiet;

@@ -18,13 +18,13 @@
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
 #include "support/ZipTool.h"
+#include "support/TestProgram.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -43,16 +43,15 @@ const QString kLoginPrompt = QStringLiteral("Vestra-Passwort eingeben");
 class TestMainFile : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
 
-    QString path(const QString &name) const { return m_dir->filePath(name); }
+    QString path(const QString &name) const { return m_p->dir.filePath(name); }
 
     std::unique_ptr<TFJQV> start()
     {
         JQVDat = InitialJQVDat();
         UpdatingGrid = false;
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -127,7 +126,7 @@ class TestMainFile : public QObject {
 
     QStringList gradeFilesOnDisk() const
     {
-        return QDir(m_dir->path())
+        return QDir(m_p->dir.path())
             .entryList({"*.gvq", "*.GVQ", "*.gvz", "*.GVZ", "*-journal", ".*"}, QDir::Files | QDir::Hidden,
                        QDir::Name);
     }
@@ -163,22 +162,11 @@ class TestMainFile : public QObject {
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_dm = std::make_unique<TdmJQV>();
-        m_dm->SetPackingFrontEnds(OpenGVZFile, CloseGVZFile);
-        dmJQV = m_dm.get();
-        os::Clock::setSource([] { return QDateTime(QDate(2018, 11, 9), QTime(7, 5, 3)); });
+        m_p = std::make_unique<TestProgram>(QDateTime(QDate(2018, 11, 9), QTime(7, 5, 3)));
+        m_p->dm.SetPackingFrontEnds(OpenGVZFile, CloseGVZFile);
     }
 
-    void cleanup()
-    {
-        os::Clock::setSource({});
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-        UpdatingGrid = false;
-    }
+    void cleanup() { m_p.reset(); }
 
     void openDialogStartsAtTheFileInUse()
     {
@@ -363,8 +351,8 @@ private slots:
                  "Sicherung erstellen: Die Notendatei '" + db + "' wurde gesichert nach: " + path(backup));
         QVERIFY(JQVDat.IsOpenDBGVQ);
         QCOMPARE(marker(*w), QStringLiteral("B"));
-        QVERIFY(m_dm->conGVQ.isOpen());
-        QCOMPARE(m_dm->conGVQ.fileName(), db);
+        QVERIFY(m_p->dm.conGVQ.isOpen());
+        QCOMPARE(m_p->dm.conGVQ.fileName(), db);
         if (packed)
             QVERIFY(!QFile::exists(path(name)));
         closeQuietly(w);

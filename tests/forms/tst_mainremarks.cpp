@@ -13,13 +13,13 @@
 #include "support/IndependentReaders.h"
 #include "support/ScriptedMessages.h"
 #include "support/VestraMemoScript.h"
+#include "support/TestProgram.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -54,8 +54,7 @@ class TestMainRemarks : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
     std::unique_ptr<TFJQV> m_w;
     QString m_fn;
 
@@ -96,21 +95,21 @@ private:
         row(11, "Abel, Bert", "D", "07", kStoredRemark, 3);
         row(12, "Meier, Carla", "D", "11", "", 4);
         row(13, "Zett, Anna", "M", "07", "", 4);
-        return f.write(m_dir->filePath("a.gvq"));
+        return f.write(m_p->dir.filePath("a.gvq"));
     }
 
     // A started window with the grade file loaded; KompSpalte chooses the competence column
     // over the subject remark.
     void open(bool KompSpalte)
     {
-        QDir(m_dir->path()).mkpath("Ini");
-        QFile cat(m_dir->filePath("Ini/kompetenzen7.csv"));
+        QDir(m_p->dir.path()).mkpath("Ini");
+        QFile cat(m_p->dir.filePath("Ini/kompetenzen7.csv"));
         QVERIFY(cat.open(QIODevice::WriteOnly));
         cat.write(kCatalogue7.toUtf8().prepend("\xEF\xBB\xBF"));
         cat.close();
         JQVDat = InitialJQVDat();
         UpdatingGrid = false;
-        m_w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        m_w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         m_w->show();
         QCoreApplication::processEvents();
         JQVDat.FachBemSpalteAnzeigen = JQVDat.TLSpaltenAnzeigen = JQVDat.TLBemSpaltenAnzeigen = true;
@@ -169,10 +168,7 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
+        m_p = std::make_unique<TestProgram>();
     }
 
     void cleanup()
@@ -183,10 +179,7 @@ private slots:
             m_w->close();
             m_w.reset();
         }
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-        UpdatingGrid = false;
+        m_p.reset();
     }
 
     void subjectRemarkExpandedAndStored()

@@ -13,6 +13,7 @@
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
+#include "support/TestProgram.h"
 
 #include <QAction>
 #include <QChartView>
@@ -27,7 +28,6 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -37,15 +37,14 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
 
     // A fresh program state and a started main window on the test's data folder.
     std::unique_ptr<TFJQV> start(const QStringList &extra = {})
     {
         JQVDat = InitialJQVDat();
         UpdatingGrid = false;
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()} + extra);
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()} + extra);
         w->show();
         QCoreApplication::processEvents();
         return w;
@@ -113,7 +112,7 @@ private:
         row(11, "5a", "Abel, Bert", "D", "", "AGGT", "3", "", "05");
         row(12, "5a", "Abel, Bert", "M", "", "PUK", "", "", "05");
         row(13, "Q1", "Meier, Carla", "M", "M-LK1", "LK", "2", "11", "Q1");
-        return f.write(m_dir->filePath(name));
+        return f.write(m_p->dir.filePath(name));
     }
 
     // The row of the grid that shows grade row Leistung_ID, -1 when none does.
@@ -146,19 +145,10 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
+        m_p = std::make_unique<TestProgram>();
     }
 
-    void cleanup()
-    {
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-        UpdatingGrid = false;
-    }
+    void cleanup() { m_p.reset(); }
 
     void startsWithoutSettingsOrGradeFile()
     {
@@ -168,8 +158,8 @@ private slots:
         QCOMPARE(msgs.shown().size(), 0);
 
         // Folders and the catalogues' place exist.
-        QVERIFY(QDir(m_dir->filePath("Ini")).exists());
-        QCOMPARE(JQVDat.SVPath, m_dir->path() + "/");
+        QVERIFY(QDir(m_p->dir.filePath("Ini")).exists());
+        QCOMPARE(JQVDat.SVPath, m_p->dir.path() + "/");
         QVERIFY(JQVDat.GVQModus);
         QVERIFY(!JQVDat.IsOpenDBGVQ);
         QVERIFY(!JQVDat.OnlineModus);
@@ -210,8 +200,8 @@ private slots:
 
     void manualButtonFollowsHelpFile()
     {
-        QDir().mkpath(m_dir->filePath("Ini"));
-        QFile help(m_dir->filePath("Ini/gvq.chm"));
+        QDir().mkpath(m_p->dir.filePath("Ini"));
+        QFile help(m_p->dir.filePath("Ini/gvq.chm"));
         QVERIFY(help.open(QIODevice::WriteOnly));
         help.write("x");
         help.close();
@@ -290,7 +280,7 @@ private slots:
     {
         JQVDat = InitialJQVDat();
         UpdatingGrid = false;
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         QVERIFY(!ran(*w));
         QVERIFY(!w->atpSteuerung->isPageVisible("Online"));
         QVERIFY(w->atpSteuerung->page("Datei")->group("Protokoll")->isHidden());
@@ -312,8 +302,8 @@ private slots:
     {
         auto w = start();
         w->resize(900, 600);
-        const QString shortName = m_dir->filePath("a.gvq");
-        const QString longName = m_dir->filePath(QString("Schuljahr 2026-27/").repeated(12) + "Noten.gvq");
+        const QString shortName = m_p->dir.filePath("a.gvq");
+        const QString longName = m_p->dir.filePath(QString("Schuljahr 2026-27/").repeated(12) + "Noten.gvq");
         QLabel *panel = w->StatusPanel1;
         for (const QString &fn : {shortName, longName}) {
             JQVDat.NotenDateiFN = fn;
@@ -328,7 +318,7 @@ private slots:
                 QCOMPARE(panel->text(), full);
             } else {
                 QVERIFY2(panel->text().contains(QChar(0x2026)), qPrintable(panel->text()));
-                QVERIFY(panel->text().startsWith("Notendatei " + m_dir->path()));
+                QVERIFY(panel->text().startsWith("Notendatei " + m_p->dir.path()));
                 QVERIFY(panel->text().endsWith("/Noten.gvq nicht gefunden"));
             }
         }
@@ -724,9 +714,9 @@ private slots:
 
         QString fn;
         if (kind == "missing")
-            fn = m_dir->filePath("fehlt.gvq");
+            fn = m_p->dir.filePath("fehlt.gvq");
         if (kind == "empty" || kind == "garbage") {
-            fn = m_dir->filePath("b.gvq");
+            fn = m_p->dir.filePath("b.gvq");
             QFile f(fn);
             QVERIFY(f.open(QIODevice::WriteOnly));
             if (kind == "garbage")
@@ -774,7 +764,7 @@ private slots:
 
     void demoFolderStartsWithItsGradeFile()
     {
-        const QString demo = m_dir->filePath("demo");
+        const QString demo = m_p->dir.filePath("demo");
         if (!testsupport::writeDemo(demo))
             QSKIP("mkdemo is not built");
         if (QTest::currentTestFailed())
@@ -830,7 +820,7 @@ private slots:
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Content.isEmpty() ? msgs.last().Instruction : msgs.last().Content,
                  QStringLiteral("Es werden momentan Daten verarbeitet - Programm trotzdem schließen?"));
-        QCOMPARE(QFile::exists(m_dir->filePath("Ini/GVQ.ini")), closes);
+        QCOMPARE(QFile::exists(m_p->dir.filePath("Ini/GVQ.ini")), closes);
         closeQuietly(w);
     }
 

@@ -9,11 +9,11 @@
 #include "platform/grid/Grid.h"
 #include "support/EntryGradeFile.h"
 #include "support/ScriptedMessages.h"
+#include "support/TestProgram.h"
 
 #include <QAction>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -22,8 +22,7 @@ class TestNotenEingabeHilfe : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    std::unique_ptr<TestProgram> m_p;
 
     // A started window with the grade file loaded and the keypad switched on. Grid rows in
     // order: 14 (4b Klein "1"), 11 (5a Abel AGGT "E2"), 12 (5a Abel, none), 10 (5a Zett "2"),
@@ -32,12 +31,12 @@ private:
     {
         JQVDat = InitialJQVDat();
         UpdatingGrid = false;
-        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir->path()});
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
         w->show();
         QCoreApplication::processEvents();
         JQVDat.FixSpalteAnzeigen = true;
         JQVDat.LoeschenBestaetigen = true;
-        QString fn = entryfile::write(m_dir->filePath(QStringLiteral("a.gvq")));
+        QString fn = entryfile::write(m_p->dir.filePath(QStringLiteral("a.gvq")));
         {
             ScriptedMessages quiet;
             w->LoadLeistungsdaten(fn);
@@ -104,20 +103,14 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_dm = std::make_unique<TdmJQV>();
-        dmJQV = m_dm.get();
+        m_p = std::make_unique<TestProgram>();
     }
 
     void cleanup()
     {
         ::CloseNotenEingabeHilfe();
         QCoreApplication::processEvents();
-        dmJQV = nullptr;
-        m_dm.reset();
-        m_dir.reset();
-        UpdatingGrid = false;
+        m_p.reset();
     }
 
     void buttons()

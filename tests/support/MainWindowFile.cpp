@@ -9,17 +9,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
-MainWindowFile::MainWindowFile() : m_dm(std::make_unique<TdmJQV>())
-{
-    dmJQV = m_dm.get();
-}
-
-MainWindowFile::~MainWindowFile()
-{
-    UpdatingGrid = false;
-    if (dmJQV == m_dm.get())
-        dmJQV = nullptr;
-}
+MainWindowFile::MainWindowFile() = default;
+MainWindowFile::~MainWindowFile() = default;
 
 void MainWindowFile::showAllColumns()
 {
@@ -33,7 +24,7 @@ std::unique_ptr<TFJQV> MainWindowFile::start()
 {
     JQVDat = InitialJQVDat();
     UpdatingGrid = false;
-    auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_dir.path()});
+    auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_program.dir.path()});
     w->resize(1200, 800);
     w->show();
     QCoreApplication::processEvents();
@@ -70,7 +61,7 @@ std::unique_ptr<TFJQV> MainWindowFile::open()
                                          {"Lernentw", r.Lernentw}});
         ++id;
     }
-    QString fn = f.write(m_dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)));
+    QString fn = f.write(m_program.dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)));
     ScriptedMessages quiet;
     w->LoadLeistungsdaten(fn);
     return w;

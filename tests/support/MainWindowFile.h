@@ -11,10 +11,10 @@
 
 #include "core/mDMJQV.h"
 #include "forms/main/mJQVMain.h"
+#include "support/TestProgram.h"
 
 #include <QList>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -51,10 +51,9 @@ public:
     // start(), then the grade file of rows loaded.
     std::unique_ptr<TFJQV> open();
     static void close(std::unique_ptr<TFJQV> &w);
-    QString path() const { return m_dir.path(); }
+    QString path() const { return m_program.dir.path(); }
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TdmJQV> m_dm;
+    TestProgram m_program; // its folder and the installed data module
     int m_files = 0;
 };
