@@ -67,6 +67,17 @@ void buildKey(QString &Key, QStringView A, QStringView B, QStringView C = {})
     Key.append(A).append(KeySep).append(B).append(KeySep).append(C);
 }
 
+// The four cells of a row that make its learning group, as the grid holds them.
+struct RohGruppe {
+    QString Klasse, Fach, Kurs, JG;
+    bool operator==(const RohGruppe &) const = default;
+};
+
+size_t qHash(const RohGruppe &G, size_t Seed = 0)
+{
+    return qHashMulti(Seed, G.Klasse, G.Fach, G.Kurs, G.JG);
+}
+
 void resetEntry(tNotenverteilung &E)
 {
     E.GAnzahl = 0;
@@ -387,24 +398,18 @@ void TFJQV::FillLeistungsgruppen()
     const grid::Grid &L = *asgLeistungsdaten;
     const tSpalten &S = JQVDat.Spalten;
     QSet<QString> seen;
-    // Rows of one group mostly follow each other: a row whose four cells equal the row before
-    // has that row's key, which is already in the list.
-    const int columns[4] = {S.Klasse, S.Fach, S.Kurs, S.JG};
-    QString before[4], cells[4];
-    bool first = true;
+    // Many rows share their four cells: only the first row of each such set builds its key.
+    QSet<RohGruppe> rows;
     for (int d = L.fixedRows(); d < L.shownRowCount(); ++d) {
         const int r = L.realRow(d);
-        bool same = !first;
-        for (int i = 0; i < 4; ++i) {
-            cells[i] = columns[i] < 0 ? QString() : L.cell(columns[i], r);
-            same = same && cells[i] == before[i];
-        }
-        if (same)
+        auto cell = [&L, r](int Col) { return Col < 0 ? QString() : L.cell(Col, r); };
+        RohGruppe g{cell(S.Klasse), cell(S.Fach), cell(S.Kurs), cell(S.JG)};
+        const qsizetype knownRows = rows.size();
+        rows.insert(g);
+        if (rows.size() == knownRows)
             continue;
-        first = false;
-        std::swap(before, cells);
-        const QString key = LerngruppenSchluessel(TrimStr(before[0]), TrimStr(before[1]), TrimStr(before[2]),
-                                                  TrimStr(before[3]));
+        const QString key = LerngruppenSchluessel(TrimStr(g.Klasse), TrimStr(g.Fach), TrimStr(g.Kurs),
+                                                  TrimStr(g.JG));
         const qsizetype known = seen.size();
         seen.insert(UpperStr(TrimStr(key)));
         if (seen.size() != known)
