@@ -122,8 +122,8 @@ void run(const QString &folder, int rows, int edits)
         syncs = g_syncs;
         start = Clock::now();
         engine.update("SchuelerLeistungsDaten", refs[std::size_t((long(k) * 7919 + 13) % long(refs.size()))],
-                      {{"NotenKrz", jet::WValue::utf8(k % 2 ? "3" : "4")},
-                       {"Modifiziert", jet::WValue::boolean(true)}});
+                      {{"NotenKrz", jet::Value::ofUtf8(k % 2 ? "3" : "4")},
+                       {"Modifiziert", jet::Value::ofBoolean(true)}});
         updateMs += msSince(start);
         updateSyncs += g_syncs - syncs;
 

@@ -70,10 +70,10 @@ double bareFsync(const std::string &folder, int times)
 
 jet::CreateSchema gradeSchema()
 {
-    using namespace jet::coltype;
+    using enum jet::ColumnType;
     jet::CreateTable t;
     t.name = "SchuelerLeistungsDaten";
-    auto col = [&t](const char *name, std::uint8_t type, std::uint16_t size = 0, bool autoNumber = false) {
+    auto col = [&t](const char *name, jet::ColumnType type, std::uint16_t size = 0, bool autoNumber = false) {
         jet::CreateColumn c;
         c.name = name;
         c.type = type;
@@ -126,20 +126,20 @@ int main(int argc, char **argv)
             w.beginGroup();
             for (long i = 0; i < rows; ++i) {
                 w.insert("SchuelerLeistungsDaten",
-                         {{"Klasse", jet::WValue::utf8(std::to_string(5 + i % 8) + "a")},
-                          {"Name", jet::WValue::utf8(std::string(names[i % 8]) + " " + std::to_string(i / 8))},
-                          {"Fach", jet::WValue::utf8(subjects[i % 8])},
-                          {"Art", jet::WValue::utf8("GK")},
-                          {"NotenKrz", jet::WValue::utf8(grades[(i / 3) % 8])},
-                          {"FehlStd", jet::WValue::utf8(std::to_string(i % 17))},
-                          {"uFehlStd", jet::WValue::utf8("0")},
-                          {"Warnung", jet::WValue::utf8("-")},
-                          {"S_GUID", jet::WValue::utf8("{6F9619FF-8B86-D011-B42D-" + std::to_string(100000000000 + i / 8) + "}")},
-                          {"ASDJahrgang", jet::WValue::utf8("07")},
-                          {"Lernentw", i % 5 == 0 ? jet::WValue::utf8("Arbeitet sorgfältig und zuverlässig mit.")
-                                                  : jet::WValue::null()},
-                          {"Geschlecht", jet::WValue::integer(3 + i % 2)},
-                          {"Modifiziert", jet::WValue::boolean(false)}});
+                         {{"Klasse", jet::Value::ofUtf8(std::to_string(5 + i % 8) + "a")},
+                          {"Name", jet::Value::ofUtf8(std::string(names[i % 8]) + " " + std::to_string(i / 8))},
+                          {"Fach", jet::Value::ofUtf8(subjects[i % 8])},
+                          {"Art", jet::Value::ofUtf8("GK")},
+                          {"NotenKrz", jet::Value::ofUtf8(grades[(i / 3) % 8])},
+                          {"FehlStd", jet::Value::ofUtf8(std::to_string(i % 17))},
+                          {"uFehlStd", jet::Value::ofUtf8("0")},
+                          {"Warnung", jet::Value::ofUtf8("-")},
+                          {"S_GUID", jet::Value::ofUtf8("{6F9619FF-8B86-D011-B42D-" + std::to_string(100000000000 + i / 8) + "}")},
+                          {"ASDJahrgang", jet::Value::ofUtf8("07")},
+                          {"Lernentw", i % 5 == 0 ? jet::Value::ofUtf8("Arbeitet sorgfältig und zuverlässig mit.")
+                                                  : jet::Value::ofNull()},
+                          {"Geschlecht", jet::Value::ofInteger(3 + i % 2)},
+                          {"Modifiziert", jet::Value::ofBoolean(false)}});
             }
             w.commitGroup();
         }
@@ -173,7 +173,7 @@ int main(int argc, char **argv)
             start = Clock::now();
             for (int k = 0; k < updates; ++k)
                 w.update("SchuelerLeistungsDaten", all[std::size_t(k) * all.size() / updates],
-                         {{"NotenKrz", jet::WValue::utf8(grades[k % 8])}, {"Modifiziert", jet::WValue::boolean(true)}});
+                         {{"NotenKrz", jet::Value::ofUtf8(grades[k % 8])}, {"Modifiziert", jet::Value::ofBoolean(true)}});
             const double update = seconds(start) / updates;
             const double syncs = double(jet::Journal::syncCount() - syncsBefore) / updates;
             const double fsync = bareFsync(folder, updates);

@@ -3,6 +3,8 @@
 #include "jet/Error.h"
 #include "jet/IndexWriter.h"
 #include "jet/Journal.h"
+#include "jet/SortOrder.h"
+#include "jet/TableDef.h"
 #include "jet/Text.h"
 #include "jet/Writer.h"
 #include "jet/WriterPages.h"
@@ -69,19 +71,19 @@ struct MapPages {
 
 struct SysColumn {
     const char *name;
-    std::uint8_t type;
+    ColumnType type;
     std::uint16_t length; // bytes for variable columns
     std::uint8_t flags;
 };
 
-WTable defineTable(WriterPages &pages, MapPages &maps, std::uint32_t tdefPage, const CreateTable &spec,
-                   bool system, const std::vector<std::uint8_t> *columnFlags,
-                   const std::vector<std::uint8_t> *indexFlags)
+TableDef defineTable(WriterPages &pages, MapPages &maps, std::uint32_t tdefPage, const CreateTable &spec,
+                     bool system, const std::vector<std::uint8_t> *columnFlags,
+                     const std::vector<std::uint8_t> *indexFlags)
 {
-    WTable t;
-    t.name = spec.name;
-    t.tdefPage = tdefPage;
-    t.system = system;
+    TableDef t;
+    t.name = fromUtf8(spec.name);
+    t.pages = {tdefPage};
+    t.tableType = system ? TableDef::SystemTable : TableDef::UserTable;
     if (spec.columns.empty())
         throw Error("Table '" + spec.name + "' needs at least one column.");
     if (spec.columns.size() > 255)
@@ -95,46 +97,47 @@ WTable defineTable(WriterPages &pages, MapPages &maps, std::uint32_t tdefPage, c
             lower.push_back(char(std::tolower(static_cast<unsigned char>(ch))));
         if (cc.name.empty() || !seen.insert(lower).second)
             throw Error("Table '" + spec.name + "' has an empty or repeated column name '" + cc.name + "'.");
-        if (coltype::name(cc.type).empty())
+        if (!isKnownColumnType(std::uint8_t(cc.type)))
             throw Error("Column '" + cc.name + "' of table '" + spec.name + "' has an unknown type.");
-        WColumn c;
-        c.name = cc.name;
+        Column c;
+        c.name = fromUtf8(cc.name);
         c.type = cc.type;
         c.number = std::uint16_t(i);
+        c.rowIndex = c.number;
+        c.sortOrder = SortOrder::GeneralLegacyId;
         c.required = cc.required;
-        const bool variable =
-            cc.type == coltype::Text || cc.type == coltype::Binary || coltype::isLongValue(cc.type);
+        const bool variable = cc.type == ColumnType::Text || cc.type == ColumnType::Binary || isLongValue(cc.type);
         if (variable) {
-            c.flags = 0x02;
+            c.flags = columnflag::Always;
             c.varIndex = varIndex++;
-            if (cc.type == coltype::Text) {
+            if (cc.type == ColumnType::Text) {
                 std::uint16_t chars = cc.size ? cc.size : 255;
                 if (chars > 255)
                     throw Error("Text column '" + cc.name + "' can hold at most 255 characters.");
                 c.length = std::uint16_t(2 * chars);
-                c.extFlags = 0x01;
-            } else if (cc.type == coltype::Binary) {
+                c.extFlags = columnflag::CompressedUnicode;
+            } else if (cc.type == ColumnType::Binary) {
                 c.length = cc.size ? cc.size : 255;
                 if (c.length > 510)
                     throw Error("Binary column '" + cc.name + "' can hold at most 510 bytes.");
-            } else if (cc.type == coltype::Memo) {
-                c.extFlags = 0x01;
+            } else if (cc.type == ColumnType::Memo) {
+                c.extFlags = columnflag::CompressedUnicode;
             }
         } else {
-            c.flags = 0x03;
-            c.length = cc.type == coltype::Boolean ? 1 : coltype::fixedSize(cc.type);
+            c.flags = columnflag::Always | columnflag::Fixed;
+            c.length = cc.type == ColumnType::Boolean ? 1 : fixedSize(cc.type);
             c.fixedOffset = fixedOffset;
-            fixedOffset = std::uint16_t(fixedOffset + coltype::fixedSize(cc.type));
-            if (cc.type == coltype::Numeric) {
+            fixedOffset = std::uint16_t(fixedOffset + fixedSize(cc.type));
+            if (cc.type == ColumnType::Numeric) {
                 c.precision = cc.precision;
                 c.scale = cc.scale;
             }
         }
         if (cc.autoNumber) {
-            if (cc.type == coltype::Long)
-                c.flags |= 0x04;
-            else if (cc.type == coltype::RepId)
-                c.flags |= 0x40;
+            if (cc.type == ColumnType::Long)
+                c.flags |= columnflag::AutoLong;
+            else if (cc.type == ColumnType::Guid)
+                c.flags |= columnflag::AutoGuid;
             else
                 throw Error("Column '" + cc.name + "' cannot be an autonumber (only long and repid can).");
         }
@@ -142,7 +145,8 @@ WTable defineTable(WriterPages &pages, MapPages &maps, std::uint32_t tdefPage, c
             c.flags = (*columnFlags)[i];
         t.columns.push_back(c);
     }
-    t.maxCols = std::uint16_t(t.columns.size());
+    t.maxColumns = std::uint16_t(t.columns.size());
+    t.varColumnCount = t.variableColumns();
     t.ownedMap = system ? maps.inlineMap() : maps.referenceMap();
     t.freeMap = maps.inlineMap();
 
@@ -151,21 +155,22 @@ WTable defineTable(WriterPages &pages, MapPages &maps, std::uint32_t tdefPage, c
         const CreateIndex &ci = spec.indexes[k];
         if (ci.columns.empty() || ci.columns.size() > 10)
             throw Error("Index '" + ci.name + "' of table '" + spec.name + "' needs 1 to 10 columns.");
-        WRealIndex ri;
+        RealIndex ri;
+        ri.number = std::uint32_t(k);
         for (const std::string &cn : ci.columns) {
-            const WColumn *c = t.column(cn);
+            const Column *c = t.column(fromUtf8(cn));
             if (!c)
                 throw Error("Index '" + ci.name + "' names the missing column '" + cn + "'.");
             ri.columns.push_back({c->number, true});
         }
         ri.rootPage = allocatePage(pages);
         IndexWriter::initRoot(pages.modify(ri.rootPage), tdefPage);
-        ri.mapRef = maps.inlineMap(ri.rootPage, true);
+        ri.usageMap = maps.inlineMap(ri.rootPage, true);
         if (ci.primary) {
             ++pkCount;
-            ri.flags = 0x89;
+            ri.flags = RealIndex::Always | RealIndex::Required | RealIndex::Unique;
         } else {
-            ri.flags = ci.unique ? 0x81 : 0x80;
+            ri.flags = ci.unique ? RealIndex::Always | RealIndex::Unique : RealIndex::Always;
         }
         if (indexFlags)
             ri.flags = (*indexFlags)[k];
@@ -173,20 +178,20 @@ WTable defineTable(WriterPages &pages, MapPages &maps, std::uint32_t tdefPage, c
         if (!why.empty())
             throw Error("Index '" + ci.name + "' of table '" + spec.name + "' cannot be kept: " + why + ".");
         t.realIndexes.push_back(ri);
-        WLogicalIndex li;
-        li.name = ci.name;
+        LogicalIndex li;
+        li.name = fromUtf8(ci.name);
         li.number = std::uint32_t(k);
         li.realIndex = std::uint32_t(k);
-        li.type = ci.primary ? 1 : 0;
-        t.logicalIndexes.push_back(li);
+        li.kind = ci.primary ? LogicalIndex::PrimaryKey : LogicalIndex::Plain;
+        t.indexes.push_back(li);
     }
     if (pkCount > 1)
         throw Error("Table '" + spec.name + "' has more than one primary key.");
     for (auto &c : t.columns) {
-        if (!coltype::isLongValue(c.type))
+        if (!c.isLongValue())
             continue;
-        c.lvOwnedMap = maps.inlineMap();
-        c.lvFreeMap = maps.inlineMap();
+        c.ownedMap = maps.inlineMap();
+        c.freeMap = maps.inlineMap();
     }
     WriterTable::write(pages, t);
     return t;
@@ -201,7 +206,7 @@ CreateTable sysTable(const char *name, const std::vector<SysColumn> &cols,
         CreateColumn cc;
         cc.name = c.name;
         cc.type = c.type;
-        cc.size = c.type == coltype::Text ? std::uint16_t(c.length / 2) : c.length;
+        cc.size = c.type == ColumnType::Text ? std::uint16_t(c.length / 2) : c.length;
         t.columns.push_back(cc);
         flags.push_back(c.flags);
     }
@@ -245,13 +250,13 @@ void writeHeader(std::uint8_t *p, const std::string &password, double date)
         p[i + 1] = 0x01;
 }
 
-WColumnValues catalogRow(std::int32_t id, std::int32_t parent, const std::string &name, std::int32_t type,
+ColumnValues catalogRow(std::int32_t id, std::int32_t parent, const std::string &name, std::int32_t type,
                          double date, const std::vector<std::uint8_t> &owner, std::uint32_t flags)
 {
-    return {{"Id", WValue::integer(id)},        {"ParentId", WValue::integer(parent)},
-            {"Name", WValue::utf8(name)},       {"Type", WValue::integer(type)},
-            {"DateCreate", WValue::real(date)}, {"DateUpdate", WValue::real(date)},
-            {"Owner", WValue::blob(owner)},     {"Flags", WValue::integer(std::int32_t(flags))}};
+    return {{"Id", Value::ofInteger(id)},        {"ParentId", Value::ofInteger(parent)},
+            {"Name", Value::ofUtf8(name)},       {"Type", Value::ofInteger(type)},
+            {"DateCreate", Value::ofReal(date)}, {"DateUpdate", Value::ofReal(date)},
+            {"Owner", Value::ofBytes(owner)},     {"Flags", Value::ofInteger(std::int32_t(flags))}};
 }
 
 // The column properties Access keeps in the catalog row's LvProp ("MR2" property maps). Only
@@ -289,7 +294,7 @@ std::vector<std::uint8_t> requiredProperties(const CreateTable &t)
         block(nameStart);
         put16v(9);        // value length
         out.push_back(1); // part of the table's design
-        out.push_back(coltype::Boolean);
+        out.push_back(std::uint8_t(ColumnType::Boolean));
         put16v(0); // "Required"
         put16v(1);
         out.push_back(1);
@@ -298,13 +303,13 @@ std::vector<std::uint8_t> requiredProperties(const CreateTable &t)
     return any ? out : std::vector<std::uint8_t>{};
 }
 
-WColumnValues aceRow(std::int32_t object, const std::vector<std::uint8_t> &sid, std::int32_t acm,
+ColumnValues aceRow(std::int32_t object, const std::vector<std::uint8_t> &sid, std::int32_t acm,
                      bool inheritable)
 {
-    return {{"ObjectId", WValue::integer(object)},
-            {"SID", WValue::blob(sid)},
-            {"ACM", WValue::integer(acm)},
-            {"FInheritable", WValue::boolean(inheritable)}};
+    return {{"ObjectId", Value::ofInteger(object)},
+            {"SID", Value::ofBytes(sid)},
+            {"ACM", Value::ofInteger(acm)},
+            {"FInheritable", Value::ofBoolean(inheritable)}};
 }
 
 } // namespace
@@ -382,50 +387,50 @@ std::vector<std::uint8_t> Create::image(const CreateSchema &schema, const std::s
     std::vector<std::uint8_t> fo, fa, fq, fr;
     CreateTable objects =
         sysTable("MSysObjects",
-                 {{"Id", coltype::Long, 0, F},
-                  {"ParentId", coltype::Long, 0, F},
-                  {"Name", coltype::Text, 510, V},
-                  {"Type", coltype::Integer, 0, F},
-                  {"DateCreate", coltype::DateTime, 0, F},
-                  {"DateUpdate", coltype::DateTime, 0, F},
-                  {"Owner", coltype::Binary, 510, S},
-                  {"Flags", coltype::Long, 0, F},
-                  {"Database", coltype::Memo, 0, V},
-                  {"Connect", coltype::Memo, 0, V},
-                  {"ForeignName", coltype::Text, 510, V},
-                  {"RmtInfoShort", coltype::Binary, 510, V},
-                  {"RmtInfoLong", coltype::Ole, 0, V},
-                  {"Lv", coltype::Ole, 0, V},
-                  {"LvProp", coltype::Ole, 0, V},
-                  {"LvModule", coltype::Ole, 0, V},
-                  {"LvExtra", coltype::Ole, 0, V}},
+                 {{"Id", ColumnType::Long, 0, F},
+                  {"ParentId", ColumnType::Long, 0, F},
+                  {"Name", ColumnType::Text, 510, V},
+                  {"Type", ColumnType::Integer, 0, F},
+                  {"DateCreate", ColumnType::DateTime, 0, F},
+                  {"DateUpdate", ColumnType::DateTime, 0, F},
+                  {"Owner", ColumnType::Binary, 510, S},
+                  {"Flags", ColumnType::Long, 0, F},
+                  {"Database", ColumnType::Memo, 0, V},
+                  {"Connect", ColumnType::Memo, 0, V},
+                  {"ForeignName", ColumnType::Text, 510, V},
+                  {"RmtInfoShort", ColumnType::Binary, 510, V},
+                  {"RmtInfoLong", ColumnType::Ole, 0, V},
+                  {"Lv", ColumnType::Ole, 0, V},
+                  {"LvProp", ColumnType::Ole, 0, V},
+                  {"LvModule", ColumnType::Ole, 0, V},
+                  {"LvExtra", ColumnType::Ole, 0, V}},
                  {{"ParentIdName", {"ParentId", "Name"}, false, true}, {"Id", {"Id"}, true, true}}, fo);
     CreateTable aces = sysTable("MSysACEs",
-                                {{"ObjectId", coltype::Long, 0, F},
-                                 {"SID", coltype::Binary, 510, S},
-                                 {"ACM", coltype::Long, 0, F},
-                                 {"FInheritable", coltype::Boolean, 0, F}},
+                                {{"ObjectId", ColumnType::Long, 0, F},
+                                 {"SID", ColumnType::Binary, 510, S},
+                                 {"ACM", ColumnType::Long, 0, F},
+                                 {"FInheritable", ColumnType::Boolean, 0, F}},
                                 {{"ObjectId", {"ObjectId"}, false, false}}, fa);
     CreateTable queries =
         sysTable("MSysQueries",
-                 {{"ObjectId", coltype::Long, 0, F},
-                  {"Attribute", coltype::Byte, 0, F},
-                  {"Order", coltype::Binary, 510, V},
-                  {"Name1", coltype::Text, 510, V},
-                  {"Name2", coltype::Text, 510, V},
-                  {"Expression", coltype::Memo, 0, V},
-                  {"Flag", coltype::Integer, 0, F},
-                  {"LvExtra", coltype::Long, 0, F}},
+                 {{"ObjectId", ColumnType::Long, 0, F},
+                  {"Attribute", ColumnType::Byte, 0, F},
+                  {"Order", ColumnType::Binary, 510, V},
+                  {"Name1", ColumnType::Text, 510, V},
+                  {"Name2", ColumnType::Text, 510, V},
+                  {"Expression", ColumnType::Memo, 0, V},
+                  {"Flag", ColumnType::Integer, 0, F},
+                  {"LvExtra", ColumnType::Long, 0, F}},
                  {{"ObjectIdAttribute", {"ObjectId", "Attribute", "Order"}, true, true}}, fq);
     CreateTable relations = sysTable("MSysRelationships",
-                                     {{"szRelationship", coltype::Text, 510, V},
-                                      {"grbit", coltype::Long, 0, F},
-                                      {"ccolumn", coltype::Long, 0, F},
-                                      {"icolumn", coltype::Long, 0, F},
-                                      {"szObject", coltype::Text, 510, V},
-                                      {"szColumn", coltype::Text, 510, V},
-                                      {"szReferencedObject", coltype::Text, 510, V},
-                                      {"szReferencedColumn", coltype::Text, 510, V}},
+                                     {{"szRelationship", ColumnType::Text, 510, V},
+                                      {"grbit", ColumnType::Long, 0, F},
+                                      {"ccolumn", ColumnType::Long, 0, F},
+                                      {"icolumn", ColumnType::Long, 0, F},
+                                      {"szObject", ColumnType::Text, 510, V},
+                                      {"szColumn", ColumnType::Text, 510, V},
+                                      {"szReferencedObject", ColumnType::Text, 510, V},
+                                      {"szReferencedColumn", ColumnType::Text, 510, V}},
                                      {{"szRelationship", {"szRelationship"}, false, false},
                                       {"szObject", {"szObject"}, false, false},
                                       {"szReferencedObject", {"szReferencedObject"}, false, false}},
@@ -433,10 +438,8 @@ std::vector<std::uint8_t> Create::image(const CreateSchema &schema, const std::s
     const std::vector<std::uint8_t> io{0x81, 0x81}, ia{0x88}, iq{0x81}, ir{0x82, 0x82, 0x82};
 
     Writer writer(pages);
-    WTable tObjects = defineTable(pages, maps, tdefObjects, objects, true, &fo, &io);
-    writer.addTableDefinition(tObjects);
-    WTable tAces = defineTable(pages, maps, tdefAces, aces, true, &fa, &ia);
-    writer.addTableDefinition(tAces);
+    writer.addTableDefinition(defineTable(pages, maps, tdefObjects, objects, true, &fo, &io));
+    writer.addTableDefinition(defineTable(pages, maps, tdefAces, aces, true, &fa, &ia));
     writer.addTableDefinition(defineTable(pages, maps, tdefQueries, queries, true, &fq, &iq));
     writer.addTableDefinition(defineTable(pages, maps, tdefRelations, relations, true, &fr, &ir));
 
@@ -449,8 +452,7 @@ std::vector<std::uint8_t> Create::image(const CreateSchema &schema, const std::s
         if (ct.name.empty() || ct.name.size() > 64 || !names.insert(lower).second)
             throw Error("The table name '" + ct.name + "' is empty, too long or used twice.");
         std::uint32_t tdef = allocatePage(pages);
-        WTable t = defineTable(pages, maps, tdef, ct, false, nullptr, nullptr);
-        writer.addTableDefinition(t);
+        writer.addTableDefinition(defineTable(pages, maps, tdef, ct, false, nullptr, nullptr));
         userTables.emplace_back(ct.name, tdef);
     }
 
@@ -469,11 +471,11 @@ std::vector<std::uint8_t> Create::image(const CreateSchema &schema, const std::s
                                                              {"MSysRelationships", tdefRelations}})
         writer.insert("MSysObjects", catalogRow(std::int32_t(page), kTables, n, 1, date, kSidEngine, sys));
     for (std::size_t i = 0; i < userTables.size(); ++i) {
-        WColumnValues row = catalogRow(std::int32_t(userTables[i].second), kTables, userTables[i].first, 1,
+        ColumnValues row = catalogRow(std::int32_t(userTables[i].second), kTables, userTables[i].first, 1,
                                        date, kSidAdmin, 0);
         std::vector<std::uint8_t> props = requiredProperties(schema.tables[i]);
         if (!props.empty())
-            row.emplace_back("LvProp", WValue::blob(props));
+            row.emplace_back("LvProp", Value::ofBytes(props));
         writer.insert("MSysObjects", row);
     }
 

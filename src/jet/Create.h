@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jet/Value.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -9,7 +11,7 @@ namespace jet {
 
 struct CreateColumn {
     std::string name;
-    std::uint8_t type = 0;  // jet::coltype
+    ColumnType type{};      // none until set: a column without a type is refused
     std::uint16_t size = 0; // characters for text, bytes for binary; 0 = the type's default
     bool required = false;
     bool autoNumber = false;

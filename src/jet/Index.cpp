@@ -66,19 +66,37 @@ namespace {
 
 } // namespace
 
-bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t integer, double real,
-                          bool ascending, std::vector<std::uint8_t> &out)
+void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out)
 {
-    if (type == ColumnType::Boolean) {
-        // A Boolean is never NULL: its key is the start byte and 00 for true (ascending).
-        out.push_back(ascending ? 0x7F : 0x80);
-        out.push_back(boolean == ascending ? 0x00 : 0xFF);
-        return true;
+    auto invert = [&out](std::size_t from) {
+        for (std::size_t i = from; i < out.size(); ++i)
+            out[i] = std::uint8_t(~out[i]);
+    };
+    std::size_t pos = 0, left = data.size();
+    while (left > 8) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
+        if (!ascending)
+            invert(at);
+        out.push_back(9);
+        pos += 8;
+        left -= 8;
     }
-    if (null) {
-        out.push_back(ascending ? 0x00 : 0xFF);
-        return true;
+    if (left > 0) {
+        const std::size_t at = out.size();
+        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
+        out.resize(at + 8, 0);
+        out.push_back(std::uint8_t(left));
+        if (!ascending)
+            invert(at);
     }
+}
+
+namespace {
+
+// Types whose key is their number, big-endian with the sign flipped.
+bool hasNumberKey(ColumnType type)
+{
     switch (type) {
     case ColumnType::Byte:
     case ColumnType::Integer:
@@ -87,10 +105,31 @@ bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t
     case ColumnType::Single:
     case ColumnType::Double:
     case ColumnType::DateTime:
-        break;
+        return true;
     default:
         return false;
     }
+}
+
+// The key of a NULL or of a Boolean, Byte, Integer, Long, Currency, Single, Double or DateTime
+// value; false (nothing appended) for any other value.
+bool appendScalarKey(ColumnType type, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
+{
+    const bool null = value.null;
+    const std::int64_t integer = value.integer;
+    const double real = value.real;
+    if (type == ColumnType::Boolean) {
+        // A Boolean is never NULL: its key is the start byte and 00 for true (ascending).
+        out.push_back(ascending ? 0x7F : 0x80);
+        out.push_back(value.boolean == ascending ? 0x00 : 0xFF);
+        return true;
+    }
+    if (null) {
+        out.push_back(ascending ? 0x00 : 0xFF);
+        return true;
+    }
+    if (!hasNumberKey(type))
+        return false;
     out.push_back(ascending ? 0x7F : 0x80);
     const std::size_t start = out.size();
     switch (type) {
@@ -136,36 +175,25 @@ bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t
     return true;
 }
 
-void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out)
+} // namespace
+
+bool hasIndexKey(ColumnType type)
 {
-    auto invert = [&out](std::size_t from) {
-        for (std::size_t i = from; i < out.size(); ++i)
-            out[i] = std::uint8_t(~out[i]);
-    };
-    std::size_t pos = 0, left = data.size();
-    while (left > 8) {
-        const std::size_t at = out.size();
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.begin() + std::ptrdiff_t(pos + 8));
-        if (!ascending)
-            invert(at);
-        out.push_back(9);
-        pos += 8;
-        left -= 8;
-    }
-    if (left > 0) {
-        const std::size_t at = out.size();
-        out.insert(out.end(), data.begin() + std::ptrdiff_t(pos), data.end());
-        out.resize(at + 8, 0);
-        out.push_back(std::uint8_t(left));
-        if (!ascending)
-            invert(at);
+    switch (type) {
+    case ColumnType::Boolean:
+    case ColumnType::Guid:
+    case ColumnType::Binary:
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return true;
+    default:
+        return hasNumberKey(type);
     }
 }
 
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out)
 {
-    if (appendScalarIndexKey(column.type, value.null, value.boolean, value.integer, value.real, ascending,
-                             out))
+    if (appendScalarKey(column.type, value, ascending, out))
         return;
     out.push_back(ascending ? 0x7F : 0x80);
     const std::size_t start = out.size();
@@ -179,16 +207,17 @@ void appendIndexKey(const Column &column, const Value &value, bool ascending, st
         appendSegmentedKey(canonical, ascending, out);
         return;
     }
+    case ColumnType::Binary:
+        appendSegmentedKey(value.bytes, ascending, out);
+        return;
     case ColumnType::Text:
     case ColumnType::Memo:
         if (column.sortOrder != SortOrder::GeneralLegacyId ||
             column.sortVersion != SortOrder::GeneralLegacyVersion)
             cannotEncode(column, "its sort order is not the General legacy order");
-        try {
-            SortOrder::appendKey(out, value.text, ascending); // inverts a descending key itself
-        } catch (const Error &e) {
-            cannotEncode(column, e.what());
-        }
+        // Inverts a descending key itself; a character without a key code is refused with the
+        // sort order's own error (Error::Kind::Unindexable).
+        SortOrder::appendKey(out, value.text, ascending);
         return;
     default:
         cannotEncode(column, std::string("its type ") + typeName(column.type) + " is not supported");

@@ -34,12 +34,19 @@ struct IndexEntry {
 std::vector<IndexEntry> readIndexPage(Bytes page);
 
 // Encodes a key for index: one value per key column, in the index's column order. Throws
-// jet::Error when a value cannot be encoded exactly (a text character outside the supported
-// sort-order subset, a descending text column, a type that is never indexed).
+// jet::Error when a value cannot be encoded exactly (a text character without a key code in the
+// General legacy order, a text column in another order, a GUID of other than 16 bytes, a type
+// that is never indexed).
 std::vector<std::uint8_t> encodeIndexKey(const TableDef &def, const RealIndex &index,
                                          std::span<const Value> key);
 
-// Encodes the key of one column value (ascending or descending) and appends it to out.
+// Whether appendIndexKey encodes values of this type (text and memo only in the General legacy
+// sort order).
+bool hasIndexKey(ColumnType type);
+
+// Encodes the key of one column value (ascending or descending) and appends it to out: the one
+// key encoder of lookups and of the writer's index upkeep. A Boolean's key takes `boolean` even
+// when null is set (a Boolean is never NULL).
 void appendIndexKey(const Column &column, const Value &value, bool ascending, std::vector<std::uint8_t> &out);
 
 // Appends data as keys of GUID and Binary columns store it: 8-byte segments, each followed by its
@@ -47,13 +54,6 @@ void appendIndexKey(const Column &column, const Value &value, bool ascending, st
 // and the last length byte but never an intermediate 9, as Access's indexes and the public
 // readers have it.
 void appendSegmentedKey(std::span<const std::uint8_t> data, bool ascending, std::vector<std::uint8_t> &out);
-
-// The key of a NULL of any type or of a Boolean, Byte, Integer, Long, Currency, Single, Double
-// or DateTime value, appended to out; false (nothing appended) for any other value, whose key
-// the caller builds after the 7F/80 start byte. Takes the value's parts so that the writer's
-// values need no conversion; a Boolean takes `boolean` even when null is set.
-bool appendScalarIndexKey(ColumnType type, bool null, bool boolean, std::int64_t integer, double real,
-                          bool ascending, std::vector<std::uint8_t> &out);
 
 // All rows whose key equals key, in index order, found by descending the B-tree.
 std::vector<RowId> findIndexEntries(const Pages &file, const TableDef &def, const RealIndex &index,

@@ -3,6 +3,7 @@
 #include "jet/Error.h"
 #include "jet/Index.h"
 #include "jet/SortOrder.h"
+#include "jet/Text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,35 +17,6 @@ namespace {
 constexpr std::size_t kEntryStart = indexpage::EntriesOffset;
 constexpr std::size_t kMaskStart = indexpage::MaskOffset;
 constexpr std::size_t kMaxEntryBytes = 3616;
-
-void appendValue(std::vector<std::uint8_t> &out, const WColumn &c, const WValue &v, bool asc)
-{
-    // The writer's type codes are the stored ones, as are the reader's.
-    if (appendScalarIndexKey(ColumnType(c.type), v.isNull(), !v.isNull() && v.b, v.i, v.d, asc, out))
-        return;
-    out.push_back(asc ? 0x7F : 0x80);
-    switch (c.type) {
-    case coltype::Text:
-    case coltype::Memo:
-        SortOrder::appendKey(out, v.text, asc);
-        break;
-    case coltype::RepId: {
-        // Stored with its first three groups little-endian; keys use the canonical byte order.
-        const auto &g = v.bytes;
-        if (g.size() != 16)
-            throw Error("A GUID key for column '" + c.name + "' needs 16 bytes.");
-        std::vector<std::uint8_t> be{g[3], g[2], g[1], g[0], g[5], g[4], g[7], g[6]};
-        be.insert(be.end(), g.begin() + 8, g.end());
-        appendSegmentedKey(be, asc, out);
-        break;
-    }
-    case coltype::Binary:
-        appendSegmentedKey(v.bytes, asc, out);
-        break;
-    default:
-        throw Error("Internal error: no index key for column '" + c.name + "'.");
-    }
-}
 
 void writeIndexPage(std::uint8_t *p, bool leaf, std::uint32_t tdef,
                     const std::vector<std::vector<std::uint8_t>> &entries, std::uint32_t prev,
@@ -88,68 +60,52 @@ bool KeyEntry::operator<(const KeyEntry &o) const
     return row < o.row;
 }
 
-std::string IndexWriter::unsupportedReason(const WTable &t, const WRealIndex &ri)
+std::string IndexWriter::unsupportedReason(const TableDef &t, const RealIndex &ri)
 {
     for (const auto &ic : ri.columns) {
-        const WColumn *c = t.columnByNumber(ic.column);
+        const Column *c = t.columnByNumber(ic.columnNumber);
         if (!c)
             return "an index names a missing column";
-        switch (c->type) {
-        case coltype::Text:
-        case coltype::Memo:
-            if (c->sortOrder != SortOrder::GeneralLegacyId ||
-                c->sortVersion != SortOrder::GeneralLegacyVersion)
-                return "column '" + c->name + "' is indexed in a sort order (" +
-                       std::to_string(c->sortOrder) + " version " + std::to_string(c->sortVersion) +
-                       ") this program cannot write keys for";
-            break;
-        case coltype::Boolean:
-        case coltype::Byte:
-        case coltype::Integer:
-        case coltype::Long:
-        case coltype::Currency:
-        case coltype::Float:
-        case coltype::Double:
-        case coltype::DateTime:
-        case coltype::RepId:
-        case coltype::Binary:
-            break;
-        default:
-            return "column '" + c->name + "' has a type (" + coltype::name(c->type) +
+        if (!hasIndexKey(c->type))
+            return "column '" + toUtf8(c->name) + "' has a type (" + typeName(c->type) +
                    ") whose index keys this program cannot write";
-        }
+        if ((c->type == ColumnType::Text || c->type == ColumnType::Memo) &&
+            (c->sortOrder != SortOrder::GeneralLegacyId || c->sortVersion != SortOrder::GeneralLegacyVersion))
+            return "column '" + toUtf8(c->name) + "' is indexed in a sort order (" +
+                   std::to_string(c->sortOrder) + " version " + std::to_string(c->sortVersion) +
+                   ") this program cannot write keys for";
     }
     return {};
 }
 
-std::vector<std::uint8_t> IndexWriter::key(const WTable &t, const WRealIndex &ri,
-                                           const std::vector<WValue> &values)
+std::vector<std::uint8_t> IndexWriter::key(const TableDef &t, const RealIndex &ri,
+                                           const std::vector<Value> &values)
 {
-    std::vector<std::uint8_t> k;
+    std::vector<Value> key;
+    key.reserve(ri.columns.size());
     for (const auto &ic : ri.columns) {
-        for (std::size_t i = 0; i < t.columns.size(); ++i)
-            if (t.columns[i].number == ic.column) {
-                appendValue(k, t.columns[i], values[i], ic.ascending);
-                break;
-            }
+        const int at = t.columnPosition(ic.columnNumber);
+        if (at < 0)
+            damaged("an index names a missing column");
+        key.push_back(values[std::size_t(at)]);
     }
-    return k;
+    return encodeIndexKey(t, ri, key);
 }
 
-bool IndexWriter::allNull(const WTable &t, const WRealIndex &ri, const std::vector<WValue> &values)
+bool IndexWriter::allNull(const TableDef &t, const RealIndex &ri, const std::vector<Value> &values)
 {
     for (const auto &ic : ri.columns)
         for (std::size_t i = 0; i < t.columns.size(); ++i)
-            if (t.columns[i].number == ic.column && !values[i].isNull() &&
-                t.columns[i].type != coltype::Boolean)
+            if (t.columns[i].number == ic.columnNumber && !values[i].isNull() &&
+                t.columns[i].type != ColumnType::Boolean)
                 return false;
     return true;
 }
 
-std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const WTable &t, const WRealIndex &ri)
+std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const TableDef &t, const RealIndex &ri)
 {
     auto bad = [&t]() -> void {
-        throw Error("The database is damaged: an index of table '" + t.name + "' is broken.");
+        throw Error("The database is damaged: an index of table '" + toUtf8(t.name) + "' is broken.");
     };
     std::uint32_t page = ri.rootPage;
     std::size_t guard = 0;
@@ -185,7 +141,7 @@ void IndexWriter::initRoot(std::uint8_t *page, std::uint32_t tdefPage)
     writeIndexPage(page, true, tdefPage, {}, 0, 0, 0);
 }
 
-void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &ri,
+void IndexWriter::writeEntries(WriterPages &pages, const TableDef &t, RealIndex &ri,
                                std::vector<KeyEntry> entries)
 {
     std::sort(entries.begin(), entries.end());
@@ -212,7 +168,7 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
         for (const auto &e : entries) {
             std::vector<std::uint8_t> b = e.bytes();
             if (b.size() > kMaxEntryBytes / 2)
-                throw Error("An index key of table '" + t.name + "' is too long.");
+                throw Error("An index key of table '" + toUtf8(t.name) + "' is too long.");
             if (used + b.size() > kMaxEntryBytes) {
                 leaves.push_back(std::move(cur));
                 cur = makeBuilt(true);
@@ -255,7 +211,7 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
     }
 
     // Page numbers: the root keeps its page, the others reuse the index's pages first.
-    std::vector<std::uint32_t> old = ri.mapRef ? mapPages(pages, ri.mapRef) : std::vector<std::uint32_t>{};
+    std::vector<std::uint32_t> old = ri.usageMap ? mapPages(pages, ri.usageMap) : std::vector<std::uint32_t>{};
     std::vector<std::uint32_t> reuse;
     for (std::uint32_t p : old)
         if (p != ri.rootPage && p < pages.pageCount())
@@ -269,18 +225,18 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
                 b.page = reuse[reused++];
             } else {
                 b.page = allocatePage(pages);
-                if (ri.mapRef)
-                    mapSet(pages, ri.mapRef, b.page, true);
+                if (ri.usageMap)
+                    mapSet(pages, ri.usageMap, b.page, true);
             }
         }
     }
     for (std::size_t i = reused; i < reuse.size(); ++i) {
-        if (ri.mapRef)
-            mapSet(pages, ri.mapRef, reuse[i], false);
+        if (ri.usageMap)
+            mapSet(pages, ri.usageMap, reuse[i], false);
         releasePage(pages, reuse[i]);
     }
-    if (ri.mapRef && !mapTest(pages, ri.mapRef, ri.rootPage))
-        mapSet(pages, ri.mapRef, ri.rootPage, true);
+    if (ri.usageMap && !mapTest(pages, ri.usageMap, ri.rootPage))
+        mapSet(pages, ri.usageMap, ri.rootPage, true);
 
     // Links: leaves across their level; nodes only among children of the same parent.
     auto &lv = levels[0];
@@ -315,7 +271,7 @@ void IndexWriter::writeEntries(WriterPages &pages, const WTable &t, WRealIndex &
     }
     for (const auto &level : levels)
         for (const auto &b : level)
-            writeIndexPage(pages.modify(b.page), b.leaf, t.tdefPage, b.entries, b.prev, b.next, b.tail);
+            writeIndexPage(pages.modify(b.page), b.leaf, t.firstPage(), b.entries, b.prev, b.next, b.tail);
 }
 
 } // namespace jet

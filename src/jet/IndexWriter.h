@@ -26,21 +26,21 @@ class IndexWriter {
 public:
     // Empty when the engine can maintain the index, else why not (unsupported sort order or
     // column type).
-    static std::string unsupportedReason(const WTable &table, const WRealIndex &index);
+    static std::string unsupportedReason(const TableDef &table, const RealIndex &index);
 
     // The key of a row for the index; values holds one value per table column (same order).
     // Throws jet::Error when a text value has a character without a known key code.
-    static std::vector<std::uint8_t> key(const WTable &table, const WRealIndex &index,
-                                         const std::vector<WValue> &values);
+    static std::vector<std::uint8_t> key(const TableDef &table, const RealIndex &index,
+                                         const std::vector<Value> &values);
     // Whether every column of the index is NULL in this key's row (for "ignore nulls" and
     // unique indexes, which allow several all-NULL keys).
-    static bool allNull(const WTable &table, const WRealIndex &index, const std::vector<WValue> &values);
+    static bool allNull(const TableDef &table, const RealIndex &index, const std::vector<Value> &values);
 
-    static std::vector<KeyEntry> readEntries(WriterPages &pages, const WTable &table,
-                                             const WRealIndex &index);
+    static std::vector<KeyEntry> readEntries(WriterPages &pages, const TableDef &table,
+                                             const RealIndex &index);
     // Writes the index from entries (sorted here), reusing its pages, allocating or releasing as
     // needed and keeping its usage map exact.
-    static void writeEntries(WriterPages &pages, const WTable &table, WRealIndex &index,
+    static void writeEntries(WriterPages &pages, const TableDef &table, RealIndex &index,
                              std::vector<KeyEntry> entries);
     // An empty leaf root for a new index.
     static void initRoot(std::uint8_t *page, std::uint32_t tdefPage);

@@ -26,6 +26,26 @@ int TableDef::columnPosition(std::uint16_t number) const
     return -1;
 }
 
+const Column *TableDef::columnByNumber(std::uint16_t number) const
+{
+    const int at = columnPosition(number);
+    return at < 0 ? nullptr : &columns[std::size_t(at)];
+}
+
+std::uint16_t TableDef::variableColumns() const
+{
+    return std::uint16_t(std::count_if(columns.begin(), columns.end(), [](const Column &c) { return !c.fixed(); }));
+}
+
+bool TableDef::isPrimaryKey(std::size_t realIndex) const
+{
+    for (const auto &ix : indexes) {
+        if (ix.realIndex == realIndex && ix.kind == LogicalIndex::PrimaryKey)
+            return true;
+    }
+    return false;
+}
+
 const LogicalIndex *TableDef::index(std::u16string_view name) const
 {
     for (const auto &ix : indexes) {
@@ -67,6 +87,7 @@ std::u16string readName(Bytes b, std::size_t &pos, const char *what)
 TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
 {
     TableDef def;
+    std::vector<std::uint8_t> joined; // first page whole, later pages from their offset 8
     std::vector<bool> seen(file.pageCount(), false);
     std::uint32_t page = firstPage;
     do {
@@ -75,16 +96,17 @@ TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
             damaged("the definition chain of the table on page " + std::to_string(firstPage) + " loops");
         seen[page] = true;
         def.pages.push_back(page);
-        if (def.bytes.empty())
-            def.bytes.assign(p.begin(), p.end());
+        if (joined.empty())
+            joined.assign(p.begin(), p.end());
         else
-            def.bytes.insert(def.bytes.end(), p.begin() + ContinuationHeader, p.end());
+            joined.insert(joined.end(), p.begin() + ContinuationHeader, p.end());
         page = le32(p.data() + NextPageOffset);
     } while (page != 0);
 
-    const Bytes b(def.bytes);
+    const Bytes b(joined);
     def.rowCount = le32(b.data() + RowCountOffset);
     def.lastAutoNumber = le32(b.data() + AutoNumberOffset);
+    std::copy_n(b.data() + KeptFieldsOffset, KeptFieldsSize, def.keptFields.begin());
     def.tableType = b[TableTypeOffset];
     def.maxColumns = le16(b.data() + MaxColumnsOffset);
     def.varColumnCount = le16(b.data() + VarColumnsOffset);
@@ -100,8 +122,11 @@ TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
     std::size_t pos = RealIndexCountsOffset;
     def.realIndexes.resize(realCount);
     for (std::uint32_t i = 0; i < realCount; ++i) {
-        def.realIndexes[i].number = i;
-        def.realIndexes[i].uniqueEntryCount = u32At(b, pos + 4, "an index entry count");
+        RealIndex &ix = def.realIndexes[i];
+        ix.number = i;
+        ix.countLeading = u32At(b, pos + CountLeading, "an index entry count");
+        ix.uniqueEntryCount = u32At(b, pos + CountEntries, "an index entry count");
+        ix.countTrailing = u32At(b, pos + CountTrailing, "an index entry count");
         pos += RealIndexCountSize;
     }
 
@@ -126,7 +151,6 @@ TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
         c.extFlags = d[columnblock::ExtFlags];
         c.fixedOffset = le16(d + columnblock::FixedOffset);
         c.length = le16(d + columnblock::Length);
-        c.definitionOffset = pos;
         if (c.number >= def.maxColumns)
             damaged("a column number lies beyond the table's column count");
         pos += ColumnSize;
@@ -138,15 +162,15 @@ TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
         need(b, pos, RealIndexSize, "an index definition");
         const std::uint8_t *d = b.data() + pos;
         for (std::size_t k = 0; k < indexblock::MaxColumns; ++k) {
-            const std::uint16_t number = le16(d + indexblock::Columns + indexblock::ColumnStride * k);
-            if (number == 0xFFFF)
+            const std::uint8_t *key = d + indexblock::Columns + indexblock::ColumnStride * k;
+            const std::uint16_t number = le16(key);
+            if (number == indexblock::NoColumn)
                 continue;
-            ix.columns.push_back({number, (d[indexblock::Columns + indexblock::ColumnStride * k + 2] & 0x01) != 0});
+            ix.columns.push_back({number, (key[indexblock::ColumnOrder] & indexblock::Ascending) != 0});
         }
         ix.usageMap = le32(d + indexblock::UsageMap);
         ix.rootPage = le32(d + indexblock::RootPage);
         ix.flags = d[indexblock::Flags];
-        ix.definitionOffset = pos;
         pos += RealIndexSize;
     }
     def.indexes.resize(logicalCount);
@@ -161,7 +185,6 @@ TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
         ix.cascadeUpdate = d[logicalblock::CascadeUpdate] != 0;
         ix.cascadeDelete = d[logicalblock::CascadeDelete] != 0;
         ix.kind = d[logicalblock::Kind];
-        ix.definitionOffset = pos;
         if (ix.realIndex >= realCount)
             damaged("an index names a missing index tree");
         pos += LogicalIndexSize;
@@ -172,14 +195,14 @@ TableDef TableDef::read(const Pages &file, std::uint32_t firstPage)
     // The long-value columns' own page maps; absent in some definitions.
     while (pos + 2 <= b.size()) {
         const std::uint16_t number = le16(b.data() + pos);
-        if (number == 0xFFFF || pos + 10 > b.size())
+        if (number == EndMarker || pos + LongValueMapSize > b.size())
             break;
         const int at = def.columnPosition(number);
         if (at >= 0) {
-            def.columns[std::size_t(at)].ownedMap = le32(b.data() + pos + 2);
-            def.columns[std::size_t(at)].freeMap = le32(b.data() + pos + 6);
+            def.columns[std::size_t(at)].ownedMap = le32(b.data() + pos + LongValueOwnedMap);
+            def.columns[std::size_t(at)].freeMap = le32(b.data() + pos + LongValueFreeMap);
         }
-        pos += 10;
+        pos += LongValueMapSize;
     }
 
     std::stable_sort(def.columns.begin(), def.columns.end(),

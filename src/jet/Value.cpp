@@ -1,5 +1,7 @@
 #include "jet/Value.h"
 
+#include "jet/Text.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +45,129 @@ const char *typeName(ColumnType type)
         return "numeric";
     }
     return "unknown";
+}
+
+ValueKind kindOf(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Boolean:
+        return ValueKind::Boolean;
+    case ColumnType::Byte:
+    case ColumnType::Integer:
+    case ColumnType::Long:
+    case ColumnType::Currency:
+        return ValueKind::Integer;
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        return ValueKind::Real;
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return ValueKind::Text;
+    case ColumnType::Numeric:
+        return ValueKind::Decimal;
+    case ColumnType::Binary:
+    case ColumnType::Ole:
+    case ColumnType::Guid:
+        break;
+    }
+    return ValueKind::Bytes;
+}
+
+namespace {
+Value made(ColumnType type)
+{
+    Value v;
+    v.type = type;
+    v.null = false;
+    return v;
+}
+} // namespace
+
+Value Value::ofBoolean(bool b)
+{
+    Value v = made(ColumnType::Boolean);
+    v.boolean = b;
+    return v;
+}
+
+Value Value::ofInteger(std::int64_t i)
+{
+    Value v = made(ColumnType::Long);
+    v.integer = i;
+    return v;
+}
+
+Value Value::ofReal(double d)
+{
+    Value v = made(ColumnType::Double);
+    v.real = d;
+    return v;
+}
+
+Value Value::ofText(std::u16string t)
+{
+    Value v = made(ColumnType::Text);
+    v.text = std::move(t);
+    return v;
+}
+
+Value Value::ofUtf8(std::string_view t)
+{
+    return ofText(fromUtf8(t));
+}
+
+Value Value::ofBytes(std::vector<std::uint8_t> b)
+{
+    Value v = made(ColumnType::Binary);
+    v.bytes = std::move(b);
+    return v;
+}
+
+Value Value::ofDecimal(const Decimal &d)
+{
+    Value v = made(ColumnType::Numeric);
+    v.decimal = d;
+    return v;
+}
+
+bool columnTypeFromName(std::string_view name, ColumnType &type)
+{
+    for (int code = 0; code < 256; ++code) {
+        if (isKnownColumnType(std::uint8_t(code)) && name == typeName(ColumnType(code))) {
+            type = ColumnType(code);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint16_t fixedSize(ColumnType type)
+{
+    switch (type) {
+    case ColumnType::Byte:
+        return 1;
+    case ColumnType::Integer:
+        return 2;
+    case ColumnType::Long:
+    case ColumnType::Single:
+        return 4;
+    case ColumnType::Currency:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
+        return 8;
+    case ColumnType::Guid:
+        return 16;
+    case ColumnType::Numeric:
+        return 17;
+    default:
+        return 0;
+    }
+}
+
+bool isLongValue(ColumnType type)
+{
+    return type == ColumnType::Memo || type == ColumnType::Ole;
 }
 
 namespace {

@@ -27,26 +27,31 @@ std::string quoted(const std::string &s)
     return "'" + s + "'";
 }
 
+std::string quoted(const std::u16string &s)
+{
+    return quoted(toUtf8(s));
+}
+
 // Names of the columns whose "Required" property is set, from a catalog row's LvProp property
 // maps. Anything malformed yields what was read up to there: the properties only add checks.
-std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
+std::vector<std::u16string> requiredColumns(const std::vector<std::uint8_t> &b)
 {
-    std::vector<std::string> out;
+    std::vector<std::u16string> out;
     if (b.size() < 4 || std::memcmp(b.data(), "MR2", 4) != 0)
         return out;
     auto readName = [&b](std::size_t at, std::size_t end, std::size_t &next) {
         std::u16string u;
         if (at + 2 > end)
-            return std::string();
+            return u;
         std::size_t n = le16(b.data() + at);
         next = at + 2 + n;
         if (next > end)
-            return std::string();
+            return u;
         for (std::size_t i = 0; i + 1 < n; i += 2)
             u.push_back(char16_t(le16(b.data() + at + 2 + i)));
-        return toUtf8(u);
+        return u;
     };
-    std::vector<std::string> names;
+    std::vector<std::u16string> names;
     std::size_t at = 4;
     while (at + 6 <= b.size()) {
         std::size_t len = le32(b.data() + at);
@@ -64,14 +69,14 @@ std::vector<std::string> requiredColumns(const std::vector<std::uint8_t> &b)
             }
         } else if (type == 0x01 && at + 10 <= end) {
             std::size_t nameLen = le32(b.data() + at + 6), next = 0;
-            std::string column = readName(at + 10, std::min(end, at + 6 + nameLen), next);
+            std::u16string column = readName(at + 10, std::min(end, at + 6 + nameLen), next);
             std::size_t p = at + 6 + nameLen;
             while (p + 8 <= end) {
                 std::size_t vlen = le16(b.data() + p);
                 std::size_t idx = le16(b.data() + p + 4), size = le16(b.data() + p + 6);
                 if (vlen < 8 || p + vlen > end)
                     break;
-                if (idx < names.size() && names[idx] == "Required" && size >= 1 && p + 8 + size <= end &&
+                if (idx < names.size() && names[idx] == u"Required" && size >= 1 && p + 8 + size <= end &&
                     b[p + 8] != 0)
                     out.push_back(column);
                 p += vlen;
@@ -111,64 +116,54 @@ void eraseRef(std::vector<KeyEntry> &entries, RowRef ref)
 
 // Pads a row to size with zeros before its trailer, so every reader still finds the trailer at
 // the row's end and the variable data where the offsets say.
-std::vector<std::uint8_t> padRow(const WTable &t, std::vector<std::uint8_t> row, std::size_t size)
+std::vector<std::uint8_t> padRow(const TableDef &t, std::vector<std::uint8_t> row, std::size_t size)
 {
     if (row.size() >= size)
         return row;
     std::size_t numCols = le16(row.data());
     std::size_t nm = (numCols + 7) / 8;
     std::size_t slots = row.size() >= nm + 2 ? le16(row.data() + row.size() - nm - 2) : 0;
-    std::size_t at = t.numVarCols() > 0 ? row.size() - nm - 2 - 2 * slots - 2 : row.size() - nm;
+    std::size_t at = t.variableColumns() > 0 ? row.size() - nm - 2 - 2 * slots - 2 : row.size() - nm;
     row.insert(row.begin() + std::ptrdiff_t(at), size - row.size(), 0);
     return row;
 }
 
-// A value as the reader decoded it, in the writer's loose form (see WValue).
-WValue toWriterValue(const Value &v)
+// Same kind and content, or both NULL (text compared exactly, decimals by sign and magnitude).
+bool sameContent(const Value &a, const Value &b)
 {
-    if (v.type == ColumnType::Boolean)
-        return WValue::boolean(v.boolean);
-    if (v.null)
-        return WValue::null();
-    switch (v.type) {
-    case ColumnType::Byte:
-    case ColumnType::Integer:
-    case ColumnType::Long:
-    case ColumnType::Currency:
-        return WValue::integer(v.integer);
-    case ColumnType::Single:
-    case ColumnType::Double:
-    case ColumnType::DateTime:
-        return WValue::real(v.real);
-    case ColumnType::Text:
-    case ColumnType::Memo:
-        return WValue::str(v.text);
-    case ColumnType::Numeric: {
-        // As stored: a sign byte, then four 32-bit little-endian words, most significant first.
-        std::vector<std::uint8_t> b(17, 0);
-        b[0] = v.decimal.negative ? 0x80 : 0x00;
-        for (int w = 0; w < 4; ++w)
-            put32(b.data() + 1 + 4 * w, std::uint32_t(v.decimal.magnitude >> (32 * (3 - w))));
-        return WValue::blob(std::move(b));
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    if (a.kind() != b.kind())
+        return false;
+    switch (a.kind()) {
+    case ValueKind::Boolean:
+        return a.boolean == b.boolean;
+    case ValueKind::Integer:
+        return a.integer == b.integer;
+    case ValueKind::Real:
+        return a.real == b.real;
+    case ValueKind::Text:
+        return a.text == b.text;
+    case ValueKind::Bytes:
+        return a.bytes == b.bytes;
+    case ValueKind::Decimal:
+        return a.decimal.negative == b.decimal.negative && a.decimal.magnitude == b.decimal.magnitude;
     }
-    default:
-        return WValue::blob(v.bytes);
-    }
+    return false;
 }
 
 } // namespace
 
 struct Writer::TableState {
-    WTable def;
+    TableDef def;
     std::vector<std::unique_ptr<std::vector<KeyEntry>>> entries; // per real index, lazily
     std::vector<bool> indexDirty;
     bool defDirty = false;
     bool countersDirty = false;
     std::uint32_t insertPage = 0; // last page rows were added to
-    // The reader's definition and decoder over the writer's pages: every row the writer reads is
-    // split and decoded by the same checked code that reads files, so damage reads as damage on
-    // either path.
-    std::unique_ptr<const TableDef> readDef;
+    // The reader's decoder over the writer's pages: every row the writer reads is split and
+    // decoded by the same checked code that reads files, so damage reads as damage on either
+    // path.
     std::unique_ptr<const RowDecoder> decoder;
 };
 
@@ -184,28 +179,28 @@ public:
         decoder.split(Bytes(bytes_), fields_);
     }
 
-    WValue value(std::size_t column) const
+    Value value(std::size_t column) const
     {
         Value v;
         decoder_->decode(*pages_, Bytes(bytes_), column, fields_[column], v);
-        return toWriterValue(v);
+        return v;
     }
-    std::vector<WValue> values() const
+    std::vector<Value> values() const
     {
-        std::vector<WValue> out;
+        std::vector<Value> out;
         out.reserve(fields_.size());
         for (std::size_t i = 0; i < fields_.size(); ++i)
             out.push_back(value(i));
         return out;
     }
     // The fields as WriterRow::join takes them: nullopt for NULL, one byte 0/1 for a Boolean.
-    RawRow raw(const WTable &t) const
+    RawRow raw(const TableDef &t) const
     {
         RawRow r;
         r.fields.resize(fields_.size());
         for (std::size_t i = 0; i < fields_.size(); ++i) {
             const FieldRef &f = fields_[i];
-            if (t.columns[i].type == coltype::Boolean)
+            if (t.columns[i].type == ColumnType::Boolean)
                 r.fields[i] = std::vector<std::uint8_t>{std::uint8_t(f.present ? 1 : 0)};
             else if (f.present)
                 r.fields[i] = std::vector<std::uint8_t>(bytes_.begin() + f.offset, bytes_.begin() + f.offset + f.size);
@@ -224,10 +219,8 @@ private:
 
 const RowDecoder &Writer::decoder(TableState &s)
 {
-    if (!s.decoder) {
-        s.readDef = std::make_unique<const TableDef>(TableDef::read(*pages_, s.def.tdefPage));
-        s.decoder = std::make_unique<const RowDecoder>(*s.readDef);
-    }
+    if (!s.decoder)
+        s.decoder = std::make_unique<const RowDecoder>(s.def);
     return *s.decoder;
 }
 
@@ -275,26 +268,25 @@ void Writer::loadCatalog()
         const std::uint32_t page = e.definitionPage();
         if (!e.properties.empty())
             required_[page] = requiredColumns(e.properties);
-        const std::string n = toUtf8(e.name);
-        catalog_.emplace_back(n, page);
+        catalog_.emplace_back(e.name, page);
         if (e.isUserTable() && e.parentId == std::uint32_t(kTablesContainer))
-            userTables_.push_back(n);
+            userTables_.push_back(toUtf8(e.name));
     }
     bool listed = false;
     for (auto &[n, p] : catalog_)
         listed = listed || p == kCatalogPage;
     if (!listed)
-        catalog_.emplace_back("MSysObjects", kCatalogPage);
+        catalog_.emplace_back(u"MSysObjects", kCatalogPage);
 }
 
-void Writer::addTableDefinition(const WTable &table)
+void Writer::addTableDefinition(const TableDef &table)
 {
     auto st = std::make_unique<TableState>();
     st->def = table;
     st->entries.resize(table.realIndexes.size());
     st->indexDirty.assign(table.realIndexes.size(), false);
-    tables_[table.tdefPage] = std::move(st);
-    catalog_.emplace_back(table.name, table.tdefPage);
+    tables_[table.firstPage()] = std::move(st);
+    catalog_.emplace_back(table.name, table.firstPage());
 }
 
 std::vector<std::string> Writer::tableNames()
@@ -308,15 +300,14 @@ Writer::TableState &Writer::stateByPage(std::uint32_t tdefPage)
     auto it = tables_.find(tdefPage);
     if (it != tables_.end())
         return *it->second;
-    std::string name;
+    auto st = std::make_unique<TableState>();
+    st->def = TableDef::read(*pages_, tdefPage);
     for (auto &[n, p] : catalog_)
         if (p == tdefPage)
-            name = n;
-    auto st = std::make_unique<TableState>();
-    st->def = WriterTable::read(*pages_, tdefPage, name);
-    for (const std::string &col : required_[tdefPage])
+            st->def.name = n;
+    for (const std::u16string &col : required_[tdefPage])
         for (auto &c : st->def.columns)
-            if (writerNameEquals(c.name, col))
+            if (sameName(c.name, col))
                 c.required = true;
     st->entries.resize(st->def.realIndexes.size());
     st->indexDirty.assign(st->def.realIndexes.size(), false);
@@ -329,16 +320,17 @@ Writer::TableState &Writer::state(const std::string &name)
 {
     if (file_)
         loadCatalog();
+    const std::u16string wanted = fromUtf8(name);
     for (auto &[n, p] : catalog_)
-        if (writerNameEquals(n, name))
+        if (sameName(n, wanted))
             return stateByPage(p);
     for (auto &[p, s] : tables_)
-        if (writerNameEquals(s->def.name, name))
+        if (sameName(s->def.name, wanted))
             return *s;
     throw Error("The database has no table " + quoted(name) + ".");
 }
 
-const WTable &Writer::table(const std::string &name)
+const TableDef &Writer::table(const std::string &name)
 {
     return state(name).def;
 }
@@ -361,8 +353,8 @@ std::vector<RowRef> Writer::rowsOf(TableState &s)
     std::vector<RowRef> out;
     for (std::uint32_t pg : mapPages(*pages_, s.def.ownedMap)) {
         const Bytes page = pages_->page(pg, PageType::Data, "a data page");
-        if (le32(page.data() + datapage::OwnerOffset) != s.def.tdefPage)
-            damaged("data page " + std::to_string(pg) + " does not belong to table " + s.def.name);
+        if (le32(page.data() + datapage::OwnerOffset) != s.def.firstPage())
+            damaged("data page " + std::to_string(pg) + " does not belong to table " + toUtf8(s.def.name));
         const std::uint16_t n = rowCountOf(page);
         for (std::uint16_t r = 0; r < n; ++r) {
             if (!rowSlotOf(page, r).deleted())
@@ -372,10 +364,11 @@ std::vector<RowRef> Writer::rowsOf(TableState &s)
     return out;
 }
 
-std::vector<std::uint8_t> Writer::readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt)
+std::vector<std::uint8_t> Writer::readRowBytes(const TableDef &t, RowRef ref, RowRef *dataAt)
 {
     RowId dataRow;
-    const std::optional<Bytes> row = liveRow(*pages_, t.tdefPage, t.name, RowId{ref.page, ref.row}, dataRow);
+    const std::optional<Bytes> row =
+        liveRow(*pages_, t.firstPage(), toUtf8(t.name), RowId{ref.page, ref.row}, dataRow);
     if (!row)
         throw Error("The row of table " + quoted(t.name) + " has been deleted.");
     if (dataAt)
@@ -383,18 +376,18 @@ std::vector<std::uint8_t> Writer::readRowBytes(const WTable &t, RowRef ref, RowR
     return {row->begin(), row->end()};
 }
 
-std::vector<WValue> Writer::values(const std::string &name, RowRef ref)
+std::vector<Value> Writer::values(const std::string &name, RowRef ref)
 {
     TableState &s = state(name);
     return SplitRow(*pages_, decoder(s), readRowBytes(s.def, ref)).values();
 }
 
-std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &where)
+std::vector<RowRef> Writer::find(const std::string &name, const ColumnValues &where)
 {
     TableState &s = state(name);
-    std::vector<std::pair<std::size_t, WValue>> want;
+    std::vector<std::pair<std::size_t, Value>> want;
     for (auto &[col, v] : where) {
-        const WColumn *c = s.def.column(col);
+        const Column *c = s.def.column(fromUtf8(col));
         if (!c)
             throw Error("Table " + quoted(s.def.name) + " has no column " + quoted(col) + ".");
         want.emplace_back(std::size_t(c - s.def.columns.data()), v);
@@ -405,13 +398,7 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
         bool ok = true;
         for (auto &[i, v] : want) {
             // Only the compared columns are decoded: long values are read only when asked for.
-            const WValue x = row.value(i);
-            bool eq = x.kind == v.kind && (x.isNull() || (x.kind == WValue::Kind::Bool && x.b == v.b) ||
-                                           (x.kind == WValue::Kind::Int && x.i == v.i) ||
-                                           (x.kind == WValue::Kind::Real && x.d == v.d) ||
-                                           (x.kind == WValue::Kind::Text && x.text == v.text) ||
-                                           (x.kind == WValue::Kind::Bytes && x.bytes == v.bytes));
-            if (!eq) {
+            if (!sameContent(row.value(i), v)) {
                 ok = false;
                 break;
             }
@@ -423,26 +410,23 @@ std::vector<RowRef> Writer::find(const std::string &name, const WColumnValues &w
 }
 
 std::vector<RowRef> Writer::lookup(const std::string &name, const std::string &index,
-                                   const std::vector<WValue> &key)
+                                   const std::vector<Value> &key)
 {
     TableState &s = state(name);
-    const WLogicalIndex *li = nullptr;
-    for (const auto &l : s.def.logicalIndexes)
-        if (writerNameEquals(l.name, index))
-            li = &l;
+    const LogicalIndex *li = s.def.index(fromUtf8(index));
     if (!li)
         throw Error("Table " + quoted(s.def.name) + " has no index " + quoted(index) + ".");
-    const WRealIndex &ri = s.def.realIndexes[li->realIndex];
+    const RealIndex &ri = s.def.realIndexes[li->realIndex];
     std::string why = IndexWriter::unsupportedReason(s.def, ri);
     if (!why.empty())
         throw Error("The index " + quoted(index) + " cannot be searched (" + why + ").");
     if (key.size() != ri.columns.size())
         throw Error("The index " + quoted(index) + " has " + std::to_string(ri.columns.size()) +
                     " columns, not " + std::to_string(key.size()) + ".");
-    std::vector<WValue> vals(s.def.columns.size());
+    std::vector<Value> vals(s.def.columns.size());
     for (std::size_t k = 0; k < ri.columns.size(); ++k)
         for (std::size_t c = 0; c < s.def.columns.size(); ++c)
-            if (s.def.columns[c].number == ri.columns[k].column) {
+            if (s.def.columns[c].number == ri.columns[k].columnNumber) {
                 WriterRow::check(s.def, s.def.columns[c], key[k]);
                 vals[c] = key[k];
             }
@@ -467,23 +451,23 @@ void Writer::refuseUnsupported(TableState &s, const char *what, const std::vecto
     }
 }
 
-void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
+void Writer::checkIndexes(TableState &s, const std::vector<Value> &values, const RowRef *self,
                           const std::vector<bool> *only)
 {
     for (std::size_t i = 0; i < s.def.realIndexes.size(); ++i) {
         if (only && !(*only)[i])
             continue;
-        const WRealIndex &ri = s.def.realIndexes[i];
+        const RealIndex &ri = s.def.realIndexes[i];
         bool pk = s.def.isPrimaryKey(i);
-        std::string idxName;
-        for (auto &l : s.def.logicalIndexes)
+        std::u16string idxName;
+        for (auto &l : s.def.indexes)
             if (l.realIndex == i && idxName.empty())
                 idxName = l.name;
-        if (pk || ri.requiredFlag()) {
+        if (pk || ri.required()) {
             for (auto &ic : ri.columns)
                 for (std::size_t c = 0; c < s.def.columns.size(); ++c)
-                    if (s.def.columns[c].number == ic.column && values[c].isNull() &&
-                        s.def.columns[c].type != coltype::Boolean)
+                    if (s.def.columns[c].number == ic.columnNumber && values[c].isNull() &&
+                        s.def.columns[c].type != ColumnType::Boolean)
                         throw Error("Column " + quoted(s.def.columns[c].name) + " of table " +
                                         quoted(s.def.name) + " needs a value (index " + quoted(idxName) +
                                         ").",
@@ -497,34 +481,34 @@ void Writer::checkIndexes(TableState &s, const std::vector<WValue> &values, cons
     }
 }
 
-void Writer::checkReferences(TableState &s, const std::vector<WValue> *oldValues,
-                             const std::vector<WValue> *newValues)
+void Writer::checkReferences(TableState &s, const std::vector<Value> *oldValues,
+                             const std::vector<Value> *newValues)
 {
-    for (const WLogicalIndex &li : s.def.logicalIndexes) {
-        if (li.type != 2)
+    for (const LogicalIndex &li : s.def.indexes) {
+        if (li.kind != LogicalIndex::ForeignKey)
             continue;
-        TableState &other = stateByPage(li.relatedTable);
-        const WLogicalIndex *otherLi = nullptr;
-        for (auto &l : other.def.logicalIndexes)
-            if (std::int32_t(l.number) == li.relatedIndex)
+        TableState &other = stateByPage(li.relatedTablePage);
+        const LogicalIndex *otherLi = nullptr;
+        for (auto &l : other.def.indexes)
+            if (l.number == li.relatedIndex)
                 otherLi = &l;
         if (!otherLi || otherLi->realIndex >= other.def.realIndexes.size())
             throw Error("The database is damaged: a relationship of table " + quoted(s.def.name) +
                         " names a missing index.");
-        const WRealIndex &mine = s.def.realIndexes[li.realIndex];
+        const RealIndex &mine = s.def.realIndexes[li.realIndex];
         const std::size_t otherReal = otherLi->realIndex;
-        const WRealIndex &theirs = other.def.realIndexes[otherReal];
+        const RealIndex &theirs = other.def.realIndexes[otherReal];
         // The key of the other table's index, from this row's values of our side's columns.
-        auto keyFor = [&](const std::vector<WValue> &vals, bool &anyNull) {
-            std::vector<WValue> mapped(other.def.columns.size());
+        auto keyFor = [&](const std::vector<Value> &vals, bool &anyNull) {
+            std::vector<Value> mapped(other.def.columns.size());
             anyNull = false;
             for (std::size_t k = 0; k < mine.columns.size() && k < theirs.columns.size(); ++k) {
-                const WValue *v = nullptr;
+                const Value *v = nullptr;
                 for (std::size_t c = 0; c < s.def.columns.size(); ++c)
-                    if (s.def.columns[c].number == mine.columns[k].column)
+                    if (s.def.columns[c].number == mine.columns[k].columnNumber)
                         v = &vals[c];
                 for (std::size_t c = 0; c < other.def.columns.size(); ++c)
-                    if (other.def.columns[c].number == theirs.columns[k].column && v)
+                    if (other.def.columns[c].number == theirs.columns[k].columnNumber && v)
                         mapped[c] = *v;
                 if (!v || v->isNull())
                     anyNull = true;
@@ -578,7 +562,7 @@ RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std
         if (pg == 0 || pg == avoidPage || pg >= pages_->pageCount())
             return false;
         const std::uint8_t *p = pages_->read(pg);
-        return p[0] == 0x01 && le32(p + 4) == s.def.tdefPage && fits(p, row.size());
+        return p[0] == 0x01 && le32(p + 4) == s.def.firstPage() && fits(p, row.size());
     };
     if (usable(s.insertPage)) {
         target = s.insertPage;
@@ -593,7 +577,7 @@ RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std
     }
     if (target == 0) {
         target = allocatePage(*pages_);
-        initDataPage(pages_->modify(target), s.def.tdefPage);
+        initDataPage(pages_->modify(target), s.def.firstPage());
         mapSet(*pages_, s.def.ownedMap, target, true);
         mapSet(*pages_, s.def.freeMap, target, true);
     }
@@ -606,15 +590,15 @@ RowRef Writer::placeRow(TableState &s, const std::vector<std::uint8_t> &row, std
     return {target, std::uint8_t(r)};
 }
 
-RowRef Writer::insert(const std::string &name, const WColumnValues &given)
+RowRef Writer::insert(const std::string &name, const ColumnValues &given)
 {
     TableState &s = state(name);
-    WTable &t = s.def;
+    TableDef &t = s.def;
     refuseUnsupported(s, "inserts", nullptr);
-    std::vector<WValue> vals(t.columns.size());
+    std::vector<Value> vals(t.columns.size());
     std::vector<bool> set(t.columns.size(), false);
     for (auto &[col, v] : given) {
-        const WColumn *c = t.column(col);
+        const Column *c = t.column(fromUtf8(col));
         if (!c)
             throw Error("Table " + quoted(t.name) + " has no column " + quoted(col) + ".");
         std::size_t i = std::size_t(c - t.columns.data());
@@ -623,23 +607,23 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
     }
     std::uint32_t autoNumber = t.lastAutoNumber;
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
-        const WColumn &c = t.columns[i];
-        if (c.autoNumber() && c.type == coltype::Long) {
+        const Column &c = t.columns[i];
+        if (c.autoLong() && c.type == ColumnType::Long) {
             if (!set[i] || vals[i].isNull())
-                vals[i] = WValue::integer(std::int32_t(++autoNumber));
-            else if (vals[i].kind == WValue::Kind::Int && vals[i].i > std::int64_t(autoNumber))
-                autoNumber = std::uint32_t(vals[i].i);
-        } else if (c.guidAutoNumber() && (!set[i] || vals[i].isNull())) {
+                vals[i] = Value::ofInteger(std::int32_t(++autoNumber));
+            else if (vals[i].kind() == ValueKind::Integer && vals[i].integer > std::int64_t(autoNumber))
+                autoNumber = std::uint32_t(vals[i].integer);
+        } else if (c.autoGuid() && (!set[i] || vals[i].isNull())) {
             static std::mt19937_64 rng{std::random_device{}()};
             std::vector<std::uint8_t> g(16);
             for (auto &b : g)
                 b = std::uint8_t(rng());
             g[7] = std::uint8_t((g[7] & 0x0F) | 0x40);
             g[8] = std::uint8_t((g[8] & 0x3F) | 0x80);
-            vals[i] = WValue::blob(g);
+            vals[i] = Value::ofBytes(g);
         }
         WriterRow::check(t, c, vals[i]);
-        if (c.required && vals[i].isNull() && c.type != coltype::Boolean)
+        if (c.required && vals[i].isNull() && c.type != ColumnType::Boolean)
             throw Error("Column " + quoted(c.name) + " of table " + quoted(t.name) + " needs a value.",
                         Error::Kind::Required);
     }
@@ -658,7 +642,7 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
                         std::to_string(row.size()) + " bytes).");
         RowRef ref = placeRow(s, row, 0, 0);
         for (std::size_t i = 0; i < t.realIndexes.size(); ++i) {
-            const WRealIndex &ri = t.realIndexes[i];
+            const RealIndex &ri = t.realIndexes[i];
             if (ri.ignoreNulls() && IndexWriter::allNull(t, ri, vals))
                 continue;
             addEntry(s, i, KeyEntry{IndexWriter::key(t, ri, vals), ref.page, ref.row});
@@ -674,24 +658,24 @@ RowRef Writer::insert(const std::string &name, const WColumnValues &given)
     }
 }
 
-void Writer::update(const std::string &name, RowRef ref, const WColumnValues &changes)
+void Writer::update(const std::string &name, RowRef ref, const ColumnValues &changes)
 {
     TableState &s = state(name);
-    WTable &t = s.def;
+    TableDef &t = s.def;
     RowRef dataAt;
     std::vector<std::uint8_t> oldBytes = readRowBytes(t, ref, &dataAt);
     const SplitRow old(*pages_, decoder(s), oldBytes);
     RawRow raw = old.raw(t);
-    std::vector<WValue> oldVals = old.values();
-    std::vector<WValue> newVals = oldVals;
+    std::vector<Value> oldVals = old.values();
+    std::vector<Value> newVals = oldVals;
     std::vector<bool> changed(t.columns.size(), false);
     for (auto &[col, v] : changes) {
-        const WColumn *c = t.column(col);
+        const Column *c = t.column(fromUtf8(col));
         if (!c)
             throw Error("Table " + quoted(t.name) + " has no column " + quoted(col) + ".");
         std::size_t i = std::size_t(c - t.columns.data());
         WriterRow::check(t, *c, v);
-        if (c->required && v.isNull() && c->type != coltype::Boolean)
+        if (c->required && v.isNull() && c->type != ColumnType::Boolean)
             throw Error("Column " + quoted(c->name) + " of table " + quoted(t.name) + " needs a value.",
                         Error::Kind::Required);
         newVals[i] = v;
@@ -703,7 +687,7 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
     for (std::size_t k = 0; k < t.realIndexes.size(); ++k) {
         for (auto &ic : t.realIndexes[k].columns)
             for (std::size_t i = 0; i < t.columns.size(); ++i)
-                if (t.columns[i].number == ic.column && changed[i])
+                if (t.columns[i].number == ic.columnNumber && changed[i])
                     touched[k] = true;
     }
     refuseUnsupported(s, "changes to indexed columns", &touched);
@@ -762,7 +746,7 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
                 continue;
             auto &es = entries(s, k);
             eraseRef(es, ref);
-            const WRealIndex &ri = t.realIndexes[k];
+            const RealIndex &ri = t.realIndexes[k];
             if (!(ri.ignoreNulls() && IndexWriter::allNull(t, ri, newVals)))
                 addEntry(s, k, KeyEntry{newKeys[k], ref.page, ref.row});
             s.indexDirty[k] = true;
@@ -777,13 +761,13 @@ void Writer::update(const std::string &name, RowRef ref, const WColumnValues &ch
 void Writer::remove(const std::string &name, RowRef ref)
 {
     TableState &s = state(name);
-    WTable &t = s.def;
+    TableDef &t = s.def;
     refuseUnsupported(s, "deletes", nullptr);
     RowRef dataAt;
     std::vector<std::uint8_t> bytes = readRowBytes(t, ref, &dataAt);
     const SplitRow old(*pages_, decoder(s), bytes);
     RawRow raw = old.raw(t);
-    std::vector<WValue> oldVals = old.values();
+    std::vector<Value> oldVals = old.values();
     checkReferences(s, &oldVals, nullptr);
     try {
         postModified_ = true;

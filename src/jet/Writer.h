@@ -22,7 +22,8 @@ struct RowRef {
     bool operator==(const RowRef &) const = default;
 };
 
-using WColumnValues = std::vector<std::pair<std::string, WValue>>;
+// Values by column name (without regard to case); see Value for how the column takes each.
+using ColumnValues = std::vector<std::pair<std::string, Value>>;
 
 // The writing half of the engine. Each insert, update or delete is checked completely first
 // (types, sizes, required values, unique and primary keys, enforced relationships, encodable
@@ -44,23 +45,23 @@ public:
     // User tables, in catalog order.
     std::vector<std::string> tableNames();
     // The definition of a table (user or system), by name without regard to case.
-    const WTable &table(const std::string &name);
+    const TableDef &table(const std::string &name);
 
-    RowRef insert(const std::string &table, const WColumnValues &values);
-    void update(const std::string &table, RowRef row, const WColumnValues &changes);
+    RowRef insert(const std::string &table, const ColumnValues &values);
+    void update(const std::string &table, RowRef row, const ColumnValues &changes);
     void remove(const std::string &table, RowRef row);
 
     // Live rows of a table in page order, and their values (one per column of table()).
     std::vector<RowRef> rows(const std::string &table);
-    std::vector<WValue> values(const std::string &table, RowRef row);
+    std::vector<Value> values(const std::string &table, RowRef row);
     // Rows whose columns equal the given values (typed by the column; text compared exactly).
     // A scan; use lookup() where an index covers the columns.
-    std::vector<RowRef> find(const std::string &table, const WColumnValues &where);
+    std::vector<RowRef> find(const std::string &table, const ColumnValues &where);
     // Rows whose key in the named index (logical index name, e.g. "PrimaryKey") equals the
     // values given for the index's columns, in the index's order. Text keys compare as the
     // index does (without regard to case and accents' weight), like Jet's own Seek.
     std::vector<RowRef> lookup(const std::string &table, const std::string &index,
-                               const std::vector<WValue> &key);
+                               const std::vector<Value> &key);
 
     // Several posts in one commit (the import). rollbackGroup forgets all posts of the group.
     void beginGroup();
@@ -71,7 +72,7 @@ public:
     bool inGroup() const;
 
     // Used by creation: registers a table whose definition pages were just written.
-    void addTableDefinition(const WTable &table);
+    void addTableDefinition(const TableDef &table);
     WriterPages &pages() { return *pages_; }
     // Writes cached index pages and definitions (creation calls this before saving).
     void flush();
@@ -87,21 +88,21 @@ private:
     void failPost();
     std::vector<KeyEntry> &entries(TableState &s, std::size_t realIndex);
     void addEntry(TableState &s, std::size_t realIndex, KeyEntry entry);
-    std::vector<std::uint8_t> readRowBytes(const WTable &t, RowRef ref, RowRef *dataAt = nullptr);
+    std::vector<std::uint8_t> readRowBytes(const TableDef &t, RowRef ref, RowRef *dataAt = nullptr);
     RowRef placeRow(TableState &s, const std::vector<std::uint8_t> &row, std::uint16_t flags,
                     std::uint32_t avoidPage);
-    void checkIndexes(TableState &s, const std::vector<WValue> &values, const RowRef *self,
+    void checkIndexes(TableState &s, const std::vector<Value> &values, const RowRef *self,
                       const std::vector<bool> *onlyIndexes);
-    void checkReferences(TableState &s, const std::vector<WValue> *oldValues,
-                         const std::vector<WValue> *newValues);
+    void checkReferences(TableState &s, const std::vector<Value> *oldValues,
+                         const std::vector<Value> *newValues);
     void refuseUnsupported(TableState &s, const char *what, const std::vector<bool> *onlyIndexes);
 
     std::unique_ptr<WriterFile> file_;
     WriterPages *pages_ = nullptr;
     bool catalogLoaded_ = false;
-    std::vector<std::pair<std::string, std::uint32_t>> catalog_; // all tables: name, tdef page
+    std::vector<std::pair<std::u16string, std::uint32_t>> catalog_; // all tables: name, tdef page
     std::vector<std::string> userTables_;
-    std::map<std::uint32_t, std::vector<std::string>> required_; // by tdef page: "Required" columns
+    std::map<std::uint32_t, std::vector<std::u16string>> required_; // by tdef page: "Required" columns
     std::map<std::uint32_t, std::unique_ptr<TableState>> tables_;
     bool postModified_ = false;
 };

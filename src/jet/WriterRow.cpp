@@ -19,37 +19,37 @@ constexpr std::size_t kLongValueRow = 4076; // one LVAL row
 constexpr std::size_t kChainChunk = 4072;   // data per chained LVAL row
 constexpr std::size_t kMaxCompressedChars = 1024;
 
-[[noreturn]] void refuse(const WTable &t, const WColumn &c, const std::string &why)
+[[noreturn]] void refuse(const TableDef &t, const Column &c, const std::string &why)
 {
-    throw Error("Cannot store the value of column '" + c.name + "' in table '" + t.name + "': " + why + ".");
+    throw Error("Cannot store the value of column '" + toUtf8(c.name) + "' in table '" + toUtf8(t.name) + "': " + why + ".");
 }
 
-std::uint16_t fixedAreaSize(const WTable &t)
+std::uint16_t fixedAreaSize(const TableDef &t)
 {
     std::uint16_t size = 0;
     for (const auto &c : t.columns)
-        if (c.fixed() && c.type != coltype::Boolean)
+        if (c.fixed() && c.type != ColumnType::Boolean)
             size = std::max<std::uint16_t>(size, std::uint16_t(c.fixedOffset + c.length));
     return size;
 }
 
-int varSlots(const WTable &t)
+int varSlots(const TableDef &t)
 {
     int n = 0;
     for (const auto &c : t.columns)
         if (!c.fixed())
             n = std::max(n, int(c.varIndex) + 1);
-    return std::max(n, t.numVarCols());
+    return std::max(n, int(t.variableColumns()));
 }
 
 // Finds room for an LVAL row of size bytes: the column's last LVAL page with room, else a new
 // page added to the column's maps.
-std::pair<std::uint32_t, int> placeLongValueRow(WriterPages &pages, const WColumn &c,
+std::pair<std::uint32_t, int> placeLongValueRow(WriterPages &pages, const Column &c,
                                                 const std::uint8_t *data, std::size_t size)
 {
     std::uint32_t target = 0;
-    if (c.lvOwnedMap != 0) {
-        std::vector<std::uint32_t> owned = mapPages(pages, c.lvOwnedMap);
+    if (c.ownedMap != 0) {
+        std::vector<std::uint32_t> owned = mapPages(pages, c.ownedMap);
         for (auto it = owned.rbegin(); it != owned.rend(); ++it) {
             if (*it >= pages.pageCount())
                 continue;
@@ -63,19 +63,19 @@ std::pair<std::uint32_t, int> placeLongValueRow(WriterPages &pages, const WColum
     if (target == 0) {
         target = allocatePage(pages);
         initDataPage(pages.modify(target), 0, true);
-        if (c.lvOwnedMap != 0)
-            mapSet(pages, c.lvOwnedMap, target, true);
-        if (c.lvFreeMap != 0)
-            mapSet(pages, c.lvFreeMap, target, true);
+        if (c.ownedMap != 0)
+            mapSet(pages, c.ownedMap, target, true);
+        if (c.freeMap != 0)
+            mapSet(pages, c.freeMap, target, true);
     }
     std::uint8_t *p = pages.modify(target);
     int row = addRow(p, data, size);
-    if (c.lvFreeMap != 0 && !fits(p, 64))
-        mapSet(pages, c.lvFreeMap, target, false);
+    if (c.freeMap != 0 && !fits(p, 64))
+        mapSet(pages, c.freeMap, target, false);
     return {target, row};
 }
 
-std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
+std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const Column &c,
                                          const std::vector<std::uint8_t> &data, bool allowInline)
 {
     std::vector<std::uint8_t> def;
@@ -118,39 +118,45 @@ std::vector<std::uint8_t> writeLongValue(WriterPages &pages, const WColumn &c,
     return def;
 }
 
-std::vector<std::uint8_t> fieldBytesForFixed(const WColumn &c, const WValue &v)
+std::vector<std::uint8_t> fieldBytesForFixed(const Column &c, const Value &v)
 {
     std::vector<std::uint8_t> out;
     switch (c.type) {
-    case coltype::Byte:
-        appendLittleEndian(out, std::uint64_t(v.i), 1);
+    case ColumnType::Byte:
+        appendLittleEndian(out, std::uint64_t(v.integer), 1);
         break;
-    case coltype::Integer:
-        appendLittleEndian(out, std::uint64_t(v.i), 2);
+    case ColumnType::Integer:
+        appendLittleEndian(out, std::uint64_t(v.integer), 2);
         break;
-    case coltype::Long:
-        appendLittleEndian(out, std::uint64_t(v.i), 4);
+    case ColumnType::Long:
+        appendLittleEndian(out, std::uint64_t(v.integer), 4);
         break;
-    case coltype::Currency:
-        appendLittleEndian(out, std::uint64_t(v.i), 8);
+    case ColumnType::Currency:
+        appendLittleEndian(out, std::uint64_t(v.integer), 8);
         break;
-    case coltype::Float: {
-        float f = float(v.d);
+    case ColumnType::Single: {
+        float f = float(v.real);
         std::uint32_t u;
         std::memcpy(&u, &f, 4);
         appendLittleEndian(out, u, 4);
         break;
     }
-    case coltype::Double:
-    case coltype::DateTime: {
+    case ColumnType::Double:
+    case ColumnType::DateTime: {
         std::uint64_t u;
-        std::memcpy(&u, &v.d, 8);
+        std::memcpy(&u, &v.real, 8);
         appendLittleEndian(out, u, 8);
         break;
     }
-    case coltype::RepId:
-    case coltype::Numeric:
+    case ColumnType::Guid:
         out = v.bytes;
+        break;
+    case ColumnType::Numeric:
+        // A sign byte, then four 32-bit little-endian words, most significant first.
+        out.assign(17, 0);
+        out[0] = v.decimal.negative ? 0x80 : 0x00;
+        for (int w = 0; w < 4; ++w)
+            put32(out.data() + 1 + 4 * w, std::uint32_t(v.decimal.magnitude >> (32 * (3 - w))));
         break;
     default:
         break;
@@ -182,10 +188,10 @@ std::vector<std::uint8_t> WriterRow::encodeText(const std::u16string &text, bool
 }
 
 
-std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
+std::vector<std::uint8_t> WriterRow::join(const TableDef &t, const RawRow &r)
 {
     const std::size_t numCols =
-        std::max<std::size_t>(t.maxCols, t.columns.empty() ? 0 : t.columns.back().number + 1u);
+        std::max<std::size_t>(t.maxColumns, t.columns.empty() ? 0 : t.columns.back().number + 1u);
     const std::size_t nm = (numCols + 7) / 8;
     const int slots = varSlots(t);
     std::vector<std::uint8_t> out;
@@ -196,9 +202,9 @@ std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
 
     std::vector<const std::optional<std::vector<std::uint8_t>> *> byVar(std::size_t(slots), nullptr);
     for (std::size_t i = 0; i < t.columns.size(); ++i) {
-        const WColumn &c = t.columns[i];
+        const Column &c = t.columns[i];
         const auto &f = r.fields[i];
-        if (c.type == coltype::Boolean) {
+        if (c.type == ColumnType::Boolean) {
             if (f && !f->empty() && (*f)[0])
                 setMask(c.number);
             continue;
@@ -232,92 +238,90 @@ std::vector<std::uint8_t> WriterRow::join(const WTable &t, const RawRow &r)
     return out;
 }
 
-void WriterRow::check(const WTable &t, const WColumn &c, const WValue &v)
+void WriterRow::check(const TableDef &t, const Column &c, const Value &v)
 {
-    using K = WValue::Kind;
+    using K = ValueKind;
     if (v.isNull())
         return;
     auto want = [&](K k, const char *what) {
-        if (v.kind != k)
+        if (v.kind() != k)
             refuse(t, c, std::string("it needs ") + what);
     };
     switch (c.type) {
-    case coltype::Boolean:
-        want(K::Bool, "true or false");
+    case ColumnType::Boolean:
+        want(K::Boolean, "true or false");
         break;
-    case coltype::Byte:
-        want(K::Int, "a whole number");
-        if (v.i < 0 || v.i > 255)
+    case ColumnType::Byte:
+        want(K::Integer, "a whole number");
+        if (v.integer < 0 || v.integer > 255)
             refuse(t, c, "the number is out of range for a Byte");
         break;
-    case coltype::Integer:
-        want(K::Int, "a whole number");
-        if (v.i < -32768 || v.i > 32767)
+    case ColumnType::Integer:
+        want(K::Integer, "a whole number");
+        if (v.integer < -32768 || v.integer > 32767)
             refuse(t, c, "the number is out of range for an Integer");
         break;
-    case coltype::Long:
-        want(K::Int, "a whole number");
-        if (v.i < INT32_MIN || v.i > INT32_MAX)
+    case ColumnType::Long:
+        want(K::Integer, "a whole number");
+        if (v.integer < INT32_MIN || v.integer > INT32_MAX)
             refuse(t, c, "the number is out of range for a Long");
         break;
-    case coltype::Currency:
-        want(K::Int, "a currency amount");
+    case ColumnType::Currency:
+        want(K::Integer, "a currency amount");
         break;
-    case coltype::Float:
-    case coltype::Double:
-    case coltype::DateTime:
+    case ColumnType::Single:
+    case ColumnType::Double:
+    case ColumnType::DateTime:
         want(K::Real, "a number");
-        if (!std::isfinite(v.d))
+        if (!std::isfinite(v.real))
             refuse(t, c, "the number is not finite");
         break;
-    case coltype::Text:
+    case ColumnType::Text:
         want(K::Text, "text");
         if (v.text.size() * 2 > c.length)
             refuse(t, c,
                    "the text is longer than the column's " + std::to_string(c.length / 2) + " characters");
         break;
-    case coltype::Memo:
+    case ColumnType::Memo:
         want(K::Text, "text");
         break;
-    case coltype::Binary:
+    case ColumnType::Binary:
         want(K::Bytes, "binary data");
         if (v.bytes.size() > c.length)
             refuse(t, c, "the data is longer than the column");
         break;
-    case coltype::Ole:
+    case ColumnType::Ole:
         want(K::Bytes, "binary data");
         break;
-    case coltype::RepId:
+    case ColumnType::Guid:
         want(K::Bytes, "a GUID");
         if (v.bytes.size() != 16)
             refuse(t, c, "a GUID has 16 bytes");
         break;
-    case coltype::Numeric:
-        want(K::Bytes, "a decimal number");
-        if (v.bytes.size() != 17)
-            refuse(t, c, "a stored decimal has 17 bytes");
+    case ColumnType::Numeric:
+        want(K::Decimal, "a decimal number");
         break;
     default:
-        refuse(t, c, "the column type " + std::to_string(c.type) + " cannot be written");
+        refuse(t, c, "the column type " + std::to_string(int(c.type)) + " cannot be written");
     }
 }
 
-std::optional<std::vector<std::uint8_t>> WriterRow::encodeField(WriterPages &pages, const WTable &t,
-                                                                const WColumn &c, const WValue &v)
+std::optional<std::vector<std::uint8_t>> WriterRow::encodeField(WriterPages &pages, const TableDef &t,
+                                                                const Column &c, const Value &v)
 {
     check(t, c, v);
-    if (c.type == coltype::Boolean)
-        return std::vector<std::uint8_t>{std::uint8_t(!v.isNull() && v.b ? 1 : 0)};
+    if (c.type == ColumnType::Boolean)
+        return std::vector<std::uint8_t>{std::uint8_t(!v.isNull() && v.boolean ? 1 : 0)};
     if (v.isNull())
         return std::nullopt;
     switch (c.type) {
-    case coltype::Text:
-        return encodeText(v.text, c.extFlags & 0x01);
-    case coltype::Binary:
+    case ColumnType::Text:
+        return encodeText(v.text, c.compressedUnicode());
+    case ColumnType::Binary:
         return v.bytes;
-    case coltype::Memo:
-        return writeLongValue(pages, c, encodeText(v.text, c.extFlags & 0x01), true);
-    case coltype::Ole:
+    case ColumnType::Memo:
+        return writeLongValue(pages, c, encodeText(v.text, c.compressedUnicode()), true);
+    case ColumnType::Ole:
         return writeLongValue(pages, c, v.bytes, true);
     default: {
         std::vector<std::uint8_t> b = fieldBytesForFixed(c, v);

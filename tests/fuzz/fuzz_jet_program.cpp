@@ -66,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 }
                 if (changed || table.recordCount() == 0)
                     continue;
-                for (const jet::WColumn &c : table.definition().columns) {
-                    if (c.type != jet::coltype::Memo)
+                for (const jet::Column &c : table.definition().columns) {
+                    if (c.type != jet::ColumnType::Memo)
                         continue;
                     changed = true;
-                    const QString column = QString::fromStdString(c.name);
+                    const QString column = QString::fromStdU16String(c.name);
                     const QString text = QStringLiteral("Bemerkung über %1 Zeichen ").arg(size).repeated(int(size % 300));
                     table.first();
                     table.edit();

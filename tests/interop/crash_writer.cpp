@@ -46,17 +46,17 @@ int main(int argc, char **argv)
             // Post n inserts row n; every third post also renames row n/2 and every fifth
             // deletes row n-4; each post is one commit.
             w.beginGroup();
-            w.insert("Posten", {{"Seq", jet::WValue::integer(n)},
-                                {"Name", jet::WValue::utf8("Schüler " + std::to_string(n))},
-                                {"Memo", n % 4 == 3 ? jet::WValue::null() : jet::WValue::str(memoFor(n))}});
+            w.insert("Posten", {{"Seq", jet::Value::ofInteger(n)},
+                                {"Name", jet::Value::ofUtf8("Schüler " + std::to_string(n))},
+                                {"Memo", n % 4 == 3 ? jet::Value::ofNull() : jet::Value::ofText(memoFor(n))}});
             if (n % 3 == 0)
-                for (jet::RowRef r : w.find("Posten", {{"Seq", jet::WValue::integer(n / 2)}}))
+                for (jet::RowRef r : w.find("Posten", {{"Seq", jet::Value::ofInteger(n / 2)}}))
                     w.update("Posten", r,
-                             {{"Name", jet::WValue::utf8("Geändert von " + std::to_string(n) + " " +
+                             {{"Name", jet::Value::ofUtf8("Geändert von " + std::to_string(n) + " " +
                                                          std::string(std::size_t(n % 50), 'x'))},
-                              {"Memo", jet::WValue::str(memoFor(n + 1))}});
+                              {"Memo", jet::Value::ofText(memoFor(n + 1))}});
             if (n % 5 == 0)
-                for (jet::RowRef r : w.find("Posten", {{"Seq", jet::WValue::integer(n - 4)}}))
+                for (jet::RowRef r : w.find("Posten", {{"Seq", jet::Value::ofInteger(n - 4)}}))
                     w.remove("Posten", r);
             w.commitGroup();
             std::printf("%ld\n", n);

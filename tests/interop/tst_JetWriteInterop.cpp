@@ -5,6 +5,7 @@
 #include "jet/Database.h"
 #include "jet/Error.h"
 #include "jet/Journal.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include "support/TestFiles.h"
@@ -253,19 +254,19 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable()
     {
         jet::Writer w(copy.toStdString(), pw16);
         for (const std::string &table : w.tableNames()) {
-            const jet::WTable def = w.table(table);
+            const jet::TableDef def = w.table(table);
             std::vector<jet::RowRef> rows = w.rows(table);
             if (rows.empty())
                 continue;
             // Every text and memo column of the first row: longer with umlauts, then shorter.
-            for (const jet::WColumn &c : def.columns) {
-                if (c.type != jet::coltype::Text && c.type != jet::coltype::Memo)
+            for (const jet::Column &c : def.columns) {
+                if (c.type != jet::ColumnType::Text && c.type != jet::ColumnType::Memo)
                     continue;
-                const std::size_t room = c.type == jet::coltype::Text ? c.length / 2 : 5000;
+                const std::size_t room = c.type == jet::ColumnType::Text ? c.length / 2 : 5000;
                 for (std::u16string v :
                      {std::u16string(std::min<std::size_t>(room, 200), u'Ö'), std::u16string(u"ä")}) {
                     try {
-                        w.update(table, rows.front(), {{c.name, jet::WValue::str(v)}});
+                        w.update(table, rows.front(), {{jet::toUtf8(c.name), jet::Value::ofText(v)}});
                         ++changed;
                     } catch (const jet::Error &e) {
                         // A refusal must say why (unique key, read-only index); nothing changed.
@@ -274,11 +275,11 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable()
                 }
             }
             // The same values again as a new row, then the last row deleted.
-            std::vector<jet::WValue> vals = w.values(table, rows.front());
-            jet::WColumnValues again;
+            std::vector<jet::Value> vals = w.values(table, rows.front());
+            jet::ColumnValues again;
             for (std::size_t i = 0; i < def.columns.size(); ++i)
-                if (!def.columns[i].autoNumber() && !def.columns[i].guidAutoNumber())
-                    again.emplace_back(def.columns[i].name, vals[i]);
+                if (!def.columns[i].autoLong() && !def.columns[i].autoGuid())
+                    again.emplace_back(jet::toUtf8(def.columns[i].name), vals[i]);
             const QByteArray before = readFile(copy);
             try {
                 w.insert(table, again);
@@ -307,7 +308,7 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
     jet::CreateTable t;
     t.name = "Posten";
     t.columns = {
-        {"Seq", jet::coltype::Long}, {"Name", jet::coltype::Text, 120}, {"Memo", jet::coltype::Memo}};
+        {"Seq", jet::ColumnType::Long}, {"Name", jet::ColumnType::Text, 120}, {"Memo", jet::ColumnType::Memo}};
     t.indexes = {{"PrimaryKey", {"Seq"}, true, true}, {"Name", {"Name"}, false, false}};
     schema.tables.push_back(t);
     jet::Create::database(db.toStdString(), schema);

@@ -8,6 +8,7 @@
 #include "jet/Index.h"
 #include "jet/Journal.h"
 #include "jet/SortOrder.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include "support/TestFiles.h"
@@ -19,6 +20,8 @@
 using testsupport::readFile;
 
 Q_DECLARE_METATYPE(jet::CommitStep)
+Q_DECLARE_METATYPE(jet::ColumnType)
+Q_DECLARE_METATYPE(jet::Value)
 
 namespace {
 
@@ -32,7 +35,7 @@ jet::CreateSchema pupilSchema()
     jet::CreateSchema s;
     jet::CreateTable t;
     t.name = "Schueler";
-    auto col = [&t](const char *name, std::uint8_t type, std::uint16_t size = 0, bool autoNumber = false) {
+    auto col = [&t](const char *name, jet::ColumnType type, std::uint16_t size = 0, bool autoNumber = false) {
         jet::CreateColumn c;
         c.name = name;
         c.type = type;
@@ -40,15 +43,42 @@ jet::CreateSchema pupilSchema()
         c.autoNumber = autoNumber;
         t.columns.push_back(c);
     };
-    col("ID", jet::coltype::Long, 0, true);
-    col("Name", jet::coltype::Text, 80);
-    col("Note", jet::coltype::Integer);
-    col("Bemerkung", jet::coltype::Memo);
+    col("ID", jet::ColumnType::Long, 0, true);
+    col("Name", jet::ColumnType::Text, 80);
+    col("Note", jet::ColumnType::Integer);
+    col("Bemerkung", jet::ColumnType::Memo);
     t.indexes.push_back({"PrimaryKey", {"ID"}, true, true});
     t.indexes.push_back({"Name", {"Name"}, false, false});
     t.indexes.push_back({"NameNote", {"Name", "Note"}, false, true});
     s.tables.push_back(t);
     return s;
+}
+
+// The reader's display form of a stored value, as the tools print it.
+std::string shown(const jet::Value &v)
+{
+    if (v.isNull())
+        return "NULL";
+    switch (v.type) {
+    case jet::ColumnType::Currency:
+        return jet::formatCurrency(v.integer);
+    case jet::ColumnType::Numeric:
+        return jet::formatDecimal(v.decimal);
+    case jet::ColumnType::DateTime:
+        return jet::formatDateTime(v.real);
+    case jet::ColumnType::Guid:
+        return jet::formatGuid(v.bytes.data());
+    case jet::ColumnType::Single:
+    case jet::ColumnType::Double:
+        return QByteArray::number(v.real).toStdString();
+    case jet::ColumnType::Text:
+    case jet::ColumnType::Memo:
+        return jet::toUtf8(v.text);
+    case jet::ColumnType::Boolean:
+        return v.boolean ? "true" : "false";
+    default:
+        return std::to_string(v.integer);
+    }
 }
 
 } // namespace
@@ -62,6 +92,8 @@ private slots:
     void keysOutsideLatin1AreRefused();
     void guidKeys_data();
     void guidKeys();
+    void columnDecidesTheStoredForm_data();
+    void columnDecidesTheStoredForm();
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
@@ -170,16 +202,87 @@ void tst_JetWriter::guidKeys()
     QCOMPARE(hex(lookup), hex(expected));
 
     // The writer's key for the same value in a one-column index of that direction.
-    jet::WTable table;
-    jet::WColumn guid;
-    guid.name = "G";
-    guid.type = jet::coltype::RepId;
+    jet::TableDef table;
+    jet::Column guid;
+    guid.name = u"G";
+    guid.type = jet::ColumnType::Guid;
     guid.flags = 0x01;
     guid.length = 16;
     table.columns.push_back(guid);
-    jet::WRealIndex index;
+    jet::RealIndex index;
     index.columns.push_back({0, ascending});
-    QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::WValue::blob(stored)})), hex(expected));
+    QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::Value::ofBytes(stored)})), hex(expected));
+}
+
+void tst_JetWriter::columnDecidesTheStoredForm_data()
+{
+    QTest::addColumn<jet::ColumnType>("type");
+    QTest::addColumn<jet::Value>("value");
+    QTest::addColumn<QString>("stored"); // empty: refused
+
+    jet::Decimal negative;
+    negative.magnitude = 12345;
+    negative.negative = true;
+    jet::Decimal wide;
+    wide.magnitude = (static_cast<unsigned __int128>(1) << 70) + 5;
+    const std::vector<std::uint8_t> guid{0x33, 0x22, 0x11, 0x00, 0x55, 0x44, 0x77, 0x66,
+                                         0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
+    using T = jet::ColumnType;
+    using V = jet::Value;
+    QTest::newRow("integer into byte") << T::Byte << V::ofInteger(200) << "200";
+    QTest::newRow("integer into currency") << T::Currency << V::ofInteger(-123400) << "-12.3400";
+    QTest::newRow("real into single") << T::Single << V::ofReal(0.5) << "0.5";
+    QTest::newRow("real into datetime") << T::DateTime << V::ofReal(45000.5) << "2023-03-15 12:00:00";
+    QTest::newRow("decimal into numeric") << T::Numeric << V::ofDecimal(negative) << "-12.345";
+    QTest::newRow("decimal beyond 64 bits") << T::Numeric << V::ofDecimal(wide) << "1180591620717411303.429";
+    QTest::newRow("bytes into guid") << T::Guid << V::ofBytes(guid) << "{00112233-4455-6677-8899-AABBCCDDEEFF}";
+    QTest::newRow("text into memo") << T::Memo << V::ofUtf8("Bemerkung über Anna") << "Bemerkung über Anna";
+    QTest::newRow("boolean") << T::Boolean << V::ofBoolean(true) << "true";
+    QTest::newRow("null into boolean") << T::Boolean << V::ofNull() << "false";
+    QTest::newRow("null into long") << T::Long << V::ofNull() << "NULL";
+    QTest::newRow("out of range for byte") << T::Byte << V::ofInteger(256) << "";
+    QTest::newRow("text into long") << T::Long << V::ofUtf8("7") << "";
+    QTest::newRow("real into long") << T::Long << V::ofReal(7) << "";
+    QTest::newRow("integer into numeric") << T::Numeric << V::ofInteger(7) << "";
+    QTest::newRow("short guid") << T::Guid << V::ofBytes({1, 2, 3}) << "";
+}
+
+void tst_JetWriter::columnDecidesTheStoredForm()
+{
+    QFETCH(jet::ColumnType, type);
+    QFETCH(jet::Value, value);
+    QFETCH(QString, stored);
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::CreateSchema schema;
+    jet::CreateColumn column;
+    column.name = "Wert";
+    column.type = type;
+    column.precision = 28;
+    column.scale = 3;
+    schema.tables.push_back({"Werte", {{"Nr", jet::ColumnType::Long}, column}, {}});
+    jet::Create::database(path, schema);
+    {
+        jet::Writer w(path);
+        try {
+            w.insert("Werte", {{"Nr", jet::Value::ofInteger(1)}, {"Wert", value}});
+            QVERIFY2(!stored.isEmpty(), "the value was accepted");
+        } catch (const jet::Error &e) {
+            QVERIFY2(stored.isEmpty(), e.what());
+            QVERIFY2(QString::fromUtf8(e.what()).contains("Cannot store the value of column 'Wert'"), e.what());
+            QVERIFY(w.rows("Werte").empty());
+            return;
+        }
+        // What the writer reads back is taken again as it is.
+        const jet::RowRef row = w.rows("Werte").at(0);
+        w.insert("Werte", {{"Nr", jet::Value::ofInteger(2)}, {"Wert", w.values("Werte", row).at(1)}});
+    }
+    const jet::Database db = jet::Database::open(path);
+    const jet::Table t = db.table(u"Werte");
+    int rows = 0;
+    for (auto c = t.scan(); c.next(); ++rows)
+        QCOMPARE(QString::fromStdString(shown(c.value(1))), stored);
+    QCOMPARE(rows, 2);
 }
 
 void tst_JetWriter::secondWriterIsRefused()
@@ -203,7 +306,7 @@ void tst_JetWriter::journalRollsBackAnInterruptedCommit()
     jet::Create::database(path.toStdString(), pupilSchema());
     {
         jet::Writer w(path.toStdString());
-        w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Anna")}});
     }
     const QByteArray before = readFile(path);
     // A commit that saved its originals and then died after writing part of its pages.
@@ -261,7 +364,7 @@ void tst_JetWriter::failedCommitBreaksTheWriter()
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
     auto insert = [](jet::Writer &w, const char *name) {
-        w.insert("Schueler", {{"Name", jet::WValue::utf8(name)}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)}});
     };
     {
         jet::Writer w(path.toStdString());
@@ -333,31 +436,31 @@ void tst_JetWriter::refusedWritesChangeNothing()
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
     jet::Writer w(path.toStdString());
-    w.insert("Schueler", {{"Name", jet::WValue::utf8("Müller")}, {"Note", jet::WValue::integer(2)}});
-    w.insert("Schueler", {{"Name", jet::WValue::utf8("Zoë")}, {"Note", jet::WValue::integer(3)}});
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Müller")}, {"Note", jet::Value::ofInteger(2)}});
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Zoë")}, {"Note", jet::Value::ofInteger(3)}});
     const QByteArray before = readFile(path);
     try {
         if (what == "dupkey")
-            w.insert("Schueler", {{"ID", jet::WValue::integer(1)}, {"Name", jet::WValue::utf8("X")}});
+            w.insert("Schueler", {{"ID", jet::Value::ofInteger(1)}, {"Name", jet::Value::ofUtf8("X")}});
         else if (what == "dupcase")
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("MÜLLER")}, {"Note", jet::WValue::integer(2)}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("MÜLLER")}, {"Note", jet::Value::ofInteger(2)}});
         else if (what == "nocode")
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("\u0141\u00F3d\u017A")}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("\u0141\u00F3d\u017A")}});
         else if (what == "long")
-            w.insert("Schueler", {{"Name", jet::WValue::str(std::u16string(81, u'x'))}});
+            w.insert("Schueler", {{"Name", jet::Value::ofText(std::u16string(81, u'x'))}});
         else if (what == "type")
-            w.insert("Schueler", {{"Note", jet::WValue::utf8("zwei")}});
+            w.insert("Schueler", {{"Note", jet::Value::ofUtf8("zwei")}});
         else if (what == "column")
-            w.insert("Schueler", {{"Fach", jet::WValue::utf8("D")}});
+            w.insert("Schueler", {{"Fach", jet::Value::ofUtf8("D")}});
         else if (what == "updkey")
-            w.update("Schueler", w.rows("Schueler").back(), {{"ID", jet::WValue::integer(1)}});
+            w.update("Schueler", w.rows("Schueler").back(), {{"ID", jet::Value::ofInteger(1)}});
         QFAIL("the write was accepted");
     } catch (const jet::Error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains(message), e.what());
     }
     QCOMPARE(readFile(path), before);
     // The writer is still usable afterwards.
-    w.insert("Schueler", {{"Name", jet::WValue::utf8("Neu")}});
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Neu")}});
     QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
 }
 
@@ -371,13 +474,13 @@ void tst_JetWriter::groupCommitsOnceOrNotAtAll()
         jet::Writer w(path.toStdString());
         w.beginGroup();
         for (int i = 0; i < 50; ++i)
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("P" + std::to_string(i))}});
         QCOMPARE(readFile(path), before); // nothing reaches the file before the group ends
         w.rollbackGroup();
         QCOMPARE(readFile(path), before);
         w.beginGroup();
         for (int i = 0; i < 50; ++i)
-            w.insert("Schueler", {{"Name", jet::WValue::utf8("P" + std::to_string(i))}});
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8("P" + std::to_string(i))}});
         w.commitGroup();
     }
     const jet::Database db = jet::Database::open(path.toStdString());
@@ -398,10 +501,10 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
         // Enough rows for several leaf pages, so the index gets node levels.
         for (int i = 0; i < 3000; ++i)
             w.insert("Schueler",
-                     {{"Name", jet::WValue::str(std::u16string(names[i % 10]) + u" " +
+                     {{"Name", jet::Value::ofText(std::u16string(names[i % 10]) + u" " +
                                                 std::u16string(1, char16_t(u'a' + i % 26)))},
-                      {"Note", jet::WValue::integer(i)},
-                      {"Bemerkung", jet::WValue::str(std::u16string(std::size_t(i % 7) * 900, u'x'))}});
+                      {"Note", jet::Value::ofInteger(i)},
+                      {"Bemerkung", jet::Value::ofText(std::u16string(std::size_t(i % 7) * 900, u'x'))}});
         w.commitGroup();
         std::vector<jet::RowRef> rows = w.rows("Schueler");
         w.beginGroup();
@@ -411,8 +514,8 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
             if (i % 7 != 0)
                 w.update("Schueler", rows[i],
                          {{"Name",
-                           jet::WValue::str(u"Überarbeitet " + std::u16string(1, char16_t(u'A' + i % 26)))},
-                          {"Bemerkung", jet::WValue::str(std::u16string(5000, u'y'))}});
+                           jet::Value::ofText(u"Überarbeitet " + std::u16string(1, char16_t(u'A' + i % 26)))},
+                          {"Bemerkung", jet::Value::ofText(std::u16string(5000, u'y'))}});
         w.commitGroup();
     }
     const jet::Database db = jet::Database::open(path);
@@ -447,7 +550,7 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
     jet::Writer w(path);
     std::size_t found = 0;
     for (jet::RowRef r : w.rows("Schueler")) {
-        std::vector<jet::WValue> v = w.values("Schueler", r);
+        std::vector<jet::Value> v = w.values("Schueler", r);
         std::vector<jet::RowRef> hits = w.lookup("Schueler", "PrimaryKey", {v[0]});
         QCOMPARE(hits.size(), std::size_t(1));
         QVERIFY(hits[0] == r);
@@ -456,9 +559,9 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
         ++found;
     }
     QCOMPARE(found, std::size_t(checked));
-    QCOMPARE(w.lookup("Schueler", "Name", {jet::WValue::utf8("MÜLLER C")}).size(),
-             w.lookup("Schueler", "Name", {jet::WValue::utf8("müller c")}).size());
-    QVERIFY(w.lookup("Schueler", "PrimaryKey", {jet::WValue::integer(1)}).empty()); // deleted
+    QCOMPARE(w.lookup("Schueler", "Name", {jet::Value::ofUtf8("MÜLLER C")}).size(),
+             w.lookup("Schueler", "Name", {jet::Value::ofUtf8("müller c")}).size());
+    QVERIFY(w.lookup("Schueler", "PrimaryKey", {jet::Value::ofInteger(1)}).empty()); // deleted
 }
 
 void tst_JetWriter::unwritableFilesAreRefused_data()
@@ -530,29 +633,29 @@ void tst_JetWriter::enforcedRelationshipsAreHonoured()
         }
         return false;
     };
-    const jet::RowRef custom = w.find("MSysNavPaneGroupCategories", {{"Id", jet::WValue::integer(3)}}).at(0);
+    const jet::RowRef custom = w.find("MSysNavPaneGroupCategories", {{"Id", jet::Value::ofInteger(3)}}).at(0);
     QVERIFY(refused([&] { w.remove("MSysNavPaneGroupCategories", custom); }, "forbids deleting"));
     QVERIFY(refused(
         [&] {
-            w.update("MSysNavPaneGroupCategories", custom, {{"Id", jet::WValue::integer(30)}});
+            w.update("MSysNavPaneGroupCategories", custom, {{"Id", jet::Value::ofInteger(30)}});
         },
         "forbids changing"));
     QVERIFY(refused(
         [&] {
             w.insert("MSysNavPaneGroups",
-                     {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(99)}});
+                     {{"Id", jet::Value::ofInteger(50)}, {"GroupCategoryID", jet::Value::ofInteger(99)}});
         },
         "does not exist"));
     QCOMPARE(readFile(path), before);
 
     // Changes that keep the relationship intact go through.
-    w.update("MSysNavPaneGroupCategories", custom, {{"Name", jet::WValue::utf8("Eigene")}});
+    w.update("MSysNavPaneGroupCategories", custom, {{"Name", jet::Value::ofUtf8("Eigene")}});
     w.insert("MSysNavPaneGroups",
-             {{"Id", jet::WValue::integer(50)}, {"GroupCategoryID", jet::WValue::integer(3)}});
-    for (jet::RowRef r : w.find("MSysNavPaneGroups", {{"GroupCategoryID", jet::WValue::integer(3)}}))
+             {{"Id", jet::Value::ofInteger(50)}, {"GroupCategoryID", jet::Value::ofInteger(3)}});
+    for (jet::RowRef r : w.find("MSysNavPaneGroups", {{"GroupCategoryID", jet::Value::ofInteger(3)}}))
         w.remove("MSysNavPaneGroups", r);
     w.remove("MSysNavPaneGroupCategories", custom);
-    QVERIFY(w.find("MSysNavPaneGroupCategories", {{"Id", jet::WValue::integer(3)}}).empty());
+    QVERIFY(w.find("MSysNavPaneGroupCategories", {{"Id", jet::Value::ofInteger(3)}}).empty());
 }
 
 void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
@@ -563,15 +666,15 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     std::uint32_t tdef = 0;
     {
         jet::Writer w(path);
-        w.insert("Schueler", {{"Name", jet::WValue::utf8("Anna")}});
-        tdef = w.table("Schueler").tdefPage;
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Anna")}});
+        tdef = w.table("Schueler").firstPage();
     }
     {
         // The Name column as if indexed in the 2010 "General" order, whose keys differ.
         jet::WriterFile f(path);
-        jet::WTable t = jet::WriterTable::read(f, tdef, "Schueler");
+        jet::TableDef t = jet::TableDef::read(f, tdef);
         for (auto &c : t.columns)
-            if (c.name == "Name")
+            if (c.name == u"Name")
                 c.sortVersion = 1;
         jet::WriterTable::write(f, t);
         f.commit();
@@ -579,7 +682,7 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     const QByteArray before = readFile(QString::fromStdString(path));
     jet::Writer w(path);
     try {
-        w.insert("Schueler", {{"Name", jet::WValue::utf8("Berta")}});
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Berta")}});
         QFAIL("the insert was accepted");
     } catch (const jet::Error &e) {
         QVERIFY2(QString::fromUtf8(e.what()).contains("read-only for inserts"), e.what());
@@ -588,8 +691,8 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     QCOMPARE(readFile(QString::fromStdString(path)), before);
     // Columns outside those indexes can still be changed, columns inside cannot.
     QVERIFY_THROWS_EXCEPTION(
-        jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::WValue::integer(2)}}));
-    w.update("Schueler", w.rows("Schueler").at(0), {{"Bemerkung", jet::WValue::utf8("gut")}});
+        jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::Value::ofInteger(2)}}));
+    w.update("Schueler", w.rows("Schueler").at(0), {{"Bemerkung", jet::Value::ofUtf8("gut")}});
     QCOMPARE(w.values("Schueler", w.rows("Schueler").at(0))[3].text, std::u16string(u"gut"));
 }
 

@@ -55,7 +55,7 @@ private:
     QString variantFile(const QString &name) { return fixtures::variant(name).write(newPath()); }
 
     // A file with one table "Zahlen" of one column of the given type holding value.
-    QString numberFile(std::uint8_t type, const jet::WValue &value)
+    QString numberFile(jet::ColumnType type, const jet::Value &value)
     {
         const QString path = newPath();
         jet::CreateSchema schema;
@@ -167,10 +167,10 @@ private slots:
         // A pupil table: a numbered key, a required name and an indexed short name.
         const QString fn = newPath();
         jet::CreateSchema schema;
-        jet::CreateColumn id{"ID", jet::coltype::Long};
-        jet::CreateColumn name{"Name", jet::coltype::Text, 50};
+        jet::CreateColumn id{"ID", jet::ColumnType::Long};
+        jet::CreateColumn name{"Name", jet::ColumnType::Text, 50};
         name.required = true;
-        jet::CreateColumn kurz{"Kurz", jet::coltype::Text, 20};
+        jet::CreateColumn kurz{"Kurz", jet::ColumnType::Text, 20};
         schema.tables.push_back(
             {"Schueler",
              {id, name, kurz},
@@ -291,7 +291,7 @@ private slots:
         QTest::addColumn<qlonglong>("integer");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("asInteger");
-        using namespace jet::coltype;
+        using enum jet::ColumnType;
         QTest::newRow("long") << int(Long) << 0.0 << -7LL << "-7" << -7;
         QTest::newRow("byte") << int(Byte) << 0.0 << 200LL << "200" << 200;
         QTest::newRow("double fraction") << int(Double) << 2.5 << 0LL << "2,5" << 2;
@@ -300,7 +300,7 @@ private slots:
         QTest::newRow("double half up to even") << int(Double) << 3.5 << 0LL << "3,5" << 4;
         QTest::newRow("double negative") << int(Double) << -1.25 << 0LL << "-1,25" << -1;
         QTest::newRow("double large") << int(Double) << 1e20 << 0LL << "1E20" << 0;
-        QTest::newRow("single") << int(Float) << double(0.1f) << 0LL << "0,1" << 0;
+        QTest::newRow("single") << int(Single) << double(0.1f) << 0LL << "0,1" << 0;
         QTest::newRow("currency") << int(Currency) << 0.0 << 123400LL << "12,34" << 12;
         QTest::newRow("currency whole") << int(Currency) << 0.0 << 50000LL << "5" << 5;
     }
@@ -311,10 +311,10 @@ private slots:
         QFETCH(qlonglong, integer);
         QFETCH(QString, text);
         QFETCH(int, asInteger);
-        const bool isReal = type == jet::coltype::Double || type == jet::coltype::Float;
+        const bool isReal = type == int(jet::ColumnType::Double) || type == int(jet::ColumnType::Single);
         db::Connection c;
         c.open(
-            numberFile(std::uint8_t(type), isReal ? jet::WValue::real(real) : jet::WValue::integer(integer)),
+            numberFile(jet::ColumnType(type), isReal ? jet::Value::ofReal(real) : jet::Value::ofInteger(integer)),
             kPassword);
         db::Table t(c, QStringLiteral("Zahlen"));
         t.open();
@@ -649,7 +649,7 @@ private slots:
         db::Connection c;
         c.open(copy, password);
         QCOMPARE(c.tableNames().size(), int(ref.tableNames().size()));
-        namespace ct = jet::coltype;
+        using ct = jet::ColumnType;
         for (const QString &name : c.tableNames()) {
             const jet::Table rt = ref.table(name.toStdU16String());
             db::Table t(c, name);
@@ -665,7 +665,7 @@ private slots:
                     QCOMPARE(t.isNull(col), v.isNull());
                     if (v.isNull())
                         continue;
-                    switch (int(v.type)) {
+                    switch (v.type) {
                     case ct::Text:
                     case ct::Memo:
                         QCOMPARE(t.asString(col), QString::fromStdU16String(v.text));

@@ -8,6 +8,7 @@
 
 #include "jet/Create.h"
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <QDateTime>
@@ -18,9 +19,9 @@ namespace gradefile {
 
 namespace {
 
-namespace ct = jet::coltype;
+using ct = jet::ColumnType;
 
-jet::CreateColumn col(const char *name, std::uint8_t type, std::uint16_t size = 0)
+jet::CreateColumn col(const char *name, jet::ColumnType type, std::uint16_t size = 0)
 {
     jet::CreateColumn c;
     c.name = name;
@@ -168,11 +169,11 @@ jet::CreateSchema buildSchema(const GradeSchema &s)
     return schema;
 }
 
-jet::WValue toStored(const QVariant &v, const jet::WColumn &c)
+jet::Value toStored(const QVariant &v, const jet::Column &c)
 {
-    const QString name = QString::fromStdString(c.name);
+    const QString name = QString::fromStdU16String(c.name);
     if (!v.isValid() || v.isNull())
-        return jet::WValue{};
+        return jet::Value{};
     switch (v.typeId()) {
     case QMetaType::Bool:
         return db::fieldvalue::fromBoolean(v.toBool(), c, name);
@@ -181,8 +182,8 @@ jet::WValue toStored(const QVariant &v, const jet::WColumn &c)
     case QMetaType::UInt:
         return db::fieldvalue::fromInteger(v.toLongLong(), c, name);
     case QMetaType::Double:
-        return c.type == ct::DateTime || c.type == ct::Double || c.type == ct::Float
-                   ? jet::WValue::real(v.toDouble())
+        return c.type == ct::DateTime || c.type == ct::Double || c.type == ct::Single
+                   ? jet::Value::ofReal(v.toDouble())
                    : db::fieldvalue::fromText(QString::number(v.toDouble()).replace('.', ','), c, name);
     case QMetaType::QDateTime:
         return db::fieldvalue::fromDateTime(os::toDays(v.toDateTime()), c, name);
@@ -215,17 +216,17 @@ QString GradeFile::write(const QString &path, const QString &password) const
     for (const auto &[table, row] : m_rows) {
         if (m_schema.leaveOutTables.contains(table, Qt::CaseInsensitive))
             continue;
-        const jet::WTable &def = w.table(table.toStdString());
-        jet::WColumnValues values;
+        const jet::TableDef &def = w.table(table.toStdString());
+        jet::ColumnValues values;
         for (const auto &[name, value] : row) {
-            const jet::WColumn *c = def.column(name.toStdString());
+            const jet::Column *c = def.column(name.toStdU16String());
             if (!c && m_schema.leaveOutColumns.contains(table + '.' + name, Qt::CaseInsensitive))
                 continue;
             if (!c)
                 throw db::Error(QStringLiteral("fixture: %1 has no column %2").arg(table, name));
-            values.emplace_back(c->name, toStored(value, *c));
+            values.emplace_back(jet::toUtf8(c->name), toStored(value, *c));
         }
-        w.insert(def.name, values);
+        w.insert(jet::toUtf8(def.name), values);
     }
     w.commitGroup();
     return path;

@@ -12,15 +12,15 @@
 
 namespace {
 
-using jet::WValue;
-namespace ct = jet::coltype;
+using jet::Value;
+using ct = jet::ColumnType;
 
-[[noreturn]] void bad(const jet::WColumn &c, const std::string &text, const char *what)
+[[noreturn]] void bad(const jet::Column &c, const std::string &text, const char *what)
 {
-    throw jet::Error("The value '" + text + "' for column '" + c.name + "' is not " + what + ".");
+    throw jet::Error("The value '" + text + "' for column '" + jet::toUtf8(c.name) + "' is not " + what + ".");
 }
 
-std::int64_t parseInteger(const jet::WColumn &c, const std::string &t)
+std::int64_t parseInteger(const jet::Column &c, const std::string &t)
 {
     std::size_t used = 0;
     long long v = 0;
@@ -34,7 +34,7 @@ std::int64_t parseInteger(const jet::WColumn &c, const std::string &t)
     return v;
 }
 
-double parseReal(const jet::WColumn &c, const std::string &t)
+double parseReal(const jet::Column &c, const std::string &t)
 {
     std::size_t used = 0;
     double v = 0;
@@ -49,7 +49,7 @@ double parseReal(const jet::WColumn &c, const std::string &t)
 }
 
 // A decimal text ("-12.34") as an integer scaled by 10^scale; refuses digits beyond the scale.
-unsigned __int128 parseScaled(const jet::WColumn &c, const std::string &t, int scale, bool &negative)
+unsigned __int128 parseScaled(const jet::Column &c, const std::string &t, int scale, bool &negative)
 {
     std::size_t i = 0;
     negative = false;
@@ -93,7 +93,7 @@ int daysFromCivil(int y, int m, int d)
     return era * 146097 + int(doe) - 719468;
 }
 
-double parseDate(const jet::WColumn &c, const std::string &t)
+double parseDate(const jet::Column &c, const std::string &t)
 {
     int y, mo, d, h = 0, mi = 0, s = 0;
     char tail = 0;
@@ -107,7 +107,7 @@ double parseDate(const jet::WColumn &c, const std::string &t)
     return days < 0 ? days - frac : days + frac;
 }
 
-std::vector<std::uint8_t> parseHex(const jet::WColumn &c, const std::string &t)
+std::vector<std::uint8_t> parseHex(const jet::Column &c, const std::string &t)
 {
     if (t.size() % 2)
         bad(c, t, "hexadecimal bytes");
@@ -131,7 +131,7 @@ std::vector<std::uint8_t> parseHex(const jet::WColumn &c, const std::string &t)
     return out;
 }
 
-std::vector<std::uint8_t> parseGuid(const jet::WColumn &c, const std::string &t)
+std::vector<std::uint8_t> parseGuid(const jet::Column &c, const std::string &t)
 {
     std::string h;
     std::string s = t;
@@ -151,62 +151,59 @@ std::vector<std::uint8_t> parseGuid(const jet::WColumn &c, const std::string &t)
     return b;
 }
 
-WValue fromText(const jet::WColumn &c, const std::string &t)
+Value fromText(const jet::Column &c, const std::string &t)
 {
     switch (c.type) {
     case ct::Boolean:
         if (t == "true" || t == "1")
-            return WValue::boolean(true);
+            return Value::ofBoolean(true);
         if (t == "false" || t == "0")
-            return WValue::boolean(false);
+            return Value::ofBoolean(false);
         bad(c, t, "true or false");
     case ct::Byte:
     case ct::Integer:
     case ct::Long:
-        return WValue::integer(parseInteger(c, t));
-    case ct::Float:
+        return Value::ofInteger(parseInteger(c, t));
+    case ct::Single:
     case ct::Double:
-        return WValue::real(parseReal(c, t));
+        return Value::ofReal(parseReal(c, t));
     case ct::Currency: {
         bool neg = false;
         unsigned __int128 v = parseScaled(c, t, 4, neg);
         if (v > (unsigned __int128)INT64_MAX)
             bad(c, t, "a currency amount in range");
-        return WValue::integer(neg ? -std::int64_t(v) : std::int64_t(v));
+        return Value::ofInteger(neg ? -std::int64_t(v) : std::int64_t(v));
     }
     case ct::Numeric: {
         bool neg = false;
-        unsigned __int128 v = parseScaled(c, t, c.scale, neg);
-        std::vector<std::uint8_t> b(17, 0);
-        b[0] = neg && v != 0 ? 0x80 : 0x00;
-        for (int w = 0; w < 4; ++w) {
-            std::uint32_t word = std::uint32_t(v >> (32 * (3 - w)));
-            for (int k = 0; k < 4; ++k)
-                b[std::size_t(1 + 4 * w + k)] = std::uint8_t(word >> (8 * k));
-        }
-        return WValue::blob(b);
+        jet::Decimal d;
+        d.magnitude = parseScaled(c, t, c.scale, neg);
+        d.negative = neg && d.magnitude != 0;
+        d.scale = c.scale;
+        d.precision = c.precision;
+        return Value::ofDecimal(d);
     }
     case ct::DateTime:
-        return WValue::real(parseDate(c, t));
-    case ct::RepId:
-        return WValue::blob(parseGuid(c, t));
+        return Value::ofReal(parseDate(c, t));
+    case ct::Guid:
+        return Value::ofBytes(parseGuid(c, t));
     case ct::Binary:
     case ct::Ole:
-        return WValue::blob(parseHex(c, t));
+        return Value::ofBytes(parseHex(c, t));
     default:
-        return WValue::utf8(t);
+        return Value::ofUtf8(t);
     }
 }
 
-WValue fromJson(const jet::WColumn &c, const Json &j)
+Value fromJson(const jet::Column &c, const Json &j)
 {
     switch (j.kind) {
     case Json::Kind::Null:
-        return WValue::null();
+        return Value::ofNull();
     case Json::Kind::Bool:
         if (c.type != ct::Boolean)
             bad(c, j.boolean ? "true" : "false", "of the column's type");
-        return WValue::boolean(j.boolean);
+        return Value::ofBoolean(j.boolean);
     case Json::Kind::Number:
         if (c.type == ct::Text || c.type == ct::Memo)
             bad(c, j.text, "text");
@@ -219,20 +216,20 @@ WValue fromJson(const jet::WColumn &c, const Json &j)
 }
 
 // "COL=VALUE" with the value typed by the column; an empty value is NULL.
-std::pair<std::string, WValue> assignment(const jet::WTable &t, const std::string &arg)
+std::pair<std::string, Value> assignment(const jet::TableDef &t, const std::string &arg)
 {
     auto eq = arg.find('=');
     if (eq == std::string::npos || eq == 0)
         throw jet::Error("Expected COLUMN=VALUE, got '" + arg + "'.");
     std::string col = arg.substr(0, eq), text = arg.substr(eq + 1);
-    const jet::WColumn *c = t.column(col);
+    const jet::Column *c = t.column(jet::fromUtf8(col));
     if (!c)
-        throw jet::Error("Table '" + t.name + "' has no column '" + col + "'.");
+        throw jet::Error("Table '" + jet::toUtf8(t.name) + "' has no column '" + col + "'.");
     if (text.empty() && c->type != ct::Text && c->type != ct::Memo)
-        return {c->name, WValue::null()};
+        return {jet::toUtf8(c->name), Value::ofNull()};
     if (text.empty())
-        return {c->name, WValue::null()};
-    return {c->name, fromText(*c, text)};
+        return {jet::toUtf8(c->name), Value::ofNull()};
+    return {jet::toUtf8(c->name), fromText(*c, text)};
 }
 
 std::u16string password(const CommandLine &cmd)
@@ -245,7 +242,7 @@ std::vector<jet::RowRef> matching(jet::Writer &w, const std::string &table, cons
     std::vector<std::string> wheres = cmd.all("where");
     if (wheres.empty())
         throw jet::Error("At least one --where COL=VALUE is needed.");
-    jet::WColumnValues where;
+    jet::ColumnValues where;
     for (const auto &a : wheres)
         where.push_back(assignment(w.table(table), a));
     std::vector<jet::RowRef> rows = w.find(table, where);
@@ -283,8 +280,7 @@ int commandCreate(const CommandLine &cmd)
                 if (!n || !ty)
                     throw jet::Error("Every column of table '" + t.name + "' needs a name and a type.");
                 c.name = n->text;
-                c.type = ct::fromName(ty->text);
-                if (c.type == 0)
+                if (!jet::columnTypeFromName(ty->text, c.type))
                     throw jet::Error("Column '" + c.name + "' has the unknown type '" + ty->text + "'.");
                 if (const Json *sz = jc.member("size"))
                     c.size = std::uint16_t(std::stoi(sz->text));
@@ -332,18 +328,18 @@ int commandInsert(const CommandLine &cmd)
         throw jet::Error("The rows must be a JSON array of objects.");
     jet::Writer w(cmd.args[0], password(cmd));
     const std::string &table = cmd.args[1];
-    const jet::WTable &t = w.table(table);
+    const jet::TableDef &t = w.table(table);
     w.beginGroup();
     try {
         for (const Json &r : rows.items) {
             if (r.kind != Json::Kind::Object)
                 throw jet::Error("Every row must be a JSON object.");
-            jet::WColumnValues values;
+            jet::ColumnValues values;
             for (const auto &[col, v] : r.members) {
-                const jet::WColumn *c = t.column(col);
+                const jet::Column *c = t.column(jet::fromUtf8(col));
                 if (!c)
-                    throw jet::Error("Table '" + t.name + "' has no column '" + col + "'.");
-                values.emplace_back(c->name, fromJson(*c, v));
+                    throw jet::Error("Table '" + jet::toUtf8(t.name) + "' has no column '" + col + "'.");
+                values.emplace_back(jet::toUtf8(c->name), fromJson(*c, v));
             }
             w.insert(table, values);
         }
@@ -362,7 +358,7 @@ int commandUpdate(const CommandLine &cmd)
         return 2;
     jet::Writer w(cmd.args[0], password(cmd));
     const std::string &table = cmd.args[1];
-    jet::WColumnValues changes;
+    jet::ColumnValues changes;
     for (const auto &a : cmd.all("set"))
         changes.push_back(assignment(w.table(table), a));
     std::vector<jet::RowRef> rows = matching(w, table, cmd);

@@ -11,23 +11,23 @@
 
 namespace db::fieldvalue {
 
-namespace ct = jet::coltype;
+using ct = jet::ColumnType;
 
 namespace {
 
-bool isIntegerType(int t)
+bool isIntegerType(ct t)
 {
     return t == ct::Byte || t == ct::Integer || t == ct::Long;
 }
 
-bool isTextType(int t)
+bool isTextType(ct t)
 {
     return t == ct::Text || t == ct::Memo;
 }
 
-bool isRealType(int t)
+bool isRealType(ct t)
 {
-    return t == ct::Float || t == ct::Double;
+    return t == ct::Single || t == ct::Double;
 }
 
 Error conversionError(const QString &text, const QString &what)
@@ -89,21 +89,9 @@ struct Number {
     int scale = 0;
 };
 
-Number decodeNumeric(const jet::WValue &v, int scale)
+Number decodeNumeric(const jet::Value &v, int scale)
 {
-    Number n;
-    if (v.bytes.size() < 17)
-        return n;
-    for (int w = 0; w < 4; ++w) {
-        std::uint32_t word = std::uint32_t(v.bytes[std::size_t(1 + 4 * w)]) |
-                             std::uint32_t(v.bytes[std::size_t(2 + 4 * w)]) << 8 |
-                             std::uint32_t(v.bytes[std::size_t(3 + 4 * w)]) << 16 |
-                             std::uint32_t(v.bytes[std::size_t(4 + 4 * w)]) << 24;
-        n.magnitude = (n.magnitude << 32) | word;
-    }
-    n.negative = (v.bytes[0] & 0x80) != 0;
-    n.scale = scale;
-    return n;
+    return Number{v.decimal.magnitude, v.decimal.negative, scale};
 }
 
 double numericToDouble(const Number &n)
@@ -113,25 +101,25 @@ double numericToDouble(const Number &n)
 }
 
 // A stored number as a double, for comparisons and integer reads. Only for numeric kinds.
-bool numberOf(const jet::WValue &v, const jet::WColumn &c, double &out)
+bool numberOf(const jet::Value &v, const jet::Column &c, double &out)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return false;
     if (isIntegerType(t)) {
-        out = double(v.i);
+        out = double(v.integer);
         return true;
     }
     if (t == ct::Currency) {
-        out = double(v.i) / 10000.0;
+        out = double(v.integer) / 10000.0;
         return true;
     }
     if (isRealType(t) || t == ct::DateTime) {
-        out = v.d;
+        out = v.real;
         return true;
     }
     if (t == ct::Boolean) {
-        out = v.b ? -1 : 0;
+        out = v.boolean ? -1 : 0;
         return true;
     }
     if (t == ct::Numeric) {
@@ -182,42 +170,41 @@ bool parseGermanNumber(const QString &text, double &out)
     return ok;
 }
 
-QString toText(const jet::WValue &v, const jet::WColumn &c)
+QString toText(const jet::Value &v, const jet::Column &c)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return {};
-    switch (v.kind) {
-    case jet::WValue::Kind::Text:
+    switch (v.kind()) {
+    case jet::ValueKind::Text:
         return QString::fromStdU16String(v.text);
-    case jet::WValue::Kind::Bool:
-        return v.b ? QStringLiteral("True") : QStringLiteral("False");
-    case jet::WValue::Kind::Int:
+    case jet::ValueKind::Boolean:
+        return v.boolean ? QStringLiteral("True") : QStringLiteral("False");
+    case jet::ValueKind::Integer:
         if (t == ct::Currency)
-            return formatScaled(v.i < 0 ? (unsigned __int128)(-(v.i + 1)) + 1 : (unsigned __int128)v.i,
-                                v.i < 0, 4);
-        return QString::number(v.i);
-    case jet::WValue::Kind::Real:
+            return formatScaled(v.integer < 0 ? (unsigned __int128)(-(v.integer + 1)) + 1
+                                              : (unsigned __int128)v.integer,
+                                v.integer < 0, 4);
+        return QString::number(v.integer);
+    case jet::ValueKind::Real:
         if (t == ct::DateTime)
-            return os::Regional::formatDateTime(os::fromDays(v.d));
-        return formatReal(v.d, t == ct::Float ? 7 : 15);
-    case jet::WValue::Kind::Bytes:
-        if (t == ct::RepId && v.bytes.size() == 16)
+            return os::Regional::formatDateTime(os::fromDays(v.real));
+        return formatReal(v.real, t == ct::Single ? 7 : 15);
+    case jet::ValueKind::Decimal: {
+        Number n = decodeNumeric(v, c.scale);
+        return formatScaled(n.magnitude, n.negative, n.scale);
+    }
+    case jet::ValueKind::Bytes:
+        if (t == ct::Guid && v.bytes.size() == 16)
             return QString::fromStdString(jet::formatGuid(v.bytes.data()));
-        if (t == ct::Numeric) {
-            Number n = decodeNumeric(v, c.scale);
-            return formatScaled(n.magnitude, n.negative, n.scale);
-        }
         return QString::fromStdString(jet::formatHex(v.bytes));
-    case jet::WValue::Kind::Null:
-        break;
     }
     return {};
 }
 
-int toInteger(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+int toInteger(const jet::Value &v, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return 0;
     if (isTextType(t)) {
@@ -228,20 +215,20 @@ int toInteger(const jet::WValue &v, const jet::WColumn &c, const QString &fieldN
         return int(n);
     }
     if (isIntegerType(t))
-        return int(v.i);
+        return int(v.integer);
     double d = 0;
     if (t != ct::Boolean && t != ct::DateTime && numberOf(v, c, d))
         return roundToInt(d, toText(v, c));
     throw accessError(fieldName, QStringLiteral("Integer"));
 }
 
-bool toBoolean(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+bool toBoolean(const jet::Value &v, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return false;
     if (t == ct::Boolean)
-        return v.b;
+        return v.boolean;
     if (isTextType(t)) {
         QString s = QString::fromStdU16String(v.text);
         if (s.isEmpty())
@@ -259,13 +246,13 @@ bool toBoolean(const jet::WValue &v, const jet::WColumn &c, const QString &field
     throw accessError(fieldName, QStringLiteral("Boolean"));
 }
 
-double toDateTime(const jet::WValue &v, const jet::WColumn &c, const QString &fieldName)
+double toDateTime(const jet::Value &v, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull())
         return 0;
     if (t == ct::DateTime || isRealType(t))
-        return v.d;
+        return v.real;
     if (isTextType(t)) {
         QString s = QString::fromStdU16String(v.text);
         bool ok = false;
@@ -277,91 +264,91 @@ double toDateTime(const jet::WValue &v, const jet::WColumn &c, const QString &fi
     throw accessError(fieldName, QStringLiteral("Datum"));
 }
 
-jet::WValue fromText(const QString &text, const jet::WColumn &c, const QString &fieldName)
+jet::Value fromText(const QString &text, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (isTextType(t))
-        return jet::WValue::str(text.toStdU16String());
+        return jet::Value::ofText(text.toStdU16String());
     if (text.isEmpty())
-        return jet::WValue{};
+        return jet::Value{};
     if (isIntegerType(t)) {
         qint64 n = 0;
         if (!parseInteger(text, n))
             throw conversionError(text, QStringLiteral("Integerwert"));
-        return jet::WValue::integer(n);
+        return jet::Value::ofInteger(n);
     }
     if (isRealType(t) || t == ct::Currency) {
         double d = 0;
         if (!parseGermanNumber(text, d))
             throw conversionError(text, QStringLiteral("Gleitkommawert"));
-        return t == ct::Currency ? jet::WValue::integer(std::llround(d * 10000.0)) : jet::WValue::real(d);
+        return t == ct::Currency ? jet::Value::ofInteger(std::llround(d * 10000.0)) : jet::Value::ofReal(d);
     }
     if (t == ct::DateTime) {
         bool ok = false;
         QDateTime dt = os::Regional::parseDateTime(text, &ok);
         if (!ok)
             throw conversionError(text, QStringLiteral("Datums- und Zeitwert"));
-        return jet::WValue::real(os::toDays(dt));
+        return jet::Value::ofReal(os::toDays(dt));
     }
     if (t == ct::Boolean) {
         QChar c = text.at(0).toUpper();
         if (c == QLatin1Char('T') || c == QLatin1Char('Y'))
-            return jet::WValue::boolean(true);
+            return jet::Value::ofBoolean(true);
         if (c == QLatin1Char('F') || c == QLatin1Char('N'))
-            return jet::WValue::boolean(false);
+            return jet::Value::ofBoolean(false);
         throw conversionError(text, QStringLiteral("Boolescher Wert"));
     }
     throw accessError(fieldName, QStringLiteral("Text"));
 }
 
-jet::WValue fromInteger(qint64 value, const jet::WColumn &c, const QString &fieldName)
+jet::Value fromInteger(qint64 value, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (isIntegerType(t))
-        return jet::WValue::integer(value);
+        return jet::Value::ofInteger(value);
     if (t == ct::Currency)
-        return jet::WValue::integer(value * 10000);
+        return jet::Value::ofInteger(value * 10000);
     if (isRealType(t) || t == ct::DateTime)
-        return jet::WValue::real(double(value));
+        return jet::Value::ofReal(double(value));
     if (isTextType(t))
-        return jet::WValue::str(QString::number(value).toStdU16String());
+        return jet::Value::ofText(QString::number(value).toStdU16String());
     if (t == ct::Boolean)
-        return jet::WValue::boolean(value != 0);
+        return jet::Value::ofBoolean(value != 0);
     throw accessError(fieldName, QStringLiteral("Integer"));
 }
 
-jet::WValue fromBoolean(bool value, const jet::WColumn &c, const QString &fieldName)
+jet::Value fromBoolean(bool value, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (t == ct::Boolean)
-        return jet::WValue::boolean(value);
+        return jet::Value::ofBoolean(value);
     if (isIntegerType(t))
-        return jet::WValue::integer(value ? -1 : 0);
+        return jet::Value::ofInteger(value ? -1 : 0);
     if (isTextType(t))
-        return jet::WValue::str(value ? u"True" : u"False");
+        return jet::Value::ofText(value ? u"True" : u"False");
     throw accessError(fieldName, QStringLiteral("Boolean"));
 }
 
-jet::WValue fromDateTime(double days, const jet::WColumn &c, const QString &fieldName)
+jet::Value fromDateTime(double days, const jet::Column &c, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (t == ct::DateTime || isRealType(t))
-        return jet::WValue::real(days);
+        return jet::Value::ofReal(days);
     if (isTextType(t))
-        return jet::WValue::str(os::Regional::formatDateTime(os::fromDays(days)).toStdU16String());
+        return jet::Value::ofText(os::Regional::formatDateTime(os::fromDays(days)).toStdU16String());
     throw accessError(fieldName, QStringLiteral("Datum"));
 }
 
-bool equals(const jet::WValue &v, const jet::WColumn &c, const QVariant &wanted, const QString &fieldName)
+bool equals(const jet::Value &v, const jet::Column &c, const QVariant &wanted, const QString &fieldName)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (v.isNull() || !wanted.isValid() || wanted.isNull())
         return false;
     if (isTextType(t)) {
         QString want = wanted.toString();
         return upper(QString::fromStdU16String(v.text)) == upper(want);
     }
-    if (t == ct::RepId)
+    if (t == ct::Guid)
         return upper(toText(v, c)) == upper(wanted.toString());
     double have = 0;
     if (!numberOf(v, c, have))
@@ -399,7 +386,7 @@ bool equals(const jet::WValue &v, const jet::WColumn &c, const QVariant &wanted,
     return have == want;
 }
 
-QString keyOf(const jet::WValue &v, const jet::WColumn &c, bool *ok)
+QString keyOf(const jet::Value &v, const jet::Column &c, bool *ok)
 {
     *ok = false;
     if (v.isNull())
@@ -416,7 +403,7 @@ QString keyOf(const jet::WValue &v, const jet::WColumn &c, bool *ok)
     return {};
 }
 
-QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
+QString keyOf(const QVariant &wanted, const jet::Column &c, bool *ok)
 {
     *ok = false;
     if (!wanted.isValid() || wanted.isNull())
@@ -425,7 +412,7 @@ QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
         *ok = true;
         return upper(wanted.toString());
     }
-    if (c.type == ct::Boolean || c.type == ct::DateTime || c.type == ct::RepId || c.type == ct::Binary ||
+    if (c.type == ct::Boolean || c.type == ct::DateTime || c.type == ct::Guid || c.type == ct::Binary ||
         c.type == ct::Ole)
         return {};
     double d = 0;
@@ -443,9 +430,9 @@ QString keyOf(const QVariant &wanted, const jet::WColumn &c, bool *ok)
     return QString::number(d, 'g', 17);
 }
 
-int compare(const jet::WValue &a, const jet::WValue &b, const jet::WColumn &c)
+int compare(const jet::Value &a, const jet::Value &b, const jet::Column &c)
 {
-    const int t = c.type;
+    const ct t = c.type;
     if (a.isNull() || b.isNull())
         return int(!a.isNull()) - int(!b.isNull());
     if (isTextType(t))

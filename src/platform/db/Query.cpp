@@ -5,6 +5,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <algorithm>
@@ -220,12 +221,13 @@ void Query::open()
     const Select select = parseSelect(m_sql, m_params);
     jet::Writer &w = connection().writer();
     try {
-        const jet::WTable &def = w.table(select.table.toStdString());
+        const jet::TableDef &def = w.table(select.table.toStdString());
+        const std::string table = jet::toUtf8(def.name);
         auto indexOf = [&def, &select](const QString &name) {
-            const jet::WColumn *c = def.column(name.toStdString());
+            const jet::Column *c = def.column(name.toStdU16String());
             if (!c)
                 throw Error(QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.")
-                                .arg(name, QString::fromStdString(def.name)));
+                                .arg(name, QString::fromStdU16String(def.name)));
             return std::size_t(c - def.columns.data());
         };
         QList<QPair<std::size_t, QVariant>> where;
@@ -235,13 +237,13 @@ void Query::open()
         const std::size_t sortColumn = sorted ? indexOf(select.orderBy) : 0;
 
         std::vector<jet::RowRef> hits;
-        std::vector<jet::WValue> keys;
-        for (const jet::RowRef &r : w.rows(def.name)) {
-            std::vector<jet::WValue> values = w.values(def.name, r);
+        std::vector<jet::Value> keys;
+        for (const jet::RowRef &r : w.rows(table)) {
+            std::vector<jet::Value> values = w.values(table, r);
             bool ok = true;
             for (const auto &[i, want] : where)
                 ok = ok && fieldvalue::equals(values[i], def.columns[i], want,
-                                              QString::fromStdString(def.columns[i].name));
+                                              QString::fromStdU16String(def.columns[i].name));
             if (!ok)
                 continue;
             hits.push_back(r);
@@ -251,7 +253,7 @@ void Query::open()
         if (sorted) {
             std::vector<std::size_t> order(hits.size());
             std::iota(order.begin(), order.end(), 0);
-            const jet::WColumn &col = def.columns[sortColumn];
+            const jet::Column &col = def.columns[sortColumn];
             std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
                 int c = fieldvalue::compare(keys[a], keys[b], col);
                 return select.descending ? c > 0 : c < 0;

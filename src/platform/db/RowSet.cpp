@@ -5,6 +5,7 @@
 #include "platform/db/FieldValue.h"
 
 #include "jet/Error.h"
+#include "jet/Text.h"
 #include "jet/Writer.h"
 
 #include <QHash>
@@ -19,8 +20,8 @@ struct RowSet::Rows {
     std::string defName;
     std::vector<jet::RowRef> refs;
     mutable int cachedPos = -1;
-    mutable std::vector<jet::WValue> cache;
-    std::vector<jet::WValue> buffer;
+    mutable std::vector<jet::Value> cache;
+    std::vector<jet::Value> buffer;
     std::vector<bool> changed;
     int posBeforeInsert = 0;
     // Where each value of one column first occurs: every save locates its row by its key, and
@@ -93,7 +94,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     close();
     std::string name;
     try {
-        name = connection().writer().table(table.toStdString()).name;
+        name = jet::toUtf8(connection().writer().table(table.toStdString()).name);
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
@@ -104,7 +105,7 @@ void RowSet::openRows(const QString &table, std::vector<jet::RowRef> rows)
     m_state = State::Browse;
 }
 
-const jet::WTable &RowSet::definition() const
+const jet::TableDef &RowSet::definition() const
 {
     if (!isOpen() || m_rows->defName.empty())
         throw Error(QStringLiteral("Die Tabelle ist nicht geöffnet."));
@@ -115,10 +116,10 @@ const jet::WTable &RowSet::definition() const
     }
 }
 
-std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
+std::vector<jet::Value> RowSet::readRow(const jet::RowRef &row) const
 {
     try {
-        return connection().writer().values(definition().name, row);
+        return connection().writer().values(jet::toUtf8(definition().name), row);
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
@@ -126,7 +127,7 @@ std::vector<jet::WValue> RowSet::readRow(const jet::RowRef &row) const
 
 int RowSet::columnIndex(const QString &name) const
 {
-    const jet::WColumn *c = definition().column(name.toStdString());
+    const jet::Column *c = definition().column(name.toStdU16String());
     return c ? int(c - definition().columns.data()) : -1;
 }
 
@@ -134,8 +135,8 @@ QStringList RowSet::fieldNames() const
 {
     QStringList names;
     if (isOpen())
-        for (const jet::WColumn &c : definition().columns)
-            names << QString::fromStdString(c.name);
+        for (const jet::Column &c : definition().columns)
+            names << QString::fromStdU16String(c.name);
     return names;
 }
 
@@ -177,7 +178,7 @@ int RowSet::recordCount() const
     return isOpen() ? int(m_rows->refs.size()) : 0;
 }
 
-const std::vector<jet::WValue> &RowSet::currentValues() const
+const std::vector<jet::Value> &RowSet::currentValues() const
 {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_rows->buffer;
@@ -190,7 +191,7 @@ const std::vector<jet::WValue> &RowSet::currentValues() const
     return m_rows->cache;
 }
 
-const jet::WValue &RowSet::field(const QString &name) const
+const jet::Value &RowSet::field(const QString &name) const
 {
     requireBrowse("field");
     int i = columnIndex(name);
@@ -207,33 +208,33 @@ bool RowSet::isNull(const QString &name) const
 
 QString RowSet::asString(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toText(v, column(columnIndex(name)));
 }
 
 int RowSet::asInteger(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toInteger(v, column(columnIndex(name)), name);
 }
 
 bool RowSet::asBoolean(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toBoolean(v, column(columnIndex(name)), name);
 }
 
 double RowSet::asDateTime(const QString &name) const
 {
-    const jet::WValue &v = field(name);
+    const jet::Value &v = field(name);
     return fieldvalue::toDateTime(v, column(columnIndex(name)), name);
 }
 
-bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const
+bool RowSet::matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const
 {
     for (const auto &[i, want] : keys) {
-        const jet::WColumn &c = column(i);
-        if (!fieldvalue::equals(values[std::size_t(i)], c, want, QString::fromStdString(c.name)))
+        const jet::Column &c = column(i);
+        if (!fieldvalue::equals(values[std::size_t(i)], c, want, QString::fromStdU16String(c.name)))
             return false;
     }
     return true;
@@ -241,7 +242,7 @@ bool RowSet::matches(const std::vector<jet::WValue> &values, const QList<QPair<i
 
 bool RowSet::locateIndexed(int column, const QVariant &value)
 {
-    const jet::WColumn &c = this->column(column);
+    const jet::Column &c = this->column(column);
     bool ok = false;
     const QString key = fieldvalue::keyOf(value, c, &ok);
     if (!ok)
@@ -249,7 +250,7 @@ bool RowSet::locateIndexed(int column, const QVariant &value)
     if (m_rows->keyColumn != column) {
         m_rows->keyIndex.clear();
         for (int p = int(m_rows->refs.size()) - 1; p >= 0; --p) {
-            const std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+            const std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(p)]);
             bool valid = false;
             const QString k = fieldvalue::keyOf(values[std::size_t(column)], c, &valid);
             if (valid)
@@ -262,8 +263,8 @@ bool RowSet::locateIndexed(int column, const QVariant &value)
         return false;
     // Another row set may have changed the row meanwhile: trust the index only when the row
     // still holds the value.
-    std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(*it)]);
-    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdString(c.name)))
+    std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(*it)]);
+    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdU16String(c.name)))
         return false;
     m_pos = *it;
     m_rows->cache = std::move(values);
@@ -287,7 +288,7 @@ bool RowSet::locateKeys(const QList<QPair<QString, QVariant>> &keys)
     if (columns.size() == 1 && locateIndexed(columns[0].first, columns[0].second))
         return true;
     for (int p = 0; p < int(m_rows->refs.size()); ++p) {
-        std::vector<jet::WValue> values = readRow(m_rows->refs[std::size_t(p)]);
+        std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(p)]);
         if (matches(values, columns)) {
             m_pos = p;
             m_rows->cache = std::move(values);
@@ -324,7 +325,7 @@ void RowSet::insert()
     requireBrowse("insert");
     if (m_state != State::Browse)
         post();
-    m_rows->buffer.assign(definition().columns.size(), jet::WValue{});
+    m_rows->buffer.assign(definition().columns.size(), jet::Value{});
     m_rows->changed.assign(m_rows->buffer.size(), false);
     m_rows->posBeforeInsert = m_pos;
     m_state = State::Insert;
@@ -335,19 +336,19 @@ void RowSet::post()
     requireBrowse("post");
     if (m_state == State::Browse)
         return;
-    const jet::WTable &def = definition();
-    jet::WColumnValues values;
+    const jet::TableDef &def = definition();
+    jet::ColumnValues values;
     for (std::size_t i = 0; i < m_rows->buffer.size(); ++i)
         if (m_rows->changed[i])
-            values.emplace_back(def.columns[i].name, m_rows->buffer[i]);
+            values.emplace_back(jet::toUtf8(def.columns[i].name), m_rows->buffer[i]);
     try {
         if (m_state == State::Edit) {
             if (m_rows->keyColumn >= 0 && m_rows->changed[std::size_t(m_rows->keyColumn)])
                 m_rows->keyColumn = -1;
             if (!values.empty())
-                connection().writer().update(def.name, m_rows->refs[std::size_t(m_pos)], values);
+                connection().writer().update(m_rows->defName, m_rows->refs[std::size_t(m_pos)], values);
         } else {
-            jet::RowRef ref = connection().writer().insert(def.name, values);
+            jet::RowRef ref = connection().writer().insert(m_rows->defName, values);
             m_rows->refs.push_back(ref);
             m_rows->keyColumn = -1;
             m_pos = int(m_rows->refs.size()) - 1;
@@ -386,7 +387,7 @@ void RowSet::remove()
     if (eof())
         throw Error(QStringLiteral("Kein aktueller Datensatz."));
     try {
-        connection().writer().remove(definition().name, m_rows->refs[std::size_t(m_pos)]);
+        connection().writer().remove(jet::toUtf8(definition().name), m_rows->refs[std::size_t(m_pos)]);
     } catch (const jet::Error &e) {
         connection().refreshRowSets();
         throw Error::fromEngine(e);
@@ -408,13 +409,13 @@ int RowSet::writableColumn(const QString &name) const
     return i;
 }
 
-void RowSet::store(int column, jet::WValue value)
+void RowSet::store(int column, jet::Value value)
 {
     m_rows->changed[std::size_t(column)] = true;
     m_rows->buffer[std::size_t(column)] = std::move(value);
 }
 
-const jet::WColumn &RowSet::column(int index) const
+const jet::Column &RowSet::column(int index) const
 {
     return definition().columns[std::size_t(index)];
 }
@@ -445,7 +446,7 @@ void RowSet::setDateTime(const QString &name, double days)
 
 void RowSet::setNull(const QString &name)
 {
-    store(writableColumn(name), jet::WValue{});
+    store(writableColumn(name), jet::Value{});
 }
 
 } // namespace db

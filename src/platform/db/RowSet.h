@@ -8,9 +8,9 @@
 #include <vector>
 
 namespace jet {
-struct WValue;
-struct WTable;
-struct WColumn;
+class Value;
+struct TableDef;
+struct Column;
 struct RowRef;
 } // namespace jet
 
@@ -83,21 +83,21 @@ protected:
     void openRows(const QString &table, std::vector<jet::RowRef> rows);
     // Throws db::Error when the connection was destroyed before this row set.
     Connection &connection() const;
-    const jet::WTable &definition() const;
+    const jet::TableDef &definition() const;
     // Raw values of a row, one per column of definition().
-    std::vector<jet::WValue> readRow(const jet::RowRef &row) const;
+    std::vector<jet::Value> readRow(const jet::RowRef &row) const;
     int columnIndex(const QString &name) const;
-    const jet::WColumn &column(int index) const;
+    const jet::Column &column(int index) const;
 
 private:
     friend class Connection;
-    const jet::WValue &field(const QString &name) const;
-    const std::vector<jet::WValue> &currentValues() const;
-    bool matches(const std::vector<jet::WValue> &values, const QList<QPair<int, QVariant>> &keys) const;
+    const jet::Value &field(const QString &name) const;
+    const std::vector<jet::Value> &currentValues() const;
+    bool matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const;
     bool locateKeys(const QList<QPair<QString, QVariant>> &keys);
     bool locateIndexed(int column, const QVariant &value);
     int writableColumn(const QString &name) const;
-    void store(int column, jet::WValue value);
+    void store(int column, jet::Value value);
 
     void requireBrowse(const char *what) const;
     // Takes up the file's state after the engine dropped changes: no cached values, no rows
