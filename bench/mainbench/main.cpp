@@ -6,6 +6,13 @@
 // test: it prints figures and never fails.
 //
 //   mainbench [ROWS ...]        default: 2000 50000
+//
+// Each step is timed up to the end of one round of the event loop, as a teacher's click ends.
+// Some work that a step starts runs in later rounds (the item views lay out a reset model on a
+// timer, the window lays out a changed panel level by level, the chart lays itself out) and is
+// then counted in the step after it. MAINBENCH_SETTLE=1 runs the event loop after every step
+// until that work is done, so each step is charged with all of its own layout and painting;
+// MAINBENCH_NOCHART=1 hides the chart to show its share.
 
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
@@ -14,6 +21,7 @@
 #include "platform/grid/Grid.h"
 
 #include <QApplication>
+#include <QChartView>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -31,6 +39,7 @@ public:
     static void Clear(TFJQV &w) { w.ClearLDFilter(); }
     static void Refresh(TFJQV &w) { w.UpdateNotenverteilung(true); }
     static void Groups(TFJQV &w) { w.FillLeistungsgruppen(); }
+    static void HideChart(TFJQV &w) { w.ChartLDVerteilung->hide(); }
 };
 
 namespace {
@@ -85,6 +94,15 @@ double lap(QElapsedTimer &t)
     return ms;
 }
 
+// One round of the event loop after a step; with MAINBENCH_SETTLE, as many as the work the
+// step started needs (the rounds after it find nothing to do and cost microseconds).
+void settle()
+{
+    static const bool all = qEnvironmentVariableIsSet("MAINBENCH_SETTLE");
+    for (int i = 0; i < (all ? 12 : 1); ++i)
+        QApplication::processEvents();
+}
+
 void run(int rows)
 {
     QTemporaryDir dir;
@@ -100,11 +118,13 @@ void run(int rows)
     JQVDat.KursSpalteAnzeigen = JQVDat.FSSpaltenAnzeigen = JQVDat.MSpalteAnzeigen = true;
     JQVDat.FachBemSpalteAnzeigen = JQVDat.PunktSpalteAnzeigen = true;
     JQVDat.DoppelKlickFilter = true;
+    if (qEnvironmentVariableIsSet("MAINBENCH_NOCHART"))
+        MainBench::HideChart(*w);
 
     QElapsedTimer t;
     t.start();
     MainBench::Load(*w, fn);
-    QApplication::processEvents();
+    settle();
     const double load = lap(t);
 
     // The load's bulk fill: every cell of the grid written again in one update.
@@ -124,30 +144,30 @@ void run(int rows)
         for (int c = 0; c < G.columnCount(); ++c)
             G.setCell(c, r, cells[r][c]);
     G.endUpdate();
-    QApplication::processEvents();
+    settle();
     const double fill = lap(t);
     // The load ends with the rows sorted, the grid fitted and the distribution shown; the steps
     // below start there.
     G.resort();
     MainBench::Refresh(*w);
-    QApplication::processEvents();
+    settle();
     t.restart();
 
     const int fach = JQVDat.Spalten.Fach;
     MainBench::DblClick(*w, G.realRow(1), fach);
-    QApplication::processEvents();
+    settle();
     const double cellFilter = lap(t);
     const int shownCell = G.shownRowCount() - 1;
 
     w->asgLeistungsgruppen->setCurrentCell(1, std::min(40, w->asgLeistungsgruppen->rowCount() - 1));
     t.restart();
     MainBench::GroupFilter(*w);
-    QApplication::processEvents();
+    settle();
     const double groupFilter = lap(t);
     const int shownGroup = G.shownRowCount() - 1;
 
     MainBench::Clear(*w);
-    QApplication::processEvents();
+    settle();
     const double clear = lap(t);
 
     G.setCell(JQVDat.Spalten.Noten, G.realRow(3), QStringLiteral("1"));
@@ -156,11 +176,11 @@ void run(int rows)
     if (qEnvironmentVariableIsSet("MAINBENCH_REPEAT"))
         for (int i = 0; i < 50; ++i)
             MainBench::Refresh(*w);
-    QApplication::processEvents();
+    settle();
     const double refresh = lap(t);
 
     MainBench::Groups(*w);
-    QApplication::processEvents();
+    settle();
     const double groups = lap(t);
 
     std::printf("mainbench: %d grade rows, %lld learning groups\n", rows,

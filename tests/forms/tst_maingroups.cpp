@@ -13,6 +13,9 @@
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
+#include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QRandomGenerator>
 #include <QStackedBarSeries>
 #include <QToolButton>
@@ -455,6 +458,70 @@ private slots:
         b = bars(*w);
         QCOMPARE(b[4].value, 6);
         QCOMPARE(b[4].color, green);
+        MainWindowFile::close(w);
+    }
+
+    // The chart is laid out when its title changes and the page is not placed anew for a change
+    // inside it: after each step what is drawn must still be what the chart and the filter hold.
+    void drawnChartAndPanelFollowEachStep()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "A", "D", "", "1"}, {"5a", "B", "D", "", "2"}, {"5a", "C", "D", "", "2"},
+                  {"6b", "D", "M", "", "4"}, {"6b", "E", "M", "", "5"}, {"6b", "F", "M", "", "2"}};
+        auto w = f.open();
+        JQVDat.DoppelKlickFilter = true;
+        grid::Grid *g = w->asgLeistungsdaten;
+        QChart *chart = w->ChartLDVerteilung->chart();
+        const int note = JQVDat.Spalten.Noten, fach = JQVDat.Spalten.Fach;
+        auto rowOf = [g, fach](const QString &subject) {
+            for (int r = 1; r < g->rowCount(); ++r)
+                if (g->cell(fach, r) == subject)
+                    return r;
+            return -1;
+        };
+        const QList<std::function<void()>> steps{
+            [&] { g->setCell(note, rowOf("D"), "6"); },         // a new average and a new bar
+            [&] { for (int r = 1; r < g->rowCount(); ++r)        // one bar of 6: a taller axis
+                      g->setCell(note, r, "3"); },
+            [&] { w->asgLeistungsdatenDblClickCell(g, rowOf("M"), fach); }, // a filter
+            [&] { g->setCell(note, rowOf("M"), "1"); },
+            [&] { w->ClearLDFilter(); },
+        };
+        for (int i = 0; i < steps.size(); ++i) {
+            steps[i]();
+            w->UpdateNotenverteilung(true);
+            QCoreApplication::processEvents();
+            const QString at = QStringLiteral("after step %1").arg(i);
+
+            // The drawn title is the chart's title.
+            QStringList drawn;
+            for (QGraphicsItem *item : chart->scene()->items())
+                if (auto *t = dynamic_cast<QGraphicsTextItem *>(item))
+                    drawn << t->toPlainText();
+            QVERIFY2(drawn.contains(chart->title()), qPrintable(at + ": " + drawn.join(" | ")));
+
+            // Each value mark shows its bar's value and stands above the middle of its bar.
+            const QList<Bar> b = bars(*w);
+            const QRectF plot = chart->plotArea();
+            for (int k = 0; k < 6; ++k) {
+                QGraphicsSimpleTextItem *mark = w->NotenMarken[k];
+                QCOMPARE(mark->text(), QString::number(b[k].value));
+                const QPointF top = chart->mapToPosition(QPointF(k, b[k].value), w->Series1);
+                const QRectF r = mark->sceneBoundingRect();
+                QVERIFY2(qAbs(r.center().x() - top.x()) < 1.0, qPrintable(at));
+                QVERIFY2(qAbs(r.bottom() + 1 - top.y()) < 1.0, qPrintable(at));
+                QVERIFY2(top.x() > plot.left() && top.x() < plot.right(), qPrintable(at));
+            }
+
+            // The delete button shows exactly while a filter is set and never covers the text.
+            const bool filtered = !g->filters().isEmpty();
+            QCOMPARE(w->btnLDFilterDel->isVisible(), filtered);
+            if (filtered)
+                QVERIFY2(w->alLDFilter->geometry().right() < w->btnLDFilterDel->geometry().left(), qPrintable(at));
+            else
+                QVERIFY2(w->alLDFilter->geometry().right() + 10 > w->gbLerngruppenFilter->contentsRect().right(),
+                         qPrintable(at));
+        }
         MainWindowFile::close(w);
     }
 

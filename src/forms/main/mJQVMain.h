@@ -79,6 +79,7 @@ public:
 
     // --- the tab with the grids -----------------------------------------------------------
     QTabWidget *pcJQV = nullptr;
+    QSize TabBarLaidOut; // the tab bar size the page was last placed for
     QWidget *tsLeistungsdaten = nullptr;
     QSplitter *SplitterLerngruppen = nullptr; // between gbLeistungsdaten and gbLerngruppen
     QGroupBox *gbLeistungsdaten = nullptr;

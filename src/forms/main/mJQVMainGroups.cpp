@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCollator>
+#include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QStackedBarSeries>
 #include <QToolButton>
@@ -41,11 +42,6 @@ constexpr int ColGA = 12;
 // The bars run from 6 on the left to 1 on the right; their colours, one set each.
 constexpr int BarGrades[6] = {6, 5, 4, 3, 2, 1};
 
-QString trimmedCell(const grid::Grid &G, int Col, int Row)
-{
-    return Col < 0 ? QString() : TrimStr(G.cell(Col, Row));
-}
-
 // Trimmed as TrimStr trims (every character up to 32 at both ends), without a copy.
 QStringView trimmedView(const QString &S)
 {
@@ -69,6 +65,17 @@ void buildKey(QString &Key, QStringView A, QStringView B, QStringView C = {})
 {
     Key.clear();
     Key.append(A).append(KeySep).append(B).append(KeySep).append(C);
+}
+
+// The four cells of a row that make its learning group, as the grid holds them.
+struct RohGruppe {
+    QString Klasse, Fach, Kurs, JG;
+    bool operator==(const RohGruppe &) const = default;
+};
+
+size_t qHash(const RohGruppe &G, size_t Seed = 0)
+{
+    return qHashMulti(Seed, G.Klasse, G.Fach, G.Kurs, G.JG);
 }
 
 void resetEntry(tNotenverteilung &E)
@@ -391,14 +398,22 @@ void TFJQV::FillLeistungsgruppen()
     const grid::Grid &L = *asgLeistungsdaten;
     const tSpalten &S = JQVDat.Spalten;
     QSet<QString> seen;
+    // Many rows share their four cells: only the first row of each such set builds its key.
+    QSet<RohGruppe> rows;
     for (int d = L.fixedRows(); d < L.shownRowCount(); ++d) {
         const int r = L.realRow(d);
-        const QString key = LerngruppenSchluessel(trimmedCell(L, S.Klasse, r), trimmedCell(L, S.Fach, r),
-                                                  trimmedCell(L, S.Kurs, r), trimmedCell(L, S.JG, r));
-        if (!seen.contains(UpperStr(TrimStr(key)))) {
-            seen.insert(UpperStr(TrimStr(key)));
+        auto cell = [&L, r](int Col) { return Col < 0 ? QString() : L.cell(Col, r); };
+        RohGruppe g{cell(S.Klasse), cell(S.Fach), cell(S.Kurs), cell(S.JG)};
+        const qsizetype knownRows = rows.size();
+        rows.insert(g);
+        if (rows.size() == knownRows)
+            continue;
+        const QString key = LerngruppenSchluessel(TrimStr(g.Klasse), TrimStr(g.Fach), TrimStr(g.Kurs),
+                                                  TrimStr(g.JG));
+        const qsizetype known = seen.size();
+        seen.insert(UpperStr(TrimStr(key)));
+        if (seen.size() != known)
             groups.append(key);
-        }
     }
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -452,7 +467,8 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
     // handed to it: after one grade entry that is two bars and mostly the title.
     QChart *chart = ChartLDVerteilung->chart();
     const QString title = NotenverteilungTitel(NV);
-    if (chart->title() != title)
+    const bool newTitle = chart->title() != title;
+    if (newTitle)
         chart->setTitle(title);
     const QList<QColor> colors = barColors();
     const QList<QBarSet *> sets = Series1->barSets();
@@ -478,6 +494,10 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
             if (y->min() != 0 || y->max() != top + 1)
                 y->setRange(0, top + 1);
         }
+    // A new title makes the chart lay itself out in a later round of the event loop, often after
+    // it has been painted with the new bars: laid out now, it is painted once.
+    if (newTitle && chart->layout())
+        chart->layout()->activate();
     PlaceNotenMarken();
 }
 

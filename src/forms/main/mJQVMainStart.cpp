@@ -321,6 +321,17 @@ bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
         if (Watched == pcJQV->tabBar())
             TabBarHint(-1);
         break;
+    case QEvent::LayoutRequest:
+        // A tab widget answers every layout request from inside its page by placing the page
+        // anew and repainting all of it, grids and chart, although only its tab bar decides
+        // where the page goes: a filter button shown or hidden would repaint the whole page.
+        if (Watched == pcJQV) {
+            const QSize bar = pcJQV->tabBar()->sizeHint();
+            if (bar == TabBarLaidOut)
+                return true;
+            TabBarLaidOut = bar;
+        }
+        break;
     case QEvent::MouseButtonDblClick:
         if (Watched == gbLerngruppenFilter || Watched == alLDFilter->viewport()) {
             Action_LDFilterDel->trigger();

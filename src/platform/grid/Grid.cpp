@@ -805,6 +805,13 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             fit->valid = true;
     }
 
+    // A view hears of each new width from the header and then lays itself out and repaints
+    // from that column on, on a timer that runs after the grid has been painted with the new
+    // widths already: the views are told once, here, and the grid is painted once.
+    bool resized = false;
+    const bool frozen = m_frozen->isVisible();
+    const bool headerQuiet = m_header->blockSignals(true);
+    const bool frozenQuiet = m_frozenHeader->blockSignals(true);
     for (int column : columns) {
         GridModel::ColumnFit &fit = m_model->columnFit(column);
         for (int row : std::as_const(fit.pending)) {
@@ -831,9 +838,26 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         }
         if (fit.widest >= 0)
             width = std::max(width, fit.widest + 6);
-        m_view->setColumnWidth(column, width + padding);
-        if (isColumnHidden(column))
+        if (isColumnHidden(column)) {
+            m_view->setColumnWidth(column, width + padding);
             m_hiddenWidths[column] = width + padding;
+        } else if (m_header->sectionSize(column) != width + padding) {
+            m_view->setColumnWidth(column, width + padding);
+            if (column < fixedColumns())
+                m_frozen->setColumnWidth(column, width + padding);
+            resized = true;
+        }
+    }
+    m_header->blockSignals(headerQuiet);
+    m_frozenHeader->blockSignals(frozenQuiet);
+    if (!resized)
+        return;
+    m_view->updateGeometries();
+    m_view->viewport()->update();
+    if (frozen) {
+        m_frozen->updateGeometries();
+        m_frozen->viewport()->update();
+        placeFrozen();
     }
 }
 
