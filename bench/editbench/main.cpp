@@ -52,15 +52,7 @@ QString makeFile(const QString &folder, int rows)
     QFile::remove(fn);
     gradefile::GradeFile f;
     f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}, {"ZeigeFehlStd", "+"}});
-    int sort = 1;
-    for (const char *n : {"1", "2", "3", "4", "5", "6"})
-        f.add("Noten", {{"Krz", n},
-                        {"Bezeichnung", n},
-                        {"Zeugnisnotenbez", n},
-                        {"Punkte", "--"},
-                        {"Sichtbar", "+"},
-                        {"Art", "N"},
-                        {"Sortierung", sort++}});
+    gradefile::addGanzeNoten(f);
     const char *names[] = {"Müller, Jürgen", "Özdemir, Aylin", "Schmidt, Anna", "Weiß, Björn"};
     const char *subjects[] = {"D", "M", "E", "BI", "GE", "PH"};
     for (int i = 0; i < rows; ++i)

@@ -69,15 +69,7 @@ private:
                         {"US_PasswordHash", hash},
                         {"PasswordHash", hash},
                         {"Schulform", "GY"}});
-        int sort = 1;
-        for (const char *n : {"1", "2", "3", "4", "5", "6"})
-            f.add("Noten", {{"Krz", n},
-                            {"Bezeichnung", n},
-                            {"Zeugnisnotenbez", n},
-                            {"Punkte", "--"},
-                            {"Sichtbar", "+"},
-                            {"Art", "N"},
-                            {"Sortierung", sort++}});
+        gradefile::addGanzeNoten(f);
         if (withKinds) {
             f.add("Teilleistungsarten", {{"ID", 7}, {"Bezeichnung", "Referat"}, {"Sortierung", 2}});
             f.add("Teilleistungsarten", {{"ID", 3}, {"Bezeichnung", "Test"}, {"Sortierung", 1}});

@@ -249,4 +249,17 @@ void addPunkteNoten(GradeFile &f)
     }
 }
 
+void addGanzeNoten(GradeFile &f)
+{
+    int sort = 1;
+    for (const char *n : {"1", "2", "3", "4", "5", "6"})
+        f.add("Noten", {{"Krz", n},
+                        {"Bezeichnung", n},
+                        {"Zeugnisnotenbez", n},
+                        {"Punkte", "--"},
+                        {"Sichtbar", "+"},
+                        {"Art", "N"},
+                        {"Sortierung", sort++}});
+}
+
 } // namespace gradefile

@@ -57,5 +57,8 @@ private:
 // Adds the grades of the upper-school scale to table Noten: "1+" (15 points) down to "6" (0
 // points), each grade its own word, in this order.
 void addPunkteNoten(GradeFile &f);
+// Adds the six whole grades "1" to "6" without points to table Noten, each its own word, in this
+// order.
+void addGanzeNoten(GradeFile &f);
 
 } // namespace gradefile
