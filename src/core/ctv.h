@@ -285,6 +285,9 @@ struct TJQVDat {
     tGVQFileModus GVQFileModus;
 
     bool IsOpenDBGVQ = false;
+    // The grade file, under the name it is connected with, whose teacher's login passed in this
+    // run; empty while none has. A connection alone lets no action read or write a grade file.
+    QString LoginDateiFN;
 
     TLDImportPara LDImportPara;
 };

@@ -23,7 +23,6 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QTemporaryFile>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -347,16 +346,25 @@ bool SamePath(const QString &A, const QString &B)
     return QFileInfo(A).absoluteFilePath() == QFileInfo(B).absoluteFilePath();
 }
 
-// A hidden temporary file beside Target, removed again unless it was renamed into place.
-std::unique_ptr<QTemporaryFile> TemporaryBeside(const QString &Target)
+// A hidden temporary file beside Target, locked while it is written and removed again unless it
+// was renamed into place.
+std::unique_ptr<os::LockedTemporary> TemporaryBeside(const QString &Target)
 {
-    const QFileInfo fi(Target);
-    auto tmp = std::make_unique<QTemporaryFile>(fi.absolutePath() + QStringLiteral("/.") + fi.fileName() +
-                                                QStringLiteral(".XXXXXX"));
-    if (!tmp->open())
+    auto tmp = std::make_unique<os::LockedTemporary>(Target);
+    if (!tmp->isOpen())
         throw archive::Error(archive::Error::Io, QStringLiteral("In %1 kann keine Datei angelegt werden: %2")
-                                                     .arg(fi.absolutePath(), tmp->errorString()));
+                                                     .arg(QFileInfo(Target).absolutePath(), tmp->error()));
     return tmp;
+}
+
+// Removes what packing or unpacking of the grade file FN (in either of its two forms) left
+// behind when the program was killed at it; a running program's files stay.
+void RemoveStaleTemporaries(const QString &FN)
+{
+    QStringList Names{FN, WithExtension(FN, QStringLiteral(".gvq")), WithExtension(FN, QStringLiteral(".gvz"))};
+    Names.removeDuplicates();
+    for (const QString &N : std::as_const(Names))
+        os::removeStaleTemporaries(N);
 }
 
 // The index of the archive's one entry that holds the database Name; throws with the reason
@@ -413,6 +421,7 @@ bool OpenGVZFile(QString &FN)
     }
     M.Crypted = false;
     M.FN = FN;
+    RemoveStaleTemporaries(FN);
     if (!IsGVZFile(FN))
         return true;
     if (!UnzipNotendatei(FN, M.ZWPara))
@@ -454,11 +463,17 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         }
         // The entry goes to a hidden file first; an existing database is replaced only by a
         // complete, checked and synced new one, and the archive is deleted only after that.
-        std::unique_ptr<QTemporaryFile> Tmp = TemporaryBeside(Target);
-        Zip.extract(Index, ZWPara.PW, *Tmp);
-        Tmp->close();
+        // It stays locked until it has the database's name.
+        const std::unique_ptr<os::LockedTemporary> Tmp = TemporaryBeside(Target);
+        QFile Out;
+        if (!Out.open(Tmp->handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+            throw archive::Error(archive::Error::Io,
+                                 QStringLiteral("%1 kann nicht geschrieben werden: %2")
+                                     .arg(SingleQuoted(Tmp->fileName()), Out.errorString()));
+        Zip.extract(Index, ZWPara.PW, Out);
+        Out.close();
         db::replaceDatabaseFile(Tmp->fileName(), Target);
-        Tmp->setAutoRemove(false);
+        Tmp->keep();
     } catch (const archive::Error &E) {
         WipeString(ZWPara.PW);
         ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + E.text(), MsgKind::Error,
@@ -482,6 +497,16 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
 bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QString &ZipFN)
 {
     const QString Target = ZipFN.isEmpty() ? WithExtension(FN, QStringLiteral(".gvz")) : ZipFN;
+    RemoveStaleTemporaries(FN);
+    os::removeStaleTemporaries(Target);
+    // Packing deletes the database: never under another program that has it open.
+    if (os::isFileInUse(FN)) {
+        ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + QStringLiteral("Die Notendatei ") +
+                    SingleQuoted(FN) +
+                    QStringLiteral(" ist von einem anderen Programm geöffnet oder schreibgeschützt."),
+                MsgKind::Error, MsgButton::OK);
+        return false;
+    }
     if (os::fileExists(Target) &&
         ShowMsg(QStringLiteral("ZIP-Archiv erstellen - ZIP-Archiv ") + SingleQuoted(Target) +
                     QStringLiteral(" existiert bereits - Überschreiben?"),
@@ -493,13 +518,24 @@ bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QStrin
         // The archive is written under a hidden name and read back with the password before it
         // takes the archive's name; an old archive is replaced only then, and the database is
         // deleted only once the new archive is in place.
-        std::unique_ptr<QTemporaryFile> Tmp = TemporaryBeside(Target);
-        Tmp->close();
+        // The locked file only marks the work as running; the archive is written under its name
+        // with a further suffix, which the archive library replaces whole when it is done.
+        const std::unique_ptr<os::LockedTemporary> Tmp = TemporaryBeside(Target);
+        const QString Part = Tmp->fileName() + QStringLiteral(".zip");
+        struct RemoveUnlessRenamed {
+            const QString &Name;
+            bool Renamed = false;
+            ~RemoveUnlessRenamed()
+            {
+                if (!Renamed)
+                    QFile::remove(Name);
+            }
+        } PartGuard{Part};
         qint64 Size = 0;
         const quint32 Crc = archive::fileCrc32(FN, &Size);
-        archive::writeOneEntry(Tmp->fileName(), EntryName, FN, ZWPara.PW, ZWPara.CA, ZWPara.CL);
+        archive::writeOneEntry(Part, EntryName, FN, ZWPara.PW, ZWPara.CA, ZWPara.CL);
         {
-            const archive::Reader Check(Tmp->fileName());
+            const archive::Reader Check(Part);
             const archive::Entry E = Check.count() == 1 ? Check.entry(0) : archive::Entry();
             if (Check.count() != 1 || E.name != EntryName || E.size != Size || E.crc != Crc ||
                 Check.verify(0, ZWPara.PW) != Crc)
@@ -508,11 +544,11 @@ bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QStrin
                                                     "Notendatei überein."));
         }
         QString Why;
-        if (!os::renameReplacing(Tmp->fileName(), Target, &Why))
+        if (!os::renameReplacing(Part, Target, &Why))
             throw archive::Error(
                 archive::Error::Io,
                 QStringLiteral("%1 konnte nicht angelegt werden: %2").arg(SingleQuoted(Target), Why));
-        Tmp->setAutoRemove(false);
+        PartGuard.Renamed = true;
     } catch (const archive::Error &E) {
         ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + E.text(), MsgKind::Error,
                 MsgButton::OK);

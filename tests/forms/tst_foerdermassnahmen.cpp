@@ -743,8 +743,13 @@ private slots:
         QList<tFMMeta> asked;
         FoerderMassnahmenHandler previous = SetFoerderMassnahmenHandler([&](TfFM &F) { asked << F.FMMeta; });
 
-        // Without an open file nothing opens.
-        w->Action_FoerdermassnahmenEdit->trigger();
+        // Without an open file nothing opens; the teacher is told why.
+        {
+            ScriptedMessages msgs;
+            w->Action_FoerdermassnahmenEdit->trigger();
+            QCOMPARE(msgs.shown().size(), 1);
+            QVERIFY(msgs.last().Instruction.startsWith(QStringLiteral("Es ist keine Notendatei geöffnet.")));
+        }
         QVERIFY(asked.isEmpty());
 
         {

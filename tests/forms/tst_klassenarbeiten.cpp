@@ -1133,9 +1133,10 @@ private slots:
             QCoreApplication::processEvents();
             QCOMPARE(JQVDat.IsOpenDBGVQ, login);
             JQVDat.LAPara.NoEdit.FZ = true;
+            ScriptedMessages msgs;
             w->Action_KlassenArbeitenEdit->trigger();
             QCOMPARE(runs, login ? 1 : 0);
-            ScriptedMessages quiet;
+            QCOMPARE(msgs.shown().size(), login ? 0 : 1);
             w->close();
         }
         SetKlassenArbeitenHandler(previous);

@@ -1045,7 +1045,7 @@ private slots:
         QString fn = m_fn;
         {
             ScriptedMessages quiet;
-            w->Action_LDEdit->trigger();
+            w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
         }
         grid::Grid &G = *w->asgLeistungsdaten;
         QVERIFY(G.rowCount() > 3);

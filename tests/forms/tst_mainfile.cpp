@@ -5,6 +5,11 @@
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "fixtures/GradeFile.h"
+#include "forms/dialogs/mAboutScreen.h"
+#include "forms/dialogs/mFoerderMassnahmen.h"
+#include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mKlassenarbeiten.h"
+#include "forms/dialogs/mLDImport.h"
 #include "forms/main/mJQVMain.h"
 #include "jet/Journal.h"
 #include "platform/db/DatabaseFile.h"
@@ -13,6 +18,7 @@
 #include "platform/zip/Archive.h"
 #include "protection/mPasswortEingabe.h"
 #include "support/AuswahlScript.h"
+#include "support/ExportScript.h"
 #include "support/OpenFileScript.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
@@ -37,6 +43,23 @@ namespace {
 const QString kZipPw = QStringLiteral("grün");
 const QString kArchivePrompt = QStringLiteral("ZIP-Archiv Passwort");
 const QString kLoginPrompt = QStringLiteral("Vestra-Passwort eingeben");
+const QString kNoFile = QStringLiteral("Es ist keine Notendatei geöffnet.\rBitte öffnen Sie die Notendatei (F5) und "
+                                       "melden Sie sich mit Ihrem Passwort an.");
+
+// Every action of the main window, and whether it needs a grade file the teacher logged in to
+// (and so says, without one, that none is open).
+const QList<QPair<QString, bool>> kActions{
+    {"Action_GVQDateiOpen", false},      {"Action_GVQDateiClose", false},
+    {"Action_NotendateiStore", true},    {"Action_NotendateiRestore", true},
+    {"Action_LDPrint", true},            {"Action_LDExport", true},
+    {"Action_Close", false},             {"Action_LDImport", true},
+    {"Action_LDFilterAdd", false},       {"Action_LDFilterDo", false},
+    {"Action_LDFilterDel", false},       {"Action_LDFilterSub", false},
+    {"Action_KlassenArbeitenEdit", true}, {"Action_NoteCopy", true},
+    {"Action_LDEdit", true},             {"Action_FoerdermassnahmenEdit", true},
+    {"Action_JQVParaEdit", false},       {"Action_EingabeHilfe", true},
+    {"Action_AboutShow", false},         {"Action_ManualShow", false},
+    {"Action_ModulUpdateCheck", false}};
 
 } // namespace
 
@@ -151,10 +174,10 @@ class TestMainFile : public QObject {
         QCOMPARE(pw.Remaining(), 0);
     }
 
-    static QByteArray mdbExport(const QString &fn)
+    static QByteArray mdbExport(const QString &fn, const QString &table = QStringLiteral("SchuelerLeistungsDaten"))
     {
         QProcess p;
-        p.start(QStringLiteral("mdb-export"), {fn, QStringLiteral("SchuelerLeistungsDaten")});
+        p.start(QStringLiteral("mdb-export"), {fn, table});
         p.waitForFinished(60000);
         return p.readAllStandardOutput();
     }
@@ -365,13 +388,237 @@ private slots:
         ScriptedMessages msgs;
         auto w = start();
         w->Action_NotendateiStore->trigger();
-        QCOMPARE(msgs.shown().size(), 2);
-        QCOMPARE(msgs.shown()[0].Instruction,
-                 QStringLiteral("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
-        QCOMPARE(msgs.shown()[1].Instruction, QStringLiteral("GVQ-Datenbank '' nicht gefunden!"));
-        QVERIFY(protocol().contains("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, kNoFile);
+        QCOMPARE(msgs.last().Kind, MsgKind::Information);
+        QVERIFY(!protocol().contains("Fehler: Die Notendatei konnte NICHT gesichert werden!"));
         QVERIFY(!JQVDat.IsOpenDBGVQ);
         closeQuietly(w);
+    }
+
+    void everyActionIsInTheGateTable()
+    {
+        auto w = start();
+        QStringList inTable;
+        for (const auto &a : kActions)
+            inTable << a.first;
+        QStringList all;
+        for (const QAction *a : std::as_const(w->alJQV))
+            all << a->objectName();
+        inTable.sort();
+        all.sort();
+        QCOMPARE(all, inTable);
+        closeQuietly(w);
+    }
+
+    // Without a grade file whose login passed, no action connects a file, asks for a password or
+    // changes a byte on disk, whatever the teacher answers; the actions that need a file say
+    // that none is open.
+    void actionsWithoutALoggedInFile_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("tells");
+        for (const char *state : {"no file", "closed", "login failed", "archive password cancelled",
+                                  "packed file closed"})
+            for (const auto &a : kActions)
+                QTest::addRow("%s: %s", state, qPrintable(a.first)) << QString(state) << a.first << a.second;
+    }
+    void actionsWithoutALoggedInFile()
+    {
+        QFETCH(QString, state);
+        QFETCH(QString, action);
+        QFETCH(bool, tells);
+        const bool packed = state.contains("archive") || state.contains("packed");
+        const QString fn = packed ? packedFile("x.gvz", "X", fixtures::kLoginHash)
+                                  : gradeFile(path("x.gvq"), "X", fixtures::kLoginHash);
+        gradeFile(path("x_S_2024_03_05-06_07_08.jqvs"), "NEU", fixtures::kLoginHash);
+        auto w = start();
+        {
+            ScriptedMessages quiet;
+            if (state == "login failed")
+                openByDialog(*w, fn, {{"falsch", true}});
+            else if (state == "archive password cancelled")
+                openByDialog(*w, fn, {{kZipPw, false}});
+            else if (state != "no file") {
+                openByDialog(*w, fn,
+                             packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true},
+                                                                           {fixtures::kLoginPassword, true}}
+                                    : QList<PasswortEingabeScript::Answer>{{fixtures::kLoginPassword, true}});
+                QVERIFY(JQVDat.IsOpenDBGVQ);
+                w->Action_GVQDateiClose->trigger();
+            }
+        }
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
+        const QString settingsFN = JQVDat.GVQFileModus.FN;
+        auto snapshot = [this] {
+            QMap<QString, QByteArray> files;
+            for (const QString &n : QDir(m_p->dir.path()).entryList(QDir::Files | QDir::Hidden))
+                if (n != QLatin1String("LProt.Dat"))
+                    files.insert(n, readFile(path(n)));
+            return files;
+        };
+        const QMap<QString, QByteArray> before = snapshot();
+        QVERIFY(before.contains(packed ? "x.gvz" : "x.gvq"));
+
+        // Whatever is asked is answered as a teacher who wants it done would: Yes, OK, the
+        // backup, both passwords right.
+        ScriptedMessages msgs;
+        PasswortEingabeScript pw({{kZipPw, true}, {fixtures::kLoginPassword, true}});
+        OpenFileScript files;
+        AuswahlScript choice({{AuswahlScript::Uebernehmen, {"x"}}});
+        ExportFormatScript exportFormat;
+        exportFormat.answers.append({'C', path("export.csv")});
+        QStringList opened;
+        const KlassenArbeitenHandler ka = SetKlassenArbeitenHandler([&](TFKA &) { opened << "KA"; });
+        const FoerderMassnahmenHandler fm = SetFoerderMassnahmenHandler([&](TfFM &) { opened << "FM"; });
+        const LDImportHandler im = SetLDImportHandler([&](TfLDImport &) {
+            opened << "Import";
+            return int(TfLDImport::mrClose);
+        });
+        const LDPrintPreviewHandler pp = SetLDPrintPreviewHandler([&](grid::PrintPreview &) {
+            opened << "Print";
+            return 0;
+        });
+        const JQVParaHandler para = SetJQVParaHandler([](TFJQVPara &F) {
+            F.show();
+            F.Action_Save->trigger();
+            return F.result();
+        });
+        const AboutHandler about = SetAboutHandler([](TAbout &) { return 0; });
+        const UpdateWizardHandler wizard = SetUpdateWizardHandler([](TJQVWebUpdateWizard &) { return 0; });
+
+        QAction *a = w->findChild<QAction *>(action);
+        QVERIFY(a);
+        a->trigger();
+        QCoreApplication::processEvents();
+
+        SetKlassenArbeitenHandler(ka);
+        SetFoerderMassnahmenHandler(fm);
+        SetLDImportHandler(im);
+        SetLDPrintPreviewHandler(pp);
+        SetJQVParaHandler(para);
+        SetAboutHandler(about);
+        SetUpdateWizardHandler(wizard);
+
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
+        QCOMPARE(pw.Asked, QStringList());
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(JQVDat.GVQFileModus.FN, settingsFN);
+        QCOMPARE(snapshot(), before);
+        QStringList shown;
+        for (const ShownMessage &m : msgs.shown())
+            shown << m.Instruction;
+        QCOMPARE(shown.contains(kNoFile), tells);
+        if (tells)
+            QCOMPARE(shown, QStringList{kNoFile});
+        closeQuietly(w);
+        // The end of the program leaves the files as they were, too.
+        QCOMPARE(snapshot(), before);
+    }
+
+    // The teacher typed a wrong password: neither a backup nor the class-teacher dialog opens the
+    // file behind the login's back.
+    void wrongLoginKeepsTheFileShut()
+    {
+        const QString fn = fixtures::writeVariant(QStringLiteral("full"), m_p->dir.path());
+        const QByteArray bytes = readFile(fn);
+        const QByteArray kopfnoten = mdbExport(fn, "Kopfnoten");
+        QVERIFY(!kopfnoten.isEmpty());
+        auto w = start();
+        ScriptedMessages msgs;
+        openByDialog(*w, fn, {{"falsch", true}});
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        int runs = 0;
+        const KlassenArbeitenHandler previous = SetKlassenArbeitenHandler([&](TFKA &) { ++runs; });
+        w->Action_NotendateiStore->trigger();
+        w->Action_KlassenArbeitenEdit->trigger();
+        SetKlassenArbeitenHandler(previous);
+        QCOMPARE(runs, 0);
+        QVERIFY(!m_p->dm.conGVQ.isOpen());
+        QCOMPARE(msgs.shown().size(), 2);
+        QCOMPARE(msgs.shown()[0].Instruction, kNoFile);
+        QCOMPARE(msgs.shown()[1].Instruction, kNoFile);
+        QVERIFY(QDir(m_p->dir.path()).entryList({"*.jqvs"}, QDir::Files).isEmpty());
+        closeQuietly(w);
+        QCOMPARE(readFile(fn), bytes);
+        QCOMPARE(mdbExport(fn, "Kopfnoten"), kopfnoten);
+    }
+
+    // After a packed file was closed, backup and restore have no file to work on: the archive
+    // stays the one grade file on disk, and the next start opens it.
+    void fileActionsAfterAPackedFileWasClosed_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("backup") << "Action_NotendateiStore";
+        QTest::newRow("restore") << "Action_NotendateiRestore";
+    }
+    void fileActionsAfterAPackedFileWasClosed()
+    {
+        QFETCH(QString, action);
+        const QString zip = packedFile("x.gvz", "X", fixtures::kLoginHash);
+        gradeFile(path("x_S_2024_03_05-06_07_08.jqvs"), "ALT", fixtures::kLoginHash);
+        auto w = start();
+        ScriptedMessages msgs;
+        openByDialog(*w, zip, {{kZipPw, true}, {fixtures::kLoginPassword, true}});
+        w->Action_GVQDateiClose->trigger();
+        const QByteArray archive = readFile(zip);
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
+        msgs.clear();
+
+        AuswahlScript choice({{AuswahlScript::Uebernehmen, {"x"}}});
+        w->findChild<QAction *>(action)->trigger();
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, kNoFile);
+        QCOMPARE(choice.Asked.size(), 0);
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
+        QCOMPARE(readFile(zip), archive);
+        QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+        QCOMPARE(QDir(m_p->dir.path()).entryList({"*.jqvs"}, QDir::Files).size(), 1);
+        closeQuietly(w);
+
+        // The settings name the archive: the next start unpacks it and logs in.
+        msgs.clear();
+        PasswortEingabeScript pw({{kZipPw, true}, {fixtures::kLoginPassword, true}});
+        w = start();
+        QCOMPARE(pw.Asked, (QStringList{kArchivePrompt, kLoginPrompt}));
+        QVERIFY(msgs.shown().isEmpty());
+        QCOMPARE(marker(*w), QStringLiteral("X"));
+        closeQuietly(w);
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
+    }
+
+    // Backup, restore and reload of a packed file the teacher logged in to keep the archive's
+    // name in the settings and leave the file packed once it is closed.
+    void fileActionsKeepThePackedFilesName()
+    {
+        const QString zip = packedFile("x.gvz", "X", fixtures::kLoginHash);
+        gradeFile(path("x_S_2024_03_05-06_07_08.jqvs"), "NEU", fixtures::kLoginHash);
+        auto w = start();
+        ScriptedMessages msgs;
+        openByDialog(*w, zip, {{kZipPw, true}, {fixtures::kLoginPassword, true}});
+        w->Action_NotendateiStore->trigger();
+        QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+        {
+            PasswortEingabeScript pw({{fixtures::kLoginPassword, true}});
+            w->Action_LDEdit->trigger();
+            QCOMPARE(pw.Asked, QStringList{kLoginPrompt});
+        }
+        QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+        {
+            PasswortEingabeScript pw({{fixtures::kLoginPassword, true}});
+            AuswahlScript choice({{AuswahlScript::Uebernehmen, {"x"}}});
+            msgs.answer(MsgResult::Yes);
+            w->Action_NotendateiRestore->trigger();
+            QCOMPARE(pw.Asked, QStringList{kLoginPrompt});
+        }
+        QCOMPARE(marker(*w), QStringLiteral("NEU"));
+        QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        closeQuietly(w);
+        QStringList left = gradeFilesOnDisk();
+        QCOMPARE(left, QStringList{"x.gvz"});
     }
 
     void failedReconnectAfterBackupEmptiesTheGrid()
@@ -408,6 +655,7 @@ private slots:
     {
         ScriptedMessages msgs;
         auto w = start();
+        openByDialog(*w, gradeFile(path("x.gvq"), "X"));
         writeFile(path("a_S_.txt"), "keine Sicherung");
         w->Action_NotendateiRestore->trigger();
         QCOMPARE(msgs.shown().size(), 1);

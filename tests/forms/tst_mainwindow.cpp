@@ -740,7 +740,7 @@ private slots:
         auto w = start();
         showAllColumnsByDefault();
         JQVDat.NotenDateiFN = gradeFile("a.gvq", true);
-        w->Action_LDEdit->trigger();
+        w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
         QVERIFY(w->LD_Gelesen);
         grid::Grid *g = w->asgLeistungsdaten;
         auto *header = qobject_cast<QHeaderView *>(g->headerWidget());

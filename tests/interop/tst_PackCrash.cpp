@@ -1,6 +1,6 @@
 // A process packing and unpacking a large grade file is killed at random moments: after every
-// kill the database is whole, as x.gvq or inside an x.gvz that decrypts to it, and no partial
-// file carries either name.
+// kill the database is whole, as x.gvq or inside an x.gvz that decrypts to it, no partial file
+// carries either name, and what a kill leaves does not pile up.
 
 #include "platform/zip/Archive.h"
 #include "support/TestFiles.h"
@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 class TestPackCrash : public QObject {
@@ -74,15 +75,15 @@ private slots:
                 QCOMPARE(r.entry(0).size, size);
                 QCOMPARE(r.verify(0, password), crc);
             }
-            // What a kill leaves is hidden and never named like the grade file; clear it away so
-            // the folder does not fill up.
-            for (const QString &f : QDir(dir.path()).entryList({".x.*"}, QDir::Files | QDir::Hidden)) {
-                ++leftovers;
-                QFile::remove(dir.filePath(f));
-            }
+            // What a kill leaves is hidden and never named like the grade file, and the next
+            // packing or unpacking removes it: what lies there is never more than one killed
+            // step's files.
+            const QStringList hidden = QDir(dir.path()).entryList({".x.*"}, QDir::Files | QDir::Hidden);
+            leftovers = std::max(leftovers, int(hidden.size()));
+            QVERIFY2(hidden.size() <= 2, qPrintable(hidden.join(u' ')));
         }
         qInfo("pack crash test: %d kills in %.1f s; %d packs and %d unpacks finished between them; "
-              "%d times both files were whole; %d hidden temporary files left by kills",
+              "%d times both files were whole; at most %d hidden temporary files at a time",
               kills, clock.elapsed() / 1000.0, packed, unpacked, both, leftovers);
         QVERIFY(packed > 0 && unpacked > 0);
     }

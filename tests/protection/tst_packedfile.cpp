@@ -20,6 +20,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
+
 using testsupport::readFile;
 using testsupport::writeFile;
 using testsupport::zipTool;
@@ -463,6 +465,86 @@ private slots:
         QVERIFY(!JQVDat.GVQFileModus.Crypted);
         QVERIFY(msgs.shown().isEmpty());
         QCOMPARE(pw.Asked.size(), 1);
+    }
+
+    // A program killed while it packed or unpacked leaves hidden files beside the grade file.
+    // Opening or packing the file removes them, but never the files of a program still at work
+    // (it holds them locked), nor files of another name.
+    void staleTemporariesAreRemoved_data()
+    {
+        QTest::addColumn<bool>("packing");
+        QTest::newRow("opening the archive") << false;
+        QTest::newRow("packing the database") << true;
+    }
+    void staleTemporariesAreRemoved()
+    {
+        QFETCH(bool, packing);
+        const QString zip = path("x.gvz");
+        const QString gvq = path("x.gvq");
+        if (packing) {
+            writeFile(gvq, database(7));
+            JQVDat.GVQFileModus.FN = zip;
+            JQVDat.GVQFileModus.Crypted = true;
+            JQVDat.GVQFileModus.ZWPara = {QStringLiteral("geheim"), 8, 6, false};
+        } else {
+            QDir().mkpath(path("src"));
+            writeFile(path("src/x.gvq"), database(7));
+            archive::writeOneEntry(zip, "x.gvq", path("src/x.gvq"), "geheim", 8, 6);
+            QDir(path("src")).removeRecursively();
+        }
+        const QStringList stale{".x.gvz.Ab3dE9",        // a killed packer's own file
+                                ".x.gvz.Ab3dE9.zip",    // its archive, finished
+                                ".x.gvz.Ab3dE9.zip.Qq1234", // the archive library's half of it
+                                ".x.gvz.Gone12.zip.Kx8yT1", // its writer's own file is gone
+                                ".x.gvq.Zz9yY8"};       // a killed unpacker's database
+        const QStringList live{".x.gvq.Live01", ".x.gvz.Live02", ".x.gvz.Live02.zip"};
+        const QStringList others{".y.gvz.Ab3dE9", ".x.gvz.bak", "x.gvz.Ab3dE9", ".x.gvzAb3dE9"};
+        for (const QString &n : stale + live + others)
+            writeFile(path(n), database(8).left(4096));
+        // A running program holds its own files locked.
+        QFile held1(path(".x.gvq.Live01"));
+        QFile held2(path(".x.gvz.Live02"));
+        for (QFile *f : {&held1, &held2}) {
+            QVERIFY(f->open(QIODevice::ReadWrite));
+            QCOMPARE(::flock(f->handle(), LOCK_EX | LOCK_NB), 0);
+        }
+
+        ScriptedMessages msgs;
+        PasswortEingabeScript pw({{"geheim", true}});
+        if (packing) {
+            QVERIFY(CloseGVZFile(gvq));
+        } else {
+            QString fn = zip;
+            QVERIFY(OpenGVZFile(fn));
+        }
+        QVERIFY(msgs.shown().isEmpty());
+        QStringList expected = live + others + QStringList{packing ? "x.gvz" : "x.gvq"};
+        expected.sort();
+        QStringList got = filesOnDisk();
+        got.sort();
+        QCOMPARE(got, expected);
+        for (const QString &n : live + others)
+            QCOMPARE(readFile(path(n)), database(8).left(4096));
+    }
+
+    // Packing deletes the database; another program that has it open keeps it.
+    void databaseInUseIsNotPacked()
+    {
+        const QString gvq = path("x.gvq");
+        writeFile(gvq, database(9));
+        JQVDat.GVQFileModus.FN = path("x.gvz");
+        JQVDat.GVQFileModus.Crypted = true;
+        JQVDat.GVQFileModus.ZWPara = {QStringLiteral("geheim"), 8, 6, false};
+        QFile other(gvq);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+        ScriptedMessages msgs;
+        QVERIFY(!CloseGVZFile(gvq));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, "Fehler beim Erstellen des Zip-Archivs : \rDie Notendatei '" + gvq +
+                                              "' ist von einem anderen Programm geöffnet oder schreibgeschützt.");
+        QCOMPARE(filesOnDisk(), QStringList{"x.gvq"});
+        QCOMPARE(readFile(gvq), database(9));
     }
 
     void armouredFiles_data()

@@ -61,9 +61,10 @@ std::unique_ptr<TFJQV> MainWindowFile::open()
                                          {"Lernentw", r.Lernentw}});
         ++id;
     }
-    QString fn = f.write(m_program.dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)));
+    // Named and loaded as the open action does.
+    JQVDat.NotenDateiFN = f.write(m_program.dir.filePath(QStringLiteral("f%1.gvq").arg(++m_files)));
     ScriptedMessages quiet;
-    w->LoadLeistungsdaten(fn);
+    w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
     return w;
 }
 

@@ -252,6 +252,14 @@ private:
     void Action_LDExportExecute();
     void Action_LDImportExecute();
 
+    // Whether the connected grade file is the one whose login passed in this run: what every
+    // action that reads or writes a grade file needs.
+    bool HasLoggedInFile() const;
+    // HasLoggedInFile, and for the file actions (backup, restore, reload: FileAction) also that
+    // NotenDateiFN, which they work on, names that file. When not, the teacher is told that no
+    // grade file is open.
+    bool RequireLoggedInFile(bool FileAction = false);
+
     // The file actions: open, close, back up and restore the grade file.
     void ConnectFileActions();
     void Action_GVQDateiOpenExecute();

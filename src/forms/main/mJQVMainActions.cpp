@@ -24,8 +24,10 @@
 
 void TFJQV::Action_FoerdermassnahmenEditExecute()
 {
+    if (!RequireLoggedInFile())
+        return;
     tLeistung L;
-    if (!JQVDat.IsOpenDBGVQ || !GetLeistung(asgLeistungsdaten->currentRow(), L))
+    if (!GetLeistung(asgLeistungsdaten->currentRow(), L))
         return;
     tFMMeta FMMeta;
     FMMeta.SchulnrEigner = -1;
@@ -53,7 +55,7 @@ void TFJQV::Action_FoerdermassnahmenEditExecute()
 
 void TFJQV::Action_KlassenArbeitenEditExecute()
 {
-    if (!JQVDat.IsOpenDBGVQ)
+    if (!RequireLoggedInFile())
         return;
     // Whether anything was written makes no difference here: the grade grid shows nothing of
     // the class-teacher data.
@@ -95,8 +97,10 @@ void TFJQV::Action_JQVParaEditExecute()
 {
     if (!ExecuteJQVPara(JQVDat))
         return;
-    // The new column settings take effect through a reload of the grade file.
-    Action_LDEditExecute();
+    // The new column settings take effect through a reload of the grade file; without a file the
+    // teacher logged in to there is nothing to reload, and the next load applies them.
+    if (HasLoggedInFile() && JQVDat.NotenDateiFN == JQVDat.LoginDateiFN)
+        LoadLeistungsdaten(JQVDat.NotenDateiFN);
     QFont f = font();
     f.setFamily(JQVDat.BildschirmFont);
     setFont(f);
@@ -111,6 +115,9 @@ void TFJQV::Action_JQVParaEditExecute()
 
 void TFJQV::Action_EingabeHilfeExecute()
 {
+    // The keypad enters grades into a grade file.
+    if (!RequireLoggedInFile())
+        return;
     JQVDat.NotenEingabeHilfe = !JQVDat.NotenEingabeHilfe;
     UpdateNotenEingabeHilfe(-1);
 }
@@ -183,6 +190,8 @@ grid::PrintLayout LDPrintLayout()
 
 void TFJQV::Action_LDPrintExecute()
 {
+    if (!RequireLoggedInFile())
+        return;
     grid::PrintPreview Preview(*asgLeistungsdaten, &ldPrinter(), LDPrintLayout(), this);
     if (AdvPreviewBounds.width() > 0 && AdvPreviewBounds.height() > 0) {
         Preview.move(AdvPreviewBounds.topLeft());
@@ -199,14 +208,18 @@ void TFJQV::Action_LDPrintExecute()
 
 void TFJQV::Action_LDExportExecute()
 {
+    if (!RequireLoggedInFile())
+        return;
     ExportGrid(*asgLeistungsdaten->exportSource(), QLatin1Char(' '));
     WriteLProt(QStringLiteral("Datenexport: Leistungsdaten"));
 }
 
 void TFJQV::Action_LDImportExecute()
 {
-    if (dmJQV)
-        dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+    // The import writes grades into the grade file.
+    if (!RequireLoggedInFile())
+        return;
+    dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
 
     // The rows the grade grid shows, in the order it shows them: the dialog prepares its rows
     // for pasted values from them, and a filtered grid must not hand over other pupils.

@@ -154,7 +154,7 @@ void TFJQV::ConnectEditing()
 
 bool TFJQV::CanEditCell(int RRI, int RCI)
 {
-    if (!LD_Gelesen)
+    if (!LD_Gelesen || !HasLoggedInFile())
         return false;
     const grid::Grid &G = *asgLeistungsdaten;
     if (RRI < G.fixedRows() || RRI >= G.rowCount() || RCI < 0 || RCI >= G.columnCount())
@@ -258,7 +258,7 @@ void TFJQV::SetInvalidEntry(const QString &Title, const QString &Text)
 
 void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bool &Valid)
 {
-    if (!LD_Gelesen)
+    if (!LD_Gelesen || !HasLoggedInFile())
         return;
     grid::Grid &G = *asgLeistungsdaten;
     const int RRI = G.realRow(ARow);
@@ -748,6 +748,8 @@ bool TFJQV::MustCopyNote(int RRI, bool ClearMode, bool Overwrite) const
 
 void TFJQV::Action_NoteCopyExecute()
 {
+    if (!RequireLoggedInFile())
+        return;
     grid::Grid &G = *asgLeistungsdaten;
     QWidget *focus = QApplication::focusWidget();
     if (!LD_Gelesen || !focus || !(focus == &G || G.isAncestorOf(focus)))

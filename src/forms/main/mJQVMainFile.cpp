@@ -60,6 +60,22 @@ bool IsReadableBackup(const QString &FN)
 
 } // namespace
 
+bool TFJQV::HasLoggedInFile() const
+{
+    return JQVDat.IsOpenDBGVQ && dmJQV && dmJQV->conGVQ.isOpen() && !JQVDat.LoginDateiFN.isEmpty() &&
+           dmJQV->conGVQ.fileName() == JQVDat.LoginDateiFN;
+}
+
+bool TFJQV::RequireLoggedInFile(bool FileAction)
+{
+    if (HasLoggedInFile() && (!FileAction || JQVDat.NotenDateiFN == JQVDat.LoginDateiFN))
+        return true;
+    ShowMsg(QStringLiteral("Es ist keine Notendatei geöffnet.\rBitte öffnen Sie die Notendatei (F5) und melden Sie "
+                           "sich mit Ihrem Passwort an."),
+            MsgKind::Information, MsgButton::OK);
+    return false;
+}
+
 void TFJQV::ConnectFileActions()
 {
     connect(Action_GVQDateiOpen, &QAction::triggered, this, &TFJQV::Action_GVQDateiOpenExecute);
@@ -105,6 +121,7 @@ void TFJQV::Action_GVQDateiCloseExecute()
     if (dmJQV)
         dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
     JQVDat.IsOpenDBGVQ = false;
+    JQVDat.LoginDateiFN.clear();
     LD_Gelesen = false;
     ClearGradeLists();
     ClearLeistungsdaten();
@@ -113,15 +130,21 @@ void TFJQV::Action_GVQDateiCloseExecute()
 
 void TFJQV::Action_NotendateiStoreExecute()
 {
+    // Only the file the teacher logged in to is copied, and only it is connected again: its
+    // login stands for the reconnection.
+    if (!RequireLoggedInFile(true))
+        return;
     // The same file is connected again afterwards, so a packed one stays unpacked and its
     // database is what the backup copies.
-    if (dmJQV)
-        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
+    dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
     JQVDat.IsOpenDBGVQ = false;
     StoreNotendatei(JQVDat.NotenDateiFN, true);
-    JQVDat.IsOpenDBGVQ = dmJQV && dmJQV->OpenDBGVQ(JQVDat.NotenDateiFN);
+    JQVDat.IsOpenDBGVQ = dmJQV->OpenDBGVQ(JQVDat.NotenDateiFN);
     if (!JQVDat.IsOpenDBGVQ) {
-        // No rows may stay on screen that no open file stands behind.
+        // Closed for good, and a packed file goes back into its archive; no rows may stay on
+        // screen that no open file stands behind.
+        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
+        JQVDat.LoginDateiFN.clear();
         ClearGradeLists();
         ClearLeistungsdaten();
         EndLoad();
@@ -151,6 +174,9 @@ bool TFJQV::StoreNotendatei(const QString &FN, bool ShowMessages)
 
 void TFJQV::Action_NotendateiRestoreExecute()
 {
+    // A backup replaces only the file the teacher logged in to.
+    if (!RequireLoggedInFile(true))
+        return;
     QStringList Names;
     FindFiles(JQVDat.ArchivPath, QStringLiteral("*_S_*.jqvs"), Names, false, true, false, true);
     if (Names.isEmpty()) {
@@ -183,8 +209,7 @@ void TFJQV::Action_NotendateiRestoreExecute()
 
     // The file is loaded again below, so a packed one stays unpacked: the restored database goes
     // back into its archive when the file is closed.
-    if (dmJQV)
-        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
+    dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
     JQVDat.IsOpenDBGVQ = false;
 
     // Only a backup that opens as a grade database may replace the file. A journal beside the

@@ -232,6 +232,8 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
     if (dmJQV)
         dmJQV->CloseDBGVQ(FN, true);
     JQVDat.IsOpenDBGVQ = false;
+    // Every load asks for the login again.
+    JQVDat.LoginDateiFN.clear();
     ClearGradeLists();
 
     // A load that ends early leaves an empty grid, never rows that no longer belong to an
@@ -271,6 +273,9 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         JQVDat.IsOpenDBGVQ = dmJQV && dmJQV->OpenDBGVQ(FN);
         if (!JQVDat.IsOpenDBGVQ) {
             WriteLProt(QStringLiteral("Fehler: Datenbankzugriff nicht möglich: ") + FN);
+            // A file left unpacked for this reconnection goes back into its archive.
+            if (dmJQV)
+                dmJQV->CloseDBGVQ(FN);
             endEarly();
             return;
         }
@@ -291,6 +296,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             endEarly();
             return;
         }
+        JQVDat.LoginDateiFN = FN;
 
         // The file's lists.
         dmJQV->GetslFloskeln(JQVDat.slFloskelgruppen, JQVDat.slFloskeln);
@@ -406,6 +412,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         if (dmJQV && JQVDat.IsOpenDBGVQ && !LD_Gelesen) {
             dmJQV->CloseDBGVQ(FN);
             JQVDat.IsOpenDBGVQ = false;
+            JQVDat.LoginDateiFN.clear();
         }
         ClearGradeLists();
         endEarly();
@@ -509,6 +516,10 @@ bool TFJQV::GetTeilLeistung(int RCI, int RRI, tTeilLeistung &TL) const
 
 void TFJQV::Action_LDEditExecute()
 {
+    // A reload reconnects the file before its login is asked: only a file the teacher logged in
+    // to is reloaded. Another one is opened with the open action.
+    if (!RequireLoggedInFile(true))
+        return;
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
 }
 

@@ -242,6 +242,7 @@ void TFJQV::FormClose()
     if (dmJQV)
         dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
     JQVDat.IsOpenDBGVQ = false;
+    JQVDat.LoginDateiFN.clear();
     FreeSharedLists();
 
     tFormular &F = JQVDat.Formularfenster;

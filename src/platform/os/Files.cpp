@@ -3,7 +3,9 @@
 #include "BuildInfo.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstring>
@@ -50,7 +52,121 @@ QString errnoText()
     return systemErrorText(errno);
 }
 
+// Whether fd is still the file that path names (a cleaner may have removed it before the lock
+// was taken).
+bool isLinkedAs(int fd, const QByteArray &path)
+{
+    struct stat a {};
+    struct stat b {};
+    return ::fstat(fd, &a) == 0 && a.st_nlink > 0 && ::stat(path.constData(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+int lockNow(int fd)
+{
+    int rc;
+    do {
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+// Makes and locks a hidden temporary file beside target; its name goes to path. A cleaner that
+// locked the new file in the moment before its writer did removes it: another name is tried
+// then. On a file system without locks the file is used unlocked. -1 with errno set when no
+// file can be made.
+int createLockedTemporary(const QString &target, QByteArray &path)
+{
+    const QFileInfo t(target);
+    const QByteArray pattern = nativePath(t.absolutePath()) + "/." + nativePath(t.fileName()) + ".XXXXXX";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = pattern;
+        const int fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd < 0)
+            return -1;
+        if (lockNow(fd) != 0) {
+            if (errno != EWOULDBLOCK)
+                return fd;
+            ::close(fd); // a cleaner has it and removes it
+            continue;
+        }
+        if (isLinkedAs(fd, path))
+            return fd;
+        ::close(fd); // a cleaner removed it before the lock was ours
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 } // namespace
+
+LockedTemporary::LockedTemporary(const QString &besideFile)
+{
+    QByteArray path;
+    m_fd = createLockedTemporary(besideFile, path);
+    if (m_fd < 0)
+        m_error = errnoText();
+    else
+        m_path = QFile::decodeName(path);
+}
+
+LockedTemporary::~LockedTemporary()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still locked: no cleaner can take a file that its writer still holds.
+    if (!m_keep)
+        ::unlink(nativePath(m_path).constData());
+    ::close(m_fd);
+}
+
+int removeStaleTemporaries(const QString &file)
+{
+    const QFileInfo fi(file);
+    const QDir dir(fi.absolutePath());
+    // ".<name>.XXXXXX" is a writer's own file; ".<name>.XXXXXX.<more>" one made from it.
+    const QRegularExpression re(QStringLiteral("^\\.%1\\.([A-Za-z0-9]{6})(\\..*)?$")
+                                    .arg(QRegularExpression::escape(fi.fileName())));
+    QStringList owners;
+    QMultiHash<QString, QString> madeFrom;
+    for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = re.match(n);
+        if (!m.hasMatch())
+            continue;
+        const QString owner = QLatin1Char('.') + fi.fileName() + QLatin1Char('.') + m.captured(1);
+        if (m.captured(2).isEmpty())
+            owners << n;
+        else
+            madeFrom.insert(owner, n);
+    }
+    int removed = 0;
+    auto unlinkEntry = [&](const QString &n) {
+        if (::unlink(nativePath(dir.filePath(n)).constData()) == 0)
+            ++removed;
+    };
+    for (const QString &o : std::as_const(owners)) {
+        const QByteArray path = nativePath(dir.filePath(o));
+        const int fd = openRetrying(path, O_RDONLY);
+        if (fd < 0)
+            continue;
+        // A held lock means a writer at work; a lock taken on a file that was renamed or removed
+        // meanwhile proves nothing about the name.
+        if (lockNow(fd) == 0 && isLinkedAs(fd, path)) {
+            for (const QString &n : madeFrom.values(o))
+                unlinkEntry(n);
+            unlinkEntry(o);
+        }
+        madeFrom.remove(o);
+        ::close(fd);
+    }
+    // Files whose writer's own file is gone have nobody left to finish them.
+    for (auto it = madeFrom.constBegin(); it != madeFrom.constEnd(); ++it)
+        if (!dir.exists(it.key()))
+            unlinkEntry(it.value());
+    if (removed > 0)
+        syncFolderOf(file);
+    return removed;
+}
 
 bool fileExists(const QString &path)
 {
@@ -119,35 +235,27 @@ bool replaceFile(const QString &dst, mode_t mode, const struct timespec *times,
             *error = text;
         return false;
     };
-    const QFileInfo target(dst);
-    const QByteArray dir = nativePath(target.absolutePath());
-    QByteArray tmpl = dir + "/." + nativePath(target.fileName()) + ".XXXXXX";
-    const int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    // The file stays open, and so locked, until it has taken dst's name: a cleaner looking for
+    // what killed writers left must not take it half way.
+    QByteArray tmpl;
+    const int out = createLockedTemporary(dst, tmpl);
     if (out < 0)
         return fail(errnoText());
     auto abandon = [&](const QString &text) {
-        ::close(out);
         ::unlink(tmpl.constData());
+        ::close(out);
         return fail(text);
     };
     if (!fill(out))
         return abandon(errnoText());
     if (::fchmod(out, mode) != 0 || (times && ::futimens(out, times) != 0) || ::fsync(out) != 0)
         return abandon(errnoText());
-    if (::close(out) != 0) {
-        const QString e = errnoText();
-        ::unlink(tmpl.constData());
-        return fail(e);
-    }
-    if (beforeRename && !beforeRename()) {
-        ::unlink(tmpl.constData());
-        return fail(QStringLiteral("abgebrochen"));
-    }
-    if (::rename(tmpl.constData(), nativePath(dst).constData()) != 0) {
-        const QString e = errnoText();
-        ::unlink(tmpl.constData());
-        return fail(e);
-    }
+    if (beforeRename && !beforeRename())
+        return abandon(QStringLiteral("abgebrochen"));
+    if (::rename(tmpl.constData(), nativePath(dst).constData()) != 0)
+        return abandon(errnoText());
+    // The data are synced already; closing lets go of the lock.
+    ::close(out);
     // The rename itself lives in the folder; sync it too so the new name survives a crash.
     syncFolderOf(dst);
     return true;

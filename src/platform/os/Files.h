@@ -31,6 +31,40 @@ bool isReadable(const QString &path);
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr,
                        const std::function<bool()> &beforeRename = {});
 
+// A hidden temporary file beside a file ("." + its name + "." + six characters), held under an
+// exclusive lock from its creation until it is gone or renamed into place, so that
+// removeStaleTemporaries of this or another process never takes it from its writer. Files
+// made from it carry its name with a further suffix and share its lock. The destructor removes
+// the file unless it was kept, and only then lets go of the lock.
+class LockedTemporary {
+public:
+    explicit LockedTemporary(const QString &besideFile);
+    ~LockedTemporary();
+    LockedTemporary(const LockedTemporary &) = delete;
+    LockedTemporary &operator=(const LockedTemporary &) = delete;
+
+    // Whether the file was made; error() says why not.
+    bool isOpen() const { return m_fd >= 0; }
+    QString error() const { return m_error; }
+    QString fileName() const { return m_path; }
+    // Open for reading and writing; stays open (and locked) until the object goes.
+    int handle() const { return m_fd; }
+    // The file took another name (it was renamed into place): nothing is left to remove.
+    void keep() { m_keep = true; }
+
+private:
+    int m_fd = -1;
+    QString m_path;
+    QString m_error;
+    bool m_keep = false;
+};
+
+// Removes the hidden temporary files that writers of file left beside it and that no process
+// holds any more: a writer killed while it packed, unpacked or copied the file leaves them, and
+// nothing else ever would. A temporary whose lock is held is being written and stays, with every
+// file made from it. Returns how many files were removed.
+int removeStaleTemporaries(const QString &file);
+
 // Renames from over to (replacing it) and syncs the folder, so the new name survives a crash.
 bool renameReplacing(const QString &from, const QString &to, QString *error = nullptr);
 
