@@ -69,6 +69,39 @@ QString GetNoteFromPunkte(const QString &Punkte)
     return QString();
 }
 
+namespace {
+
+// The digits of a whole number without leading zeros ("" for zero); false for anything else.
+bool zahlOhneNullen(const QString &S, QString &Ziffern)
+{
+    const QString t = TrimStr(S);
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t)
+        if (c < u'0' || c > u'9')
+            return false;
+    qsizetype i = 0;
+    while (i < t.size() && t[i] == u'0')
+        ++i;
+    Ziffern = t.mid(i);
+    return true;
+}
+
+} // namespace
+
+int IndexOfPunkteZahl(const QString &Value, const QStringList &List)
+{
+    QString wert;
+    if (!zahlOhneNullen(Value, wert))
+        return -1;
+    for (int i = 0; i < List.size(); ++i) {
+        QString key;
+        if (zahlOhneNullen(GetToken(1, ListSep, List[i]), key) && key == wert)
+            return i;
+    }
+    return -1;
+}
+
 QString AddQuotes(const QString &S)
 {
     return S.isEmpty() ? S : u'"' + S + u'"';
@@ -192,6 +225,24 @@ bool ConfirmDelete(const QString &Msg)
     if (!JQVDat.LoeschenBestaetigen)
         return true;
     return ShowMsg(Msg, MsgKind::Question, MsgButton::YesNoCancel) == MsgResult::Yes;
+}
+
+QString GetSchuelerInfoText(const QString &Klasse, const QString &Name, const QString &Fach,
+                            const QString &Kurs, bool MitFach, bool MitKurs)
+{
+    QString r = QStringLiteral("Schüler: ") + Klasse + u' ' + Name;
+    if (MitFach)
+        r += QStringLiteral(", Fach: ") + Fach;
+    if (MitKurs && !Kurs.isEmpty())
+        r += QStringLiteral(", Kurs: ") + Kurs;
+    return r + QStringLiteral(": ");
+}
+
+QString KursAnzeige(const tLeistung &L)
+{
+    if (L.Kursartkrz == QLatin1String("AGGT") && L.KurzBez.isEmpty())
+        return u'_' + L.FachBez;
+    return L.KurzBez;
 }
 
 bool GetSchuelerFromLeistung(int Index, tVestraSchueler &Schueler)

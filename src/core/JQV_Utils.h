@@ -17,6 +17,10 @@ bool IsSekI(const QString &ASDJahrgang);
 // (entries Krz, Bezeichnung, Zeugnisnotenbez, Punkte).
 QString GetPunkteFromNote(const QString &NotenKrz);
 QString GetNoteFromPunkte(const QString &Punkte);
+// The entry of List (a points list: the key is field 1) whose key is the same whole number as
+// Value, so that "7" finds "07" as spreadsheets save it; -1 when Value or no key is a number of
+// digits only.
+int IndexOfPunkteZahl(const QString &Value, const QStringList &List);
 
 // S in double quotes; empty for an empty S.
 QString AddQuotes(const QString &S);
@@ -62,6 +66,15 @@ bool ConfirmDelete(const QString &Msg);
 // Schueler is cleared first; false when there is no such row or pupil.
 bool GetSchuelerFromLeistung(int Index, tVestraSchueler &Schueler);
 bool GetSchuelerFromKSchueler(const QString &S_GUID, tVestraSchueler &Schueler);
+
+// The row text that heads the protocol lines and messages of a grade row: "Schüler: " + class +
+// " " + name, with MitFach ", Fach: " + subject, with MitKurs and a course ", Kurs: " + course,
+// and last ": ".
+QString GetSchuelerInfoText(const QString &Klasse, const QString &Name, const QString &Fach,
+                            const QString &Kurs, bool MitFach, bool MitKurs);
+// The course the grade grid shows for a grade row: a course taught to the whole group (AGGT)
+// has no course name of its own and shows "_" + its subject.
+QString KursAnzeige(const tLeistung &L);
 
 // Status-bar texts: the school year and section, and the grade file.
 QString GetLAText();

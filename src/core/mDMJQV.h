@@ -26,6 +26,22 @@
 using TOpenGVZFile = std::function<bool(QString &FN)>;
 using TCloseGVZFile = std::function<bool(const QString &FN)>;
 
+// A value to write into a field of a grade row.
+struct tLeistungsWert {
+    QString Feld;
+    QString Wert;
+};
+
+// What one write of a grade row found and did.
+struct tLeistungGeschrieben {
+    bool Gefunden = false; // the row of the Leistung_ID is in the table
+    // One protocol line per value that differed from the stored one; empty when every value was
+    // stored already, and then nothing was written.
+    QStringList Protokoll;
+    // After a grade the points now stored, after points the grade now stored.
+    QString Gekoppelt;
+};
+
 // Support measures by GU_ID (compared exactly), in the order in which they were read; a measure
 // stored again under a key it already has keeps its place.
 class TFoerderMassnahmenDic {
@@ -98,6 +114,15 @@ public:
     // All partial grades, sorted by Leistung_ID and Art_ID; empty for a file without them.
     // Errors as for GetlstLeistungsdaten.
     void GetlstTeilLeistungsdaten(QList<tTeilLeistung> &lstTeilLeistungen);
+
+    // The one write of grade-row values that every grade entry goes through (the grid, "Kopieren",
+    // the keypad, the import): locates the row of SchuelerLeistungsDaten with Leistung_ID and,
+    // only when a value differs from the stored one, writes the differing values in one post,
+    // a grade with its points and points with their grade, with Modifiziert set. Info (the row
+    // text) heads the protocol lines, which the caller writes once the change is lasting.
+    // Throws db::Error, leaving the row in edit mode for the caller to cancel.
+    tLeistungGeschrieben SchreibeLeistung(const QVariant &Leistung_ID, const QList<tLeistungsWert> &Werte,
+                                          const QString &Info);
 
     // The first row of Users. The record is cleared first; False (with its message) when the
     // row cannot be read, so the caller must refuse the file.

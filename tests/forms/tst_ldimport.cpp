@@ -17,11 +17,15 @@
 #include "support/ExportScript.h"
 #include "support/IndependentReaders.h"
 #include "support/OpenFileScript.h"
+#include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
 #include "support/TestProgram.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -120,10 +124,13 @@ private:
 
     // The grade file of most tests. Grades 1 to 6 (Art N), "1+" only in the full list, "AT"
     // without points; points 00 to 15 as the Noten rows give them.
-    QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {})
+    QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {}, bool withLogin = false)
     {
         fixtures::GradeFile f(schema);
-        f.add("Users", {{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}});
+        gradefile::Row user{{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}};
+        if (withLogin)
+            user.append({"PasswordHash", fixtures::kLoginHash});
+        f.add("Users", user);
         struct N {
             const char *krz, *punkte, *art;
         };
@@ -235,6 +242,27 @@ private:
             if (cell(form, "K", r) == klasse && cell(form, "N", r) == name && cell(form, "F", r) == fach)
                 return r;
         return -1;
+    }
+
+    // The messages of the protocol file, in the order written.
+    static QStringList protocol()
+    {
+        QStringList out;
+        const QString text = os::Codec::fromAnsi(testsupport::readFile(JQVDat.LProtFN));
+        for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            const qsizetype a = line.indexOf(QStringLiteral("<m>")), b = line.indexOf(QStringLiteral("</m>"));
+            out << line.mid(a + 3, b - a - 3);
+        }
+        return out;
+    }
+
+    static QStringList changeLines()
+    {
+        QStringList out;
+        for (const QString &l : protocol())
+            if (l.contains(QStringLiteral("Leistungsdaten ändern:")))
+                out << l;
+        return out;
     }
 
     // What our own layer reads, as the other readers give it.
@@ -656,6 +684,58 @@ private slots:
         });
     }
 
+    // Zooming enlarges grades and points as much as every other cell on screen; exports keep
+    // the grade size itself.
+    void gradeCellsZoomWithTheGrid()
+    {
+        JQVDat.NotenFontSize = 13;
+        TLDImportPara para;
+        para.Art = 1;
+        runDialog({QStringList{"Q1", "A", "M", "", ""}.join(ListSep)}, para, [&](TfLDImport &form) {
+            form.Action_Einlesen->trigger();
+            grid::Grid &g = *form.asgLD;
+            const int no = form.ColByCode(QStringLiteral("No")), p = form.ColByCode(QStringLiteral("P")),
+                      k = form.ColByCode(QStringLiteral("K"));
+            g.setCell(no, 1, QStringLiteral("2"));
+            g.setCell(p, 1, QStringLiteral("11"));
+            auto size = [&](int column) {
+                return g.look(column, 1, grid::Purpose::Screen).style.font.pointSizeF();
+            };
+            form.atb_Zoom->setValue(0);
+            const qreal k0 = size(k), no0 = size(no), p0 = size(p);
+            QCOMPARE(no0, 13.0);
+            form.atb_Zoom->setValue(6);
+            const qreal grown = size(k) - k0;
+            QVERIFY(grown > 0);
+            QCOMPARE(size(no) - no0, grown);
+            QCOMPARE(size(p) - p0, grown);
+            QCOMPARE(g.look(no, 1, grid::Purpose::Export).style.font.pointSize(), 13);
+        });
+    }
+
+    // Hiding the file-name field for the clipboard source leaves the format box where it is.
+    void formatBoxKeepsItsPlace()
+    {
+        TLDImportPara para;
+        tFormular f;
+        f.W = 1000;
+        f.H = 400;
+        runDialog(
+            {}, para,
+            [&](TfLDImport &form) {
+                QVERIFY(QTest::qWaitForWindowExposed(&form));
+                const QRect csv = form.acbImportFormat->geometry();
+                QVERIFY(form.aeImportDatei->isVisible());
+                form.acbImportFormat->setCurrentIndex(1);
+                QCoreApplication::processEvents();
+                form.apImport->layout()->activate();
+                QVERIFY(!form.aeImportDatei->isVisible());
+                QCOMPARE(form.acbImportFormat->geometry(), csv);
+                QCOMPARE(form.lbImportFormat->geometry().right() < csv.left(), true);
+            },
+            &f);
+    }
+
     // Ending an edit checks the row again; a paste or Del is no edit and checks nothing.
     void editChecksPasteAndDelDoNot()
     {
@@ -798,8 +878,9 @@ private slots:
         QTest::addColumn<QStringList>("hinweise");
         QTest::addColumn<StoredRows>("changes"); // Leistung_ID: the row as written
 
+        // A changed row is marked as an entry in the grid marks it.
         auto st = [](const char *n, const char *p, const char *fs, const char *ufs) {
-            return Stored{n, p, fs, ufs, "0"};
+            return Stored{n, p, fs, ufs, "1"};
         };
         QTest::newRow("grade with points cell: the grade and its points")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "3", "11"}}
@@ -837,9 +918,27 @@ private slots:
             << QMap<int, Stored>{{12, st("4", "05", "2", "0")}};
         QTest::newRow("the list key is written; a key's beginning is no key")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", " at "},
-                                 {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "0"}}
+                                 {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "1"}}
             << QStringList{"Bewertung gespeichert", "Bewertung falsch"}
             << QMap<int, Stored>{{10, st("AT", "--", "2", "0")}};
+        // Spreadsheets save points as numbers, without the leading zero of the key.
+        QTest::newRow("points without their leading zero are their key")
+            << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "", "5"},
+                                 {"Q1", "Meier, Carla", "M", "M-GK2", "", "", "8"},
+                                 {"5a", "Zett, Anna", "M", "", "", "", "0"}}
+            << QStringList{"Bewertung gespeichert", "Bewertungen gleich", "Bewertung gespeichert"}
+            << QMap<int, Stored>{{12, st("4", "05", "2", "0")}, {10, st("6", "00", "2", "0")}};
+        QTest::newRow("points that are no key's number stay refused")
+            << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "", "7"},
+                                 {"Q1", "Meier, Carla", "M", "M-GK2", "", "", "5.0"},
+                                 {"5a", "Zett, Anna", "M", "", "", "", "-5"}}
+            << QStringList{"Bewertung falsch", "Bewertung falsch", "Bewertung falsch"} << QMap<int, Stored>{};
+        // Points store their grade too: a grade the pupil's list refuses is not stored that way.
+        QTest::newRow("points whose grade the pupil may not get")
+            << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "15"},
+                                 {"Q1", "Meier, Carla", "M", "M-GK2", "", "", "15"}}
+            << QStringList{"Bewertung falsch", "Bewertung gespeichert"}
+            << QMap<int, Stored>{{13, st("1+", "15", "2", "0")}};
         QTest::newRow("uFS or FS that is no whole number: absences as they are")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", "abc"},
                                  {"5a", "Abel, Bert", "M", "", "", "", "", "6", "-2"},
@@ -975,6 +1074,48 @@ private slots:
         StoredRows expected = before;
         expected[10].FehlStd = QStringLiteral("6");
         expected[10].uFehlStd = QStringLiteral("1");
+        expected[10].Modifiziert = QStringLiteral("1");
+        readBack(m_fn, expected);
+    }
+
+    // A take-over writes as an entry in the grid does: each changed row marked, one protocol
+    // line per changed value with the row text of the grid; equal values leave the row as it is.
+    void takeOverMarksAndLogsLikeTheGrid()
+    {
+        m_fn = gradeFile(QStringLiteral("log.gvq"));
+        const StoredRows before = readOwn(m_fn);
+        openFile(m_fn);
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("log.prot"));
+        const QString csv = csvFile(QStringLiteral("log.csv"),
+                                    csvOf({{"5a", "Zett, Anna", "M", "", "", "3", "", "2", "0"},
+                                           {"5a", "Abel, Bert", "D", "", "", "E1"},
+                                           {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "5", "4", "1"},
+                                           {"Q1", "Meier, Carla", "M", "M-GK2", "", "3", "", "2", "0"}}));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            QCOMPARE(cell(form, "H", rowOf(form, "5a", "Zett, Anna", "M")),
+                     QStringLiteral("Bewertung gespeichert, Fehlzeiten gleich"));
+        });
+        closeFile();
+
+        QStringList lines = changeLines();
+        lines.sort();
+        QCOMPARE(lines, (QStringList{
+                            "Schüler: 5a Abel, Bert, Fach: D, Kurs: _D: Leistungsdaten ändern: NotenKrz: E2 -> E1",
+                            "Schüler: 5a Zett, Anna, Fach: M: Leistungsdaten ändern: NotenKrz: 2 -> 3",
+                            "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: Fehlstd: 2 -> 4",
+                            "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: Punkte: 11 -> 05",
+                            "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: uFehlstd: 0 -> 1",
+                        }));
+        StoredRows expected = before;
+        expected[10] = {"3", "08", "2", "0", "1"};
+        expected[11] = {"E1", "", "2", "0", "1"};
+        expected[12] = {"4", "05", "4", "1", "1"};
         readBack(m_fn, expected);
     }
 
@@ -991,6 +1132,7 @@ private slots:
                                                         {"5a", "Abel, Bert", "M", "", "", "x"}}));
         ScriptedMessages msgs;
         TLDImportPara para;
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("limit.prot"));
         bool written = runDialog({}, para, [&](TfLDImport &form) {
             readCsv(form, csv);
             form.Action_Pruefen->trigger();
@@ -1014,6 +1156,8 @@ private slots:
             QCOMPARE(msgs.shown().size(), 2);
             QCOMPARE(msgs.last().Kind, MsgKind::Error);
             QVERIFY(msgs.last().Content.startsWith(QLatin1String("Fehlermeldung:")));
+            // No change is logged that the file does not hold.
+            QCOMPARE(changeLines(), QStringList{});
 
             // The file is still usable: the same take-over goes through without the limit.
             msgs.answer(MsgResult::Yes);
@@ -1021,18 +1165,21 @@ private slots:
             form.Action_Uebernehmen->trigger();
             QCOMPARE(cell(form, "H", rowOf(form, "5a", "Zett, Anna", "M")),
                      QStringLiteral("Bewertung gespeichert, Fehlzeiten gespeichert"));
+            QCOMPARE(changeLines().size(), 5);
         });
         QVERIFY(written);
         closeFile();
         StoredRows expected = readOwn(m_fn);
-        QCOMPARE(expected.value(10), (Stored{"4", "05", "9", "", "0"}));
+        QCOMPARE(expected.value(10), (Stored{"4", "05", "9", "", "1"}));
         readBack(m_fn, expected);
     }
 
     // ---- the main window's action ---------------------------------------------------------
 
-    // The import gets the rows the grade grid shows, in shown order; after a take-over the grid
-    // shows the values written.
+    // The import gets the rows the grade grid shows, in shown order, with their stored values,
+    // so every one of them finds its grade row (also a whole-group course, whose course cell
+    // shows "_" + subject); after a take-over the grid shows the values written, under the
+    // filter it had.
     void actionHandsOverShownRowsAndReloads()
     {
         m_fn = gradeFile(QStringLiteral("main.gvq"));
@@ -1042,7 +1189,6 @@ private slots:
         QCoreApplication::processEvents();
         JQVDat.KursSpalteAnzeigen = JQVDat.KursArtSpalteAnzeigen = true;
         JQVDat.NotenDateiFN = m_fn;
-        QString fn = m_fn;
         {
             ScriptedMessages quiet;
             w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
@@ -1050,29 +1196,35 @@ private slots:
         grid::Grid &G = *w->asgLeistungsdaten;
         QVERIFY(G.rowCount() > 3);
         const int klasse = w->GetSpalte(QStringLiteral("K"));
-        grid::FilterCondition only5a;
-        only5a.column = klasse;
-        only5a.condition = QStringLiteral("5a");
-        G.addFilter(only5a);
-        G.setFilterActive(true);
+        // "Filter +" on a cell of class 5a.
+        int row5a = -1;
+        for (int r = 1; r < G.rowCount() && row5a < 0; ++r)
+            if (G.cell(klasse, r) == QLatin1String("5a"))
+                row5a = r;
+        G.setCurrentCell(klasse, row5a);
+        w->Action_LDFilterAdd->trigger();
         G.sortByColumn(w->GetSpalte(QStringLiteral("F")), false);
+        const QString filterText = w->alLDFilter->toPlainText();
+        QVERIFY2(filterText.startsWith(QLatin1String("Filter: Klasse = ")), qPrintable(filterText));
         QStringList shown;
         for (int d = 1; d < G.shownRowCount(); ++d) {
-            const int r = G.realRow(d);
-            shown << QStringList{G.cell(klasse, r), G.cell(w->GetSpalte(QStringLiteral("N")), r),
-                                 G.cell(w->GetSpalte(QStringLiteral("F")), r),
-                                 G.cell(w->GetSpalte(QStringLiteral("Ku")), r),
-                                 G.cell(w->GetSpalte(QStringLiteral("KA")), r)}
-                         .join(ListSep);
+            tLeistung L;
+            QVERIFY(w->GetLeistung(G.realRow(d), L));
+            shown << QStringList{L.Klasse, L.VorNachName, L.FachBez, L.KurzBez, L.Kursartkrz}.join(ListSep);
         }
         QCOMPARE(shown.size(), 3);
+        QVERIFY(shown.contains(QStringList{"5a", "Abel, Bert", "D", "", "AGGT"}.join(ListSep)));
 
         JQVDat.LDImportPara.Art = 1;
         QStringList handed;
+        QStringList hinweise;
         ScriptedMessages msgs;
         LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) {
             handed = *form.slLD;
             form.Action_Einlesen->trigger();
+            form.Action_Pruefen->trigger();
+            for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                hinweise << cell(form, "H", r);
             const int r = rowOf(form, "5a", "Zett, Anna", "M");
             form.asgLD->setCell(form.ColByCode(QStringLiteral("No")), r, QStringLiteral("5"));
             form.Action_Pruefen->trigger();
@@ -1083,17 +1235,76 @@ private slots:
         w->Action_LDImport->trigger();
         SetLDImportHandler(previous);
         QCOMPARE(handed, shown);
-        // The grid was read again from the file.
+        hinweise.sort();
+        QCOMPARE(hinweise, (QStringList{"Gefunden (Note:-)", "Gefunden (Note:2)", "Gefunden (Note:E2)"}));
+
+        // The grid was read again from the file, and shows the rows of the filter.
         int zett = -1;
         for (int r = 1; r < G.rowCount(); ++r)
             if (w->GetLeistungID(r) == 10)
                 zett = r;
         QVERIFY(zett > 0);
         QCOMPARE(G.cell(w->GetSpalte(QStringLiteral("No")), zett), QStringLiteral("5"));
+        QCOMPARE(G.shownRowCount(), 4);
+        for (int d = 1; d < G.shownRowCount(); ++d)
+            QCOMPARE(G.cell(klasse, G.realRow(d)), QStringLiteral("5a"));
+        QCOMPARE(G.filters().size(), 1);
+        QCOMPARE(w->alLDFilter->toPlainText(), filterText);
         UpdatingGrid = false;
         w->close();
         w.reset();
-        Q_UNUSED(fn);
+    }
+
+    // When the login of the reload after a take-over is cancelled, no rows stay on screen: not
+    // in the grade grid, not in the learning groups.
+    void reloadWithoutLoginLeavesBothGridsEmpty()
+    {
+        m_fn = gradeFile(QStringLiteral("login.gvq"), {}, true);
+        JQVDat = InitialJQVDat();
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
+        w->show();
+        QCoreApplication::processEvents();
+        JQVDat.NotenDateiFN = m_fn;
+        {
+            ScriptedMessages quiet;
+            PasswortEingabeScript login({{fixtures::kLoginPassword, true}});
+            w->Action_LDEdit->trigger();
+        }
+        grid::Grid &G = *w->asgLeistungsdaten;
+        grid::Grid &LG = *w->asgLeistungsgruppen;
+        QVERIFY(G.rowCount() > 3);
+        QVERIFY(LG.rowCount() > 2);
+
+        JQVDat.LDImportPara.Art = 1;
+        ScriptedMessages msgs;
+        PasswortEingabeScript cancelled({{QString(), false}});
+        LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) {
+            form.Action_Einlesen->trigger();
+            form.asgLD->setCell(form.ColByCode(QStringLiteral("No")), rowOf(form, "5a", "Zett, Anna", "M"),
+                                QStringLiteral("5"));
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            return int(TfLDImport::mrClose);
+        });
+        w->Action_LDImport->trigger();
+        SetLDImportHandler(previous);
+        QCOMPARE(cancelled.Asked.size(), 1);
+
+        auto emptyRows = [](const grid::Grid &g, int from) {
+            for (int r = 1; r < g.rowCount(); ++r)
+                for (int c = from; c < g.columnCount(); ++c)
+                    if (!g.cell(c, r).isEmpty())
+                        return false;
+            return true;
+        };
+        QCOMPARE(G.rowCount(), 2);
+        QVERIFY(emptyRows(G, 0));
+        QCOMPARE(LG.rowCount(), 2);
+        QVERIFY(emptyRows(LG, 0));
+        UpdatingGrid = false;
+        w->close();
+        w.reset();
     }
 
     // The window state and the column order come back at the next opening.

@@ -340,6 +340,26 @@ private slots:
                                 << "NotenKrz"
                                 << "3"
                                 << "" << QStringList{"Leistungsdaten ändern: Punkte: 11 -> 08"};
+        QTest::newRow("points without their leading zero")
+            << "Pkte." << 13 << "5"
+            << ""
+            << "05"
+            << "NotenKrz"
+            << "4"
+            << "" << QStringList{"Leistungsdaten ändern: Punkte: 11 -> 05"};
+        QTest::newRow("points zero") << "Pkte." << 13 << "0"
+                                     << ""
+                                     << "00"
+                                     << "Punkte"
+                                     << "00"
+                                     << "" << QStringList{"Leistungsdaten ändern: Punkte: 11 -> 00"};
+        QTest::newRow("points equal as a number to the stored")
+            << "Pkte." << 16 << "8"
+            << ""
+            << "08"
+            << "Punkte"
+            << "08"
+            << "" << QStringList{};
         QTest::newRow("points prefix of three keys asks")
             << "Pkte." << 13 << "1"
             << "-"

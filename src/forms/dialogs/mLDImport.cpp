@@ -168,6 +168,8 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     panel->addWidget(lbImportDatei);
     panel->addWidget(aeImportDatei, 1);
     panel->addWidget(abImportDatei);
+    // Takes the room of the hidden file-name field, so the format box keeps its place.
+    panel->addStretch(0);
     layout->addWidget(apImport);
 
     asgLD = new grid::Grid(this);
@@ -643,8 +645,11 @@ bool TfLDImport::IsValidBewertung(const QString &ID, const QString &Feld, QStrin
         list = &JQVDat.slPunkte;
     else if (IsSekI(AktSchueler.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI)
         list = &JQVDat.slNoten2;
-    // Only a whole key counts: a value that merely begins a key ("0" of "01") is no grade.
-    const int i = IndexOfListKey(Wert, list, 1, false);
+    // Only a whole key counts: a value that merely begins a key ("1" of "1+") is no grade. Points
+    // are also taken as the key of the same number ("7" for "07").
+    int i = IndexOfListKey(Wert, list, 1, false);
+    if (i < 0 && list == &JQVDat.slPunkte)
+        i = IndexOfPunkteZahl(Wert, *list);
     if (i < 0)
         return false;
     Wert = TrimStr(GetToken(1, ListSep, list->at(i) + ListSep));
@@ -675,6 +680,15 @@ QString TfLDImport::UebernehmeRow(int Row)
     db::Connection &con = dmJQV->conGVQ;
     db::Table &T = dmJQV->tblLeistungsdaten;
     const QString searchError = QStringLiteral("Fehler beim Suchen der Leistungsdaten");
+    // The row text of the grid's own protocol lines for this grade row.
+    const QString info = GetSchuelerInfoText(l.Klasse, l.VorNachName, l.FachBez, KursAnzeige(l), true, true);
+    // Writes like an entry in the grid; the protocol lines wait for the commit of the run.
+    auto write = [&](const QList<tLeistungsWert> &werte) {
+        const tLeistungGeschrieben done = dmJQV->SchreibeLeistung(lid.toInt(), werte, info);
+        if (!done.Gefunden)
+            throw db::Error(QStringLiteral("Datensatz nicht gefunden"));
+        m_protokoll << done.Protokoll;
+    };
     QString text;
     try {
         if (!T.locate(QStringLiteral("Leistung_ID"), lid.toInt()))
@@ -689,7 +703,12 @@ QString TfLDImport::UebernehmeRow(int Row)
             if (!TrimStr(wert).isEmpty())
                 feld = QStringLiteral("Punkte");
         }
-        const bool valid = IsValidBewertung(id, feld, wert, art);
+        bool valid = IsValidBewertung(id, feld, wert, art);
+        // Points store their grade as well, and that grade must be one the pupil may be given.
+        if (valid && feld == QLatin1String("Punkte")) {
+            QString note = GetNoteFromPunkte(wert);
+            valid = IsValidBewertung(id, QStringLiteral("NotenKrz"), note, art);
+        }
         const QString stored = T.asString(feld);
         if (stored == wert)
             text = QStringLiteral("Bewertungen gleich");
@@ -699,13 +718,7 @@ QString TfLDImport::UebernehmeRow(int Row)
             text = QStringLiteral("Bewertung falsch");
         if (text.isEmpty()) {
             try {
-                T.edit();
-                T.setString(feld, wert);
-                if (feld == QLatin1String("NotenKrz"))
-                    T.setString(QStringLiteral("Punkte"), GetPunkteFromNote(wert));
-                else
-                    T.setString(QStringLiteral("NotenKrz"), GetNoteFromPunkte(wert));
-                T.post();
+                write({{feld, wert}});
                 text = SavedRating;
             } catch (const db::Error &e) {
                 // A refused change is dropped here, so the absences' post cannot save it.
@@ -728,16 +741,15 @@ QString TfLDImport::UebernehmeRow(int Row)
         if (fsOk && ufsOk && fs > 0 && fs >= ufs) {
             const QString newFS = QString::number(fs);
             const QString newuFS = ufsEmpty ? QString() : QString::number(ufs);
+            if (!T.locate(QStringLiteral("Leistung_ID"), lid.toInt()))
+                return searchError;
             if (T.asString(QStringLiteral("FehlStd")) == newFS &&
                 T.asString(QStringLiteral("uFehlStd")) == newuFS) {
                 text =
                     JoinWithSep(text, QStringLiteral("Fehlzeiten gleich"), QStringLiteral(", "), true, true);
             } else {
                 try {
-                    T.edit();
-                    T.setString(QStringLiteral("FehlStd"), newFS);
-                    T.setString(QStringLiteral("uFehlStd"), newuFS);
-                    T.post();
+                    write({{QStringLiteral("Fehlstd"), newFS}, {QStringLiteral("uFehlstd"), newuFS}});
                     text = JoinWithSep(text, SavedAbsences, QStringLiteral(", "), true, true);
                 } catch (const db::Error &e) {
                     T.cancel();
@@ -763,6 +775,7 @@ void TfLDImport::Uebernehmen()
     const int H = ColByCode(QStringLiteral("H"));
     const bool connected = dmJQV && dmJQV->conGVQ.isOpen();
     m_writeError.reset();
+    m_protokoll.clear();
     BeginWaitCursor();
     if (connected)
         dmJQV->conGVQ.beginGroup();
@@ -799,7 +812,11 @@ void TfLDImport::Uebernehmen()
         for (int row : done)
             if (g.cell(H, row).contains(QLatin1String("gespeichert")))
                 Geschrieben = true;
+        // Only values now in the file are logged.
+        for (const QString &line : std::as_const(m_protokoll))
+            WriteLProt(line);
     }
+    m_protokoll.clear();
     sizeHinweisColumn();
     EndWaitCursor();
     if (failed && m_writeError)
@@ -844,10 +861,11 @@ void TfLDImport::cellLook(grid::CellLook &l) const
 
 namespace {
 
-void gradeCellLook(grid::CellLook &l)
+void gradeCellLook(grid::CellLook &l, int Zoom)
 {
+    // On screen the grade grows with the grid's zoom, one point a step as every other cell.
     if (JQVDat.NotenFontSize > 0)
-        l.style.font.setPointSize(JQVDat.NotenFontSize);
+        l.style.font.setPointSize(JQVDat.NotenFontSize + (l.purpose == grid::Purpose::Screen ? Zoom : 0));
     l.style.background = ColorFromTColor(JQVDat.NotenHGFarbe);
     l.style.font.setBold(true);
 }
@@ -863,7 +881,7 @@ void TfLDImport::FormatNoteCell(grid::CellLook &l) const
         l.style.foreground = Green;
     else if (c == QLatin1Char('5') || c == QLatin1Char('6'))
         l.style.foreground = Red;
-    gradeCellLook(l);
+    gradeCellLook(l, asgLD->zoom());
 }
 
 void TfLDImport::FormatPunkteCell(grid::CellLook &l) const
@@ -875,7 +893,7 @@ void TfLDImport::FormatPunkteCell(grid::CellLook &l) const
         l.style.foreground = Green;
     else if (n <= 4)
         l.style.foreground = Red;
-    gradeCellLook(l);
+    gradeCellLook(l, asgLD->zoom());
 }
 
 // ---- commands of the context menu ---------------------------------------------------------

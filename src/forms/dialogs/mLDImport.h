@@ -137,6 +137,8 @@ private:
     bool m_checkAllRows = false;
     // The database error of the last failed write of a take-over.
     std::optional<db::Error> m_writeError;
+    // The protocol lines of the take-over's changes, written once the run is committed.
+    QStringList m_protokoll;
 };
 
 // Runs the import dialog for the lines of the main grid (class, name, subject, course, course

@@ -300,6 +300,14 @@ private:
     // and null for "Filter +".
     void asgLeistungsdatenDblClickCell(QObject *Sender, int RRI, int RCI);
     bool RemoveLDFilterCondition(int RCI);
+    // The filter as the teacher left it, by column header, to be set again on the rows of a
+    // reloaded file; a condition whose column is gone is dropped.
+    struct tLDFilterStand {
+        QList<QPair<QString, grid::FilterCondition>> Bedingungen;
+        QString Text;
+    };
+    tLDFilterStand GetLDFilterStand() const;
+    void SetLDFilterStand(const tLDFilterStand &Stand);
     void ShowLDFilterText();
     void RefreshAfterFilter();
     void ShowFilterDelButtons(bool Visible);

@@ -222,24 +222,27 @@ void TFJQV::Action_LDImportExecute()
     dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
 
     // The rows the grade grid shows, in the order it shows them: the dialog prepares its rows
-    // for pasted values from them, and a filtered grid must not hand over other pupils.
+    // for pasted values from them, and a filtered grid must not hand over other pupils. Each
+    // row hands over its grade row's stored values, not the texts shown for them (a course
+    // taught to the whole group shows a course name it does not have), so every row finds
+    // its own grade row again.
     const grid::Grid &G = *asgLeistungsdaten;
-    const int cols[] = {GetSpalte(QStringLiteral("K")), GetSpalte(QStringLiteral("N")),
-                        GetSpalte(QStringLiteral("F")), GetSpalte(QStringLiteral("Ku")),
-                        GetSpalte(QStringLiteral("KA"))};
     QStringList slLD;
     for (int d = 1; d < G.shownRowCount(); ++d) {
-        const int row = G.realRow(d);
-        QStringList fields;
-        for (int c : cols)
-            fields << (c >= 0 ? G.cell(c, row) : QString());
-        slLD << fields.join(ListSep);
+        tLeistung L;
+        GetLeistung(G.realRow(d), L);
+        slLD << QStringList{L.Klasse, L.VorNachName, L.FachBez, L.KurzBez, L.Kursartkrz}.join(ListSep);
     }
 
     bool geschrieben = false;
     ExecuteLDImport(slLD, JQVDat.LDImportPara, JQVDat.LDImportFenster, &geschrieben);
 
-    // The grid shows the values written, so no later action works on grades it does not show.
-    if (geschrieben)
+    // The grid shows the values written, so no later action works on grades it does not show;
+    // the teacher's filter stays.
+    if (geschrieben) {
+        const tLDFilterStand filter = GetLDFilterStand();
         LoadLeistungsdaten(JQVDat.NotenDateiFN);
+        if (LD_Gelesen)
+            SetLDFilterStand(filter);
+    }
 }

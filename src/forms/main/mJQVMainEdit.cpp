@@ -59,6 +59,16 @@ QString listKeyOf(const QString &S, const QStringList &List)
     return found.size() == 1 ? first : QString();
 }
 
+// The key of the points list List that S names: a key itself, else the key that is the same
+// whole number ("7" for "07", as spreadsheets write points), else as listKeyOf.
+QString punkteKeyOf(const QString &S, const QStringList &List)
+{
+    int i = IndexOfListKey(S, &List, 1, false);
+    if (i < 0)
+        i = IndexOfPunkteZahl(S, List);
+    return i >= 0 ? keyOfEntry(List[i]) : listKeyOf(S, List);
+}
+
 bool isAggt(const QString &Art)
 {
     return Art == QLatin1String("AGGT");
@@ -207,8 +217,8 @@ bool TFJQV::IsValidGrade(QString &Value, int RRI, bool Punkte)
         return true;
     }
     const bool short_ = !Punkte && IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
-    const QString key =
-        listKeyOf(Value, Punkte ? JQVDat.slPunkte : (short_ ? JQVDat.slNoten2 : JQVDat.slNoten));
+    const QString key = Punkte ? punkteKeyOf(Value, JQVDat.slPunkte)
+                               : listKeyOf(Value, short_ ? JQVDat.slNoten2 : JQVDat.slNoten);
     if (key.isEmpty())
         return false;
     Value = key;
@@ -550,12 +560,7 @@ QString TFJQV::GetSchuelerInfo(int RRI, bool MitFach, bool MitKurs) const
     const grid::Grid &G = *asgLeistungsdaten;
     const tSpalten &S = JQVDat.Spalten;
     auto cell = [&](int col) { return col >= 0 ? G.cell(col, RRI) : QString(); };
-    QString r = QStringLiteral("Schüler: ") + cell(S.Klasse) + QLatin1Char(' ') + cell(S.VNName);
-    if (MitFach)
-        r += QStringLiteral(", Fach: ") + cell(S.Fach);
-    if (MitKurs && !cell(S.Kurs).isEmpty())
-        r += QStringLiteral(", Kurs: ") + cell(S.Kurs);
-    return r + QStringLiteral(": ");
+    return GetSchuelerInfoText(cell(S.Klasse), cell(S.VNName), cell(S.Fach), cell(S.Kurs), MitFach, MitKurs);
 }
 
 bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI)
@@ -565,40 +570,28 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
         return false;
     const QString info = GetSchuelerInfo(RRI, true, true);
     const QString context = QStringLiteral("Leistungsdaten ändern");
-    db::Table &T = dmJQV->tblLeistungsdaten;
     const bool isNote = FieldName.compare(QLatin1String("NotenKrz"), Qt::CaseInsensitive) == 0;
     const bool isPunkte = FieldName.compare(QLatin1String("Punkte"), Qt::CaseInsensitive) == 0;
-    QString coupled;
+    tLeistungGeschrieben done;
     try {
-        if (!T.locate(QStringLiteral("Leistung_ID"), id)) {
-            reportNotFound(info, context, QStringLiteral("Schülerdaten nicht gefunden"));
-            return false;
-        }
-        const QString old = T.asString(FieldName);
-        if (old == Value)
-            return true;
-        T.edit();
-        T.setString(FieldName, Value);
-        if (isNote)
-            T.setString(QStringLiteral("Punkte"), GetPunkteFromNote(Value));
-        else if (isPunkte)
-            T.setString(QStringLiteral("NotenKrz"), GetNoteFromPunkte(Value));
-        T.setBoolean(QStringLiteral("Modifiziert"), true);
-        T.post();
-        if (isNote)
-            coupled = T.asString(QStringLiteral("Punkte"));
-        else if (isPunkte)
-            coupled = T.asString(QStringLiteral("NotenKrz"));
-        logChange(info, context, FieldName, old, Value);
+        done = dmJQV->SchreibeLeistung(id, {{FieldName, Value}}, info);
     } catch (const db::Error &E) {
-        reportDbError(T, info, context, E);
+        reportDbError(dmJQV->tblLeistungsdaten, info, context, E);
         return false;
     }
+    if (!done.Gefunden) {
+        reportNotFound(info, context, QStringLiteral("Schülerdaten nicht gefunden"));
+        return false;
+    }
+    if (done.Protokoll.isEmpty())
+        return true;
+    for (const QString &line : std::as_const(done.Protokoll))
+        WriteLProt(line);
     const tSpalten &S = JQVDat.Spalten;
     if (isNote && S.Punkte >= 0)
-        asgLeistungsdaten->setCell(S.Punkte, RRI, coupled);
+        asgLeistungsdaten->setCell(S.Punkte, RRI, done.Gekoppelt);
     else if (isPunkte && S.Noten >= 0)
-        asgLeistungsdaten->setCell(S.Noten, RRI, coupled);
+        asgLeistungsdaten->setCell(S.Noten, RRI, done.Gekoppelt);
     return true;
 }
 

@@ -114,6 +114,44 @@ bool TFJQV::RemoveLDFilterCondition(int RCI)
     return true;
 }
 
+TFJQV::tLDFilterStand TFJQV::GetLDFilterStand() const
+{
+    const grid::Grid &G = *asgLeistungsdaten;
+    tLDFilterStand stand;
+    for (const grid::FilterCondition &c : G.filters())
+        stand.Bedingungen.append({G.cell(c.column, 0), c});
+    stand.Text = sFilter;
+    return stand;
+}
+
+void TFJQV::SetLDFilterStand(const tLDFilterStand &Stand)
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    QList<grid::FilterCondition> conditions;
+    for (const auto &[header, condition] : Stand.Bedingungen) {
+        grid::FilterCondition c = condition;
+        c.column = G.findColumn(header);
+        if (c.column >= 0)
+            conditions.append(c);
+    }
+    if (conditions.isEmpty())
+        return;
+    changeFilter(G, [&G, &conditions] {
+        G.clearFilters();
+        for (const grid::FilterCondition &c : conditions)
+            G.addFilter(c);
+        G.setFilterActive(true);
+    });
+    // A learning-group filter keeps its own text while all of its conditions came back.
+    if (conditions.size() == Stand.Bedingungen.size()) {
+        sFilter = Stand.Text;
+        alLDFilter->setPlainText(sFilter);
+    } else {
+        ShowLDFilterText();
+    }
+    RefreshAfterFilter();
+}
+
 void TFJQV::Action_LDFilterAddExecute()
 {
     if (!LD_Gelesen)

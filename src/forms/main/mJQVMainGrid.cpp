@@ -237,9 +237,10 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
     ClearGradeLists();
 
     // A load that ends early leaves an empty grid, never rows that no longer belong to an
-    // open file.
+    // open file, nor their learning groups.
     auto endEarly = [this] {
         ClearLeistungsdaten();
+        InitLeistungsgruppenGrid();
         EndLoad();
     };
 
@@ -352,8 +353,8 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             put(S.AOSF, r, L.AOSF ? QStringLiteral("x") : QString());
             put(S.ZdL, r, L.ZDL ? QStringLiteral("x") : QString());
             // A course taught to the whole group has no course name of its own.
-            if (S.Kurs >= 0 && S.Fach >= 0 && L.Kursartkrz == QLatin1String("AGGT") && L.KurzBez.isEmpty())
-                G.setCell(S.Kurs, r, QStringLiteral("_") + L.FachBez);
+            if (S.Kurs >= 0 && S.Fach >= 0)
+                G.setCell(S.Kurs, r, KursAnzeige(L));
             if (withTL)
                 FillTeilLeistungen(r);
         }
