@@ -93,6 +93,8 @@ void TFJQV::Action_ManualShowExecute()
 
 void TFJQV::Action_JQVParaEditExecute()
 {
+    if (!EndOpenEdit())
+        return;
     if (!ExecuteJQVPara(JQVDat))
         return;
     // The new column settings take effect through a reload of the grade file.
@@ -205,6 +207,8 @@ void TFJQV::Action_LDExportExecute()
 
 void TFJQV::Action_LDImportExecute()
 {
+    if (!EndOpenEdit())
+        return;
     if (dmJQV)
         dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
 

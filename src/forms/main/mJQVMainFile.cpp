@@ -70,6 +70,8 @@ void TFJQV::ConnectFileActions()
 
 void TFJQV::Action_GVQDateiOpenExecute()
 {
+    if (!EndOpenEdit())
+        return;
     ui::OpenFileRequest Request;
     Request.title = QStringLiteral("Notendatei öffnen");
     Request.folder = JQVDat.SVPath;
@@ -102,6 +104,8 @@ void TFJQV::Action_GVQDateiOpenExecute()
 
 void TFJQV::Action_GVQDateiCloseExecute()
 {
+    if (!EndOpenEdit())
+        return;
     if (dmJQV)
         dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
     JQVDat.IsOpenDBGVQ = false;
@@ -113,6 +117,8 @@ void TFJQV::Action_GVQDateiCloseExecute()
 
 void TFJQV::Action_NotendateiStoreExecute()
 {
+    if (!EndOpenEdit())
+        return;
     // The same file is connected again afterwards, so a packed one stays unpacked and its
     // database is what the backup copies.
     if (dmJQV)
@@ -151,6 +157,8 @@ bool TFJQV::StoreNotendatei(const QString &FN, bool ShowMessages)
 
 void TFJQV::Action_NotendateiRestoreExecute()
 {
+    if (!EndOpenEdit())
+        return;
     QStringList Names;
     FindFiles(JQVDat.ArchivPath, QStringLiteral("*_S_*.jqvs"), Names, false, true, false, true);
     if (Names.isEmpty()) {

@@ -509,6 +509,8 @@ bool TFJQV::GetTeilLeistung(int RCI, int RRI, tTeilLeistung &TL) const
 
 void TFJQV::Action_LDEditExecute()
 {
+    if (!EndOpenEdit())
+        return;
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
 }
 
