@@ -6,6 +6,7 @@
 #include "core/mDMJQV.h"
 #include "fixtures/GradeFile.h"
 #include "forms/main/mJQVMain.h"
+#include "platform/grid/Balloon.h"
 #include "platform/grid/Grid.h"
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Text.h"
@@ -13,7 +14,10 @@
 
 #include <QChart>
 #include <QChartView>
+#include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mLDImport.h"
 #include "support/EntryGradeFile.h"
+#include "support/OpenFileScript.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestProgram.h"
@@ -662,6 +666,202 @@ private slots:
         QCOMPARE(ld(16, "Fehlstd"), QStringLiteral("1"));
         QCOMPARE(g->cell(col("FS"), meierPH), QStringLiteral("1"));
         closeQuietly(w);
+    }
+
+    // A first grade that is refused, or whose list is cancelled or closed, ends the quick entry:
+    // no second grade waits in the next pupil's editor for a Return.
+    void quickEntryEndsWithARefusedFirstGrade_data()
+    {
+        QTest::addColumn<int>("first");  // Leistung_ID of the row typed into
+        QTest::addColumn<int>("next");   // of the row shown after it
+        QTest::addColumn<int>("list");   // -1 no list, else how the list ends
+        QTest::newRow("year 4: refused without a list") << 14 << 11 << -1;
+        QTest::newRow("list cancelled") << 12 << 10 << int(AuswahlScript::Abbrechen);
+        QTest::newRow("list closed") << 12 << 10 << int(AuswahlScript::Schliessen);
+    }
+
+    void quickEntryEndsWithARefusedFirstGrade()
+    {
+        QFETCH(int, first);
+        QFETCH(int, next);
+        QFETCH(int, list);
+        auto w = open();
+        JQVDat.NotenSchnellEingeben = true;
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int r = rowOf(*w, first), n = rowOf(*w, next);
+        QCOMPARE(g->displayRow(n), g->displayRow(r) + 1);
+        const QString firstBefore = ld(first, "NotenKrz"), nextBefore = ld(next, "NotenKrz");
+        const QString nextCell = g->cell(col("Note"), n);
+        QList<AuswahlScript::Answer> answers;
+        if (list >= 0)
+            answers << AuswahlScript::Answer{AuswahlScript::Ende(list), {}};
+        AuswahlScript lists(answers);
+        QVERIFY(g->editCell(col("Note"), r));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), "1-5");
+        QCoreApplication::processEvents();
+        QCOMPARE(lists.Asked.size(), list >= 0 ? 1 : 0);
+        QCOMPARE(g->balloonText(), QStringLiteral("Note wurde nicht gespeichert"));
+        QCOMPARE(g->currentRow(), r);
+        // Whatever is open now, Return must not store a grade for the next pupil.
+        QWidget *target = g->editor() ? g->editor() : static_cast<QWidget *>(g->view());
+        if (auto *e = qobject_cast<QLineEdit *>(g->editor()))
+            QVERIFY(!e->text().endsWith(QLatin1Char('5')));
+        QTest::keyClick(target, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(first, "NotenKrz"), firstBefore);
+        QCOMPARE(ld(next, "NotenKrz"), nextBefore);
+        QCOMPARE(ld(next, "Modifiziert"), QStringLiteral("False"));
+        QCOMPARE(g->cell(col("Note"), n), nextCell);
+        closeQuietly(w);
+    }
+
+    // The balloon of a refused entry gives way: the next key, click or cell change closes it,
+    // and so do a few seconds; the event that ended the refused edit does not.
+    void balloonGivesWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("key") << "key";
+        QTest::newRow("click on another widget") << "click";
+        QTest::newRow("cell change") << "cell change";
+        QTest::newRow("time") << "time";
+    }
+
+    void balloonGivesWay()
+    {
+        QFETCH(QString, how);
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int r = rowOf(*w, 10);
+        QVERIFY(type(*w, col("M."), r, "x"));
+        QVERIFY(g->balloonVisible());
+        QCOMPARE(g->balloonTitle(), QStringLiteral("Ungültiger Eintrag"));
+        // Left by moving down: the balloon stays for the entry it speaks of.
+        QVERIFY(g->editCell(col("M."), r));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), "y");
+        QTest::keyClick(g->editor(), Qt::Key_Down);
+        QVERIFY(g->balloonVisible());
+        QCoreApplication::processEvents();
+        QVERIFY(g->balloonVisible());
+        if (how == "key")
+            QTest::keyClick(g->view(), Qt::Key_Right);
+        else if (how == "click")
+            QTest::mouseClick(w->ChartLDVerteilung->viewport(), Qt::LeftButton);
+        else if (how == "cell change")
+            g->setCurrentCell(col("Note"), rowOf(*w, 13));
+        if (how == "time") {
+            QTest::qWait(grid::Balloon::TimeoutMs / 2);
+            QVERIFY(g->balloonVisible());
+            QTRY_VERIFY_WITH_TIMEOUT(!g->balloonVisible(), grid::Balloon::TimeoutMs);
+        } else {
+            QVERIFY(!g->balloonVisible());
+        }
+        closeQuietly(w);
+    }
+
+    // A click on a cell under the balloon reaches the cell.
+    void balloonLetsClicksThrough()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int r = rowOf(*w, 10);
+        QVERIFY(type(*w, col("M."), r, "x"));
+        QCoreApplication::processEvents();
+        auto *balloon = g->findChild<grid::Balloon *>();
+        QVERIFY(balloon && balloon->isVisible());
+        // Just inside the balloon's top edge: the row below the refused cell.
+        const QPoint at = balloon->mapToGlobal(QPoint(12, 4));
+        QWidget *viewport = g->view()->viewport();
+        QVERIFY(viewport->rect().contains(viewport->mapFromGlobal(at)));
+        const QModelIndex beneath = g->view()->indexAt(viewport->mapFromGlobal(at));
+        QVERIFY(beneath.isValid());
+        const int cellRow = g->realRow(beneath.row() + g->fixedRows());
+        QVERIFY(cellRow != r);
+        QWindow *window = QGuiApplication::topLevelAt(at);
+        QVERIFY(window);
+        QTest::mouseClick(window, Qt::LeftButton, {}, window->mapFromGlobal(at));
+        QCoreApplication::processEvents();
+        QCOMPARE(g->currentRow(), cellRow);
+        QCOMPARE(g->currentColumn(), beneath.column());
+        QVERIFY(!g->balloonVisible());
+        closeQuietly(w);
+    }
+
+    // Every action that closes, reloads or replaces the file ends a running edit first, as
+    // closing the window does: a valid entry is saved, a refused one keeps the file and the
+    // action does nothing.
+    void fileActionsEndTheOpenEdit_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("typed");
+        for (const char *a : {"close", "open", "backup", "restore", "reload", "settings", "import"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, valid").arg(a))) << QString::fromLatin1(a) << "+";
+            QTest::newRow(qPrintable(QStringLiteral("%1, refused").arg(a))) << QString::fromLatin1(a) << "x";
+        }
+    }
+
+    void fileActionsEndTheOpenEdit()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, typed);
+        const bool valid = typed == "+";
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        QVERIFY(g->editCell(col("M."), rowOf(*w, 10)));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), typed);
+
+        ScriptedMessages msgs;
+        OpenFileScript files; // cancelled
+        int dialogs = 0;
+        JQVParaHandler previousPara = SetJQVParaHandler([&](TFJQVPara &) {
+            ++dialogs;
+            return 2;
+        });
+        LDImportHandler previousImport = SetLDImportHandler([&](TfLDImport &) {
+            ++dialogs;
+            return int(TfLDImport::mrClose);
+        });
+        const QHash<QString, QAction *> actions{
+            {"close", w->Action_GVQDateiClose},    {"open", w->Action_GVQDateiOpen},
+            {"backup", w->Action_NotendateiStore}, {"restore", w->Action_NotendateiRestore},
+            {"reload", w->Action_LDEdit},          {"settings", w->Action_JQVParaEdit},
+            {"import", w->Action_LDImport}};
+        actions.value(action)->trigger();
+        QCoreApplication::processEvents();
+        SetJQVParaHandler(previousPara);
+        SetLDImportHandler(previousImport);
+
+        QVERIFY(!g->isEditing());
+        if (valid) {
+            QVERIFY(!msgs.shown().isEmpty());
+            QCOMPARE(msgs.shown().first().Instruction + msgs.shown().first().Content,
+                     QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"));
+            const QStringList lines = protocol();
+            QVERIFY2(!lines.filter(QStringLiteral("Warnung: - -> +")).isEmpty(), qPrintable(lines.join('\n')));
+        } else {
+            // Nothing of the action ran: no question, no dialog, the file open as it was.
+            QCOMPARE(msgs.shown().size(), 0);
+            QCOMPARE(files.requests.size(), 0);
+            QCOMPARE(dialogs, 0);
+            QVERIFY(w->LD_Gelesen);
+            QVERIFY(JQVDat.IsOpenDBGVQ);
+            QCOMPARE(g->balloonText(), QStringLiteral("Erlaubte Einträge: \"+\", \"-\"!"));
+            QCOMPARE(g->cell(col("M."), rowOf(*w, 10)), QStringLiteral("-"));
+            QCOMPARE(ld(10, "Warnung"), QStringLiteral("-"));
+        }
+        if (w->LD_Gelesen && JQVDat.IsOpenDBGVQ)
+            closeQuietly(w);
+        else {
+            ScriptedMessages quiet;
+            w->close();
+            w.reset();
+        }
     }
 
     // The carried grade goes to the next row shown, past rows a filter hides.

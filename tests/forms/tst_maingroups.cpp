@@ -3,10 +3,17 @@
 // describe the rows the grade grid shows.
 
 #include "core/ctv.h"
+#include "core/mDMJQV.h"
+#include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mLDImport.h"
+#include "forms/dialogs/mNotenEingabeHilfe.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
 #include "shared/BaseUtils2Forms.h"
+#include "shared/BaseUtils2Text.h"
+#include "support/AuswahlScript.h"
 #include "support/MainWindowFile.h"
+#include "support/ScriptedMessages.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
@@ -15,10 +22,14 @@
 #include <QGraphicsSimpleTextItem>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QStackedBarSeries>
+#include <QTableView>
 #include <QToolButton>
+#include <QValueAxis>
 #include <QtTest>
 
 #include <functional>
@@ -97,6 +108,52 @@ QList<Bar> bars(TFJQV &w)
         out << b;
     }
     return out;
+}
+
+
+// What the chart and the group grid show, against a count of the grade grid made afresh: empty
+// when they agree, else the first difference.
+QString figuresAgainstFreshCount(TFJQV &w)
+{
+    grid::Grid *g = w.asgLeistungsdaten, *lg = w.asgLeistungsgruppen;
+    tNotenverteilung NV;
+    QList<tNotenverteilung> LGV;
+    CalcNotenverteilung(NV, LGV, *g, *lg);
+    const QString title = w.ChartLDVerteilung->chart()->title();
+    if (title != NotenverteilungTitel(NV))
+        return "title " + title + " instead of " + NotenverteilungTitel(NV);
+    const QList<Bar> b = bars(w);
+    for (int i = 0; i < 6; ++i)
+        if (b[i].value != NV.Verteilung[6 - i])
+            return QStringLiteral("bar of grade %1: %2 instead of %3").arg(6 - i).arg(b[i].value).arg(NV.Verteilung[6 - i]);
+    // The group rows as a full write of the fresh figures puts them.
+    grid::Grid expected;
+    expected.setColumnCount(lg->columnCount());
+    expected.setRowCount(lg->rowCount());
+    expected.setFixedRows(1);
+    for (int r = 0; r < lg->rowCount(); ++r)
+        for (int c = 0; c < lg->columnCount(); ++c)
+            expected.setCell(c, r, lg->cell(c, r));
+    ShowLGVerteilung(LGV, expected);
+    for (int r = 1; r < lg->rowCount(); ++r)
+        for (int c = 4; c < 13; ++c)
+            if (lg->cell(c, r) != expected.cell(c, r))
+                return QStringLiteral("group row %1, column %2: '%3' instead of '%4'")
+                    .arg(r).arg(c).arg(lg->cell(c, r), expected.cell(c, r));
+    return {};
+}
+
+
+// The colour drawn on screen near the top left corner of a cell of the group grid's fixed column,
+// read from what the window last painted.
+QColor drawnFixedCell(TFJQV &w, int row)
+{
+    QCoreApplication::processEvents();
+    grid::Grid *lg = w.asgLeistungsgruppen;
+    // The fixed column lies over the first column of the grid's view, at the same place.
+    const QPoint at = lg->view()->viewport()->mapTo(&w, lg->cellRect(0, row).topLeft() + QPoint(2, 2));
+    const QImage shot = w.screen()->grabWindow(w.winId()).toImage();
+    return shot.pixelColor(at * shot.devicePixelRatio());
 }
 
 } // namespace
@@ -574,6 +631,212 @@ private slots:
             w->UpdateNotenverteilung(true);
             const auto [kept, fresh] = fullFit();
             QVERIFY2(kept == fresh, qPrintable(QStringLiteral("after step %1").arg(i)));
+        }
+        MainWindowFile::close(w);
+    }
+
+    // Every way a grade changes leaves the chart and the group grid as a fresh count of the grade
+    // grid gives them, at once and not one entry later.
+    void figuresFollowEveryGradeChange_data()
+    {
+        QTest::addColumn<QString>("path");
+        for (const char *p : {"typed", "typed empty", "quick entry", "keypad", "Insert", "Delete", "Kopieren",
+                              "Filter -", "reload after import", "reload after settings"})
+            QTest::newRow(p) << QString::fromLatin1(p);
+    }
+
+    void figuresFollowEveryGradeChange()
+    {
+        QFETCH(QString, path);
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"}, {"5a", "Berg, Cora", "D", "", "3"},
+                  {"5a", "Cohn, Dana", "D", "", ""},  {"6b", "Dorn, Emil", "M", "", "4"},
+                  {"6b", "Ernst, Fee", "M", "", "5"}};
+        auto w = f.open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int note = JQVDat.Spalten.Noten;
+        auto rowOf = [g](const QString &name) {
+            for (int r = 1; r < g->rowCount(); ++r)
+                if (g->cell(JQVDat.Spalten.VNName, r).startsWith(name))
+                    return r;
+            return -1;
+        };
+        QCOMPARE(figuresAgainstFreshCount(*w), QString());
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        g->view()->setFocus();
+        auto typeInto = [g, note](int row, const QString &text) {
+            QVERIFY(g->editCell(note, row));
+            auto *e = qobject_cast<QLineEdit *>(g->editor());
+            QVERIFY(e);
+            e->selectAll();
+            if (text.isEmpty())
+                QTest::keyClick(e, Qt::Key_Backspace);
+            else
+                QTest::keyClicks(e, text);
+            if (QWidget *now = g->editor())
+                QTest::keyClick(now, Qt::Key_Return);
+        };
+        // A grade changed in the file behind the window's back, for the reloads to bring in.
+        auto changeInFile = [] {
+            db::Table t(dmJQV->conGVQ, QStringLiteral("SchuelerLeistungsDaten"));
+            t.open();
+            QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 102));
+            t.edit();
+            t.setString(QStringLiteral("NotenKrz"), QStringLiteral("1"));
+            t.post();
+        };
+        ScriptedMessages msgs;
+        const QString before = w->ChartLDVerteilung->chart()->title();
+
+        if (path == "typed") {
+            typeInto(rowOf("Cohn"), "1");
+        } else if (path == "typed empty") {
+            typeInto(rowOf("Abel"), "");
+        } else if (path == "quick entry") {
+            JQVDat.NotenSchnellEingeben = true;
+            const int first = g->realRow(1), second = g->realRow(2);
+            QVERIFY(g->editCell(note, first));
+            qobject_cast<QLineEdit *>(g->editor())->selectAll();
+            QTest::keyClicks(g->editor(), "61");
+            QCOMPARE(g->currentRow(), second);
+            QVERIFY(g->isEditing());
+            QTest::keyClick(g->editor(), Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCOMPARE(TrimStr(g->cell(note, first)), QStringLiteral("6"));
+            QCOMPARE(TrimStr(g->cell(note, second)), QStringLiteral("1"));
+        } else if (path == "keypad") {
+            JQVDat.NotenEingabeHilfe = true;
+            g->setCurrentCell(note, rowOf("Cohn"));
+            w->UpdateNotenEingabeHilfe(-1);
+            QVERIFY(fNotenEingabeHilfe);
+            fNotenEingabeHilfe->Button(QStringLiteral("1"))->click();
+            w->CloseNotenEingabeHilfe();
+        } else if (path == "Insert") {
+            AuswahlScript lists({{AuswahlScript::Uebernehmen, {"1"}}});
+            g->setCurrentCell(note, rowOf("Cohn"));
+            QTest::keyClick(g->view(), Qt::Key_Insert);
+            QCOMPARE(lists.Asked.size(), 1);
+        } else if (path == "Delete") {
+            msgs.answer(MsgResult::Yes);
+            g->setCurrentCell(note, rowOf("Abel"));
+            QTest::keyClick(g->view(), Qt::Key_Delete);
+        } else if (path == "Kopieren") {
+            msgs.answer(MsgResult::Yes);
+            msgs.answer(MsgResult::Yes);
+            g->setCurrentCell(note, rowOf("Dorn"));
+            w->Action_NoteCopy->trigger();
+        } else if (path == "Filter -") {
+            msgs.answer(MsgResult::Yes);
+            g->setCurrentCell(note, rowOf("Ernst"));
+            w->Action_LDFilterSub->trigger();
+        } else if (path == "reload after import") {
+            LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) {
+                changeInFile();
+                form.Geschrieben = true;
+                return int(TfLDImport::mrClose);
+            });
+            w->Action_LDImport->trigger();
+            SetLDImportHandler(previous);
+        } else if (path == "reload after settings") {
+            changeInFile();
+            JQVParaHandler previous = SetJQVParaHandler([](TFJQVPara &) { return 1; });
+            w->Action_JQVParaEdit->trigger();
+            SetJQVParaHandler(previous);
+        }
+        QCoreApplication::processEvents();
+        QVERIFY2(w->ChartLDVerteilung->chart()->title() != before, "the grades did not change");
+        QCOMPARE(figuresAgainstFreshCount(*w), QString());
+        MainWindowFile::close(w);
+    }
+
+    // The green mark is drawn as soon as the figures of its row change: after an entry and after
+    // a filter change.
+    void greenMarkIsDrawnAtOnce_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("entry") << "entry";
+        QTest::newRow("filter") << "filter";
+    }
+
+    void greenMarkIsDrawnAtOnce()
+    {
+        QFETCH(QString, how);
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "2"}, {"5a", "Berg, Cora", "D", "", ""}, {"6b", "Dorn, Emil", "M", "", "4"}};
+        auto w = f.open();
+        JQVDat.DoppelKlickFilter = true;
+        grid::Grid *g = w->asgLeistungsdaten, *lg = w->asgLeistungsgruppen;
+        QCOMPARE(lg->cell(2, 1), QStringLiteral("D"));
+        lg->setCurrentCell(1, 2); // the mark is not hidden by the current row's colour
+        const QColor green = ColorFromTColor(0x008000);
+        QVERIFY(drawnFixedCell(*w, 2) == green);
+        QVERIFY(drawnFixedCell(*w, 1) != green);
+        auto rowOf = [g](const QString &name) {
+            for (int r = 1; r < g->rowCount(); ++r)
+                if (g->cell(JQVDat.Spalten.VNName, r) == name)
+                    return r;
+            return -1;
+        };
+        if (how == "entry") {
+            g->setCell(JQVDat.Spalten.Noten, rowOf("Berg, Cora"), QStringLiteral("3"));
+            w->UpdateNotenverteilung(true);
+        } else {
+            w->asgLeistungsdatenDblClickCell(g, rowOf("Abel, Bert"), JQVDat.Spalten.VNName);
+            QCOMPARE(g->shownRowCount(), 2);
+        }
+        QCOMPARE(lg->look(0, 1, grid::Purpose::Screen).style.background, green);
+        QCOMPARE(drawnFixedCell(*w, 1), green);
+        // And back: without the filter the ungraded row takes the mark away again.
+        w->ClearLDFilter();
+        const bool complete = how == "entry";
+        QCOMPARE(drawnFixedCell(*w, 1) == green, complete);
+        MainWindowFile::close(w);
+    }
+
+    // The value axis is laid out anew when its range grows: its numbers are never cut short.
+    void axisNumbersStayWhole()
+    {
+        MainWindowFile f;
+        for (int i = 0; i < 120; ++i)
+            f.rows << GradeRowSpec("5a", QStringLiteral("Kind %1").arg(i, 3, 10, QLatin1Char('0')), "D", "", "");
+        auto w = f.open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        QChart *chart = w->ChartLDVerteilung->chart();
+        QValueAxis *axis = nullptr;
+        for (QAbstractAxis *a : w->Series1->attachedAxes())
+            if (auto *y = qobject_cast<QValueAxis *>(a))
+                axis = y;
+        QVERIFY(axis);
+        for (int n : {1, 8, 9, 10, 3, 11, 19, 99, 100, 9, 101, 119, 2}) {
+            for (int r = 1; r < g->rowCount(); ++r)
+                g->setCell(JQVDat.Spalten.Noten, r, r <= n ? QStringLiteral("1") : QString());
+            w->UpdateNotenverteilung(true);
+            QCoreApplication::processEvents();
+            QVERIFY(w->ChartLDVerteilung->grab().size().isValid()); // painted as the teacher sees it
+            QStringList numbers;
+            QList<QRectF> numberBoxes;
+            for (QGraphicsItem *item : chart->scene()->items())
+                if (auto *t = dynamic_cast<QGraphicsTextItem *>(item); t && t->isVisible()) {
+                    const QString text = t->toPlainText();
+                    if (text == chart->title())
+                        continue;
+                    QVERIFY2(!text.contains(QStringLiteral("...")) && !text.contains(QChar(0x2026)),
+                             qPrintable(QStringLiteral("%1 graded: '%2'").arg(n).arg(text)));
+                    numbers << text;
+                    bool isNumber = false;
+                    text.toInt(&isNumber);
+                    if (isNumber)
+                        numberBoxes << t->sceneBoundingRect();
+                }
+            const int top = int(axis->max()) / int(axis->tickInterval()) * int(axis->tickInterval());
+            QVERIFY2(numbers.contains(QString::number(top)),
+                     qPrintable(QStringLiteral("%1 graded: %2").arg(n).arg(numbers.join(' '))));
+            // The numbers stand apart, each one whole on its own line.
+            for (int i = 0; i < numberBoxes.size(); ++i)
+                for (int j = i + 1; j < numberBoxes.size(); ++j)
+                    QVERIFY2(!numberBoxes[i].adjusted(0, 1, 0, -1).intersects(numberBoxes[j].adjusted(0, 1, 0, -1)),
+                             qPrintable(QStringLiteral("%1 graded: numbers overlap").arg(n)));
         }
         MainWindowFile::close(w);
     }

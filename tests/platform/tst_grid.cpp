@@ -83,6 +83,8 @@ private slots:
     void columnStatesRefused();
     void fixedColumnsCannotBeMovedOver();
     void fixedColumnsStayOnScreen();
+    void fixedColumnsStayAlignedWithTheirRows_data();
+    void fixedColumnsStayAlignedWithTheirRows();
     void scrolledFullyRightNothingHidesUnderFixedColumns_data();
     void scrolledFullyRightNothingHidesUnderFixedColumns();
     void rowsDraggedByTheirColumn();
@@ -506,6 +508,71 @@ void TestGrid::fixedColumnsStayOnScreen()
     QCOMPARE(toggled.first().at(1).toInt(), row);
     g->setFixedColumns(0);
     QVERIFY(!fixed->isVisible());
+}
+
+void TestGrid::fixedColumnsStayAlignedWithTheirRows_data()
+{
+    QTest::addColumn<QString>("shape");
+    QTest::newRow("plain") << "plain";
+    QTest::newRow("taller header") << "header";
+    QTest::newRow("rows of other heights") << "rows";
+    QTest::newRow("no header row") << "no header";
+}
+
+// Wherever the grid is scrolled to, each row of the fixed columns is drawn level with the same
+// row of the other columns.
+void TestGrid::fixedColumnsStayAlignedWithTheirRows()
+{
+    QFETCH(QString, shape);
+    QList<QStringList> rows;
+    for (int i = 0; i < 101; ++i)
+        rows << QStringList{QString::number(i + 1), QStringLiteral("K%1").arg(i), "D", "", "1", "2"};
+    auto g = makeGrid({"#", "Kl./Jg.", "Fa.", "Ku.", "6", "5"}, rows);
+    g->setFixedColumns(1);
+    g->resize(260, 237);
+    if (shape == "header")
+        g->setHeaderHeight(g->headerWidget()->height() + 9);
+    if (shape == "rows") {
+        g->setCell(2, 50, QStringLiteral("zwei\nZeilen"));
+        g->setCell(2, 101, QStringLiteral("drei\nZeilen\nhoch"));
+        g->autoSizeRows(0);
+    }
+    if (shape == "no header")
+        g->setFixedRows(0);
+    QCoreApplication::processEvents();
+    QTableView *view = g->view(), *fixed = g->fixedColumnView();
+    QVERIFY(fixed->isVisible());
+    auto aligned = [&](const QString &at) {
+        QCoreApplication::processEvents();
+        const QModelIndex first = view->indexAt(QPoint(fixed->width() + 5, 1));
+        const QModelIndex last = view->indexAt(QPoint(fixed->width() + 5, view->viewport()->height() - 2));
+        QVERIFY2(first.isValid() && last.isValid(), qPrintable(at));
+        for (int row = first.row(); row <= last.row(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const int main = view->viewport()->mapToGlobal(view->visualRect(index.siblingAtColumn(1)).topLeft()).y();
+            const int frozen = fixed->viewport()->mapToGlobal(fixed->visualRect(index).topLeft()).y();
+            QVERIFY2(main == frozen, qPrintable(QStringLiteral("%1, shown row %2: fixed at %3, others at %4")
+                                                    .arg(at).arg(row).arg(frozen).arg(main)));
+        }
+    };
+    aligned("top");
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(view->model()->rowCount() / 2, 2));
+    aligned("middle");
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(view->currentIndex().row(), view->model()->rowCount() - 1);
+    aligned("Ctrl+End");
+    g->resize(260, 251);
+    aligned("Ctrl+End, resized");
+    QTest::keyClick(view, Qt::Key_PageUp);
+    aligned("Page up");
+    QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+    QWheelEvent wheel(QPointF(5, 5), fixed->viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(fixed->viewport(), &wheel);
+    aligned("wheel over the fixed column");
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    aligned("Ctrl+Home");
 }
 
 void TestGrid::scrolledFullyRightNothingHidesUnderFixedColumns_data()

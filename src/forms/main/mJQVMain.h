@@ -201,6 +201,10 @@ private:
     // Start-up and shut-down.
     void WMStartUp();
     bool CanCloseProgram(QObject *Sender, const QString &Title, const QString &Question);
+    // Ends a running edit of the grade grid before the file is closed, reloaded or replaced: a
+    // valid entry is saved (and the teacher told so), a refused one keeps its balloon and the
+    // result is False, so the caller leaves the file as it is.
+    bool EndOpenEdit();
     void FormClose();
     void ApplicationHint(const QString &Hint);
     void SetCaption(const QString &Caption);
@@ -319,6 +323,7 @@ private:
     void asgLeistungsgruppenGetCellLook(grid::CellLook &L) const;
     void ShowNotenverteilung(const tNotenverteilung &NV);
     void PlaceNotenMarken();
+    void FitWertAchse();
 
     QStringList m_params;
     QRect AdvPreviewBounds; // the print preview's stored bounds
@@ -431,9 +436,9 @@ struct TLGAnzeige {
 };
 void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TLGAnzeige *Shown = nullptr);
 
-// The step of the chart's value axis up to Max: 1 while that gives at most ten steps, else the
-// first of 2, 5, 10, 20, 50, ... that does.
-int WertAchsenSchritt(int Max);
+// The step of the chart's value axis up to Max: 1 while that gives at most Steps steps (ten
+// unless the room allows fewer), else the first of 2, 5, 10, 20, 50, ... that does.
+int WertAchsenSchritt(int Max, int Steps = 10);
 
 // The chart's title for a distribution: "Notenverteilung (Schnitt: 2,50)".
 QString NotenverteilungTitel(const tNotenverteilung &NV);

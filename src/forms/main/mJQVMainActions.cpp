@@ -95,6 +95,8 @@ void TFJQV::Action_ManualShowExecute()
 
 void TFJQV::Action_JQVParaEditExecute()
 {
+    if (!EndOpenEdit())
+        return;
     if (!ExecuteJQVPara(JQVDat))
         return;
     // The new column settings take effect through a reload of the grade file; without a file the
@@ -218,6 +220,8 @@ void TFJQV::Action_LDImportExecute()
 {
     // The import writes grades into the grade file.
     if (!RequireLoggedInFile())
+        return;
+    if (!EndOpenEdit())
         return;
     dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
 

@@ -329,6 +329,10 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
             return;
         if (Value.isEmpty())
             Value = QStringLiteral("  ");
+        // The recount reads the grid, and the caller writes the cell only after this returns:
+        // a saved value goes into its cell now, or the figures would lag one entry behind.
+        if (Valid)
+            G.setCell(ACol, RRI, Value);
         UpdateNotenverteilung(true);
         return;
     }
@@ -438,10 +442,15 @@ void TFJQV::asgLeistungsdatenEditChange(int ACol, int ARow, const QString &Value
         return; // the last row keeps its editor; its validation takes the first grade
     const int next = G.realRow(ARow + 1);
     const QString second = NSE_V2;
-    // Moving on ends the running edit: its validation stores the first grade.
-    G.setCurrentCell(ACol, next);
+    // Ending the running edit lets its validation store the first grade. A first grade that is
+    // refused, or whose selection list is cancelled, ends the quick entry: the second one must
+    // not reach the next pupil unseen, under the balloon.
+    const bool taken = G.commitEdit();
     NotenSchnellEingabe = false;
     NSE_RRI = -1;
+    if (!taken)
+        return;
+    G.setCurrentCell(ACol, next);
     if (!CanEditCell(next, ACol))
         return;
     G.setFocus();

@@ -86,6 +86,8 @@ void TFJQV::ConnectFileActions()
 
 void TFJQV::Action_GVQDateiOpenExecute()
 {
+    if (!EndOpenEdit())
+        return;
     ui::OpenFileRequest Request;
     Request.title = QStringLiteral("Notendatei öffnen");
     Request.folder = JQVDat.SVPath;
@@ -118,6 +120,8 @@ void TFJQV::Action_GVQDateiOpenExecute()
 
 void TFJQV::Action_GVQDateiCloseExecute()
 {
+    if (!EndOpenEdit())
+        return;
     if (dmJQV)
         dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
     JQVDat.IsOpenDBGVQ = false;
@@ -133,6 +137,8 @@ void TFJQV::Action_NotendateiStoreExecute()
     // Only the file the teacher logged in to is copied, and only it is connected again: its
     // login stands for the reconnection.
     if (!RequireLoggedInFile(true))
+        return;
+    if (!EndOpenEdit())
         return;
     // The same file is connected again afterwards, so a packed one stays unpacked and its
     // database is what the backup copies.
@@ -176,6 +182,8 @@ void TFJQV::Action_NotendateiRestoreExecute()
 {
     // A backup replaces only the file the teacher logged in to.
     if (!RequireLoggedInFile(true))
+        return;
+    if (!EndOpenEdit())
         return;
     QStringList Names;
     FindFiles(JQVDat.ArchivPath, QStringLiteral("*_S_*.jqvs"), Names, false, true, false, true);

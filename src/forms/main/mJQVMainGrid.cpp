@@ -521,6 +521,8 @@ void TFJQV::Action_LDEditExecute()
     // to is reloaded. Another one is opened with the open action.
     if (!RequireLoggedInFile(true))
         return;
+    if (!EndOpenEdit())
+        return;
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
 }
 

@@ -15,6 +15,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCollator>
+#include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
 #include <QStackedBarSeries>
@@ -275,6 +276,8 @@ void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TL
         LGGrid.setCell(10, p, E.Schnitt == 0 ? QString() : FloatToFixed(3, 2, E.Schnitt));
         LGGrid.setCell(ColA, p, IntToStrNonZero(E.NAnzahl));
         LGGrid.setCell(ColGA, p, IntToStrNonZero(E.GAnzahl));
+        // The green mark of the fixed column follows the figures just written.
+        LGGrid.repaintRow(p);
         if (Shown) {
             Shown->stamps[p] = LGGrid.rowStamp(p);
             Shown->figures[p] = E;
@@ -282,11 +285,12 @@ void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TL
     }
 }
 
-int WertAchsenSchritt(int Max)
+int WertAchsenSchritt(int Max, int Steps)
 {
+    Steps = std::max(1, Steps);
     for (int base = 1;; base *= 10)
         for (int m : {1, 2, 5})
-            if (Max <= 10 * m * base || base > 100000000)
+            if (Max <= Steps * m * base || base > 100000000)
                 return m * base;
 }
 
@@ -353,6 +357,8 @@ void TFJQV::ConnectLerngruppen()
     axisY->setTickInterval(1);
     axisY->setRange(0, 1);
     axisY->setLabelsFont(small);
+    // A number cut to "..." tells the teacher nothing; the step keeps the numbers apart instead.
+    axisY->setTruncateLabels(false);
     chart->addAxis(axisY, Qt::AlignLeft);
     Series1->attachAxis(axisY);
     for (int i = 0; i < 6; ++i) {
@@ -361,7 +367,10 @@ void TFJQV::ConnectLerngruppen()
         mark->setZValue(10);
         NotenMarken.append(mark);
     }
-    connect(chart, &QChart::plotAreaChanged, this, [this] { PlaceNotenMarken(); });
+    connect(chart, &QChart::plotAreaChanged, this, [this] {
+        FitWertAchse();
+        PlaceNotenMarken();
+    });
 }
 
 void TFJQV::asgLeistungsgruppenGetCellLook(grid::CellLook &L) const
@@ -484,21 +493,38 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
         }
         NotenMarken[i]->setText(QString::number(value));
     }
+    bool newRange = false;
+    for (QAbstractAxis *axis : Series1->attachedAxes())
+        if (auto *y = qobject_cast<QValueAxis *>(axis))
+            if (y->min() != 0 || y->max() != top + 1) {
+                y->setRange(0, top + 1);
+                newRange = true;
+            }
+    FitWertAchse();
+    // A new title makes the chart lay itself out in a later round of the event loop, often after
+    // it has been painted with the new bars: laid out now, it is painted once. A new range may
+    // need a wider axis for its numbers, which the chart does not find out by itself.
+    if ((newTitle || newRange) && chart->layout()) {
+        chart->layout()->invalidate();
+        chart->layout()->activate();
+    }
+    PlaceNotenMarken();
+}
+
+void TFJQV::FitWertAchse()
+{
+    QChart *chart = ChartLDVerteilung->chart();
     for (QAbstractAxis *axis : Series1->attachedAxes())
         if (auto *y = qobject_cast<QValueAxis *>(axis)) {
-            // Whole steps of 1; a large count takes the next step of 1, 2, 5, 10, 20, ... that
-            // keeps the axis at about ten marks, each one a drawn item.
-            const int step = WertAchsenSchritt(top + 1);
+            // Whole steps of 1 while their numbers stand apart in the chart's height; else the
+            // next step of 1, 2, 5, 10, 20, ... that gives them room, and never more than about
+            // ten marks, each one a drawn item.
+            const int line = QFontMetrics(y->labelsFont()).height() + 2;
+            const int room = chart->plotArea().height() > 0 ? int(chart->plotArea().height()) / line : 10;
+            const int step = WertAchsenSchritt(int(y->max()), std::clamp(room, 1, 10));
             if (y->tickInterval() != step)
                 y->setTickInterval(step);
-            if (y->min() != 0 || y->max() != top + 1)
-                y->setRange(0, top + 1);
         }
-    // A new title makes the chart lay itself out in a later round of the event loop, often after
-    // it has been painted with the new bars: laid out now, it is painted once.
-    if (newTitle && chart->layout())
-        chart->layout()->activate();
-    PlaceNotenMarken();
 }
 
 void TFJQV::PlaceNotenMarken()

@@ -225,13 +225,18 @@ bool TFJQV::CanCloseProgram(QObject *, const QString &, const QString &Question)
     if (UpdatingGrid && ShowMsg(QStringLiteral("Es werden momentan Daten verarbeitet - ") + Question,
                                 MsgKind::Information, MsgButton::YesNoCancel) != MsgResult::Yes)
         return false;
-    if (asgLeistungsdaten->isEditing()) {
-        // The open entry is validated and saved first; a refused one keeps the window open.
-        if (!asgLeistungsdaten->commitEdit())
-            return false;
-        ShowMsg(QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"), MsgKind::Information,
-                MsgButton::OK);
-    }
+    // The open entry is validated and saved first; a refused one keeps the window open.
+    return EndOpenEdit();
+}
+
+bool TFJQV::EndOpenEdit()
+{
+    if (!asgLeistungsdaten->isEditing())
+        return true;
+    if (!asgLeistungsdaten->commitEdit())
+        return false;
+    ShowMsg(QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"), MsgKind::Information,
+            MsgButton::OK);
     return true;
 }
 

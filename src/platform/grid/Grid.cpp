@@ -129,6 +129,7 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     m_footer->hide();
     m_balloon = new Balloon(this);
     m_balloon->hide();
+    connect(this, &Grid::currentCellChanged, m_balloon, &Balloon::dismiss);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -356,6 +357,10 @@ QString Grid::cell(int column, int row) const
 void Grid::setCell(int column, int row, const QString &text)
 {
     m_model->setCell(column, row, text);
+}
+void Grid::repaintRow(int row)
+{
+    m_model->announceRow(row);
 }
 QString Grid::displayText(int column, int row) const
 {

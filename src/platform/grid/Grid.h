@@ -54,6 +54,9 @@ public:
     // --- cells -------------------------------------------------------------------------
     QString cell(int column, int row) const;
     void setCell(int column, int row, const QString &text);
+    // Draws the real row again, the fixed columns included: for cells whose look the cell
+    // callback takes from other cells of the row.
+    void repaintRow(int row);
     QString displayText(int column, int row) const; // after the cell callback
     CellLook look(int column, int row, Purpose purpose) const;
     int findColumn(const QString &header) const; // first real column whose row-0 text equals it

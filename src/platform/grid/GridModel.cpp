@@ -174,6 +174,15 @@ void GridModel::setCell(int column, int row, const QString &text)
         emit dataChanged(index(shown, column), index(shown, column));
 }
 
+void GridModel::announceRow(int row)
+{
+    if (m_updateDepth > 0 || row < m_fixedRows || m_columns <= 0)
+        return;
+    const int shown = shownIndexOfReal(row);
+    if (shown >= 0)
+        emit dataChanged(index(shown, 0), index(shown, m_columns - 1));
+}
+
 int GridModel::measuredWidth(int column, int row) const
 {
     if (row < 0 || row >= rows() || column < 0)

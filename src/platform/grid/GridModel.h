@@ -70,6 +70,8 @@ public:
     int shownCount() const;
     int realRowOfShown(int index) const;
     int shownIndexOfReal(int row) const;
+    // Every cell of the real row is drawn again (a cell whose look depends on others of its row).
+    void announceRow(int row);
 
     // Filtering.
     void setMatcher(WildcardMatcher matcher);
