@@ -4,7 +4,9 @@
 //   - one accepted grade edit made durable: SaveLeistung of the main window, alternating values,
 //   - the engine's durable update of the same fields alone,
 //   - one bare fsync of a 4 KiB write in that folder,
-// and prints all three, their ratios and the syncs each edit and each update makes.
+// and prints all three, their ratios (edit/update with its target) and the syncs each edit and
+// each update makes. EDITS (default 40) edits, updates and syncs are taken in turns; the figures
+// are their means. The edit finds its row by Leistung_ID, as the main window does.
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "forms/main/mJQVMain.h"
@@ -133,7 +135,7 @@ void run(const QString &folder, int rows, int edits)
     const double perEdit = double(editSyncs) / edits, perUpdate = double(updateSyncs) / edits;
 
     std::printf("%6d rows: edit %.3f ms (%.1f syncs), engine update %.3f ms (%.1f syncs), bare fsync %.3f ms;"
-                " edit/update %.2f, edit/fsync %.2f\n",
+                " edit/update %.2f (target at most 1.30), edit/fsync %.2f\n",
                 rows, editMs, perEdit, updateMs, perUpdate, syncMs, updateMs > 0 ? editMs / updateMs : 0.0,
                 syncMs > 0 ? editMs / syncMs : 0.0);
     std::fflush(stdout);

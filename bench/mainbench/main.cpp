@@ -1,6 +1,10 @@
 // The real main window, offscreen, on generated grade files of a teacher's year (2,000 rows)
 // and of a large school (50,000 rows) with realistic learning groups: about 25 rows to a class
-// subject or course. For each size it prints how long the grade grid's bulk fill, a cell filter
+// subject or course. For each size it prints how long the load takes (LoadLeistungsdaten: the
+// file opened, the login (no password), the rows read, the grid filled, sorted and fitted, the
+// learning groups and the distribution shown), the engine's own read of the same grade rows
+// (median of three) and the load's ratio to that read plus the bulk fill, with its target; then
+// how long the grade grid's bulk fill, a cell filter
 // by double click, "Filter Gruppe", "Filter löschen", the refresh after one grade entry and the
 // collection of the learning groups take, and each one's ratio to the fill. A benchmark, not a
 // test: it prints figures and never fails.
@@ -14,10 +18,13 @@
 // until that work is done, so each step is charged with all of its own layout and painting;
 // MAINBENCH_NOCHART=1 hides the chart to show its share.
 
+#include "BuildSecrets.h"
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "forms/main/mJQVMain.h"
 #include "gradefile/GradeFile.h"
+#include "jet/Database.h"
+#include "jet/Table.h"
 #include "platform/grid/Grid.h"
 
 #include <QApplication>
@@ -25,8 +32,10 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 class MainBench {
 public:
@@ -81,6 +90,27 @@ QString writeFile(const QString &path, int rows)
     return f.write(path);
 }
 
+// The engine's own read of every value of the grade rows, file opened and closed: the least
+// that loading the file can cost. The median of three.
+double engineRead(const QString &fn)
+{
+    std::vector<double> ms;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer t;
+        t.start();
+        const jet::Database db = jet::Database::open(fn.toStdString(), QString::fromUtf8(buildsecrets::DbPassword).toStdU16String());
+        const jet::Table table = db.table(u"SchuelerLeistungsDaten");
+        std::size_t values = 0;
+        for (auto c = table.scan(); c.next();)
+            values += c.values().size();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (values == 0)
+            std::printf("mainbench: the engine read no values\n");
+    }
+    std::sort(ms.begin(), ms.end());
+    return ms[1];
+}
+
 void line(const char *what, double ms, double fill)
 {
     std::printf("  %-36s %9.1f ms  %6.2fx fill\n", what, ms, fill > 0 ? ms / fill : 0.0);
@@ -120,6 +150,8 @@ void run(int rows)
     JQVDat.DoppelKlickFilter = true;
     if (qEnvironmentVariableIsSet("MAINBENCH_NOCHART"))
         MainBench::HideChart(*w);
+
+    const double read = engineRead(fn);
 
     QElapsedTimer t;
     t.start();
@@ -185,8 +217,11 @@ void run(int rows)
 
     std::printf("mainbench: %d grade rows, %lld learning groups\n", rows,
                 static_cast<long long>(JQVDat.slLeistungsGruppen.size()));
-    std::printf("  %-36s %9.1f ms\n", "load (file to screen, for reference)", load);
+    std::printf("  %-36s %9.1f ms\n", "load (file to screen)", load);
+    std::printf("  %-36s %9.1f ms\n", "engine read of the grade rows", read);
     std::printf("  %-36s %9.1f ms\n", "fill (bulk fill of the grade grid)", fill);
+    std::printf("  %-36s %9.2f    (target at most 3.00)\n", "load / (engine read + fill)",
+                read + fill > 0 ? load / (read + fill) : 0.0);
     line(qPrintable(QStringLiteral("cell filter + refresh (%1 shown)").arg(shownCell)), cellFilter, fill);
     line(qPrintable(QStringLiteral("Filter Gruppe + refresh (%1 shown)").arg(shownGroup)), groupFilter, fill);
     line("Filter löschen", clear, fill);

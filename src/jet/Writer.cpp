@@ -257,6 +257,7 @@ void Writer::loadCatalog()
     if (catalogLoaded_)
         return;
     catalogLoaded_ = true;
+    lastName_.clear();
     // The pages outlive the catalog read; the pointer does not own them.
     const Catalog objects = Catalog::read(std::shared_ptr<const Pages>(std::shared_ptr<const Pages>(), pages_));
     catalog_.clear();
@@ -287,6 +288,7 @@ void Writer::addTableDefinition(const TableDef &table)
     st->indexDirty.assign(table.realIndexes.size(), false);
     tables_[table.firstPage()] = std::move(st);
     catalog_.emplace_back(table.name, table.firstPage());
+    lastName_.clear();
 }
 
 std::vector<std::string> Writer::tableNames()
@@ -320,10 +322,17 @@ Writer::TableState &Writer::state(const std::string &name)
 {
     if (file_)
         loadCatalog();
+    // Every value read and every write names its table: the name last found is kept with its
+    // definition page until the catalog is read again or grows.
+    if (!lastName_.empty() && name == lastName_)
+        return stateByPage(lastPage_);
     const std::u16string wanted = fromUtf8(name);
     for (auto &[n, p] : catalog_)
-        if (sameName(n, wanted))
+        if (sameName(n, wanted)) {
+            lastName_ = name;
+            lastPage_ = p;
             return stateByPage(p);
+        }
     for (auto &[p, s] : tables_)
         if (sameName(s->def.name, wanted))
             return *s;

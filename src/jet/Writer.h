@@ -104,6 +104,9 @@ private:
     std::vector<std::string> userTables_;
     std::map<std::uint32_t, std::vector<std::u16string>> required_; // by tdef page: "Required" columns
     std::map<std::uint32_t, std::unique_ptr<TableState>> tables_;
+    // state(): the table name last looked up and its definition page (empty: none).
+    std::string lastName_;
+    std::uint32_t lastPage_ = 0;
     bool postModified_ = false;
 };
 

@@ -49,6 +49,8 @@ void TFJQV::ConnectLeistungsdatenDisplay()
     G.setHeaderBold(true);
     G.setWordWrap(false);
     G.setCellCallback([this](grid::CellLook &L) { asgLeistungsdatenGetCellLook(L); });
+    // The shown text and the font of a grade cell follow from its column and its text.
+    G.setLookFollowsText(true);
     G.setSortKindRule([this](int ACol) { return asgLeistungsdatenGetFormat(ACol); });
     connect(&G, &grid::Grid::currentCellChanged, this, [this](int, int Row, int, int OldRow) {
         if (Row != OldRow)

@@ -9,6 +9,9 @@
 #include "jet/Writer.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -29,7 +32,26 @@ struct RowSet::Rows {
     // kept across edits that leave the column alone, dropped when rows move.
     int keyColumn = -1;
     QHash<QString, int> keyIndex;
+    // Column positions by the names asked for, as written: reading a grade row asks for some
+    // twenty fields by name, and a lookup in the definition compares every column's name
+    // without regard to case. A table's columns do not change while it is open.
+    mutable QHash<QString, int> columnByName;
+    // The place of each row in refs, for rows the file's own index finds; built on the first
+    // such find, dropped when rows come, go or move.
+    QHash<quint64, int> posOfRef;
+    bool posOfRefValid = false;
+    // Columns whose index in the file cannot be searched: located through keyIndex.
+    QSet<int> noFileIndex;
 };
+
+namespace {
+
+quint64 refKey(const jet::RowRef &r)
+{
+    return (quint64(r.page) << 8) | r.row;
+}
+
+} // namespace
 
 RowSet::RowSet(Connection &connection) : m_connection(&connection), m_rows(std::make_unique<Rows>())
 {
@@ -85,6 +107,7 @@ void RowSet::refresh()
     m_rows->cachedPos = -1;
     m_rows->keyColumn = -1;
     m_rows->keyIndex.clear();
+    m_rows->posOfRefValid = false;
     if (m_pos > int(m_rows->refs.size()))
         m_pos = int(m_rows->refs.size());
 }
@@ -127,8 +150,14 @@ std::vector<jet::Value> RowSet::readRow(const jet::RowRef &row) const
 
 int RowSet::columnIndex(const QString &name) const
 {
-    const jet::Column *c = definition().column(name.toStdU16String());
-    return c ? int(c - definition().columns.data()) : -1;
+    auto it = m_rows->columnByName.constFind(name);
+    if (it != m_rows->columnByName.constEnd())
+        return *it;
+    const jet::TableDef &def = definition();
+    const jet::Column *c = def.column(name.toStdU16String());
+    const int i = c ? int(c - def.columns.data()) : -1;
+    m_rows->columnByName.insert(name, i);
+    return i;
 }
 
 QStringList RowSet::fieldNames() const
@@ -191,13 +220,15 @@ const std::vector<jet::Value> &RowSet::currentValues() const
     return m_rows->cache;
 }
 
-const jet::Value &RowSet::field(const QString &name) const
+const jet::Value &RowSet::field(const QString &name, int *index) const
 {
     requireBrowse("field");
     int i = columnIndex(name);
     if (i < 0)
         throw Error(
             QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
+    if (index)
+        *index = i;
     return currentValues()[std::size_t(i)];
 }
 
@@ -208,26 +239,30 @@ bool RowSet::isNull(const QString &name) const
 
 QString RowSet::asString(const QString &name) const
 {
-    const jet::Value &v = field(name);
-    return fieldvalue::toText(v, column(columnIndex(name)));
+    int i = -1;
+    const jet::Value &v = field(name, &i);
+    return fieldvalue::toText(v, column(i));
 }
 
 int RowSet::asInteger(const QString &name) const
 {
-    const jet::Value &v = field(name);
-    return fieldvalue::toInteger(v, column(columnIndex(name)), name);
+    int i = -1;
+    const jet::Value &v = field(name, &i);
+    return fieldvalue::toInteger(v, column(i), name);
 }
 
 bool RowSet::asBoolean(const QString &name) const
 {
-    const jet::Value &v = field(name);
-    return fieldvalue::toBoolean(v, column(columnIndex(name)), name);
+    int i = -1;
+    const jet::Value &v = field(name, &i);
+    return fieldvalue::toBoolean(v, column(i), name);
 }
 
 double RowSet::asDateTime(const QString &name) const
 {
-    const jet::Value &v = field(name);
-    return fieldvalue::toDateTime(v, column(columnIndex(name)), name);
+    int i = -1;
+    const jet::Value &v = field(name, &i);
+    return fieldvalue::toDateTime(v, column(i), name);
 }
 
 bool RowSet::matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const
@@ -240,8 +275,62 @@ bool RowSet::matches(const std::vector<jet::Value> &values, const QList<QPair<in
     return true;
 }
 
+bool RowSet::locateByFileIndex(int column, const QVariant &value)
+{
+    const jet::TableDef &def = definition();
+    const jet::Column &c = def.columns[std::size_t(column)];
+    // Whole numbers only: there the index's order and locate's comparison by value agree.
+    if (c.type != jet::ColumnType::Byte && c.type != jet::ColumnType::Integer && c.type != jet::ColumnType::Long)
+        return false;
+    if (m_rows->noFileIndex.contains(column))
+        return false;
+    const jet::LogicalIndex *index = def.indexOn(c.name);
+    if (!index) {
+        m_rows->noFileIndex.insert(column);
+        return false;
+    }
+    bool ok = false;
+    const double number = fieldvalue::keyOf(value, c, &ok).toDouble();
+    if (!ok || number != std::floor(number) || std::fabs(number) > 2147483647.0)
+        return false;
+    std::vector<jet::RowRef> hits;
+    try {
+        hits = connection().writer().lookup(m_rows->defName, jet::toUtf8(index->name),
+                                            {jet::Value::ofInteger(std::int64_t(number))});
+    } catch (const jet::Error &) {
+        // An index this engine cannot search: the column is located the other way from now on.
+        m_rows->noFileIndex.insert(column);
+        return false;
+    }
+    if (!m_rows->posOfRefValid) {
+        m_rows->posOfRef.clear();
+        m_rows->posOfRef.reserve(qsizetype(m_rows->refs.size()));
+        for (int p = int(m_rows->refs.size()) - 1; p >= 0; --p)
+            m_rows->posOfRef.insert(refKey(m_rows->refs[std::size_t(p)]), p);
+        m_rows->posOfRefValid = true;
+    }
+    // The first of the set's rows that holds the value, as a scan would find it.
+    int best = -1;
+    for (const jet::RowRef &r : hits) {
+        auto it = m_rows->posOfRef.constFind(refKey(r));
+        if (it != m_rows->posOfRef.constEnd() && (best < 0 || *it < best))
+            best = *it;
+    }
+    if (best < 0)
+        return false;
+    std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(best)]);
+    if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdU16String(c.name)))
+        return false;
+    m_pos = best;
+    m_rows->cache = std::move(values);
+    m_rows->cachedPos = m_pos;
+    return true;
+}
+
 bool RowSet::locateIndexed(int column, const QVariant &value)
 {
+    if (locateByFileIndex(column, value))
+        return true;
     const jet::Column &c = this->column(column);
     bool ok = false;
     const QString key = fieldvalue::keyOf(value, c, &ok);
@@ -351,6 +440,7 @@ void RowSet::post()
             jet::RowRef ref = connection().writer().insert(m_rows->defName, values);
             m_rows->refs.push_back(ref);
             m_rows->keyColumn = -1;
+            m_rows->posOfRefValid = false;
             m_pos = int(m_rows->refs.size()) - 1;
         }
     } catch (const jet::Error &e) {
@@ -394,6 +484,7 @@ void RowSet::remove()
     }
     m_rows->refs.erase(m_rows->refs.begin() + m_pos);
     m_rows->keyColumn = -1;
+    m_rows->posOfRefValid = false;
     m_rows->cachedPos = -1;
 }
 

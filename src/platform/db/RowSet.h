@@ -91,11 +91,15 @@ protected:
 
 private:
     friend class Connection;
-    const jet::Value &field(const QString &name) const;
+    // The current row's value of the named field; index, when given, receives its column.
+    const jet::Value &field(const QString &name, int *index = nullptr) const;
     const std::vector<jet::Value> &currentValues() const;
     bool matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const;
     bool locateKeys(const QList<QPair<QString, QVariant>> &keys);
     bool locateIndexed(int column, const QVariant &value);
+    // Through the file's own index on the column, when it has one that can be searched; false
+    // (nothing changed) when that finds no row of this set holding the value.
+    bool locateByFileIndex(int column, const QVariant &value);
     int writableColumn(const QString &name) const;
     void store(int column, jet::Value value);
 

@@ -7,6 +7,7 @@
 #include "platform/os/Locale.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -15,7 +16,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 #include <set>
+#include <vector>
 
 namespace grid {
 
@@ -711,6 +714,12 @@ void Grid::setColumnAlignment(int column, Qt::Alignment alignment)
     m_alignments[column] = alignment;
 }
 
+void Grid::setLookFollowsText(bool follows)
+{
+    m_lookFollowsText = follows;
+    m_model->forgetMeasuredWidths();
+}
+
 void Grid::setWordWrap(bool wrap)
 {
     m_wordWrap = wrap;
@@ -755,27 +764,56 @@ void Grid::autoSizeColumn(int column, int padding)
 void Grid::fitColumns(const QList<int> &columns, int padding)
 {
     const QFont viewFont = m_view->font();
-    const QFontMetrics vfm(viewFont);
-    // Columns repeat their texts (grades, classes, subjects): each text is measured once. A
-    // cell's width is kept until the cell changes, and each column keeps its widest width over
-    // the rows shown, so fitting again after one edit measures only the changed cell, and after
-    // a filter change reads the kept widths of the rows shown once, row by row.
-    QHash<QString, int> measured;
+    // Columns repeat their texts (grades, classes, subjects): each text is measured once in
+    // each font, and where the cell callback's text and font follow the stored text, each
+    // stored text of a column is looked at once. A cell's width is kept until the cell
+    // changes, and each column keeps its widest width over the rows shown, so fitting again
+    // after one edit measures only the changed cell, and after a filter change reads the kept
+    // widths of the rows shown once, row by row.
+    struct FontWidths {
+        QFont font;
+        QFontMetrics metrics;
+        QHash<QString, int> widths;
+    };
+    std::vector<std::unique_ptr<FontWidths>> fonts;
+    auto fontWidths = [&](const QFont &font) -> FontWidths & {
+        // Most cells share the view's font or one of a few made from it; a font that shares
+        // its data with a known one needs no comparison of its properties.
+        for (auto &f : fonts)
+            if (f->font.isCopyOf(font))
+                return *f;
+        for (auto &f : fonts)
+            if (f->font == font)
+                return *f;
+        fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, QFontMetrics(font), {}}));
+        return *fonts.back();
+    };
+    fontWidths(viewFont);
     auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
         if (w >= 0)
             return w;
-        const CellLook l = look(column, row, Purpose::Screen);
-        if (l.style.font == viewFont) {
-            auto it = measured.constFind(l.text);
-            if (it == measured.constEnd())
-                it = measured.insert(l.text, vfm.horizontalAdvance(l.text));
-            w = *it;
-        } else {
-            w = QFontMetrics(l.style.font).horizontalAdvance(l.text);
+        QHash<QString, int> *known = nullptr;
+        QString stored;
+        if (m_lookFollowsText && !hasCheckBox(column, row)) {
+            stored = cell(column, row);
+            known = &m_model->textWidths(column);
+            auto it = known->constFind(stored);
+            if (it != known->constEnd()) {
+                m_model->setMeasuredWidth(column, row, *it);
+                return *it;
+            }
         }
+        const CellLook l = look(column, row, Purpose::Screen);
+        FontWidths &f = fontWidths(l.style.font);
+        auto it = f.widths.constFind(l.text);
+        if (it == f.widths.constEnd())
+            it = f.widths.insert(l.text, f.metrics.horizontalAdvance(l.text));
+        w = *it;
         if (hasCheckBox(column, row))
             w += 18;
+        if (known)
+            known->insert(stored, w);
         m_model->setMeasuredWidth(column, row, w);
         return w;
     };

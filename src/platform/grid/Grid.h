@@ -151,6 +151,10 @@ public:
     QString gridHint() const { return m_gridHint; }
     void setWordWrap(bool wrap);
     bool wordWrap() const { return m_wordWrap; }
+    // Tells the grid that the cell callback gives a data cell's text and font from its column
+    // and its stored text alone (not from its row, other cells or its colours): column fitting
+    // then asks for the look of each stored text of a column once.
+    void setLookFollowsText(bool follows);
 
     int zoom() const { return m_zoom; }
     void setZoom(int step); // 0 .. 10
@@ -298,6 +302,7 @@ private:
     int m_curColumn = -1;
     int m_curRow = -1;
     bool m_wordWrap = false;
+    bool m_lookFollowsText = false;
     // autoSizeRows: the default row height it last asked for, and the height every shown row
     // has had since (-1 when a reset, a resize or a font change may have changed one).
     int m_rowDefaultAsked = -1;

@@ -204,7 +204,17 @@ void GridModel::forgetMeasuredWidths()
 {
     for (const Row &row : m_rows)
         row.widths.clear();
+    m_textWidths.clear();
     invalidateFits();
+}
+
+QHash<QString, int> &GridModel::textWidths(int column) const
+{
+    QHash<QString, int> &widths = m_textWidths[column];
+    // Texts of rows long gone are not kept for ever: a column holds at most a few per row.
+    if (widths.size() > 2 * qsizetype(m_rows.size()) + 1000)
+        widths.clear();
+    return widths;
 }
 
 GridModel::ColumnFit &GridModel::columnFit(int column) const

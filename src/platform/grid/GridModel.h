@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QCollator>
+#include <QHash>
 #include <QList>
 
 namespace grid {
@@ -42,6 +43,9 @@ public:
     int measuredWidth(int column, int row) const;
     void setMeasuredWidth(int column, int row, int width) const;
     void forgetMeasuredWidths();
+    // Widths by column and stored text, for grids whose look follows the stored text: kept
+    // and forgotten with the measured widths of the cells.
+    QHash<QString, int> &textWidths(int column) const;
 
     // What a column fit found over the shown rows: the widest measured width and how many rows
     // have it. It stays valid while the shown rows stay; a changed cell of a shown row only
@@ -133,6 +137,7 @@ private:
     quint64 m_lastStamp = 0;
     QList<int> m_stampColumns;
     mutable QList<ColumnFit> m_fits;
+    mutable QHash<int, QHash<QString, int>> m_textWidths;
     int m_columns = 0;
     int m_fixedRows = 0;
     int m_fixedColumns = 0;
