@@ -1044,8 +1044,11 @@ private slots:
         JQVDat.NotenDateiFN = m_fn;
         QString fn = m_fn;
         {
+            // Opened as the teacher opens it; a reload needs a file whose login passed.
             ScriptedMessages quiet;
-            w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
+            OpenFileScript files;
+            files.answers << m_fn;
+            w->Action_GVQDateiOpen->trigger();
         }
         grid::Grid &G = *w->asgLeistungsdaten;
         QVERIFY(G.rowCount() > 3);
