@@ -25,8 +25,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLayout>
-#include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QStatusTipEvent>
 #include <QTableView>
 #include <QToolButton>
@@ -1105,13 +1105,15 @@ private slots:
 
         QStringList lines = changeLines();
         lines.sort();
-        QCOMPARE(lines, (QStringList{
-                            "Schüler: 5a Abel, Bert, Fach: D, Kurs: _D: Leistungsdaten ändern: NotenKrz: E2 -> E1",
-                            "Schüler: 5a Zett, Anna, Fach: M: Leistungsdaten ändern: NotenKrz: 2 -> 3",
-                            "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: Fehlstd: 2 -> 4",
-                            "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: Punkte: 11 -> 05",
-                            "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: uFehlstd: 0 -> 1",
-                        }));
+        QCOMPARE(
+            lines,
+            (QStringList{
+                "Schüler: 5a Abel, Bert, Fach: D, Kurs: _D: Leistungsdaten ändern: NotenKrz: E2 -> E1",
+                "Schüler: 5a Zett, Anna, Fach: M: Leistungsdaten ändern: NotenKrz: 2 -> 3",
+                "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: Fehlstd: 2 -> 4",
+                "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: Punkte: 11 -> 05",
+                "Schüler: Q1 Meier, Carla, Fach: M, Kurs: M-LK1: Leistungsdaten ändern: uFehlstd: 0 -> 1",
+            }));
         StoredRows expected = before;
         expected[10] = {"3", "08", "2", "0", "1"};
         expected[11] = {"E1", "", "2", "0", "1"};
@@ -1190,8 +1192,11 @@ private slots:
         JQVDat.KursSpalteAnzeigen = JQVDat.KursArtSpalteAnzeigen = true;
         JQVDat.NotenDateiFN = m_fn;
         {
+            // Opened as the teacher opens it; a reload needs a file whose login passed.
             ScriptedMessages quiet;
-            w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
+            OpenFileScript files;
+            files.answers << m_fn;
+            w->Action_GVQDateiOpen->trigger();
         }
         grid::Grid &G = *w->asgLeistungsdaten;
         QVERIFY(G.rowCount() > 3);

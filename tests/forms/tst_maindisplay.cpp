@@ -125,6 +125,28 @@ private slots:
         MainWindowFile::close(w);
     }
 
+    // Zooming enlarges grades and points on screen as much as every other cell; print keeps
+    // the grade size itself.
+    void gradeCellsZoomWithTheGrid()
+    {
+        MainWindowFile f;
+        auto w = openOneRow(f);
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int note = column(*w, "Note"), punkte = column(*w, "Pkte."), name = column(*w, "Name");
+        g->setCell(punkte, 1, QStringLiteral("11"));
+        auto size = [&](int c) { return g->look(c, 1, grid::Purpose::Screen).style.font.pointSizeF(); };
+        g->setZoom(0);
+        const qreal name0 = size(name), note0 = size(note), punkte0 = size(punkte);
+        QCOMPARE(note0, 14.0);
+        g->setZoom(5);
+        const qreal grown = size(name) - name0;
+        QVERIFY(grown > 0);
+        QCOMPARE(size(note) - note0, grown);
+        QCOMPARE(size(punkte) - punkte0, grown);
+        QCOMPARE(g->look(note, 1, grid::Purpose::Print).style.font.pointSize(), 14);
+        MainWindowFile::close(w);
+    }
+
     void shownTexts_data()
     {
         QTest::addColumn<QString>("header");

@@ -357,13 +357,12 @@ private slots:
                                      << "Punkte"
                                      << "00"
                                      << "" << QStringList{"Leistungsdaten ändern: Punkte: 11 -> 00"};
-        QTest::newRow("points equal as a number to the stored")
-            << "Pkte." << 16 << "8"
-            << ""
-            << "08"
-            << "Punkte"
-            << "08"
-            << "" << QStringList{};
+        QTest::newRow("points equal as a number to the stored") << "Pkte." << 16 << "8"
+                                                                << ""
+                                                                << "08"
+                                                                << "Punkte"
+                                                                << "08"
+                                                                << "" << QStringList{};
         QTest::newRow("points prefix of three keys asks")
             << "Pkte." << 13 << "1"
             << "-"

@@ -18,8 +18,9 @@ const QString TLNMark = QStringLiteral("~TLN:");
 const QString TLBMark = QStringLiteral("~TLB:");
 
 // Font colour, size, fill and weight of a cell holding grade G; nothing for an empty grade or
-// a locked partial grade.
-void applyNotenFormat(const QString &G, grid::CellStyle &Style)
+// a locked partial grade. Zoom is the steps the screen font is enlarged by, one point each, as
+// for every other cell.
+void applyNotenFormat(const QString &G, grid::CellStyle &Style, int Zoom)
 {
     if (G.isEmpty() || G == QLatin1String("x"))
         return;
@@ -29,7 +30,7 @@ void applyNotenFormat(const QString &G, grid::CellStyle &Style)
     else if (first == u'5' || first == u'6')
         Style.foreground = QColor(255, 0, 0);
     if (JQVDat.NotenFontSize > 0)
-        Style.font.setPointSize(JQVDat.NotenFontSize);
+        Style.font.setPointSize(JQVDat.NotenFontSize + Zoom);
     Style.background = ColorFromTColor(JQVDat.NotenHGFarbe);
     Style.font.setBold(true);
 }
@@ -90,10 +91,11 @@ void TFJQV::asgLeistungsdatenGetCellLook(grid::CellLook &L) const
     const bool keepFill = L.selected && L.purpose == grid::Purpose::Screen;
     const grid::CellStyle before = L.style;
     if (L.row > 0) {
+        const int zoom = L.purpose == grid::Purpose::Screen ? asgLeistungsdaten->zoom() : 0;
         if (c == S.Noten || tln)
-            applyNotenFormat(stored, L.style);
+            applyNotenFormat(stored, L.style, zoom);
         if (c == S.Punkte)
-            applyNotenFormat(GetNoteFromPunkte(TrimStr(stored)), L.style);
+            applyNotenFormat(GetNoteFromPunkte(TrimStr(stored)), L.style, zoom);
         if (c == S.M && stored == QLatin1String("+")) {
             L.style.foreground = Qt::black;
             L.style.background = QColor(255, 0, 0);
