@@ -361,7 +361,8 @@ std::unique_ptr<os::LockedTemporary> TemporaryBeside(const QString &Target)
 // behind when the program was killed at it; a running program's files stay.
 void RemoveStaleTemporaries(const QString &FN)
 {
-    QStringList Names{FN, WithExtension(FN, QStringLiteral(".gvq")), WithExtension(FN, QStringLiteral(".gvz"))};
+    QStringList Names{FN, WithExtension(FN, QStringLiteral(".gvq")),
+                      WithExtension(FN, QStringLiteral(".gvz"))};
     Names.removeDuplicates();
     for (const QString &N : std::as_const(Names))
         os::removeStaleTemporaries(N);

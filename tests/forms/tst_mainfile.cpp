@@ -174,7 +174,8 @@ class TestMainFile : public QObject {
         QCOMPARE(pw.Remaining(), 0);
     }
 
-    static QByteArray mdbExport(const QString &fn, const QString &table = QStringLiteral("SchuelerLeistungsDaten"))
+    static QByteArray mdbExport(const QString &fn,
+                                const QString &table = QStringLiteral("SchuelerLeistungsDaten"))
     {
         QProcess p;
         p.start(QStringLiteral("mdb-export"), {fn, table});
