@@ -1,10 +1,16 @@
 #include "jet/Error.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace jet {
 
 Error::Error(const std::string &message, Kind kind) : std::runtime_error(message), kind_(kind) {}
+
+Error::Error(const std::string &message, ColumnLimit limit)
+    : std::runtime_error(message), kind_(Kind::OutOfRange), limit_(std::move(limit))
+{
+}
 
 Error::Kind Error::kindOfErrno(int error)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -20,16 +21,31 @@ public:
         Unique,        // a value a unique index holds already
         Required,      // a required value is missing
         Relationship,  // a change a relationship between tables forbids
+        OutOfRange,    // a value too long, or a number out of range, for its column
+    };
+
+    // What a column holds, for a value refused as OutOfRange: so that the layer above can
+    // tell its user which field it was and how much it takes.
+    struct ColumnLimit {
+        enum class Unit { Characters, Bytes, Number };
+        std::string column; // the column's name, UTF-8
+        Unit unit = Unit::Characters;
+        double lowest = 0;  // numbers only
+        double highest = 0; // the most characters or bytes, or the largest number
     };
 
     explicit Error(const std::string &message, Kind kind = Kind::Other);
+    // An OutOfRange refusal of a value for the column the limit describes.
+    Error(const std::string &message, ColumnLimit limit);
     Kind kind() const { return kind_; }
+    const std::optional<ColumnLimit> &limit() const { return limit_; }
 
     // The kind of a failed system call by its errno value.
     static Kind kindOfErrno(int error);
 
 private:
     Kind kind_;
+    std::optional<ColumnLimit> limit_;
 };
 
 } // namespace jet

@@ -5,6 +5,7 @@
 #include "jet/Text.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -19,9 +20,29 @@ constexpr std::size_t kLongValueRow = 4076; // one LVAL row
 constexpr std::size_t kChainChunk = 4072;   // data per chained LVAL row
 constexpr std::size_t kMaxCompressedChars = 1024;
 
+std::string refusal(const TableDef &t, const Column &c, const std::string &why)
+{
+    return "Cannot store the value of column '" + toUtf8(c.name) + "' in table '" + toUtf8(t.name) + "': " + why +
+           ".";
+}
+
 [[noreturn]] void refuse(const TableDef &t, const Column &c, const std::string &why)
 {
-    throw Error("Cannot store the value of column '" + toUtf8(c.name) + "' in table '" + toUtf8(t.name) + "': " + why + ".");
+    throw Error(refusal(t, c, why));
+}
+
+// A value the column cannot hold for its size or range: a kind of its own, with the column's
+// limit, so that the user can be told how much the field takes.
+[[noreturn]] void refuseSize(const TableDef &t, const Column &c, const std::string &why,
+                             Error::ColumnLimit::Unit unit, double highest, double lowest = 0)
+{
+    throw Error(refusal(t, c, why), Error::ColumnLimit{toUtf8(c.name), unit, lowest, highest});
+}
+
+[[noreturn]] void refuseNumber(const TableDef &t, const Column &c, const char *type, double lowest, double highest)
+{
+    refuseSize(t, c, std::string("the number is out of range for ") + type, Error::ColumnLimit::Unit::Number,
+               highest, lowest);
 }
 
 std::uint16_t fixedAreaSize(const TableDef &t)
@@ -254,17 +275,17 @@ void WriterRow::check(const TableDef &t, const Column &c, const Value &v)
     case ColumnType::Byte:
         want(K::Integer, "a whole number");
         if (v.integer < 0 || v.integer > 255)
-            refuse(t, c, "the number is out of range for a Byte");
+            refuseNumber(t, c, "a Byte", 0, 255);
         break;
     case ColumnType::Integer:
         want(K::Integer, "a whole number");
         if (v.integer < -32768 || v.integer > 32767)
-            refuse(t, c, "the number is out of range for an Integer");
+            refuseNumber(t, c, "an Integer", -32768, 32767);
         break;
     case ColumnType::Long:
         want(K::Integer, "a whole number");
         if (v.integer < INT32_MIN || v.integer > INT32_MAX)
-            refuse(t, c, "the number is out of range for a Long");
+            refuseNumber(t, c, "a Long", INT32_MIN, INT32_MAX);
         break;
     case ColumnType::Currency:
         want(K::Integer, "a currency amount");
@@ -275,12 +296,16 @@ void WriterRow::check(const TableDef &t, const Column &c, const Value &v)
         want(K::Real, "a number");
         if (!std::isfinite(v.real))
             refuse(t, c, "the number is not finite");
+        // Beyond this a Single would be stored as infinity.
+        if (c.type == ColumnType::Single && std::fabs(v.real) > double(FLT_MAX))
+            refuseNumber(t, c, "a Single", -double(FLT_MAX), double(FLT_MAX));
         break;
     case ColumnType::Text:
         want(K::Text, "text");
         if (v.text.size() * 2 > c.length)
-            refuse(t, c,
-                   "the text is longer than the column's " + std::to_string(c.length / 2) + " characters");
+            refuseSize(t, c,
+                       "the text is longer than the column's " + std::to_string(c.length / 2) + " characters",
+                       Error::ColumnLimit::Unit::Characters, double(c.length / 2));
         break;
     case ColumnType::Memo:
         want(K::Text, "text");
@@ -288,7 +313,8 @@ void WriterRow::check(const TableDef &t, const Column &c, const Value &v)
     case ColumnType::Binary:
         want(K::Bytes, "binary data");
         if (v.bytes.size() > c.length)
-            refuse(t, c, "the data is longer than the column");
+            refuseSize(t, c, "the data is longer than the column", Error::ColumnLimit::Unit::Bytes,
+                       double(c.length));
         break;
     case ColumnType::Ole:
         want(K::Bytes, "binary data");

@@ -198,21 +198,26 @@ QString ReplacePersonPlaceholders(const QString &Text, const tVestraSchueler &Sc
                        !p.anyCase);
 
     // Alternations. Every sex other than male takes the female form, as the placeholders do.
-    // Each round replaces at least the first alternation, whose forms hold no "&", so the
-    // number of "&" shrinks and the loop ends.
-    for (;;) {
-        const qsizetype a = s.indexOf(Amp);
+    // Only "&" + male form + "%" + female form + "&" is one: a pair of "&" without a "%" between
+    // them is the teacher's own text ("Fleiß & Ausdauer & Sorgfalt") and stays, and its second
+    // "&" may still open an alternation. A replacement removes at least two "&" and the scan
+    // starts again; between replacements it only moves on, so the loop ends.
+    for (qsizetype from = 0;;) {
+        const qsizetype a = s.indexOf(Amp, from);
         if (a < 0)
             break;
         const qsizetype b = s.indexOf(Amp, a + 1);
-        if (b < 0 || b == a + 1)
+        if (b < 0)
             break;
         const QString t = s.mid(a + 1, b - a - 1);
         const qsizetype pct = t.indexOf(Percent);
-        QString form;
-        if (pct >= 0)
-            form = male ? t.left(pct) : t.mid(pct + 1);
+        if (pct < 0) {
+            from = b;
+            continue;
+        }
+        const QString form = male ? t.left(pct) : t.mid(pct + 1);
         s = ReplaceStr(QString(Amp) + t + Amp, form, s, true, true);
+        from = 0;
     }
     return s;
 }

@@ -587,12 +587,17 @@ private slots:
         const QString tooLong(300, QChar(u'x'));
         run(Juergen(), [&](TfFM &F) {
             QTest::keyClick(focus(F), Qt::Key_B, Qt::ControlModifier);
+            // A field that did not know its column's size, so that the file refuses the text.
+            F.edFaecher->setMaxLength(32767);
             F.edFaecher->setText(tooLong);
             QTest::keyClick(F.edFaecher, Qt::Key_S, Qt::ControlModifier);
             QCOMPARE(msgs.shown().size(), 1);
             QCOMPARE(
                 msgs.last().Instruction,
                 QStringLiteral("Die Tabelle 'SchuelerFoerderempfehlungen' konnte nicht geöffnet werden"));
+            QVERIFY2(msgs.last().Content.startsWith(
+                         QStringLiteral("Fehlermeldung:\n\nFeld 'Faecher': Der Text ist zu lang: höchstens 255 Zeichen.")),
+                     qPrintable(msgs.last().Content));
             QVERIFY(F.EditModus);
             QCOMPARE(F.edFaecher->text(), tooLong);
             QCOMPARE(F.FM_akt.Faecher, QString());
@@ -617,6 +622,26 @@ private slots:
             QVERIFY2(!l.startsWith(QStringLiteral("Fördermaßnahme:")), qPrintable(l));
         for (const ir::Rows &rows : independentRows())
             QVERIFY(ir::rowWhere(rows, "GU_ID", "{FM-1}").value("Faecher").toString().isEmpty());
+    }
+
+    // The subjects field takes no more than its column holds, so its save is never refused for
+    // what was typed.
+    void subjectsStopAtTheirColumn()
+    {
+        openFile(measuresFile());
+        ScriptedMessages msgs;
+        run(Juergen(), [&](TfFM &F) {
+            QCOMPARE(F.edFaecher->maxLength(), 255);
+            QTest::keyClick(focus(F), Qt::Key_B, Qt::ControlModifier);
+            F.edFaecher->selectAll();
+            QTest::keyClicks(F.edFaecher, QString(300, u'F'));
+            QCOMPARE(F.edFaecher->text(), QString(255, u'F'));
+            QTest::keyClick(F.edFaecher, Qt::Key_S, Qt::ControlModifier);
+            QVERIFY(!F.EditModus);
+        });
+        QVERIFY(msgs.shown().isEmpty());
+        for (const ir::Rows &rows : independentRows())
+            QCOMPARE(ir::rowWhere(rows, "GU_ID", "{FM-1}").value("Faecher").toString(), QString(255, u'F'));
     }
 
     // A date the teacher empties is stored as empty.

@@ -76,9 +76,9 @@ private:
     // Four class-teacher pupils, sorted in the grid as Berg (6c), Abel, Öztürk, Zett (7a), and
     // one pupil of another class teacher. Öztürk has every number NULL and no remark row;
     // Berg's remark row has its section id in other letters.
-    fixtures::GradeFile classFile()
+    fixtures::GradeFile classFile(const fixtures::GradeSchema &Schema = {})
     {
-        fixtures::GradeFile f;
+        fixtures::GradeFile f(Schema);
         f.add("Users", {{"LoginName", "lehrer"},
                         {"Password", ""},
                         {"Schulform", "GY"},
@@ -985,6 +985,36 @@ private slots:
         }
         QCOMPARE(lines[1], QStringLiteral("7a: Abel, Bert: Klassendaten ändern: Gesamtnote_GS: 0 -> 2"));
         QCOMPARE(value(kopfnote("{K-ABEL}"), "Gesamtnote_GS"), QStringLiteral("2"));
+    }
+
+    // A file whose absence columns hold 16-bit numbers: a count the entry rules let through but
+    // the column cannot hold is refused with the field and its range, and nothing is written.
+    void absenceBeyondTheColumnsRange()
+    {
+        fixtures::GradeSchema small;
+        small.smallKopfnoten = true;
+        open(classFile(small));
+        ScriptedMessages msgs;
+        const bool changed = run([&](TFKA &F) {
+            const int zett = rowOf(F, "{K-ZETT}");
+            const QByteArray hash = fileHash(m_fn);
+            enter(F, cFS, zett, "40000");
+            QCOMPARE(F.asgKA->cell(cFS, zett), QStringLiteral("12"));
+            QCOMPARE(fileHash(m_fn), hash);
+            // The next entry within the range is stored.
+            enter(F, cFS, zett, "32767");
+            QCOMPARE(F.asgKA->cell(cFS, zett), QStringLiteral("32767"));
+        });
+        QVERIFY(changed);
+        QCOMPARE(msgs.shown().size(), 1);
+        const QString text = QStringLiteral(
+            "Feld 'SumFehlstd': Die Zahl liegt außerhalb des erlaubten Bereichs: von -32768 bis 32767.");
+        QCOMPARE(msgs.shown()[0].Instruction, QStringLiteral("Klassendaten ändern"));
+        QCOMPARE(msgs.shown()[0].Content, QStringLiteral("Fehlermeldung:\r\r") + text);
+        const QStringList lines = protocol();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], QStringLiteral("7a: Zett, Anna: Klassendaten ändern - Fehlermeldung: ") + text);
+        QCOMPARE(value(kopfnote("{K-ZETT}"), "SumFehlstd"), QStringLiteral("32767"));
     }
 
     // A series of edits read back by both independent readers, and the protocol file byte for

@@ -1261,11 +1261,14 @@ private slots:
     }
 
     // A remark longer than its column: the error box and line, the old cell, the file
-    // byte-identical, and the next save does not trip over the refused row.
+    // byte-identical, and the next save does not trip over the refused row. (The cell editor
+    // takes no more than the column; here it is widened as one that did not know the column's
+    // size, so that the file itself refuses.)
     void overLongRemarkIsRefused()
     {
         auto w = open();
         grid::Grid *g = w->asgLeistungsdaten;
+        g->setMaxLengthHook({});
         const int zett = rowOf(*w, 10);
         const QByteArray before = readAll(m_fn);
         ScriptedMessages msgs;
@@ -1275,7 +1278,7 @@ private slots:
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Teilleistungsdaten ändern"));
         QVERIFY(msgs.last().Content.startsWith("Fehlermeldung:\n\n"));
         const QString error = msgs.last().Content.mid(16);
-        QVERIFY(!error.isEmpty());
+        QCOMPARE(error, QStringLiteral("Feld 'Bemerkung': Der Text ist zu lang: höchstens 255 Zeichen."));
         QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(zett, true, true) +
                                          "Teilleistungsdaten ändern - Fehlermeldung: " + error});
         QCOMPARE(readAll(m_fn), before);

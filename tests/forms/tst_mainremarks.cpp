@@ -18,6 +18,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QToolButton>
@@ -329,16 +331,73 @@ private slots:
         const QByteArray before = fileHash(m_fn);
         const QString longText(300, u'ä');
         ScriptedMessages msgs;
-        VestraMemoScript memo({{[&](TFEditVestraMemo &F) { F.SetMemoText(longText); }, VestraMemoScript::Speichern}});
+        msgs.answer(MsgResult::OK);
+        msgs.answer(MsgResult::No); // then closed without saving
+        bool stillOpen = false;
+        QString kept;
+        QString counter;
+        VestraMemoScript memo({{[&](TFEditVestraMemo &F) {
+                                    // A text the program put in (as an expansion does) is not cut.
+                                    F.SetMemoText(longText);
+                                    counter = F.lZeichenZahl->text();
+                                    F.agbSave->click();
+                                    stillOpen = F.isVisible();
+                                    kept = F.MemoText();
+                                },
+                                VestraMemoScript::Abbrechen}});
         key(col, 10, Qt::Key_Return);
         QCOMPARE(memo.Asked.size(), 1);
-        // The engine refuses the value; the save says so, and cell and file keep the old text.
-        QCOMPARE(msgs.shown().size(), 1);
-        QCOMPARE(msgs.last().Instruction, QStringLiteral("Teilleistungsdaten ändern"));
-        QVERIFY(msgs.last().Content.startsWith(QStringLiteral("Fehlermeldung:")));
+        QCOMPARE(memo.Asked[0].MaxZeichen, 255);
+        QCOMPARE(counter, QStringLiteral("300 Zeichen (max. 255)"));
+        // The file refuses the value and the save says why, in German, naming the field and its
+        // limit; the text stays in the open editor.
+        QVERIFY(msgs.shown().size() >= 1);
+        QCOMPARE(msgs.shown()[0].Instruction, QStringLiteral("Teilleistungsdaten ändern"));
+        QCOMPARE(msgs.shown()[0].Content,
+                 QStringLiteral("Fehlermeldung:\n\nFeld 'Bemerkung': Der Text ist zu lang: höchstens 255 Zeichen."));
+        QVERIFY(stillOpen);
+        QCOMPARE(kept, longText);
         QCOMPARE(m_w->asgLeistungsdaten->cell(col, rowOf(10)), QStringLiteral("alt"));
         QCOMPARE(fileHash(m_fn), before);
         QCOMPARE(tlBemerkung(1), QStringLiteral("alt"));
+    }
+
+    void typedPartialRemarkStopsAtItsColumn()
+    {
+        open(false);
+        const int col = tlbColumn();
+        QString atOpening;
+        QString afterTyping;
+        VestraMemoScript memo({{[&](TFEditVestraMemo &F) {
+                                    atOpening = F.lZeichenZahl->text();
+                                    VestraMemoScript::Type(F, QString(300, u's'));
+                                    afterTyping = F.lZeichenZahl->text();
+                                },
+                                VestraMemoScript::Speichern}});
+        ScriptedMessages msgs;
+        key(col, 10, Qt::Key_Return);
+        QCOMPARE(memo.Asked.size(), 1);
+        // The counter shows the stored remark from the start, against the column's size.
+        QCOMPARE(atOpening, QStringLiteral("3 Zeichen (max. 255)"));
+        QCOMPARE(afterTyping, QStringLiteral("255 Zeichen (max. 255)"));
+        QCOMPARE(msgs.shown().size(), 0);
+        QCOMPARE(m_w->asgLeistungsdaten->cell(col, rowOf(10)), QString(255, u's'));
+        QCOMPARE(tlBemerkung(1), QString(255, u's'));
+    }
+
+    void cellEditorTakesNoMoreThanTheColumn()
+    {
+        open(false);
+        grid::Grid &g = *m_w->asgLeistungsdaten;
+        const int col = tlbColumn();
+        QVERIFY(g.editCell(col, rowOf(11)));
+        auto *edit = qobject_cast<QLineEdit *>(g.editor());
+        QVERIFY(edit);
+        QCOMPARE(edit->maxLength(), 255);
+        QTest::keyClicks(edit, QString(300, u'x'));
+        QCOMPARE(edit->text().size(), 255);
+        QVERIFY(g.commitEdit());
+        QCOMPARE(tlBemerkung(2), QString(255, u'x'));
     }
 
     void competencesFromCatalogue()

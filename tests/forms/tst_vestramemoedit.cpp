@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <utility>
+
 namespace {
 
 QString entry(const QStringList &fields)
@@ -81,6 +83,10 @@ private slots:
     void shiftEnterInsertsLineBreak();
     void counter_data();
     void counter();
+    void columnLimitsTypingAndCounter_data();
+    void columnLimitsTypingAndCounter();
+    void refusedSaveKeepsTheText_data();
+    void refusedSaveKeepsTheText();
     void closing_data();
     void closing();
     void questionAskedOnce();
@@ -173,7 +179,11 @@ void TestVestraMemoEdit::counter_data()
     QTest::addColumn<QString>("label");
     QTest::addColumn<QColor>("background"); // invalid: the window's own colour
     QTest::addColumn<QColor>("foreground");
-    QTest::newRow("empty, untouched") << "" << 600 << "0 / 0" << QColor() << QColor();
+    // Before the first key the counter shows the text it opened with.
+    QTest::newRow("empty, untouched") << "" << 600 << "0 Zeichen (max. 600)" << QColor(192, 220, 192)
+                                      << QColor(Qt::black);
+    QTest::newRow("stored text, untouched") << "Hallo" << 600 << "5 Zeichen (max. 600)" << QColor(192, 220, 192)
+                                            << QColor(Qt::black);
     QTest::newRow("below the maximum") << QString(599, u'a') << 600 << "599 Zeichen (max. 600)"
                                        << QColor(192, 220, 192) << QColor(Qt::black);
     QTest::newRow("at the maximum") << QString(600, u'a') << 600 << "600 Zeichen (max. 600)" << QColor(255, 0, 0)
@@ -208,6 +218,87 @@ void TestVestraMemoEdit::counter()
     QCOMPARE(bg, background.isValid() ? background : window);
     if (foreground.isValid())
         QCOMPARE(fg, foreground);
+}
+
+void TestVestraMemoEdit::columnLimitsTypingAndCounter_data()
+{
+    QTest::addColumn<int>("max");     // the remark kind's maximum
+    QTest::addColumn<int>("feld");    // the column's size
+    QTest::addColumn<int>("typed");   // characters typed
+    QTest::addColumn<int>("kept");    // characters the field holds then
+    QTest::addColumn<int>("counter"); // the maximum the counter shows
+    QTest::newRow("partial remark: 600 allowed, column of 255") << 600 << 255 << 300 << 255 << 255;
+    QTest::newRow("no maximum, column of 255") << 0 << 255 << 300 << 255 << 255;
+    QTest::newRow("maximum below the column") << 200 << 255 << 230 << 230 << 200;
+    QTest::newRow("memo column") << 600 << 0 << 700 << 700 << 600;
+}
+
+void TestVestraMemoEdit::columnLimitsTypingAndCounter()
+{
+    QFETCH(int, max);
+    QFETCH(int, feld);
+    QFETCH(int, typed);
+    QFETCH(int, kept);
+    QFETCH(int, counter);
+    QString atOpening;
+    QString afterTyping;
+    VestraMemoScript script({{[&](TFEditVestraMemo &F) {
+                                  atOpening = F.lZeichenZahl->text();
+                                  VestraMemoScript::Type(F, QString(typed, u'a'));
+                                  afterTyping = F.lZeichenZahl->text();
+                              },
+                              VestraMemoScript::Speichern}});
+    QString t;
+    QVERIFY(EditVestraMemo(QStringLiteral("Schüler: 7a Muster, Anna, Fach: D: "), t, kGruppen, kFloskeln, anna(),
+                           QStringLiteral("kF"), max, 10, -1, feld));
+    QCOMPARE(t, QString(kept, u'a'));
+    QCOMPARE(script.Asked[0].MaxZeichen, counter);
+    QCOMPARE(atOpening, QStringLiteral("0 Zeichen (max. %1)").arg(counter));
+    QCOMPARE(afterTyping, QStringLiteral("%1 Zeichen (max. %2)").arg(kept).arg(counter));
+}
+
+void TestVestraMemoEdit::refusedSaveKeepsTheText_data()
+{
+    QTest::addColumn<int>("how"); // VestraMemoScript::Speichern, or Abbrechen with Yes to the question
+    QTest::newRow("Speichern") << int(VestraMemoScript::Speichern);
+    QTest::newRow("Abbrechen, Yes") << int(VestraMemoScript::Abbrechen);
+}
+
+void TestVestraMemoEdit::refusedSaveKeepsTheText()
+{
+    QFETCH(int, how);
+    ScriptedMessages msgs;
+    msgs.answer(MsgResult::Yes);
+    msgs.answer(MsgResult::Yes);
+    QStringList offered;
+    bool refuse = true;
+    const VestraMemoSpeichern store = [&](const QString &T) {
+        offered << T;
+        return !std::exchange(refuse, false);
+    };
+    bool openAfterRefusal = false;
+    QString keptText;
+    VestraMemoScript script({{[&](TFEditVestraMemo &F) {
+                                  VestraMemoScript::Type(F, QStringLiteral("Fleiss & Ausdauer"));
+                                  if (how == VestraMemoScript::Speichern)
+                                      F.agbSave->click();
+                                  else
+                                      F.agbAbort->click();
+                                  openAfterRefusal = F.isVisible();
+                                  keptText = F.MemoText();
+                              },
+                              VestraMemoScript::Ende(how)}});
+    QString t = QStringLiteral("alt");
+    const bool ok = EditVestraMemo(QStringLiteral("Bemerkung"), t, kGruppen, kFloskeln, anna(), QStringLiteral("kF"),
+                                   255, 10, -1, 255, store);
+    // The refused text stays in the open editor; the next save stores it.
+    QVERIFY(openAfterRefusal);
+    QCOMPARE(keptText, QStringLiteral("Fleiss & Ausdauer"));
+    QCOMPARE(offered, QStringList({keptText, keptText}));
+    QVERIFY(ok);
+    QCOMPARE(t, keptText);
+    // Closing after a refusal asks again, since the text is still not stored.
+    QCOMPARE(msgs.shown().size(), how == VestraMemoScript::Speichern ? 0 : 2);
 }
 
 void TestVestraMemoEdit::closing_data()

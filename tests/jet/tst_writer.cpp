@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cfloat>
+
 using testsupport::readFile;
 
 Q_DECLARE_METATYPE(jet::CommitStep)
@@ -94,6 +96,8 @@ private slots:
     void guidKeys();
     void columnDecidesTheStoredForm_data();
     void columnDecidesTheStoredForm();
+    void valueBeyondItsColumnNamesTheLimit_data();
+    void valueBeyondItsColumnNamesTheLimit();
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
@@ -283,6 +287,70 @@ void tst_JetWriter::columnDecidesTheStoredForm()
     for (auto c = t.scan(); c.next(); ++rows)
         QCOMPARE(QString::fromStdString(shown(c.value(1))), stored);
     QCOMPARE(rows, 2);
+}
+
+void tst_JetWriter::valueBeyondItsColumnNamesTheLimit_data()
+{
+    using T = jet::ColumnType;
+    using V = jet::Value;
+    using U = jet::Error::ColumnLimit::Unit;
+    QTest::addColumn<jet::ColumnType>("type");
+    QTest::addColumn<int>("size"); // text and binary columns
+    QTest::addColumn<jet::Value>("value");
+    QTest::addColumn<int>("unit");
+    QTest::addColumn<double>("lowest");
+    QTest::addColumn<double>("highest");
+    QTest::newRow("remark of 300 into 255 characters")
+        << T::Text << 255 << V::ofText(std::u16string(300, u'ä')) << int(U::Characters) << 0.0 << 255.0;
+    QTest::newRow("one character too many") << T::Text << 20 << V::ofText(std::u16string(21, u'x'))
+                                            << int(U::Characters) << 0.0 << 20.0;
+    QTest::newRow("byte") << T::Byte << 0 << V::ofInteger(-1) << int(U::Number) << 0.0 << 255.0;
+    QTest::newRow("integer") << T::Integer << 0 << V::ofInteger(40000) << int(U::Number) << -32768.0 << 32767.0;
+    QTest::newRow("long") << T::Long << 0 << V::ofInteger(3000000000LL) << int(U::Number) << -2147483648.0
+                          << 2147483647.0;
+    QTest::newRow("single") << T::Single << 0 << V::ofReal(1e39) << int(U::Number) << -double(FLT_MAX)
+                            << double(FLT_MAX);
+    QTest::newRow("binary") << T::Binary << 4 << V::ofBytes({1, 2, 3, 4, 5}) << int(U::Bytes) << 0.0 << 4.0;
+}
+
+void tst_JetWriter::valueBeyondItsColumnNamesTheLimit()
+{
+    QFETCH(jet::ColumnType, type);
+    QFETCH(int, size);
+    QFETCH(jet::Value, value);
+    QFETCH(int, unit);
+    QFETCH(double, lowest);
+    QFETCH(double, highest);
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::CreateSchema schema;
+    jet::CreateColumn column{"Fehlstunden", type, std::uint16_t(size)};
+    schema.tables.push_back({"Werte", {{"Nr", jet::ColumnType::Long}, column}, {}});
+    jet::Create::database(path, schema);
+    jet::Writer w(path);
+    const jet::RowRef row = w.insert("Werte", {{"Nr", jet::Value::ofInteger(1)}});
+    // Inserting and changing a row are refused alike, and nothing is stored.
+    for (const bool update : {false, true}) {
+        try {
+            if (update)
+                w.update("Werte", row, {{"Fehlstunden", value}});
+            else
+                w.insert("Werte", {{"Nr", jet::Value::ofInteger(2)}, {"Fehlstunden", value}});
+            QFAIL("the value was accepted");
+        } catch (const jet::Error &e) {
+            QCOMPARE(e.kind(), jet::Error::Kind::OutOfRange);
+            QVERIFY(e.limit().has_value());
+            QCOMPARE(QString::fromStdString(e.limit()->column), QStringLiteral("Fehlstunden"));
+            QCOMPARE(int(e.limit()->unit), unit);
+            QCOMPARE(e.limit()->highest, highest);
+            if (unit == int(jet::Error::ColumnLimit::Unit::Number))
+                QCOMPARE(e.limit()->lowest, lowest);
+            QVERIFY2(QString::fromUtf8(e.what()).contains("Cannot store the value of column 'Fehlstunden'"),
+                     e.what());
+        }
+    }
+    QCOMPARE(w.rows("Werte").size(), std::size_t(1));
+    QVERIFY(w.values("Werte", row).at(1).isNull());
 }
 
 void tst_JetWriter::secondWriterIsRefused()

@@ -158,6 +158,19 @@ private slots:
             << "unindexable"
             << "Der Text enthält ein Zeichen, das die Sortierung der Datenbank nicht kennt."
             << "no known index key";
+        // A value too long or too large for its column names the field and what it takes.
+        QTest::newRow("text longer than its column")
+            << "long text"
+            << "Feld 'Kurz': Der Text ist zu lang: höchstens 20 Zeichen."
+            << "longer than the column's 20 characters";
+        QTest::newRow("number beyond its column")
+            << "40000"
+            << "Feld 'Fehlstunden': Die Zahl liegt außerhalb des erlaubten Bereichs: von -32768 bis 32767."
+            << "out of range for an Integer";
+        QTest::newRow("number beyond every integer")
+            << "-99999999999999999999"
+            << "Feld 'Fehlstunden': Die Zahl liegt außerhalb des erlaubten Bereichs: von -32768 bis 32767."
+            << "out of range for an Integer";
     }
     void engineFailuresInGerman()
     {
@@ -171,9 +184,10 @@ private slots:
         jet::CreateColumn name{"Name", jet::ColumnType::Text, 50};
         name.required = true;
         jet::CreateColumn kurz{"Kurz", jet::ColumnType::Text, 20};
+        jet::CreateColumn fehlstunden{"Fehlstunden", jet::ColumnType::Integer};
         schema.tables.push_back(
             {"Schueler",
-             {id, name, kurz},
+             {id, name, kurz, fehlstunden},
              {{"PrimaryKey", {"ID"}, true, true}, {"KurzIndex", {"Kurz"}, false, false}}});
         jet::Create::database(fn.toStdString(), schema, kPassword.toStdString());
         if (what == QLatin1String("garbage")) {
@@ -206,6 +220,14 @@ private slots:
                 add(2, QString(), QStringLiteral("ZA"));
             else if (what == QLatin1String("unindexable"))
                 add(2, QStringLiteral("Zett, Anna"), QString(QChar(0xE000)));
+            else if (what == QLatin1String("long text"))
+                add(2, QStringLiteral("Zett, Anna"), QString(21, u'Z'));
+            else if (what.at(0).isDigit() || what.startsWith(QLatin1Char('-'))) {
+                t.first();
+                t.edit();
+                t.setString(QStringLiteral("Fehlstunden"), what);
+                t.post();
+            }
             else if (what == QLatin1String("full")) {
                 // This process may write no file beyond its present size: the next post needs more.
                 rlimit old{};
@@ -232,6 +254,33 @@ private slots:
         QCOMPARE(error->text(), text);
         QVERIFY2(error->detail().contains(detail), qPrintable(error->detail()));
         QVERIFY(!error->detail().contains(kPassword));
+    }
+
+    void textFieldSizeFromTheDefinition()
+    {
+        db::Connection c;
+        const QString fn = variantFile(QStringLiteral("full"));
+        QCOMPARE(c.textFieldSize(QStringLiteral("Teilleistungen"), QStringLiteral("Bemerkung")), 0);
+        c.open(fn, kPassword);
+        struct Case {
+            const char *table, *column;
+            int size;
+        };
+        const Case cases[] = {{"Teilleistungen", "Bemerkung", 255},     // text
+                              {"teilleistungen", "BEMERKUNG", 255},     // names without regard to case
+                              {"Foerdermassnahmen", "Faecher", 255},
+                              {"SchuelerLeistungsDaten", "Lernentw", 0}, // memo: no limit
+                              {"Kopfnoten", "SumFehlstd", 0},           // number
+                              {"Kopfnoten", "Fehlt", 0},
+                              {"Fehlt", "Bemerkung", 0}};
+        for (const Case &k : cases)
+            QCOMPARE(c.textFieldSize(QString::fromLatin1(k.table), QString::fromLatin1(k.column)), k.size);
+        db::Table t(c, QStringLiteral("Teilleistungen"));
+        QCOMPARE(t.textFieldSize(QStringLiteral("Bemerkung")), 0); // not open yet
+        t.open();
+        QCOMPARE(t.textFieldSize(QStringLiteral("Bemerkung")), 255);
+        QCOMPARE(t.textFieldSize(QStringLiteral("NotenKrz")), c.textFieldSize("Teilleistungen", "NotenKrz"));
+        QVERIFY(t.textFieldSize(QStringLiteral("NotenKrz")) > 0);
     }
 
     void tableReadsTypedFields()

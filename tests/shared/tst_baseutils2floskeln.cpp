@@ -122,9 +122,18 @@ void TestFloskeln::placeholders_data()
     QTest::newRow("alternation female") << "&Schüler%Schülerin&" << 4 << false << "Schülerin";
     QTest::newRow("alternation other sex") << "&Schüler%Schülerin&" << 0 << false << "Schülerin";
     QTest::newRow("alternation repeated") << "&a%b& und &a%b&" << 3 << false << "a und a";
-    QTest::newRow("ampersands in text") << "A & B & C" << 3 << false << "A  C";
+    // A pair of "&" without a "%" between them is the teacher's text, not an alternation.
+    QTest::newRow("ampersands in text") << "Fleiß & Ausdauer & Sorgfalt zeigt Emma." << 4 << false
+                                        << "Fleiß & Ausdauer & Sorgfalt zeigt Emma.";
+    QTest::newRow("ampersands in text, boy") << "A & B & C" << 3 << false << "A & B & C";
     QTest::newRow("lone ampersand") << "A & B" << 3 << false << "A & B";
-    QTest::newRow("adjacent ampersands") << "A && B &x%y&" << 3 << false << "A && B &x%y&";
+    QTest::newRow("adjacent ampersands") << "A && B &x%y&" << 3 << false << "A && B x";
+    QTest::newRow("text ampersands before an alternation") << "Fleiß & Ausdauer & &Er%Sie& lernt" << 4 << false
+                                                           << "Fleiß & Ausdauer & Sie lernt";
+    QTest::newRow("alternation, then text ampersands") << "&Er%Sie& & Anna & Bert" << 3 << false
+                                                        << "Er & Anna & Bert";
+    QTest::newRow("text ampersand and a pronoun of its own")
+        << "Sorgfalt & $Vorname$ lernt. $Vorname$ & Bert" << 4 << true << "Sorgfalt &  Anna lernt.  Sie & Bert";
     QTest::newRow("avoid repeat")
         << "$Vorname$ liest gern. $Vorname$ schreibt gut, $Vorname$ rechnet." << 4 << true
         << "Anna liest gern.  Sie schreibt gut,  sie rechnet.";

@@ -95,11 +95,12 @@ jet::CreateSchema buildSchema(const GradeSchema &s)
          {col("ID", ct::Long), text("Bezeichnung", 50), col("Sortierung", ct::Long)},
          {}});
 
+    const ct kopfnote = s.smallKopfnoten ? ct::Integer : ct::Long;
     add({"Kopfnoten",
          {text("Abschnitt_ID", 40), text("S_GUID", 40), text("Name", 120), text("Klasse", 15),
           text("ASDJahrgang", 10), col("Modifiziert", ct::Boolean), col("IstKlassenlehrer", ct::Boolean),
-          col("Gesamtnote_GS", ct::Long), col("Gesamtnote_NW", ct::Long), col("SumFehlstd", ct::Long),
-          col("SumFehlstdU", ct::Long), col("Jahrgang_ID", ct::Long), col("Geschlecht", ct::Integer)},
+          col("Gesamtnote_GS", kopfnote), col("Gesamtnote_NW", kopfnote), col("SumFehlstd", kopfnote),
+          col("SumFehlstdU", kopfnote), col("Jahrgang_ID", ct::Long), col("Geschlecht", ct::Integer)},
          {}});
 
     add({"SchuelerLD_PSFachBem",

@@ -31,6 +31,7 @@ struct GradeSchema {
     bool usersUSPasswordHash = true;       // column Users.US_PasswordHash
     bool usersPasswordHash = true;         // column Users.PasswordHash
     bool numericAbsences = false;          // FehlStd as Double and uFehlStd as Long instead of text
+    bool smallKopfnoten = false;           // Kopfnoten's grades and absences as Integer (16 bits)
     QStringList leaveOutTables;            // tables left out entirely (for broken files)
     QStringList leaveOutColumns;           // "Table.Column" left out (for broken files)
 };

@@ -5,6 +5,7 @@
 #include "platform/os/DateTime.h"
 #include "platform/os/Guid.h"
 #include "platform/ui/DateEdit.h"
+#include "platform/ui/PlainTextLimit.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/MsgBox.h"
 
@@ -80,6 +81,7 @@ QPlainTextEdit *TextBox(QGroupBox *Box)
     layout->setContentsMargins(4, 2, 4, 4);
     auto *e = new QPlainTextEdit(Box);
     e->setTabChangesFocus(true);
+    new ui::PlainTextLimit(*e);
     layout->addWidget(e);
     return e;
 }
@@ -537,7 +539,7 @@ void TfFM::ZeigeMassnahmeAlsFormular(const QString &GU_ID)
     const QList<QString *> T = FoerderMassnahmeTexte(FM);
     const QList<QPlainTextEdit *> Boxes = Texte();
     for (int i = 0; i < Boxes.size(); ++i)
-        Boxes[i]->setPlainText(ToBox(*T[i]));
+        ui::PlainTextLimit::setText(*Boxes[i], ToBox(*T[i]));
     const QList<TDate *> D = FoerderMassnahmeDaten(FM);
     const QList<ui::DateEdit *> Fields = Daten();
     for (int i = 0; i < Fields.size(); ++i)
@@ -931,6 +933,34 @@ void TfFM::keyPressEvent(QKeyEvent *Event)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Every editable text takes no more than its column holds, as the table defines it, so that a
+// save is never refused for the length of what was typed.
+void LimitToColumns(TfFM &Form)
+{
+    if (!dmJQV)
+        return;
+    const db::Connection &Con = dmJQV->conGVQ;
+    const QString Table = QStringLiteral("Foerdermassnahmen");
+    const int Faecher = Con.textFieldSize(Table, QStringLiteral("Faecher"));
+    Form.edFaecher->setMaxLength(Faecher > 0 ? Faecher : 32767);
+    const QList<QPair<QPlainTextEdit *, const char *>> Boxes = {
+        {Form.meInhaltl_Prozessbez_Komp, "Inhaltl_Prozessbez_Komp"},
+        {Form.meMethodische_Komp, "Methodische_Komp"},
+        {Form.meLern_Arbeitsverhalten, "Lern_Arbeitsverhalten"},
+        {Form.meMassn_Inhaltl_Prozessbez_Komp, "Massn_Inhaltl_Prozessbez_Komp"},
+        {Form.meMassn_Methodische_Komp, "Massn_Methodische_Komp"},
+        {Form.meMassn_Lern_Arbeitsverhalten, "Massn_Lern_Arbeitsverhalten"},
+        {Form.meVerantwortlichkeit_Eltern, "Verantwortlichkeit_Eltern"},
+        {Form.meVerantwortlichkeit_Schueler, "Verantwortlichkeit_Schueler"}};
+    for (const auto &[Box, Column] : Boxes)
+        if (ui::PlainTextLimit *Limit = ui::PlainTextLimit::of(*Box))
+            Limit->setMaximum(Con.textFieldSize(Table, QString::fromLatin1(Column)));
+}
+
+} // namespace
+
 void ExecuteFM(const tFMMeta &FMMeta, tFormular &Fenster, int KM2SI)
 {
     TfFM Form;
@@ -941,6 +971,7 @@ void ExecuteFM(const tFMMeta &FMMeta, tFormular &Fenster, int KM2SI)
         {Fenster.Aufteilung[1], Fenster.Aufteilung[2], Fenster.Aufteilung[3], Fenster.Aufteilung[4]});
     Form.FMMeta = FMMeta;
     Form.KM2SI = KM2SI;
+    LimitToColumns(Form);
     Form.EnableEditContols(false);
     if (!JQVDat.BildschirmFont.isEmpty()) {
         QFont Font = Form.font();

@@ -487,9 +487,13 @@ void TFKA::EditBemerkung(int ACol, int ARow)
     GetSchuelerFromKSchueler(S.S_GUID, AktSchueler);
     const QString Caption = S.VorNachName + QStringLiteral(": ") + Art.Caption;
     QString Text = bemerkungOf(S, ACol);
+    // The editor stores the remark before it closes, so that a text the file refuses stays in
+    // it; it takes no more than the column holds.
+    const int Feld = dmJQV ? dmJQV->tblBemerkungen.textFieldSize(Art.Feld) : 0;
     if (EditVestraMemo(Caption, Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln, AktSchueler, Art.Gruppe,
-                       Art.Max, JQVDat.NotenFontSize, -1) &&
-        SaveBemerkung(S.Abschnitt_ID, Art.Feld, Text, Caption)) {
+                       Art.Max, JQVDat.NotenFontSize, -1, Feld, [&](const QString &T) {
+                           return SaveBemerkung(S.Abschnitt_ID, Art.Feld, T, Caption);
+                       })) {
         bemerkungOf(S, ACol) = Text;
         SetBemIcon(Text, ACol, ARow);
         JQVDat.dicKSchueler.insert(S.S_GUID, S);

@@ -6,6 +6,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
 #include "platform/ui/ListEditor.h"
+#include "platform/ui/PlainTextLimit.h"
 #include "shared/BaseUtils2Floskeln.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Grid.h"
@@ -25,6 +26,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,7 +105,7 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     lHinweis = new QLabel(QStringLiteral("Zeilenumbrüche mit \"Shift-Return\" eingeben"), bar);
     lHinweis->setToolTip(QStringLiteral("Zeilenumbrüche mit \"Shift-Return\" eingeben (i.e. Umschalt-Taste und "
                                         "Eingabe-Taste gleichzeitig drücken)."));
-    lZeichenZahl = new QLabel(QStringLiteral("0 / 0"), bar);
+    lZeichenZahl = new QLabel(bar);
     lZeichenZahl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lZeichenZahl->setAutoFillBackground(true);
     barLayout->addWidget(lHinweis);
@@ -115,6 +118,7 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     Memo->setToolTip(QStringLiteral("Text bearbeiten"));
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setTabChangesFocus(false);
+    m_limit = new ui::PlainTextLimit(*Memo);
 
     agbFloskeln = new QGroupBox(QStringLiteral("Floskeln"), Splitter);
     agbFloskeln->setToolTip(QStringLiteral("Floskel durch Doppelklick in den Text übernehmen"));
@@ -169,6 +173,7 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     installEventFilter(this);
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
+    ZeigeZeichenZahl();
 }
 
 TFEditVestraMemo::~TFEditVestraMemo() = default;
@@ -181,7 +186,8 @@ QString TFEditVestraMemo::MemoText() const
 
 void TFEditVestraMemo::SetMemoText(const QString &Text)
 {
-    Memo->setPlainText(Text);
+    // The program's own text (a stored remark, an expansion) is never cut to the limit.
+    m_limit->setText(Text);
 }
 
 void TFEditVestraMemo::LoadText(const QString &Text)
@@ -190,6 +196,18 @@ void TFEditVestraMemo::LoadText(const QString &Text)
         SetMemoText(Text);
     m_original = Text;
     m_shownOriginal = rawText(*Memo);
+    // The counter shows the text's length from the start, an empty text included.
+    ZeigeZeichenZahl();
+}
+
+void TFEditVestraMemo::SetLimits(int Max, int Feld)
+{
+    FeldGroesse = std::max(Feld, 0);
+    Max = std::max(Max, 0);
+    // The counter never promises more than the column takes.
+    MaxZeichen = Max > 0 && FeldGroesse > 0 ? std::min(Max, FeldGroesse) : std::max(Max, FeldGroesse);
+    m_limit->setMaximum(FeldGroesse);
+    ZeigeZeichenZahl();
 }
 
 void TFEditVestraMemo::ZeigeZeichenZahl()
@@ -226,6 +244,18 @@ void TFEditVestraMemo::ExpandText()
 void TFEditVestraMemo::agbSaveClick()
 {
     ExpandText();
+    closeSaved();
+}
+
+void TFEditVestraMemo::closeSaved()
+{
+    if (Speichern && !Speichern(MemoText())) {
+        // The store has said why; the text stays for the teacher to shorten or keep, and
+        // closing without saving asks again.
+        m_asked = false;
+        Memo->setFocus();
+        return;
+    }
     done(QDialog::Accepted);
 }
 
@@ -236,7 +266,7 @@ void TFEditVestraMemo::reject()
         m_asked = true;
         if (ShowMsg(QStringLiteral("Text wurde geändert - Speichern?"), MsgKind::Warning, MsgButton::YesNo) ==
             MsgResult::Yes) {
-            done(QDialog::Accepted);
+            closeSaved();
             return;
         }
     }
@@ -408,7 +438,8 @@ bool TFEditVestraMemo::handleKey(QKeyEvent *event, QObject *target)
 
 bool EditVestraMemo(const QString &Caption, QString &Text, const QStringList &slFloskelgruppen,
                     const QStringList &slFloskeln, const tVestraSchueler &Schueler, const QString &FGZusatzFilter,
-                    int MaxZeichen, int FontSize, int ZoomDelta)
+                    int MaxZeichen, int FontSize, int ZoomDelta, int FeldGroesse,
+                    const VestraMemoSpeichern &Speichern)
 {
     TFEditVestraMemo form;
     form.slFloskelgruppen = slFloskelgruppen;
@@ -439,7 +470,8 @@ bool EditVestraMemo(const QString &Caption, QString &Text, const QStringList &sl
         form.resize(w.W, w.H);
 
     form.FGZusatzFilter = FGZusatzFilter;
-    form.MaxZeichen = MaxZeichen;
+    form.SetLimits(MaxZeichen, FeldGroesse);
+    form.Speichern = Speichern;
     const tFloskelEinstellung &fe = JQVDat.FloskelEinstellung;
     form.aocbFloskelanzeige->setChecked(fe.FloskelAnzeige);
     form.aocbVornameMehrfachVermeiden->setChecked(fe.VornameMehrfachVermeiden);

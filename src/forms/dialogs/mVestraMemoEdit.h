@@ -1,7 +1,8 @@
 #pragma once
 
 // The remark editor: one remark text, written freely or built from text modules, which the
-// dialog hands back when it ends with "Speichern". The caller stores it.
+// dialog hands back when it ends with "Speichern". The caller stores it, while the dialog is
+// still open when it gives a store: a text the file refuses stays in the editor.
 
 #include "core/ctvbase2.h"
 
@@ -24,7 +25,11 @@ class Grid;
 }
 namespace ui {
 class ListEditor;
+class PlainTextLimit;
 }
+
+// Stores the text the teacher saves. False: the file refused it and the store has said why.
+using VestraMemoSpeichern = std::function<bool(const QString &Text)>;
 
 class TFEditVestraMemo : public QDialog {
     Q_OBJECT
@@ -37,6 +42,11 @@ public:
     tVestraSchueler Schueler;
     QString FGZusatzFilter;
     int MaxZeichen = 0;
+    // The most characters the remark's database column takes (0: no limit): the field takes
+    // no more from the keyboard, and the counter shows no higher maximum.
+    int FeldGroesse = 0;
+    // The caller's store, run before the dialog closes with OK; empty: the caller stores after.
+    VestraMemoSpeichern Speichern;
 
     QToolBar *atbSteuerung;
     QToolButton *agbSave;
@@ -65,6 +75,8 @@ public:
     // Runs the whole text through the phrase expansion; the caret goes to the end.
     void ExpandText();
     void ZeigeZeichenZahl();
+    // Sets the limit of the field and the counter's maximum from MaxZeichen and FeldGroesse.
+    void SetLimits(int Max, int Feld);
     void agbSaveClick();
 
     // The text as the caller is to receive it: line breaks as CR LF, and exactly the text that
@@ -88,6 +100,10 @@ protected:
 
 private:
     bool handleKey(QKeyEvent *event, QObject *target);
+    // Closes with OK once the caller's store has taken the text; otherwise the dialog stays
+    // open with it, and a later close asks again.
+    void closeSaved();
+    ui::PlainTextLimit *m_limit = nullptr;
 
     QAction *m_actFloskelanzeige = nullptr; // the tool bar shows and hides its widgets by these
     QAction *m_actVornameMehrfach = nullptr;
@@ -100,10 +116,14 @@ private:
 
 // Opens the remark editor; True when it ended with "Speichern" (or with Yes to the question on
 // closing), and then Text holds the edited remark. The caller's lists are never changed.
-// ZoomDelta is the zoom step of the caller's grid, -1 for none.
+// ZoomDelta is the zoom step of the caller's grid, -1 for none. FeldGroesse is the size of the
+// database column the remark goes to (0: no limit); it limits what can be typed and the
+// counter's maximum. With a Speichern, the dialog stores the text itself before it closes and
+// stays open with it when the store refuses it; True then means stored.
 bool EditVestraMemo(const QString &Caption, QString &Text, const QStringList &slFloskelgruppen,
                     const QStringList &slFloskeln, const tVestraSchueler &Schueler, const QString &FGZusatzFilter,
-                    int MaxZeichen, int FontSize, int ZoomDelta);
+                    int MaxZeichen, int FontSize, int ZoomDelta, int FeldGroesse = 0,
+                    const VestraMemoSpeichern &Speichern = {});
 
 // Test seam: while a handler is installed, EditVestraMemo builds and prepares the dialog as
 // always and hands it to the handler instead of running it modally; the handler drives the

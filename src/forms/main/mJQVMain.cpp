@@ -279,6 +279,7 @@ void TFJQV::BuildTab()
     asgLeistungsdaten->setColumnsMovable(true);
     asgLeistungsdaten->setRowColorRule(GetZeilenFarbe);
     asgLeistungsdaten->setCanEditHook([this](int column, int row) { return CanEditCell(row, column); });
+    asgLeistungsdaten->setMaxLengthHook([this](int column, int row) { return CellMaxLength(row, column); });
     connect(asgLeistungsdaten, &grid::Grid::columnMoved, this, [this] { asgLeistungsdatenColumnMoved(); });
     connect(asgLeistungsdaten, &grid::Grid::cellClicked, this, [this] { asgLeistungsdatenClick(); });
     sgFachKompetenzen = new grid::Grid;

@@ -109,6 +109,9 @@ public:
     // Whether the teacher may change the cell of real row RRI and real column RCI. The grade
     // keypad enters grades only through it.
     bool CanEditCell(int RRI, int RCI);
+    // The most characters the cell editor takes: the size of the text column its value is
+    // stored in (partial-grade remarks, absences); 0 for no limit.
+    int CellMaxLength(int RRI, int RCI) const;
     // Validates, normalises and saves an entry for real column ACol of displayed row ARow.
     // Value becomes the text the cell is to show; Valid tells whether the entry was taken
     // (the caller writes Value into the cell only then). The cell editor calls it when an
@@ -133,9 +136,10 @@ public:
     bool SaveTeilLeistung(const QString &FieldName, const QString &Value, int RCI, int RRI);
     // "Schüler: <class> <name>, Fach: <subject>[, Kurs: <course>]: "
     QString GetSchuelerInfo(int RRI, bool MitFach, bool MitKurs) const;
-    void SetFachBemerkung(int RRI, const QString &Text);
+    // True when the file holds the text (stored now, or already).
+    bool SetFachBemerkung(int RRI, const QString &Text);
     void SetKompetenzen(int RRI, const QStringList &List);
-    void SetTLBemerkung(int RCI, int RRI, const QString &Text);
+    bool SetTLBemerkung(int RCI, int RRI, const QString &Text);
     // Each asks its deletion question first (when the settings say so).
     void DeleteNote(int RRI);
     void DeleteFehlstunden(int RRI);

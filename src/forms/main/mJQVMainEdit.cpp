@@ -191,6 +191,20 @@ bool TFJQV::CanEditCell(int RRI, int RCI)
     return result;
 }
 
+int TFJQV::CellMaxLength(int RRI, int RCI) const
+{
+    Q_UNUSED(RRI);
+    if (!dmJQV)
+        return 0;
+    if (IsTLBCol(RCI))
+        return dmJQV->tblTeilLeistungsdaten.textFieldSize(QStringLiteral("Bemerkung"));
+    if (IsFSCol(RCI))
+        return dmJQV->tblLeistungsdaten.textFieldSize(QStringLiteral("FehlStd"));
+    if (IsuFSCol(RCI))
+        return dmJQV->tblLeistungsdaten.textFieldSize(QStringLiteral("uFehlStd"));
+    return 0;
+}
+
 bool TFJQV::IsValidNote(QString &Value, int RRI)
 {
     return IsValidGrade(Value, RRI, false);
@@ -643,12 +657,14 @@ void TFJQV::AutoSizeLeistungsdaten()
     asgLeistungsdaten->autoSizeRows(0);
 }
 
-void TFJQV::SetFachBemerkung(int RRI, const QString &Text)
+bool TFJQV::SetFachBemerkung(int RRI, const QString &Text)
 {
     const int col = JQVDat.Spalten.FB;
-    if (SaveLeistung(QStringLiteral("Lernentw"), Text, RRI) && col >= 0)
+    const bool saved = SaveLeistung(QStringLiteral("Lernentw"), Text, RRI);
+    if (saved && col >= 0)
         asgLeistungsdaten->setCell(col, RRI, Text);
     AutoSizeLeistungsdaten();
+    return saved;
 }
 
 void TFJQV::SetKompetenzen(int RRI, const QStringList &List)
@@ -660,11 +676,13 @@ void TFJQV::SetKompetenzen(int RRI, const QStringList &List)
     AutoSizeLeistungsdaten();
 }
 
-void TFJQV::SetTLBemerkung(int RCI, int RRI, const QString &Text)
+bool TFJQV::SetTLBemerkung(int RCI, int RRI, const QString &Text)
 {
-    if (SaveTeilLeistung(QStringLiteral("Bemerkung"), Text, RCI, RRI))
+    const bool saved = SaveTeilLeistung(QStringLiteral("Bemerkung"), Text, RCI, RRI);
+    if (saved)
         asgLeistungsdaten->setCell(RCI, RRI, Text);
     AutoSizeLeistungsdaten();
+    return saved;
 }
 
 // --- deleting --------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "core/JQVGridUtils.h"
 #include "core/JQV_Utils.h"
+#include "core/mDMJQV.h"
 #include "forms/dialogs/mKompetenzen.h"
 #include "forms/dialogs/mVestraMemoEdit.h"
 #include "platform/grid/Grid.h"
@@ -55,15 +56,18 @@ void TFJQV::sgFachKompetenzenDblClick()
     EditKompetenzen(asgLeistungsdaten->currentRow());
 }
 
+// The editor stores the remark itself before it closes, so that a text the file refuses stays
+// in it; it takes no more than the column holds.
 void TFJQV::EditFachBemerkung(int RRI)
 {
     const int col = JQVDat.Spalten.FB;
     QString Text = col >= 0 ? asgLeistungsdaten->cell(col, RRI) : QString();
     GetSchuelerFromLeistung(GetLeistungIndex(RRI), AktSchueler);
-    if (EditVestraMemo(GetSchuelerInfo(RRI, true, true), Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln,
-                       AktSchueler, QStringLiteral("FACH"), JQVDat.GVQUserDat.MaxZB, JQVDat.NotenFontSize,
-                       asgLeistungsdaten->zoom()))
-        SetFachBemerkung(RRI, Text);
+    const int Feld = dmJQV ? dmJQV->tblLeistungsdaten.textFieldSize(QStringLiteral("Lernentw")) : 0;
+    EditVestraMemo(GetSchuelerInfo(RRI, true, true), Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln,
+                   AktSchueler, QStringLiteral("FACH"), JQVDat.GVQUserDat.MaxZB, JQVDat.NotenFontSize,
+                   asgLeistungsdaten->zoom(), Feld,
+                   [this, RRI](const QString &T) { return SetFachBemerkung(RRI, T); });
 }
 
 void TFJQV::DeleteFachBemerkung(int RRI)
@@ -76,10 +80,11 @@ void TFJQV::EditTLBemerkung(int RCI, int RRI)
 {
     QString Text = asgLeistungsdaten->cell(RCI, RRI);
     GetSchuelerFromLeistung(GetLeistungIndex(RRI), AktSchueler);
-    if (EditVestraMemo(GetSchuelerInfo(RRI, true, true), Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln,
-                       AktSchueler, QStringLiteral("kF"), JQVDat.GVQUserDat.MaxZB, JQVDat.NotenFontSize,
-                       asgLeistungsdaten->zoom()))
-        SetTLBemerkung(RCI, RRI, Text);
+    const int Feld = dmJQV ? dmJQV->tblTeilLeistungsdaten.textFieldSize(QStringLiteral("Bemerkung")) : 0;
+    EditVestraMemo(GetSchuelerInfo(RRI, true, true), Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln,
+                   AktSchueler, QStringLiteral("kF"), JQVDat.GVQUserDat.MaxZB, JQVDat.NotenFontSize,
+                   asgLeistungsdaten->zoom(), Feld,
+                   [this, RCI, RRI](const QString &T) { return SetTLBemerkung(RCI, RRI, T); });
 }
 
 void TFJQV::GetKompetenzen(int RRI, QStringList &List) const

@@ -61,6 +61,18 @@ QStringList Connection::tableNames() const
     return names;
 }
 
+int Connection::textFieldSize(const QString &table, const QString &column) const
+{
+    if (!m_writer)
+        return 0;
+    try {
+        const jet::Column *c = m_writer->table(table.toStdString()).column(column.toStdU16String());
+        return c && c->type == jet::ColumnType::Text ? int(c->length / 2) : 0;
+    } catch (const jet::Error &) {
+        return 0; // no such table: nothing to limit
+    }
+}
+
 jet::Writer &Connection::writer() const
 {
     if (!m_writer)

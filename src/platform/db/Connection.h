@@ -35,6 +35,11 @@ public:
     // The user tables (system tables left out), in catalog order.
     QStringList tableNames() const;
 
+    // The most characters a text column takes, from the table's definition: what an editor
+    // of the column may let the user type. 0 for a column without such a limit (memo,
+    // numbers), and for a table or column the file lacks or a closed connection.
+    int textFieldSize(const QString &table, const QString &column) const;
+
     // The engine behind the connection; throws db::Error when the connection is closed.
     jet::Writer &writer() const;
 

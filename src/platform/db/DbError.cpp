@@ -2,7 +2,39 @@
 
 #include "jet/Error.h"
 
+#include <cmath>
+
 namespace db {
+
+namespace {
+
+// A limit as the user writes numbers: whole numbers in full, others with a decimal comma.
+QString number(double x)
+{
+    if (std::fabs(x) < 1e15 && x == std::trunc(x))
+        return QString::number(qint64(x));
+    return QString::number(x, 'g', 3).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString outOfRangeText(const std::optional<jet::Error::ColumnLimit> &limit)
+{
+    using Unit = jet::Error::ColumnLimit::Unit;
+    if (!limit)
+        return QStringLiteral("Der Wert ist für sein Feld zu lang oder zu groß.");
+    const QString field = QStringLiteral("Feld '%1': ").arg(QString::fromStdString(limit->column));
+    switch (limit->unit) {
+    case Unit::Characters:
+        return field + QStringLiteral("Der Text ist zu lang: höchstens %1 Zeichen.").arg(number(limit->highest));
+    case Unit::Bytes:
+        return field + QStringLiteral("Die Daten sind zu lang: höchstens %1 Bytes.").arg(number(limit->highest));
+    case Unit::Number:
+        break;
+    }
+    return field + QStringLiteral("Die Zahl liegt außerhalb des erlaubten Bereichs: von %1 bis %2.")
+                       .arg(number(limit->lowest), number(limit->highest));
+}
+
+} // namespace
 
 Error::Error(const QString &message, const QString &detail)
     : std::runtime_error(message.toStdString()), m_text(message), m_detail(detail)
@@ -42,6 +74,9 @@ Error Error::fromEngine(const jet::Error &e)
         break;
     case Kind::Relationship:
         text = QStringLiteral("Die Änderung verletzt eine Beziehung zwischen Tabellen der Datenbank.");
+        break;
+    case Kind::OutOfRange:
+        text = outOfRangeText(e.limit());
         break;
     case Kind::Other:
         text = QStringLiteral("Die Datenbank meldet einen Fehler.");

@@ -6,6 +6,8 @@
 
 #include "jet/Value.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 #include <limits>
 
@@ -273,9 +275,16 @@ jet::Value fromText(const QString &text, const jet::Column &c, const QString &fi
         return jet::Value{};
     if (isIntegerType(t)) {
         qint64 n = 0;
-        if (!parseInteger(text, n))
-            throw conversionError(text, QStringLiteral("Integerwert"));
-        return jet::Value::ofInteger(n);
+        if (parseInteger(text, n))
+            return jet::Value::ofInteger(n);
+        // A whole number too long for any integer is one beyond the column's range: the engine
+        // refuses it as such and names the range.
+        static const QRegularExpression wholeNumber(QStringLiteral("^[+-]?[0-9]+$"));
+        const QString s = text.trimmed();
+        if (wholeNumber.match(s).hasMatch())
+            return jet::Value::ofInteger(s.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min()
+                                                                          : std::numeric_limits<qint64>::max());
+        throw conversionError(text, QStringLiteral("Integerwert"));
     }
     if (isRealType(t) || t == ct::Currency) {
         double d = 0;

@@ -174,6 +174,11 @@ bool RowSet::hasField(const QString &name) const
     return isOpen() && columnIndex(name) >= 0;
 }
 
+int RowSet::textFieldSize(const QString &name) const
+{
+    return isOpen() && m_connection ? m_connection->textFieldSize(m_tableName, name) : 0;
+}
+
 void RowSet::requireBrowse(const char *what) const
 {
     if (!isOpen())

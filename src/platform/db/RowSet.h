@@ -41,6 +41,9 @@ public:
     QString tableName() const { return m_tableName; }
     QStringList fieldNames() const;
     bool hasField(const QString &name) const;
+    // The most characters the text field takes (Connection::textFieldSize); 0 when it has no
+    // such limit or the set is not open.
+    int textFieldSize(const QString &name) const;
 
     // Navigation. eof() is true past the last row and for an empty set.
     void first();

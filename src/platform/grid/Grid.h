@@ -179,6 +179,7 @@ public:
     void setCanEditHook(CanEditHook hook) { m_canEdit = std::move(hook); }
     void setValidateHook(ValidateHook hook) { m_validate = std::move(hook); }
     void setEditChangeHook(EditChangeHook hook) { m_editChange = std::move(hook); }
+    void setMaxLengthHook(MaxLengthHook hook) { m_maxLength = std::move(hook); }
     bool canEdit(int column, int row) const;
     bool editCell(int column, int row); // opens the editor, caret after the text
     bool isEditing() const;
@@ -288,6 +289,7 @@ private:
     CanEditHook m_canEdit;
     ValidateHook m_validate;
     EditChangeHook m_editChange;
+    MaxLengthHook m_maxLength;
     RowChangeHook m_rowChange;
 
     QString m_gridHint;

@@ -58,6 +58,9 @@ using CanEditHook = std::function<bool(int column, int row)>;
 // Returns whether the entry is taken; may rewrite the value that the cell is to show.
 using ValidateHook = std::function<bool(int column, int row, QString &value)>;
 using EditChangeHook = std::function<void(int column, int row, const QString &text)>;
+// The most characters the cell editor of a cell takes (the size of the database column its
+// value goes to); 0 for no limit.
+using MaxLengthHook = std::function<int(int column, int row)>;
 using WildcardMatcher = std::function<bool(const QString &text, const QString &pattern, bool caseSensitive)>;
 using SortKindRule = std::function<SortKind(int column)>;
 // Asked before the teacher moves the current cell to another row (real rows); false keeps the

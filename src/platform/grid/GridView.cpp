@@ -329,6 +329,11 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const int col = index.column();
     const int row = m_grid->m_model->realRowOfShown(index.row());
     edit->setAlignment(m_grid->look(col, row, Purpose::Screen).style.alignment);
+    if (m_grid->m_maxLength) {
+        const int most = m_grid->m_maxLength(col, row);
+        if (most > 0)
+            edit->setMaxLength(most);
+    }
     connect(edit, &QLineEdit::textEdited, m_grid, [this, col, row](const QString &text) {
         if (m_grid->m_editChange)
             m_grid->m_editChange(col, row, text);
