@@ -841,6 +841,53 @@ private slots:
         MainWindowFile::close(w);
     }
 
+    // Scrolled to the end of 101 groups, the fixed "#" column is level with its rows.
+    void fixedColumnLevelAtTheEnd()
+    {
+        MainWindowFile f;
+        for (int i = 0; i < 101; ++i)
+            f.rows << GradeRowSpec(QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0')), "A", "D", "", "5");
+        auto w = f.open();
+        grid::Grid *lg = w->asgLeistungsgruppen;
+        QTableView *view = lg->view(), *fixed = lg->fixedColumnView();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        view->setFocus();
+        auto level = [&](const QString &at) {
+            QCoreApplication::processEvents();
+            const QModelIndex first = view->indexAt(QPoint(fixed->width() + 5, 1));
+            const QModelIndex last = view->indexAt(QPoint(fixed->width() + 5, view->viewport()->height() - 2));
+            QVERIFY2(first.isValid() && last.isValid(), qPrintable(at));
+            for (int row = first.row(); row <= last.row(); ++row) {
+                const QModelIndex index = view->model()->index(row, 0);
+                const int main = view->viewport()->mapToGlobal(view->visualRect(index.siblingAtColumn(1)).topLeft()).y();
+                const int frozen = fixed->viewport()->mapToGlobal(fixed->visualRect(index).topLeft()).y();
+                QVERIFY2(main == frozen, qPrintable(QStringLiteral("%1, row %2: '#' at %3, its row at %4")
+                                                        .arg(at).arg(row + 1).arg(frozen).arg(main)));
+            }
+        };
+        level("top");
+        // As the teacher does it: a click on a group, each step painted before the next.
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(3, 2)).center());
+        QTest::qWait(50);
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(lg->currentRow(), 101);
+        level("Ctrl+End");
+        // What the window shows of the fixed column is what the column draws when asked afresh:
+        // no row is left over from before the scroll.
+        QCoreApplication::processEvents();
+        const QImage shown = w->screen()->grabWindow(w->winId()).toImage();
+        const QImage fresh = fixed->viewport()->grab().toImage();
+        const QPoint origin = fixed->viewport()->mapTo(w.get(), QPoint(0, 0)) * shown.devicePixelRatio();
+        const QImage onScreen = shown.copy(QRect(origin, fresh.size())).convertToFormat(fresh.format());
+        QVERIFY2(onScreen == fresh, "the fixed column shows rows from before the scroll");
+        QCOMPARE(lg->cell(0, 101), QStringLiteral("101"));
+        const QModelIndex last = view->model()->index(100, 0);
+        QCOMPARE(fixed->indexAt(fixed->visualRect(last).center()), last);
+        MainWindowFile::close(w);
+    }
+
     void fileWithoutRows()
     {
         MainWindowFile f;
