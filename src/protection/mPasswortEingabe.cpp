@@ -456,6 +456,11 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         // complete, checked and synced new one, and the archive is deleted only after that.
         std::unique_ptr<QTemporaryFile> Tmp = TemporaryBeside(Target);
         Zip.extract(Index, ZWPara.PW, *Tmp);
+        // The grade file keeps the time of its last change that the archive carries, not the
+        // moment it was unpacked; a time that cannot be set leaves the unpacking as it is.
+        const QDateTime Changed = Zip.entry(Index).modified;
+        if (Changed.isValid())
+            Tmp->setFileTime(Changed, QFileDevice::FileModificationTime);
         Tmp->close();
         db::replaceDatabaseFile(Tmp->fileName(), Target);
         Tmp->setAutoRemove(false);

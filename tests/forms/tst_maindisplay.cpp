@@ -6,9 +6,13 @@
 #include "core/ctv.h"
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Forms.h"
+#include "forms/dialogs/mJQVPara.h"
 #include "support/MainWindowFile.h"
+#include "support/ScriptedMessages.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -121,6 +125,55 @@ private slots:
                     QCOMPARE(l.style.font.pointSize(), g->look(2, r, p).style.font.pointSize());
                 QCOMPARE(l.text, value);
             }
+        }
+        MainWindowFile::close(w);
+    }
+
+    // At the largest grade size the settings offer, a row with a grade is as high as its grade
+    // is drawn: at the load of the file and after the settings were saved (which reloads it).
+    void gradeSizeGrowsRows_data()
+    {
+        QTest::addColumn<bool>("bySettings");
+        QTest::newRow("at load") << false;
+        QTest::newRow("settings saved") << true;
+    }
+    void gradeSizeGrowsRows()
+    {
+        QFETCH(bool, bySettings);
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "1"}, {"5a", "Bach, Carl", "D", "", ""},
+                  {"5a", "Zett, Anna", "D", "", "4"}};
+        auto w = f.open();
+        if (bySettings) {
+            JQVParaHandler prev = SetJQVParaHandler([](TFJQVPara &F) {
+                F.aseNotenFontSize->setValue(36);
+                F.Action_Save->trigger();
+                return F.result();
+            });
+            ScriptedMessages quiet;
+            w->Action_JQVParaEdit->trigger();
+            SetJQVParaHandler(prev);
+        } else {
+            JQVDat.NotenFontSize = 36;
+            ScriptedMessages quiet;
+            w->Action_LDEdit->trigger();
+        }
+        QCOMPARE(JQVDat.NotenFontSize, 36);
+        grid::Grid &g = *w->asgLeistungsdaten;
+        QCOMPARE(g.rowCount(), 4);
+        const int noten = JQVDat.Spalten.Noten;
+        const int line = QFontMetrics(g.view()->font()).height() + 4;
+        for (int r = 1; r < g.rowCount(); ++r) {
+            const grid::CellLook l = g.look(noten, r, grid::Purpose::Screen);
+            const QString who = g.cell(JQVDat.Spalten.VNName, r);
+            if (l.text.isEmpty()) {
+                QCOMPARE(g.rowHeight(r), line);
+                continue;
+            }
+            QCOMPARE(l.style.font.pointSize(), 36);
+            const int needed = QFontMetrics(l.style.font).height();
+            QVERIFY2(g.rowHeight(r) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(who).arg(g.rowHeight(r)).arg(needed)));
         }
         MainWindowFile::close(w);
     }

@@ -249,6 +249,14 @@ void TestTaskDialog::pathsFitAndBreakAtSeparators_data()
     QTest::newRow("longer than the box")
         << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(4) + "Noten.gvq"
         << false;
+    QTest::newRow("hyphens in folder names")
+        << QStringLiteral("/home/anna/noten-2026/Klasse-9b/Halbjahr-1/").repeated(4) + "Noten-Endstand.gvq"
+        << false;
+    QTest::newRow("in a sentence")
+        << QStringLiteral("Die Notendatei '") +
+               QStringLiteral("/home/anna/noten-2026/Mein Ordner/Klasse-9b/").repeated(3) +
+               QStringLiteral("Noten.gvq' existiert bereits - Überschreiben?")
+        << false;
     QTest::newRow("longer than the screen")
         << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(30) + "Noten.gvq"
         << false;
@@ -275,18 +283,32 @@ void TestTaskDialog::pathsFitAndBreakAtSeparators()
     const QFontMetrics fm(content->font());
     QCOMPARE(fm.horizontalAdvance(path) <= width, oneLine);
 
-    // The lines of the label's text at the label's width, wrapped as a label wraps.
-    QTextLayout layout(path, content->font());
+    // The lines of the label's text at the label's width, wrapped as a label wraps; what the
+    // teacher reads is the text, and a line that ends inside the path ends with a "/".
+    const QString shown = content->text();
+    const qsizetype from = path.indexOf(QLatin1Char('/'));
+    qsizetype to = path.indexOf(QLatin1Char('\''), from);
+    if (to < 0)
+        to = path.size();
+    auto visible = [](QString t) { return t.remove(QChar(0x2060)).remove(QChar(0x200B)); };
+    QCOMPARE(visible(shown), path);
+    QTextLayout layout(shown, content->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
+    int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        ++lines;
         const int end = line.textStart() + line.textLength();
-        QVERIFY2(end == path.size() || path.at(end - 1) == QLatin1Char('/'), qPrintable(path.left(end)));
+        const QString upToEnd = visible(shown.left(end));
+        if (upToEnd.size() > from && upToEnd.size() < to)
+            QVERIFY2(upToEnd.endsWith(QLatin1Char('/')), qPrintable(upToEnd));
     }
     layout.endLayout();
+    QCOMPARE(lines == 1, oneLine);
+    QVERIFY(lines > 0);
 }
 
 QTEST_MAIN(TestTaskDialog)

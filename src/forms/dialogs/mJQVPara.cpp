@@ -1,5 +1,6 @@
 #include "forms/dialogs/mJQVPara.h"
 
+#include "core/JQVIniFile.h"
 #include "core/JQVStart.h"
 #include "core/mDMJQV.h"
 #include "shared/BaseUtils2Forms.h"
@@ -169,7 +170,7 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     nl->addRow(pNotenHGFarbe);
     aseNotenFontSize = new QSpinBox(gbNotenspalte);
     aseNotenFontSize->setObjectName(QStringLiteral("aseNotenFontSize"));
-    aseNotenFontSize->setRange(9, 36);
+    aseNotenFontSize->setRange(MinNotenFontSize, MaxNotenFontSize);
     aseNotenFontSize->setToolTip(QStringLiteral("Zeichengröße der angezeigten Note"));
     nl->addRow(QStringLiteral("Zeichengröße"), aseNotenFontSize);
     right->addWidget(gbNotenspalte);
@@ -264,7 +265,9 @@ void TFJQVPara::LoadFrom(TJQVDat &Dat)
     GetDesignNames(names);
     aocbDesign->clear();
     aocbDesign->addItems(names);
-    aocbDesign->setCurrentIndex(Dat.Design);
+    // A design the list does not have shows the default one, so "Speichern" stores a design
+    // that exists.
+    aocbDesign->setCurrentIndex(Dat.Design >= 0 && Dat.Design < aocbDesign->count() ? Dat.Design : DefDesign);
     DesignBak = Dat.Design;
     DesignWechsel = false;
     m_loading = false;
@@ -305,6 +308,11 @@ void TFJQVPara::Action_SaveExecute()
 
 void TFJQVPara::Action_AbortExecute()
 {
+    // Esc on an open list (font, design) is the teacher closing that list, not the dialog.
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
     // The modal result Abort (3): not OK, so nothing is taken over.
     done(3);
 }
