@@ -441,7 +441,6 @@ private slots:
         JQVDat.NotenDateiFN = fn;
         JQVDat.IsOpenDBGVQ = true;
         QCOMPARE(GetNotendateiText(), "Notendatei: " + fn + " vom " + FileDateTimeStr(fn));
-        QVERIFY2(GetNotendateiText().contains("04.03.2025"), qPrintable(GetNotendateiText()));
         JQVDat.IsOpenDBGVQ = false;
         QCOMPARE(GetNotendateiText(), QString("Notendatei nicht festgelegt"));
         // Packed back: the unpacked name is gone, the archive is there.

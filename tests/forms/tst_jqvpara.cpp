@@ -326,7 +326,8 @@ void TestJQVPara::escOnOpenList()
         QVERIFY(combo);
         combo->showPopup();
         QTRY_VERIFY(QApplication::activePopupWidget());
-        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        // Through the window system, as a key press reaches the open list's window.
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
         QTRY_VERIFY(!QApplication::activePopupWidget());
         QCoreApplication::processEvents();
         // The list is closed; the dialog is still open with the change in it.

@@ -5,6 +5,7 @@
 #include "core/mDMJQV.h"
 #include "shared/BaseUtils2Forms.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -15,8 +16,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -223,6 +226,28 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     for (TColorPanel *p : {pNotenHGFarbe, pTLSperrFarbe, pZeilenwechselFarbe, pMarkierungsBalkenFarbe})
         connect(p, &QPushButton::clicked, this, [this, p] { ChooseColor(p); });
     connect(aocbDesign, &QComboBox::currentIndexChanged, this, &TFJQVPara::aocbDesignChange);
+    // Esc on an open list closes the list, and the window system then hands the same key to
+    // the dialog: the lists' views tell the dialog which Esc that is.
+    for (QComboBox *c : {afsBildschirmFont, aocbDesign})
+        c->view()->installEventFilter(this);
+}
+
+bool TFJQVPara::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if ((Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape &&
+        (Watched == afsBildschirmFont->view() || Watched == aocbDesign->view()) && !m_listClosedByEsc) {
+        m_listClosedByEsc = true;
+        QTimer::singleShot(0, this, [this] { m_listClosedByEsc = false; });
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TFJQVPara::reject()
+{
+    if (m_listClosedByEsc)
+        return;
+    QDialog::reject();
 }
 
 void TFJQVPara::LoadFrom(TJQVDat &Dat)
@@ -309,6 +334,8 @@ void TFJQVPara::Action_SaveExecute()
 void TFJQVPara::Action_AbortExecute()
 {
     // Esc on an open list (font, design) is the teacher closing that list, not the dialog.
+    if (m_listClosedByEsc)
+        return;
     if (QWidget *popup = QApplication::activePopupWidget()) {
         popup->close();
         return;

@@ -48,8 +48,8 @@ qsizetype pathEnd(const QString &text, qsizetype start)
 }
 
 // A path breaks only after one of its "/": the label would also break it after a hyphen or
-// a blank inside a folder's name. Word joiners hold the path's other characters together and
-// a zero-width space after each "/" lets a line end there; both are invisible.
+// a blank inside a folder's name. Word joiners hold the path's other characters together, its
+// blanks become no-break spaces, and a zero-width space after each "/" lets a line end there.
 QString keepPathsTogether(const QString &text)
 {
     QString r;
@@ -65,7 +65,8 @@ QString keepPathsTogether(const QString &text)
         }
         const qsizetype end = pathEnd(text, i);
         for (qsizetype k = i; k < end; ++k) {
-            r += text.at(k);
+            // A blank breaks the line whatever joins it; a no-break space looks the same.
+            r += text.at(k) == u' ' ? QChar(QChar::Nbsp) : text.at(k);
             if (k + 1 < end)
                 r += text.at(k) == u'/' ? kZeroWidthSpace : kWordJoiner;
         }
