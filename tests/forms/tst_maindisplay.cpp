@@ -144,6 +144,8 @@ private slots:
         f.rows = {{"5a", "Abel, Bert", "D", "", "1"}, {"5a", "Bach, Carl", "D", "", ""},
                   {"5a", "Zett, Anna", "D", "", "4"}};
         auto w = f.open();
+        // The file as the open action would have named it: the reload reads it again.
+        JQVDat.NotenDateiFN = f.path() + QStringLiteral("/f1.gvq");
         if (bySettings) {
             JQVParaHandler prev = SetJQVParaHandler([](TFJQVPara &F) {
                 F.aseNotenFontSize->setValue(36);
@@ -162,16 +164,19 @@ private slots:
         grid::Grid &g = *w->asgLeistungsdaten;
         QCOMPARE(g.rowCount(), 4);
         const int noten = JQVDat.Spalten.Noten;
-        const int line = QFontMetrics(g.view()->font()).height() + 4;
+        QFont grade = g.view()->font();
+        grade.setPointSize(36);
+        grade.setBold(true);
+        const int needed = QFontMetrics(grade).height();
         for (int r = 1; r < g.rowCount(); ++r) {
             const grid::CellLook l = g.look(noten, r, grid::Purpose::Screen);
             const QString who = g.cell(JQVDat.Spalten.VNName, r);
             if (l.text.isEmpty()) {
-                QCOMPARE(g.rowHeight(r), line);
+                // A row without a grade keeps the height of its own texts.
+                QVERIFY2(g.rowHeight(r) < needed / 2, qPrintable(who));
                 continue;
             }
             QCOMPARE(l.style.font.pointSize(), 36);
-            const int needed = QFontMetrics(l.style.font).height();
             QVERIFY2(g.rowHeight(r) >= needed,
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(who).arg(g.rowHeight(r)).arg(needed)));
         }
