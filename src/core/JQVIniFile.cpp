@@ -10,6 +10,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 using crypto::EncryptedIniFile;
 
 namespace {
@@ -173,7 +175,10 @@ void ReadIniFile(TJQVDat &Dat, bool &NeuInst)
     Dat.ZeilenwechselFarbe = ini.readInteger(SDarstellung, KZeilenwechselFarbe, DefZeilenwechselFarbe);
     Dat.MarkierungsbalkenFarbe =
         ini.readInteger(SDarstellung, KMarkierungsbalkenFarbe, DefMarkierungsbalkenFarbe);
-    Dat.Design = ini.readInteger(SDarstellung, KDesign, 6);
+    // A design number outside the list would leave the settings dialog with no design chosen.
+    Dat.Design = ini.readInteger(SDarstellung, KDesign, DefDesign);
+    if (Dat.Design < 0 || Dat.Design >= DesignCount)
+        Dat.Design = DefDesign;
     Dat.BildschirmFont = ini.readString(SDarstellung, KBildschirmFont, QStringLiteral("Segoe UI"));
     Dat.KUeD.NotenPunkte = ini.readInteger(SDarstellung, KKUeNP, 1);
     Dat.KUeD.AnzahlSpalten = ini.readInteger(SDarstellung, KKUe12, 2);
@@ -185,7 +190,8 @@ void ReadIniFile(TJQVDat &Dat, bool &NeuInst)
     Dat.LAPara.Abschnitt = ini.readInteger(SLernabschnitt, QStringLiteral("Abschnitt"), -1);
 
     ReadBools(ini, Dat, std::begin(AllgemeinBools1), std::end(AllgemeinBools1));
-    Dat.NotenFontSize = ini.readInteger(SAllgemein, QStringLiteral("NotenFontSize"), 9);
+    Dat.NotenFontSize = std::clamp(ini.readInteger(SAllgemein, QStringLiteral("NotenFontSize"), MinNotenFontSize),
+                                   MinNotenFontSize, MaxNotenFontSize);
     Dat.NotenHGFarbe = ini.readInteger(SAllgemein, QStringLiteral("NotenHGFarbe"), 16777215);
     ReadBools(ini, Dat, std::begin(AllgemeinBools2), std::end(AllgemeinBools2));
     Dat.TLSperrFarbe = ini.readInteger(SAllgemein, QStringLiteral("TLSperrFarbe"), 15133439);

@@ -5,6 +5,14 @@
 
 #include "core/ctv.h"
 
+// The grade font sizes the settings dialog offers, and the designs (numbered from 0) with the
+// one a missing or unknown number stands for. A stored value outside them is read as the
+// nearest size or as the default design.
+constexpr int MinNotenFontSize = 9;
+constexpr int MaxNotenFontSize = 36;
+constexpr int DesignCount = 21;
+constexpr int DefDesign = 6;
+
 // Fills Dat from the settings file; Dat.IniPath and Dat.SYMPassphrase must be set. NeuInst
 // tells whether the file was missing (a new installation).
 //

@@ -289,9 +289,13 @@ QString GetLAText()
 QString GetNotendateiText()
 {
     const QString &FN = JQVDat.NotenDateiFN;
-    if (FileExists(FN))
+    // A file is named with its time only while it is open. After it was closed its name stays
+    // for the next opening; a packed file then lies again under the name it was opened as, so
+    // only a file missing under both names is reported as not found.
+    const bool Exists = FileExists(FN);
+    if (JQVDat.IsOpenDBGVQ && Exists)
         return QStringLiteral("Notendatei: ") + FN + QStringLiteral(" vom ") + FileDateTimeStr(FN);
-    if (!FN.isEmpty())
+    if (!FN.isEmpty() && !Exists && (JQVDat.IsOpenDBGVQ || !FileExists(JQVDat.GVQFileModus.FN)))
         return QStringLiteral("Notendatei ") + FN + QStringLiteral(" nicht gefunden");
     return QStringLiteral("Notendatei nicht festgelegt");
 }

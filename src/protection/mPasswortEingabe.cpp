@@ -472,6 +472,12 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
                                  QStringLiteral("%1 kann nicht geschrieben werden: %2")
                                      .arg(SingleQuoted(Tmp->fileName()), Out.errorString()));
         Zip.extract(Index, ZWPara.PW, Out);
+        // The grade file keeps the time of its last change that the archive carries, not the
+        // moment it was unpacked; a time that cannot be set leaves the unpacking as it is.
+        const QDateTime Changed = Zip.entry(Index).modified;
+        Out.flush();
+        if (Changed.isValid())
+            Out.setFileTime(Changed, QFileDevice::FileModificationTime);
         Out.close();
         db::replaceDatabaseFile(Tmp->fileName(), Target);
         Tmp->keep();

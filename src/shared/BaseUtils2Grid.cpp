@@ -6,6 +6,11 @@
 #include "platform/ui/ListEditor.h"
 #include "shared/BaseUtils2Text.h"
 
+#include <QFontMetrics>
+#include <QTableView>
+
+#include <algorithm>
+
 void NumberGridRows(grid::Grid &Grid, int Col)
 {
     const int shown = Grid.shownRowCount();
@@ -149,7 +154,30 @@ void SetupKompetenzGrid(grid::Grid &Grid, QStringList &List, QChar Sep, int Col2
     Grid.setWordWrap(true);
     for (int c = 0; c < 7; ++c)
         Grid.autoSizeColumn(c, 4);
-    if (Col2Width > 0)
-        Grid.setColumnWidth(2, Col2Width);
+    FitKompetenzColumn(Grid, Col2Width);
     Grid.autoSizeRows(0);
+}
+
+void FitKompetenzColumn(grid::Grid &Grid, int Col2Width)
+{
+    if (Grid.columnCount() < 7)
+        return;
+    if (Col2Width > 0) {
+        Grid.setColumnWidth(2, Col2Width);
+        return;
+    }
+    // A competence is a sentence or two: about forty characters to a line reads well, and a
+    // grid on screen narrower than that with its other columns gets what is left to it.
+    const int avg = QFontMetrics(Grid.view()->font()).averageCharWidth();
+    int cap = 40 * avg;
+    if (Grid.isVisible()) {
+        int others = 0;
+        for (int c = 0; c < Grid.columnCount(); ++c)
+            if (c != 2 && !Grid.isColumnHidden(c))
+                others += Grid.columnWidth(c);
+        const int room = Grid.view()->viewport()->width() - others;
+        cap = std::min(cap, std::max(room, 12 * avg));
+    }
+    if (Grid.columnWidth(2) > cap)
+        Grid.setColumnWidth(2, cap);
 }

@@ -35,3 +35,8 @@ QString ListEditorGetValues(const ui::ListEditor &Editor);
 
 // Builds the competence grid from competence lines and cuts their level tails off the lines.
 void SetupKompetenzGrid(grid::Grid &Grid, QStringList &List, QChar Sep, int Col2Width);
+
+// Column 2 ("Kompetenz") of a competence grid whose columns were just fitted to their texts:
+// Col2Width when it is above 0, else no wider than a capped width at which long competence
+// texts wrap, so that the four level columns stay in view.
+void FitKompetenzColumn(grid::Grid &Grid, int Col2Width);

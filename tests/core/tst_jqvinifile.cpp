@@ -285,6 +285,36 @@ private slots:
         QCOMPARE(m_dat.Formularfenster.H, 600);
     }
 
+    // Whole numbers the settings dialog cannot show: a design it does not list and grade sizes
+    // outside the ones it offers.
+    void valuesOutOfRange_data()
+    {
+        QTest::addColumn<QByteArray>("design");
+        QTest::addColumn<QByteArray>("size");
+        QTest::addColumn<int>("wantDesign");
+        QTest::addColumn<int>("wantSize");
+        QTest::newRow("far above") << QByteArray("99") << QByteArray("500") << 6 << 36;
+        QTest::newRow("just above") << QByteArray("21") << QByteArray("37") << 6 << 36;
+        QTest::newRow("below") << QByteArray("-1") << QByteArray("8") << 6 << 9;
+        QTest::newRow("zero") << QByteArray("0") << QByteArray("0") << 0 << 9;
+        QTest::newRow("the ends") << QByteArray("20") << QByteArray("36") << 20 << 36;
+    }
+
+    void valuesOutOfRange()
+    {
+        QFETCH(QByteArray, design);
+        QFETCH(QByteArray, size);
+        QFETCH(int, wantDesign);
+        QFETCH(int, wantSize);
+        storeIniText("[Darstellung]\r\nDesign=" + design + "\r\n[Allgemein]\r\nNotenFontSize=" + size +
+                     "\r\n");
+        bool neu = true;
+        ReadIniFile(m_dat, neu);
+        QCOMPARE(shown(), QStringList());
+        QCOMPARE(m_dat.Design, wantDesign);
+        QCOMPARE(m_dat.NotenFontSize, wantSize);
+    }
+
     void unreadableFiles_data()
     {
         QTest::addColumn<QByteArray>("content");

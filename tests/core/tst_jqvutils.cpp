@@ -1,4 +1,5 @@
 #include "core/JQV_Utils.h"
+#include "shared/BaseUtils2Files.h"
 
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
@@ -417,9 +418,41 @@ private slots:
         const QString fn = dir.filePath("da.gvq");
         writeFile(fn, "x");
         JQVDat.NotenDateiFN = fn;
+        JQVDat.IsOpenDBGVQ = true;
         const QString text = GetNotendateiText();
         QVERIFY2(text.startsWith("Notendatei: " + fn + " vom "), qPrintable(text));
         QVERIFY(text.size() > QString("Notendatei: " + fn + " vom ").size());
+        JQVDat.IsOpenDBGVQ = false;
+    }
+
+    // The text names a file only while it is open, with that file's own time; a closed file
+    // (a packed one lies under its archive name again) is no file in use.
+    void gradeFileTextOfClosedFile()
+    {
+        QTemporaryDir dir;
+        const QString fn = dir.filePath("da.gvq");
+        writeFile(fn, "x");
+        const QDateTime changed(QDate(2025, 3, 4), QTime(10, 20, 30));
+        {
+            QFile f(fn);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
+        }
+        JQVDat.NotenDateiFN = fn;
+        JQVDat.IsOpenDBGVQ = true;
+        QCOMPARE(GetNotendateiText(), "Notendatei: " + fn + " vom " + FileDateTimeStr(fn));
+        JQVDat.IsOpenDBGVQ = false;
+        QCOMPARE(GetNotendateiText(), QString("Notendatei nicht festgelegt"));
+        // Packed back: the unpacked name is gone, the archive is there.
+        const QString zip = dir.filePath("da.gvz");
+        QVERIFY(QFile::rename(fn, zip));
+        JQVDat.GVQFileModus.FN = zip;
+        QCOMPARE(GetNotendateiText(), QString("Notendatei nicht festgelegt"));
+        // Open and gone meanwhile: not found.
+        JQVDat.IsOpenDBGVQ = true;
+        QCOMPARE(GetNotendateiText(), "Notendatei " + fn + " nicht gefunden");
+        JQVDat.IsOpenDBGVQ = false;
+        JQVDat.GVQFileModus.FN.clear();
     }
 };
 

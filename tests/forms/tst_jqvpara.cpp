@@ -4,6 +4,7 @@
 #include "shared/BaseUtils2Forms.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -123,6 +124,9 @@ private slots:
     void fontNotInstalledKept();
     void designsThenCancel_data();
     void designsThenCancel();
+    void escOnOpenList_data();
+    void escOnOpenList();
+    void unknownDesign();
     void colours();
     void cancelKeepsEverything_data();
     void cancelKeepsEverything();
@@ -302,6 +306,51 @@ void TestJQVPara::designsThenCancel()
     }));
     QCOMPARE(D.Design, 15);
     QCOMPARE(dmJQV->AdvAppStyler.style(), DesignToTMSStyle(15));
+}
+
+void TestJQVPara::escOnOpenList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::newRow("Design") << "aocbDesign";
+    QTest::newRow("Font") << "afsBildschirmFont";
+}
+
+void TestJQVPara::escOnOpenList()
+{
+    QFETCH(QString, list);
+    TJQVDat D = sample();
+    bool closedByEsc = true;
+    QVERIFY(run(D, [&](TFJQVPara &F) {
+        F.cbPunkteSpalteAnzeigen->click();
+        auto *combo = F.findChild<QComboBox *>(list);
+        QVERIFY(combo);
+        combo->showPopup();
+        QTRY_VERIFY(QApplication::activePopupWidget());
+        // Through the window system, as a key press reaches the open list's window.
+        QTest::keyClick(QApplication::activePopupWidget()->windowHandle(), Qt::Key_Escape);
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QCoreApplication::processEvents();
+        // The list is closed; the dialog is still open with the change in it.
+        closedByEsc = !F.isVisible();
+        if (closedByEsc)
+            return;
+        QVERIFY(!F.cbPunkteSpalteAnzeigen->isChecked());
+        F.Action_Save->trigger();
+    }));
+    QVERIFY(!closedByEsc);
+    QCOMPARE(D.PunktSpalteAnzeigen, false);
+}
+
+// A design number the list does not have is shown and stored as the default design.
+void TestJQVPara::unknownDesign()
+{
+    TJQVDat D = sample();
+    D.Design = 99;
+    QVERIFY(run(D, [](TFJQVPara &F) {
+        QCOMPARE(F.aocbDesign->currentIndex(), 6);
+        F.Action_Save->trigger();
+    }));
+    QCOMPARE(D.Design, 6);
 }
 
 void TestJQVPara::colours()

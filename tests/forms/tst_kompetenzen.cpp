@@ -77,6 +77,8 @@ private slots:
     void closing();
     void cancelKeepsDialogOpen();
     void onlyKompetenzColumnResizes();
+    void longTextWrapsAndLevelsStayInView_data();
+    void longTextWrapsAndLevelsStayInView();
     void zoomKeysAndWindowRecord();
     void titleFollowsHints();
     void exportsShownGrid();
@@ -352,6 +354,41 @@ void TestKompetenzen::onlyKompetenzColumnResizes()
     QVERIFY(dragged > startWidth);
     QCOMPARE(w.SB1, dragged);
     QCOMPARE(w.ZoomFaktor, 3);
+}
+
+void TestKompetenzen::longTextWrapsAndLevelsStayInView_data()
+{
+    QTest::addColumn<int>("zoom");
+    QTest::newRow("zoom 0") << 0;
+    QTest::newRow("zoom 4") << 4;
+}
+
+// A long competence text wraps in a column of capped width; the four level columns stay in
+// the window beside it, at the window size the dialog opens with and after a zoom step.
+void TestKompetenzen::longTextWrapsAndLevelsStayInView()
+{
+    QFETCH(int, zoom);
+    tFormular w;
+    w.W = 800;
+    w.H = 579;
+    const QString longText = QStringLiteral("Lesen: Texte erschließen, ").repeated(12) + QStringLiteral("Ende");
+    QStringList list{QStringLiteral("7|D|") + longText + QStringLiteral("|L1"), kSchreiben};
+    run(
+        list,
+        [&](TFKompetenzen &F) {
+            grid::Grid &g = *F.sgKompetenzen;
+            if (zoom)
+                F.atb_Zoom->setValue(zoom);
+            QCoreApplication::processEvents();
+            const int line = QFontMetrics(g.view()->font()).height();
+            QVERIFY2(g.rowHeight(1) >= 2 * line, qPrintable(QString::number(g.rowHeight(1))));
+            QVERIFY(g.columnWidth(2) < QFontMetrics(g.view()->font()).horizontalAdvance(longText));
+            const int right = g.cellRect(6, 1).right();
+            QVERIFY2(right < g.view()->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 of %2").arg(right).arg(g.view()->viewport()->width())));
+            F.agb_Abort->click();
+        },
+        false, &w);
 }
 
 void TestKompetenzen::zoomKeysAndWindowRecord()

@@ -6,9 +6,13 @@
 #include "core/ctv.h"
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Forms.h"
+#include "forms/dialogs/mJQVPara.h"
 #include "support/MainWindowFile.h"
+#include "support/ScriptedMessages.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -144,6 +148,60 @@ private slots:
         QCOMPARE(size(note) - note0, grown);
         QCOMPARE(size(punkte) - punkte0, grown);
         QCOMPARE(g->look(note, 1, grid::Purpose::Print).style.font.pointSize(), 14);
+        MainWindowFile::close(w);
+    }
+
+    // At the largest grade size the settings offer, a row with a grade is as high as its grade
+    // is drawn: at the load of the file and after the settings were saved (which reloads it).
+    void gradeSizeGrowsRows_data()
+    {
+        QTest::addColumn<bool>("bySettings");
+        QTest::newRow("at load") << false;
+        QTest::newRow("settings saved") << true;
+    }
+    void gradeSizeGrowsRows()
+    {
+        QFETCH(bool, bySettings);
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "1"}, {"5a", "Bach, Carl", "D", "", ""},
+                  {"5a", "Zett, Anna", "D", "", "4"}};
+        auto w = f.open();
+        // The file as the open action would have named it: the reload reads it again.
+        JQVDat.NotenDateiFN = f.path() + QStringLiteral("/f1.gvq");
+        if (bySettings) {
+            JQVParaHandler prev = SetJQVParaHandler([](TFJQVPara &F) {
+                F.aseNotenFontSize->setValue(36);
+                F.Action_Save->trigger();
+                return F.result();
+            });
+            ScriptedMessages quiet;
+            w->Action_JQVParaEdit->trigger();
+            SetJQVParaHandler(prev);
+        } else {
+            JQVDat.NotenFontSize = 36;
+            ScriptedMessages quiet;
+            w->Action_LDEdit->trigger();
+        }
+        QCOMPARE(JQVDat.NotenFontSize, 36);
+        grid::Grid &g = *w->asgLeistungsdaten;
+        QCOMPARE(g.rowCount(), 4);
+        const int noten = JQVDat.Spalten.Noten;
+        QFont grade = g.view()->font();
+        grade.setPointSize(36);
+        grade.setBold(true);
+        const int needed = QFontMetrics(grade).height();
+        for (int r = 1; r < g.rowCount(); ++r) {
+            const grid::CellLook l = g.look(noten, r, grid::Purpose::Screen);
+            const QString who = g.cell(JQVDat.Spalten.VNName, r);
+            if (l.text.isEmpty()) {
+                // A row without a grade keeps the height of its own texts.
+                QVERIFY2(g.rowHeight(r) < needed / 2, qPrintable(who));
+                continue;
+            }
+            QCOMPARE(l.style.font.pointSize(), 36);
+            QVERIFY2(g.rowHeight(r) >= needed,
+                     qPrintable(QStringLiteral("%1: %2 < %3").arg(who).arg(g.rowHeight(r)).arg(needed)));
+        }
         MainWindowFile::close(w);
     }
 

@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -252,6 +253,47 @@ private slots:
         QCOMPARE(JQVDat.NotenDateiFN, path("NOTEN.gvq"));
         QCOMPARE(gradeFilesOnDisk(), (QStringList{"NOTEN.GVZ", "a.gvq"}));
         QVERIFY(JQVDat.GVQFileModus.ZWPara.PW.isEmpty());
+        QVERIFY(msgs.shown().isEmpty());
+        closeQuietly(w);
+    }
+
+    // The status bar names the file in use with that file's own time: a packed file's time is
+    // the one its archive entry carries, not the moment it was unpacked; after "Schließen" no
+    // file is named.
+    void statusBarNamesTheOpenFile_data()
+    {
+        QTest::addColumn<bool>("packed");
+        QTest::newRow("plain") << false;
+        QTest::newRow("packed") << true;
+    }
+    void statusBarNamesTheOpenFile()
+    {
+        QFETCH(bool, packed);
+        ScriptedMessages msgs;
+        auto w = start();
+        const QDateTime changed(QDate(2025, 3, 4), QTime(10, 20, 30));
+        QDir().mkpath(path("src"));
+        const QString src = gradeFile(packed ? path("src/x.gvq") : path("x.gvq"), "X");
+        {
+            QFile f(src);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
+        }
+        QString fn = src;
+        if (packed) {
+            fn = path("x.gvz");
+            archive::writeOneEntry(fn, "x.gvq", src, kZipPw, 8, 6);
+            QDir(path("src")).removeRecursively();
+        }
+        openByDialog(*w, fn, packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}}
+                                    : QList<PasswortEingabeScript::Answer>{});
+        QCOMPARE(marker(*w), QStringLiteral("X"));
+        QCOMPARE(w->StatusPanel1->toolTip(),
+                 "Notendatei: " + path("x.gvq") + " vom " + os::Regional::formatDateTime(changed));
+
+        w->Action_GVQDateiClose->trigger();
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QCOMPARE(w->StatusPanel1->toolTip(), QStringLiteral("Notendatei nicht festgelegt"));
         QVERIFY(msgs.shown().isEmpty());
         closeQuietly(w);
     }

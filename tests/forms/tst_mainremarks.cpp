@@ -461,6 +461,68 @@ private slots:
         QCOMPARE(lernentw(11), kStoredRemark);
     }
 
+    // A real double click on the side grid, on a competence or on its empty area below the
+    // rows (and on the frozen columns' empty area), opens the competences of the current row,
+    // or says there are none.
+    void sideGridDoubleClickAnywhere_data()
+    {
+        QTest::addColumn<int>("leistungId");
+        QTest::addColumn<QString>("where"); // "cell", "below", "below fixed"
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("on a competence") << 10 << "cell" << true;
+        QTest::newRow("below the competences") << 10 << "below" << true;
+        QTest::newRow("below the fixed columns") << 10 << "below fixed" << true;
+        QTest::newRow("no competences") << 12 << "below" << false;
+    }
+    void sideGridDoubleClickAnywhere()
+    {
+        QFETCH(int, leistungId);
+        QFETCH(QString, where);
+        QFETCH(bool, opens);
+        open(true);
+        grid::Grid &side = *m_w->sgFachKompetenzen;
+        m_w->asgLeistungsdaten->setCurrentCell(JQVDat.Spalten.Komp, rowOf(leistungId));
+        m_w->resize(1200, 900);
+        QCoreApplication::processEvents();
+        QVERIFY(side.isVisible());
+        int opened = 0;
+        ExecuteKompetenzenHandler previous = SetExecuteKompetenzenHandler([&](TFKompetenzen &) {
+            ++opened;
+            return int(QDialog::Rejected);
+        });
+        ScriptedMessages msgs;
+        QTableView *view = side.view();
+        QPoint at;
+        if (where == "cell") {
+            at = side.cellRect(2, 1).center();
+        } else {
+            const int x = where == "below fixed" ? side.cellRect(0, side.rowCount() - 1).center().x()
+                                                 : side.cellRect(4, side.rowCount() - 1).center().x();
+            at = QPoint(x, view->viewport()->height() - 3);
+            QVERIFY(!view->indexAt(at).isValid());
+        }
+        // The widget under that point: the fixed columns lie over the view in a view of their own.
+        const QPoint inGrid = view->viewport()->mapTo(&side, at);
+        QWidget *target = side.childAt(inGrid);
+        QVERIFY(target);
+        const QPoint local = target->mapFrom(&side, inGrid);
+        // As the window system delivers a double click: press, release, double click, release.
+        QTest::mousePress(target, Qt::LeftButton, {}, local);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, local, target->mapToGlobal(local), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &dbl);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, local);
+        SetExecuteKompetenzenHandler(previous);
+        QCOMPARE(opened, opens ? 1 : 0);
+        if (opens) {
+            QVERIFY(msgs.shown().isEmpty());
+        } else {
+            QCOMPARE(msgs.shown().size(), 1);
+            QCOMPARE(msgs.last().Instruction, QStringLiteral("Keine Kompetenzen gefunden!"));
+        }
+    }
+
     void sideGridColumns()
     {
         open(true);

@@ -250,6 +250,42 @@ private slots:
         closeQuietly(w);
     }
 
+    // The rows of three grade sets in turn: every button's text colour in the state it is in
+    // is the colour of that state, whatever state and colour it had for the row before.
+    void lookFollowsEnabledState()
+    {
+        auto w = open();
+        const QPalette app = QApplication::palette();
+        const QColor disabled = app.color(QPalette::Disabled, QPalette::ButtonText);
+        const QColor normal = app.color(QPalette::Active, QPalette::ButtonText);
+        QVERIFY(disabled != normal);
+        for (int id : {10, 11, 13, 11, 10}) {
+            goTo(*w, id);
+            int enabled = 0, off = 0;
+            for (QPushButton *b : fNotenEingabeHilfe->Buttons) {
+                const QString t = b->text();
+                const QPalette p = b->palette();
+                if (!b->isEnabled()) {
+                    ++off;
+                    QVERIFY2(p.color(QPalette::Disabled, QPalette::ButtonText) == disabled,
+                             qPrintable(QStringLiteral("row %1, disabled %2").arg(id).arg(t)));
+                    continue;
+                }
+                ++enabled;
+                QColor want = normal;
+                if (t.startsWith(u'1') || t.startsWith(u'2'))
+                    want = QColor(0, 0x80, 0);
+                else if (t.startsWith(u'5') || t.startsWith(u'6'))
+                    want = QColor(0xFF, 0, 0);
+                for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+                    QVERIFY2(p.color(g, QPalette::ButtonText) == want,
+                             qPrintable(QStringLiteral("row %1, enabled %2").arg(id).arg(t)));
+            }
+            QVERIFY(enabled > 0 && off > 0);
+        }
+        closeQuietly(w);
+    }
+
     void fontFollowsHeight()
     {
         auto w = open();

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleFactory>
+#include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -98,6 +100,8 @@ private slots:
     void rowColourRuleAndCallback();
     void searchFooter();
     void zoomAndAutoSize();
+    void rowsFollowTheirCellFonts();
+    void headerFitLeavesRoomForTheSortArrow();
     void autoSizeRowFitsThatRowOnly_data();
     void autoSizeRowFitsThatRowOnly();
     void printShowsTitleFooterAndCells();
@@ -912,6 +916,96 @@ void TestGrid::zoomAndAutoSize()
     QCOMPARE(g->view()->font().pointSizeF(), 12 * 72.0 / g->logicalDpiY());
     g->autoSizeRows(0);
     QCOMPARE(g->rowHeight(1), QFontMetrics(g->view()->font()).height() + 4);
+}
+
+// A grid without word wrap: a row is as high as the largest font that one of its cells shows
+// with a text, however its rows are sorted or filtered, and is lower again once that text is
+// gone.
+void TestGrid::rowsFollowTheirCellFonts()
+{
+    auto g = makeGrid({"Name", "Note"}, {{"Anna", "1"}, {"Ben", ""}, {"Carla", "5"}, {"Dora", "3"}});
+    g->setSortOnHeaderClick(true);
+    QFont big = g->view()->font();
+    big.setPointSize(36);
+    big.setBold(true);
+    g->setCellCallback([big](CellLook &l) {
+        if (l.column == 1 && l.row > 0 && (l.text == "1" || l.text == "5"))
+            l.style.font = big;
+    });
+    g->autoSizeRows(0);
+    const int line = QFontMetrics(g->view()->font()).height() + 4;
+    const int tall = QFontMetrics(big).height();
+    auto heightOf = [&](const QString &name) {
+        for (int r = 1; r < g->rowCount(); ++r)
+            if (g->cell(0, r) == name)
+                return g->rowHeight(r);
+        return -1;
+    };
+    QVERIFY(heightOf("Anna") >= tall);
+    QVERIFY(heightOf("Carla") >= tall);
+    QCOMPARE(heightOf("Ben"), line);
+    QCOMPARE(heightOf("Dora"), line);
+
+    g->sortByColumn(0, false);
+    g->autoSizeRows(0);
+    QVERIFY(heightOf("Anna") >= tall);
+    QCOMPARE(heightOf("Ben"), line);
+
+    for (int r = 1; r < g->rowCount(); ++r)
+        if (g->cell(0, r) == "Ben")
+            g->setCell(1, r, "1");
+        else if (g->cell(0, r) == "Anna")
+            g->setCell(1, r, "");
+    g->autoSizeRows(0);
+    QVERIFY(heightOf("Ben") >= tall);
+    QCOMPARE(heightOf("Anna"), line);
+
+    g->addFilter({0, "Dora", false, {}});
+    g->setFilterActive(true);
+    g->autoSizeRows(0);
+    QCOMPARE(heightOf("Dora"), line);
+    g->setFilterActive(false);
+    g->autoSizeRows(0);
+    QVERIFY(heightOf("Ben") >= tall);
+    QVERIFY(heightOf("Carla") >= tall);
+}
+
+// A column fitted to its header shows the whole header text beside the sort arrow, in the
+// column sorted by and in every other one, whichever the style draws the headers in.
+void TestGrid::headerFitLeavesRoomForTheSortArrow()
+{
+    const QStringList headers{"FS", "ZB", "Fächer", "angelegt am", "#"};
+    for (const QString &styleName : {QStringLiteral("Fusion"), QStringLiteral("Windows")}) {
+        QScopedPointer<QStyle> style(QStyleFactory::create(styleName));
+        QVERIFY(style);
+        auto g = makeGrid(headers, {{"1", "2", "D", "01.02.2026", "1"}});
+        g->setStyle(style.data());
+        for (QWidget *w : g->findChildren<QWidget *>())
+            w->setStyle(style.data());
+        g->setSortOnHeaderClick(true);
+        g->setHeaderBold(true);
+        g->autoSizeColumns(4);
+        auto *header = g->view()->horizontalHeader();
+        for (int sorted = 0; sorted < headers.size(); ++sorted) {
+            g->sortByColumn(sorted, true);
+            for (int c = 0; c < headers.size(); ++c) {
+                QStyleOptionHeader opt;
+                opt.initFrom(header);
+                opt.state |= QStyle::State_Horizontal;
+                opt.orientation = Qt::Horizontal;
+                opt.text = headers[c];
+                opt.fontMetrics = header->fontMetrics();
+                opt.sortIndicator = QStyleOptionHeader::SortDown;
+                opt.rect = QRect(0, 0, header->sectionSize(c), header->height());
+                const QRect label = header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header);
+                const QRect arrow = header->style()->subElementRect(QStyle::SE_HeaderArrow, &opt, header);
+                const int text = header->fontMetrics().horizontalAdvance(headers[c]);
+                const QString where = styleName + ", " + headers[c];
+                QVERIFY2(label.width() >= text, qPrintable(where));
+                QVERIFY2(!arrow.isValid() || arrow.left() >= label.left() + text, qPrintable(where));
+            }
+        }
+    }
 }
 
 void TestGrid::autoSizeRowFitsThatRowOnly_data()

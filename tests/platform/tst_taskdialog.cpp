@@ -46,6 +46,8 @@ private slots:
     void clearForgetsEverything();
     void pathsFitAndBreakAtSeparators_data();
     void pathsFitAndBreakAtSeparators();
+    void pathsBreakOnlyAfterSlash_data();
+    void pathsBreakOnlyAfterSlash();
 };
 
 void TestTaskDialog::commonButtons_data()
@@ -249,6 +251,14 @@ void TestTaskDialog::pathsFitAndBreakAtSeparators_data()
     QTest::newRow("longer than the box")
         << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(4) + "Noten.gvq"
         << false;
+    QTest::newRow("hyphens in folder names")
+        << QStringLiteral("/home/anna/noten-2026/Klasse-9b/Halbjahr-1/").repeated(4) + "Noten-Endstand.gvq"
+        << false;
+    QTest::newRow("in a sentence")
+        << QStringLiteral("Die Notendatei '") +
+               QStringLiteral("/home/anna/noten-2026/Mein Ordner/Klasse-9b/").repeated(3) +
+               QStringLiteral("Noten.gvq' existiert bereits - Überschreiben?")
+        << false;
     QTest::newRow("longer than the screen")
         << QStringLiteral("/home/anna/Schule/Notendateien/Schuljahr_2026-27/").repeated(30) + "Noten.gvq"
         << false;
@@ -275,18 +285,85 @@ void TestTaskDialog::pathsFitAndBreakAtSeparators()
     const QFontMetrics fm(content->font());
     QCOMPARE(fm.horizontalAdvance(path) <= width, oneLine);
 
-    // The lines of the label's text at the label's width, wrapped as a label wraps.
-    QTextLayout layout(path, content->font());
+    // The lines of the label's text at the label's width, wrapped as a label wraps; what the
+    // teacher reads is the text, and a line that ends inside the path ends with a "/".
+    const QString shown = content->text();
+    const qsizetype from = path.indexOf(QLatin1Char('/'));
+    qsizetype to = path.indexOf(QLatin1Char('\''), from);
+    if (to < 0)
+        to = path.size();
+    auto visible = [](QString t) {
+        return t.remove(QChar(0x2060)).remove(QChar(0x200B)).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+    };
+    QCOMPARE(visible(shown), path);
+    QTextLayout layout(shown, content->font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
+    int lines = 0;
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
+        ++lines;
         const int end = line.textStart() + line.textLength();
-        QVERIFY2(end == path.size() || path.at(end - 1) == QLatin1Char('/'), qPrintable(path.left(end)));
+        const QString upToEnd = visible(shown.left(end));
+        if (upToEnd.size() > from && upToEnd.size() < to)
+            QVERIFY2(upToEnd.endsWith(QLatin1Char('/')), qPrintable(upToEnd));
     }
     layout.endLayout();
+    QCOMPARE(lines == 1, oneLine);
+    QVERIFY(lines > 0);
+}
+
+void TestTaskDialog::pathsBreakOnlyAfterSlash_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("hyphen before letters") << "/home/anna/noten-klasse/Fach-Deutsch/Noten-Endstand.gvq";
+    QTest::newRow("hyphen before digits") << "/home/anna/noten-2026/Klasse-9b/Noten.gvq";
+    QTest::newRow("blank in a folder name, quoted")
+        << "Notendatei '/home/anna/Mein Ordner/noten-neu/x.gvq' existiert bereits - Überschreiben?";
+    QTest::newRow("in a sentence") << "Die Notendatei /home/anna/Schule/noten-abc/x.gvq wurde gesichert.";
+}
+
+// At every width the label may be given, a line that ends inside a path ends after a "/";
+// the text around the path still breaks at its blanks.
+void TestTaskDialog::pathsBreakOnlyAfterSlash()
+{
+    QFETCH(QString, text);
+    TaskDialog d;
+    d.setContent(text);
+    auto *content = child<QLabel>(d, "content");
+    const QString shown = content->text();
+    auto visible = [](QString t) {
+        return t.remove(QChar(0x2060)).remove(QChar(0x200B)).replace(QChar(QChar::Nbsp), QLatin1Char(' '));
+    };
+    QCOMPARE(visible(shown), text);
+    const qsizetype from = text.indexOf(QLatin1Char('/'));
+    qsizetype to = text.indexOf(QLatin1Char(' '), text.lastIndexOf(QLatin1Char('/')));
+    if (text.contains(QLatin1Char('\'')))
+        to = text.indexOf(QLatin1Char('\''), from);
+    if (to < 0)
+        to = text.size();
+    QSet<QString> outside;
+    for (int width = 20; width < 700; width += 2) {
+        QTextLayout layout(shown, content->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString upToEnd = visible(shown.left(line.textStart() + line.textLength()));
+            if (upToEnd.size() > from && upToEnd.size() < to)
+                QVERIFY2(upToEnd.endsWith(QLatin1Char('/')),
+                         qPrintable(QStringLiteral("width %1: %2").arg(width).arg(upToEnd)));
+            else if (upToEnd.size() < text.size())
+                outside << upToEnd;
+        }
+        layout.endLayout();
+    }
+    if (from > 0)
+        QVERIFY(!outside.isEmpty());
 }
 
 QTEST_MAIN(TestTaskDialog)

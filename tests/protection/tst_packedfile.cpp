@@ -328,6 +328,45 @@ private slots:
         QVERIFY(IsGVZFile("x.Gvz") && IsGVZFile("a.b.GVZ"));
     }
 
+    // The unpacked grade file carries the time of its last change that the archive's entry
+    // holds, from the program's own archives and from another writer's.
+    void unpackedFileKeepsItsTime_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::newRow("program") << "program";
+        QTest::newRow("infozip") << "infozip";
+    }
+    void unpackedFileKeepsItsTime()
+    {
+        QFETCH(QString, writer);
+        const QString zip = path("x.gvz");
+        QDir().mkpath(path("src"));
+        const QString src = path("src/x.gvq");
+        writeFile(src, database(5));
+        // Whole even seconds: the archive keeps times in steps of two seconds.
+        const QDateTime changed(QDate(2025, 3, 4), QTime(10, 20, 30));
+        {
+            QFile f(src);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(changed, QFileDevice::FileModificationTime));
+        }
+        if (writer == "program") {
+            archive::writeOneEntry(zip, "x.gvq", src, QStringLiteral("geheim"), 8, 6);
+        } else {
+            const testsupport::ZipToolRun r = zipTool({QStringLiteral("zip"), zip, hex("geheim"), src});
+            QVERIFY2(r.exitCode == 0, r.output.constData());
+        }
+        QDir(path("src")).removeRecursively();
+
+        ScriptedMessages msgs;
+        PasswortEingabeScript pw({{QStringLiteral("geheim"), true}});
+        QString fn = zip;
+        QVERIFY(OpenGVZFile(fn));
+        QVERIFY(msgs.shown().isEmpty());
+        QCOMPARE(QFileInfo(fn).lastModified(), changed);
+        QCOMPARE(readFile(fn), database(5));
+    }
+
     void packingGoesBackUnderTheOpenedName_data()
     {
         QTest::addColumn<QString>("zipName");

@@ -1,9 +1,11 @@
 #include "forms/dialogs/mJQVPara.h"
 
+#include "core/JQVIniFile.h"
 #include "core/JQVStart.h"
 #include "core/mDMJQV.h"
 #include "shared/BaseUtils2Forms.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -14,8 +16,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -169,7 +173,7 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     nl->addRow(pNotenHGFarbe);
     aseNotenFontSize = new QSpinBox(gbNotenspalte);
     aseNotenFontSize->setObjectName(QStringLiteral("aseNotenFontSize"));
-    aseNotenFontSize->setRange(9, 36);
+    aseNotenFontSize->setRange(MinNotenFontSize, MaxNotenFontSize);
     aseNotenFontSize->setToolTip(QStringLiteral("Zeichengröße der angezeigten Note"));
     nl->addRow(QStringLiteral("Zeichengröße"), aseNotenFontSize);
     right->addWidget(gbNotenspalte);
@@ -222,6 +226,28 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     for (TColorPanel *p : {pNotenHGFarbe, pTLSperrFarbe, pZeilenwechselFarbe, pMarkierungsBalkenFarbe})
         connect(p, &QPushButton::clicked, this, [this, p] { ChooseColor(p); });
     connect(aocbDesign, &QComboBox::currentIndexChanged, this, &TFJQVPara::aocbDesignChange);
+    // Esc on an open list closes the list, and the window system then hands the same key to
+    // the dialog: the lists' views tell the dialog which Esc that is.
+    for (QComboBox *c : {afsBildschirmFont, aocbDesign})
+        c->view()->installEventFilter(this);
+}
+
+bool TFJQVPara::eventFilter(QObject *Watched, QEvent *Event)
+{
+    if ((Event->type() == QEvent::ShortcutOverride || Event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Escape &&
+        (Watched == afsBildschirmFont->view() || Watched == aocbDesign->view()) && !m_listClosedByEsc) {
+        m_listClosedByEsc = true;
+        QTimer::singleShot(0, this, [this] { m_listClosedByEsc = false; });
+    }
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TFJQVPara::reject()
+{
+    if (m_listClosedByEsc)
+        return;
+    QDialog::reject();
 }
 
 void TFJQVPara::LoadFrom(TJQVDat &Dat)
@@ -264,7 +290,9 @@ void TFJQVPara::LoadFrom(TJQVDat &Dat)
     GetDesignNames(names);
     aocbDesign->clear();
     aocbDesign->addItems(names);
-    aocbDesign->setCurrentIndex(Dat.Design);
+    // A design the list does not have shows the default one, so "Speichern" stores a design
+    // that exists.
+    aocbDesign->setCurrentIndex(Dat.Design >= 0 && Dat.Design < aocbDesign->count() ? Dat.Design : DefDesign);
     DesignBak = Dat.Design;
     DesignWechsel = false;
     m_loading = false;
@@ -305,6 +333,13 @@ void TFJQVPara::Action_SaveExecute()
 
 void TFJQVPara::Action_AbortExecute()
 {
+    // Esc on an open list (font, design) is the teacher closing that list, not the dialog.
+    if (m_listClosedByEsc)
+        return;
+    if (QWidget *popup = QApplication::activePopupWidget()) {
+        popup->close();
+        return;
+    }
     // The modal result Abort (3): not OK, so nothing is taken over.
     done(3);
 }

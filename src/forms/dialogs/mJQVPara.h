@@ -78,6 +78,10 @@ public:
     void Action_AbortExecute();
     void aocbDesignChange(int Index);
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void reject() override;
+
 private:
     void cbKompetenzSpalteAnzeigenClick(bool Checked);
     void cbFachBemSpalteAnzeigenClick(bool Checked);
@@ -85,6 +89,7 @@ private:
 
     TJQVDat *m_dat = nullptr; // where a live design change is stored
     bool m_loading = false;
+    bool m_listClosedByEsc = false; // the key being handled is the Esc that closed a list
     QColorDialog *m_colorDialog = nullptr; // one for the four panels, created on first use
 };
 

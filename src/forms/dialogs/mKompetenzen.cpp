@@ -219,9 +219,9 @@ void TFKompetenzen::atb_ZoomChange()
     grid::Grid &g = *sgKompetenzen;
     g.setZoom(atb_Zoom->value());
     g.autoSizeColumns(4);
+    // The rows follow the width the competence column ends with, so its texts wrap in full.
+    FitKompetenzColumn(g, KompSpaltenBreite);
     g.autoSizeRows(0);
-    if (KompSpaltenBreite > 0)
-        g.setColumnWidth(2, KompSpaltenBreite);
 }
 
 grid::PrintLayout TFKompetenzen::PrintLayout() const

@@ -60,13 +60,14 @@ QString keysOf(const QStringList &List)
     return S;
 }
 
-QColor gradeTextColor(const QString &Caption, const QColor &Current)
+// The grade colour of a caption; invalid for captions that keep the design's text colour.
+QColor gradeTextColor(const QString &Caption)
 {
     if (Caption.startsWith(u'1') || Caption.startsWith(u'2'))
         return ColorFromTColor(0x008000);
     if (Caption.startsWith(u'5') || Caption.startsWith(u'6'))
         return ColorFromTColor(0x0000FF);
-    return Current;
+    return QColor();
 }
 
 } // namespace
@@ -217,12 +218,18 @@ void TfNotenEingabeHilfe::UpdateNotenButtons(bool Force)
     for (int i = 0; i < Buttons.size(); ++i) {
         QPushButton *b = Buttons[i];
         QFont f = b->font();
-        QPalette p = b->palette();
+        // Each update starts from the window's own palette: a grade colour is set for the
+        // enabled look only, so a disabled button shows the design's disabled text and a
+        // button enabled again does not keep the grey of its disabled state.
+        QPalette p = asgNoten->palette();
         if (IsInDelimList(b->text(), AuswahlNoten, true, u',')) {
             b->setEnabled(true);
             const bool gradeRow = i / 3 <= 4 || b->text() == QLatin1String("6");
             f.setPointSize(gradeRow ? qMax(1, m_rowHeight * 7 / 10) : 10);
-            p.setColor(QPalette::ButtonText, gradeTextColor(b->text(), p.color(QPalette::ButtonText)));
+            const QColor c = gradeTextColor(b->text());
+            if (c.isValid())
+                for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+                    p.setColor(g, QPalette::ButtonText, c);
             f.setBold(true);
         } else {
             b->setEnabled(false);

@@ -130,6 +130,7 @@ void TFJQV::Action_GVQDateiCloseExecute()
     ClearGradeLists();
     ClearLeistungsdaten();
     InitLeistungsgruppenGrid();
+    UpdateStatusBar();
 }
 
 void TFJQV::Action_NotendateiStoreExecute()

@@ -15,6 +15,8 @@
 #include "shared/BaseUtils2Text.h"
 #include "shared/MsgBox.h"
 
+#include <QTableView>
+
 void TFJQV::InitFachKompetenzen()
 {
     grid::Grid &G = *sgFachKompetenzen;
@@ -38,6 +40,10 @@ void TFJQV::InitFachKompetenzen()
     connect(&G, &grid::Grid::columnResized, this,
             [this](int ACol, int Width) { sgFachKompetenzenColumnSize(ACol, Width); });
     connect(&G, &grid::Grid::cellDoubleClicked, this, [this] { sgFachKompetenzenDblClick(); });
+    // A double click beside the cells (below the last competence, or on a grid without any)
+    // opens the competences as well: the eventFilter hears it on the views' empty areas.
+    for (QTableView *v : G.findChildren<QTableView *>())
+        v->viewport()->installEventFilter(this);
     // The side grid follows the grade grid's current row, by click or by key.
     connect(asgLeistungsdaten, &grid::Grid::currentCellChanged, this, [this](int, int row, int, int oldRow) {
         if (row != oldRow)

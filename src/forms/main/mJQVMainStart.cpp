@@ -10,6 +10,7 @@
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
 #include "shared/BaseUtils2Forms.h"
+#include "shared/BaseUtils2Grid.h"
 #include "shared/MsgBox.h"
 
 #include <QApplication>
@@ -347,6 +348,12 @@ bool TFJQV::eventFilter(QObject *Watched, QEvent *Event)
             UpdateNotenverteilung(true);
             return true;
         }
+        if (auto *v = qobject_cast<QTableView *>(Watched->parent());
+            v && sgFachKompetenzen->isAncestorOf(v) &&
+            !v->indexAt(static_cast<QMouseEvent *>(Event)->position().toPoint()).isValid()) {
+            sgFachKompetenzenDblClick();
+            return true;
+        }
         break;
     default:
         break;
@@ -387,10 +394,11 @@ void TFJQV::atb_ZoomClick()
     for (grid::Grid *g : {asgLeistungsdaten, asgLeistungsgruppen, sgFachKompetenzen}) {
         g->setZoom(z);
         g->autoSizeColumns(4);
+        // The competence rows follow the width their text column ends with.
+        if (g == sgFachKompetenzen)
+            FitKompetenzColumn(*g, KompSpaltenBreite);
         g->autoSizeRows();
     }
-    if (KompSpaltenBreite > 0 && sgFachKompetenzen->columnCount() > 2)
-        sgFachKompetenzen->setColumnWidth(2, KompSpaltenBreite);
 }
 
 bool TFJQV::ZoomKey(int Key, Qt::KeyboardModifiers Modifiers)

@@ -872,12 +872,10 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
 
         int width = 0;
         if (fixedRows() > 0) {
-            const QFontMetrics hfm(m_header->font());
-            width = hfm.horizontalAdvance(look(column, 0, Purpose::Screen).text) + 8;
-            if (m_dropDowns)
-                width += 16;
-            if (m_header->isSortIndicatorShown() && m_header->sortIndicatorSection() == column)
-                width += 12;
+            // Room for the sort arrow in every column a sort can reach: the arrow moves to
+            // another column with each sort, and the columns are not fitted again for it.
+            width = m_header->fittedWidth(look(column, 0, Purpose::Screen).text,
+                                          m_sortOnClick || m_header->isSortIndicatorShown());
         }
         if (fit.widest >= 0)
             width = std::max(width, fit.widest + 6);
@@ -938,11 +936,40 @@ void Grid::autoSizeRows(int padding)
         m_rowDefaultAsked = line + padding;
     }
     if (!m_wordWrap) {
-        if (m_rowsFittedAt == line + padding)
+        if (m_rowsFittedAt == line + padding && m_tallRows == 0 && !m_model->heightsStale())
             return;
-        for (int s = 0; s < m_model->shownCount(); ++s)
-            if (m_view->rowHeight(s) != line + padding)
-                m_view->setRowHeight(s, line + padding);
+        // A row is as high as the tallest font among its cells that show a text, such as a
+        // grade drawn larger than the grid's font. A row's height is kept until one of its
+        // cells changes, so only changed rows are measured again.
+        const QFont viewFont = m_view->font();
+        QHash<QString, int> fontHeights;
+        int tall = 0;
+        for (int s = 0; s < m_model->shownCount(); ++s) {
+            const int row = m_model->realRowOfShown(s);
+            int height = m_model->measuredHeight(row);
+            if (height < 0) {
+                height = line;
+                for (int c = 0; c < columnCount(); ++c) {
+                    if (isColumnHidden(c) || m_model->cell(c, row).isEmpty())
+                        continue;
+                    const CellLook l = look(c, row, Purpose::Screen);
+                    if (l.text.isEmpty() || l.style.font == viewFont)
+                        continue;
+                    const QString key = l.style.font.key();
+                    auto it = fontHeights.constFind(key);
+                    if (it == fontHeights.constEnd())
+                        it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
+                    height = std::max(height, *it);
+                }
+                m_model->setMeasuredHeight(row, height);
+            }
+            if (height > line)
+                ++tall;
+            if (m_view->rowHeight(s) != height + padding)
+                m_view->setRowHeight(s, height + padding);
+        }
+        m_model->clearHeightsStale();
+        m_tallRows = tall;
         m_rowsFittedAt = line + padding;
         return;
     }

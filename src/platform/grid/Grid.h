@@ -305,10 +305,11 @@ private:
     int m_curRow = -1;
     bool m_wordWrap = false;
     bool m_lookFollowsText = false;
-    // autoSizeRows: the default row height it last asked for, and the height every shown row
-    // has had since (-1 when a reset, a resize or a font change may have changed one).
+    // autoSizeRows: the default row height it last asked for, and the line height of its last
+    // fit of the shown rows (-1 when a reset, a resize or a font change may have changed one).
     int m_rowDefaultAsked = -1;
     int m_rowsFittedAt = -1;
+    int m_tallRows = 0; // rows the last fit made higher than the grid's line
     bool m_headerBold = false;
     bool m_sortOnClick = false;
     bool m_dropDowns = false;

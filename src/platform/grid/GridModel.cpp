@@ -61,6 +61,8 @@ void GridModel::setColumns(int count)
     for (Row &row : m_rows) {
         ensureColumns(row);
         row.widths.clear();
+        row.height = -1;
+        m_heightsStale = true;
         restamp(row);
     }
     invalidateFits();
@@ -133,6 +135,8 @@ void GridModel::clearCells()
         row.cells = QStringList();
         row.checks.clear();
         row.widths.clear();
+        row.height = -1;
+        m_heightsStale = true;
         ensureColumns(row);
         restamp(row);
     }
@@ -161,6 +165,8 @@ void GridModel::setCell(int column, int row, const QString &text)
     const int oldWidth = r.widths.value(column, -1);
     if (column < r.widths.size())
         r.widths[column] = -1;
+    r.height = -1;
+    m_heightsStale = true;
     if (row >= m_fixedRows)
         cellWidthChanged(column, row, oldWidth);
     if (m_updateDepth > 0)
@@ -200,10 +206,26 @@ void GridModel::setMeasuredWidth(int column, int row, int width) const
     w[column] = width;
 }
 
+int GridModel::measuredHeight(int row) const
+{
+    if (row < 0 || row >= rows())
+        return -1;
+    return m_rows[row].height;
+}
+
+void GridModel::setMeasuredHeight(int row, int height) const
+{
+    if (row >= 0 && row < rows())
+        m_rows[row].height = height;
+}
+
 void GridModel::forgetMeasuredWidths()
 {
-    for (const Row &row : m_rows)
+    for (const Row &row : m_rows) {
         row.widths.clear();
+        row.height = -1;
+        m_heightsStale = true;
+    }
     m_textWidths.clear();
     invalidateFits();
 }
@@ -297,6 +319,8 @@ void GridModel::setCheckBox(int column, int row, bool present, bool checked)
     const int oldWidth = r.widths.value(column, -1);
     if (column < r.widths.size())
         r.widths[column] = -1;
+    r.height = -1;
+    m_heightsStale = true;
     if (row >= m_fixedRows)
         cellWidthChanged(column, row, oldWidth);
     const int shown = shownIndexOfReal(row);
@@ -416,6 +440,7 @@ void GridModel::rebuildShown() const
 {
     m_shownStale = false;
     invalidateFits();
+    m_heightsStale = true;
     m_shown.clear();
     m_shown.reserve(rows());
     m_shownPos = QList<int>(rows(), -1);

@@ -46,6 +46,13 @@ public:
     // Widths by column and stored text, for grids whose look follows the stored text: kept
     // and forgotten with the measured widths of the cells.
     QHash<QString, int> &textWidths(int column) const;
+    // Likewise the height a row fit measured for a row's tallest cell font, -1 when not
+    // measured since a cell of the row changed; forgotten with the widths.
+    int measuredHeight(int row) const;
+    void setMeasuredHeight(int row, int height) const;
+    // Whether a row's height was forgotten or other rows were shown since the last clear.
+    bool heightsStale() const { return m_heightsStale; }
+    void clearHeightsStale() const { m_heightsStale = false; }
 
     // What a column fit found over the shown rows: the widest measured width and how many rows
     // have it. It stays valid while the shown rows stay; a changed cell of a shown row only
@@ -120,6 +127,7 @@ private:
         // Measured text widths per column for fitting columns; -1 or missing: not measured.
         // They travel with the row when rows are sorted or moved.
         mutable QList<int> widths;
+        mutable int height = -1;
         quint64 stamp = 0;
     };
 
@@ -138,6 +146,7 @@ private:
     QList<int> m_stampColumns;
     mutable QList<ColumnFit> m_fits;
     mutable QHash<int, QHash<QString, int>> m_textWidths;
+    mutable bool m_heightsStale = true;
     int m_columns = 0;
     int m_fixedRows = 0;
     int m_fixedColumns = 0;

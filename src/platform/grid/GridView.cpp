@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionHeader>
 #include <QToolTip>
 
 #include <algorithm>
@@ -436,6 +437,34 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
         painter->fillRect(r, QColor(200, 220, 255));
     style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &opt, painter, this);
     painter->restore();
+}
+
+int FilterHeader::fittedWidth(const QString &text, bool sortIndicator) const
+{
+    // The style tells where a section of ample width puts its label and its arrow; what the
+    // label does not get of that width is what any section needs besides its text.
+    constexpr int probe = 1000;
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.text = text;
+    opt.fontMetrics = fontMetrics();
+    opt.sortIndicator = sortIndicator ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
+    opt.rect = QRect(0, 0, probe, std::max(height(), sizeHint().height()));
+    const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
+    int start = 0, end = probe;
+    if (label.isValid()) {
+        start = label.left();
+        end = label.right() + 1;
+    }
+    if (sortIndicator) {
+        const QRect arrow = style()->subElementRect(QStyle::SE_HeaderArrow, &opt, this);
+        if (arrow.isValid() && arrow.left() > probe / 2)
+            end = std::min(end, arrow.left());
+    }
+    int width = fontMetrics().horizontalAdvance(text) + probe - (end - start) + 4;
+    if (m_grid->filterDropDowns())
+        width += 16;
+    return width;
 }
 
 QSize FilterHeader::sectionSizeFromContents(int logical) const

@@ -68,6 +68,9 @@ class FilterHeader : public QHeaderView {
 public:
     explicit FilterHeader(Grid *grid);
     QRect dropDownRect(int logical) const;
+    // The width a section needs to show text whole, beside the filter button where the grid
+    // has one and, with sortIndicator, beside the sort arrow.
+    int fittedWidth(const QString &text, bool sortIndicator) const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;

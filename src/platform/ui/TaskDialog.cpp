@@ -21,13 +21,67 @@ constexpr int kMinimumWidth = 360;
 // one of its separators and not inside a folder's name.
 constexpr int kTextColumns = 60;
 
+constexpr QChar kWordJoiner(0x2060);
+constexpr QChar kZeroWidthSpace(0x200B);
+
+// Where the path that begins with the "/" at text[start] ends: at the closing quote when it
+// stands in quotes (a doubled quote inside is part of it), else at the next blank.
+qsizetype pathEnd(const QString &text, qsizetype start)
+{
+    const QChar before = start > 0 ? text.at(start - 1) : QChar();
+    const bool quoted = before == u'\'' || before == u'"';
+    qsizetype end = start;
+    while (end < text.size()) {
+        const QChar c = text.at(end);
+        if (c == u'\n' || (!quoted && c.isSpace()))
+            break;
+        if (quoted && c == before) {
+            if (end + 1 < text.size() && text.at(end + 1) == before) {
+                end += 2;
+                continue;
+            }
+            break;
+        }
+        ++end;
+    }
+    return end;
+}
+
+// A path breaks only after one of its "/": the label would also break it after a hyphen or
+// a blank inside a folder's name. Word joiners hold the path's other characters together, its
+// blanks become no-break spaces, and a zero-width space after each "/" lets a line end there.
+QString keepPathsTogether(const QString &text)
+{
+    QString r;
+    r.reserve(text.size());
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar before = i > 0 ? text.at(i - 1) : QChar();
+        const bool startsWord =
+            i == 0 || before.isSpace() || before == u'\'' || before == u'"' || before == u'(';
+        if (text.at(i) != u'/' || !startsWord) {
+            r += text.at(i++);
+            continue;
+        }
+        const qsizetype end = pathEnd(text, i);
+        for (qsizetype k = i; k < end; ++k) {
+            // A blank breaks the line whatever joins it; a no-break space looks the same.
+            r += text.at(k) == u' ' ? QChar(QChar::Nbsp) : text.at(k);
+            if (k + 1 < end)
+                r += text.at(k) == u'/' ? kZeroWidthSpace : kWordJoiner;
+        }
+        i = end;
+    }
+    return r;
+}
+
 // Messages break their lines with CR, CR LF or LF; a label breaks only at LF.
 QString displayText(const QString &text)
 {
     QString r = text;
     r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     r.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return r;
+    return keepPathsTogether(r);
 }
 
 } // namespace

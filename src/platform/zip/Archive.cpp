@@ -165,6 +165,8 @@ Entry Reader::entry(int index) const
         e.size = qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(std::numeric_limits<qint64>::max())));
     if (st.valid & ZIP_STAT_CRC)
         e.crc = st.crc;
+    if ((st.valid & ZIP_STAT_MTIME) && st.mtime > 0)
+        e.modified = QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
     if (st.valid & ZIP_STAT_COMP_METHOD)
         e.method = st.comp_method;
     if (st.valid & ZIP_STAT_ENCRYPTION_METHOD)

@@ -4,6 +4,7 @@
 // with a password, and writing an archive of one entry with traditional PKWARE encryption.
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 #include <stdexcept>
@@ -38,6 +39,7 @@ struct Entry {
     quint32 crc = 0;
     int method = 0;     // ZIP compression method (8 Deflate)
     int encryption = 0; // 0 none, 1 traditional PKWARE, else strong or AES
+    QDateTime modified; // the entry's last change as the archive records it; invalid when none
     bool methodSupported = false;
     bool encryptionSupported = false;
 };
