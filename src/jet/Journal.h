@@ -106,7 +106,15 @@ private:
 // (invariant 7; also tried again while the writer refuses changes and on its close). A test may
 // make any of them fail (or stop the process there) through the fault handler, which is called
 // just before the step; WritePage is called before each page written.
-enum class CommitStep { SaveOriginals, SyncJournal, WritePage, SyncFile, Invalidate, SyncInvalidation, RollBack };
+enum class CommitStep {
+    SaveOriginals,
+    SyncJournal,
+    WritePage,
+    SyncFile,
+    Invalidate,
+    SyncInvalidation,
+    RollBack
+};
 using CommitFaultHandler = std::function<void(CommitStep)>;
 // Installs the handler (an empty one removes it) and returns the previous one. A handler that
 // throws jet::Error makes that step fail as an I/O error would.

@@ -97,7 +97,8 @@ void writePage(int fd, std::uint32_t number, const std::uint8_t *data, const std
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
-            throw Error("Cannot write page " + std::to_string(number) + " of '" + path + "': " + std::strerror(errno),
+            throw Error("Cannot write page " + std::to_string(number) + " of '" + path +
+                            "': " + std::strerror(errno),
                         Error::kindOfErrno(errno));
         done += std::size_t(w);
     }

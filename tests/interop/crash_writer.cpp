@@ -47,7 +47,7 @@ void post(jet::Writer &w, long n)
         for (jet::RowRef r : w.find("Posten", {{"Seq", jet::Value::ofInteger(n / 2)}}))
             w.update("Posten", r,
                      {{"Name", jet::Value::ofUtf8("Geändert von " + std::to_string(n) + " " +
-                                                 std::string(std::size_t(n % 50), 'x'))},
+                                                  std::string(std::size_t(n % 50), 'x'))},
                       {"Memo", jet::Value::ofText(memoFor(n + 1))}});
     if (n % 5 == 0)
         for (jet::RowRef r : w.find("Posten", {{"Seq", jet::Value::ofInteger(n - 4)}}))
@@ -60,7 +60,8 @@ void post(jet::Writer &w, long n)
 int main(int argc, char **argv)
 {
     if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: jet_crash_writer FILE FIRST-POST [STEP COUNT | fail K | rollback STEP]\n");
+        std::fprintf(stderr,
+                     "usage: jet_crash_writer FILE FIRST-POST [STEP COUNT | fail K | rollback STEP]\n");
         return 2;
     }
     long failEvery = 0;

@@ -435,9 +435,8 @@ void tst_JetWriter::fileSizeLimitLeavesTheFileAsItWas()
         insert(w, "Anna");
         const QByteArray before = readFile(path);
         int pagesWritten = 0;
-        const jet::CommitFaultHandler previous = jet::setCommitFaultHandler([&](jet::CommitStep s) {
-            pagesWritten += s == jet::CommitStep::WritePage;
-        });
+        const jet::CommitFaultHandler previous = jet::setCommitFaultHandler(
+            [&](jet::CommitStep s) { pagesWritten += s == jet::CommitStep::WritePage; });
         const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit old;
         QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -564,7 +563,9 @@ void tst_JetWriter::laterSaveWorksOnTheRolledBackState()
     jet::Create::database(path.toStdString(), schema);
 
     std::map<int, QString> expected; // Seq -> Name
-    auto seq = [](jet::Writer &w, int n) { return w.lookup("Posten", "PrimaryKey", {jet::Value::ofInteger(n)}); };
+    auto seq = [](jet::Writer &w, int n) {
+        return w.lookup("Posten", "PrimaryKey", {jet::Value::ofInteger(n)});
+    };
     // One group of an insert (with a chained memo), an update that moves a row and a delete:
     // every kind of state the writer keeps beside its pages.
     auto group = [&](jet::Writer &w, const QString &tag) {
