@@ -207,7 +207,7 @@ bool TdmJQV::WriteFoerderMassnahme(db::Query &Query, const tFoerderMassnahme &FM
         try {
             Query.insert();
             Query.setString(QStringLiteral("GU_ID"), FM.GU_ID);
-            Query.setDateTime(QStringLiteral("DatumAngelegt"), os::toDays(os::Clock::now()));
+            Query.setDateTime(QStringLiteral("DatumAngelegt"), os::Clock::storedNow());
         } catch (const db::Error &E) {
             Query.cancel();
             ShowDBError(kInsertFailed, E);
@@ -244,7 +244,7 @@ bool TdmJQV::WriteFoerderMassnahme(db::Query &Query, const tFoerderMassnahme &FM
             WriteKeepingNull(Query, "Schueler_ID", FM.Schueler_ID, Editing);
             WriteKeepingNull(Query, "SchulnrEigner", FM.SchulnrEigner, Editing);
             Query.setString(QStringLiteral("Klasse"), FM.Klasse);
-            Query.setDateTime(QStringLiteral("DatumAenderungVestra"), os::toDays(os::Clock::now()));
+            Query.setDateTime(QStringLiteral("DatumAenderungVestra"), os::Clock::storedNow());
             Query.setString(QStringLiteral("Kurs"), FM.Kurs);
             WriteId(Query, "Fach_ID", FM.Fach_ID);
             WriteId(Query, "Leistung_ID", FM.Leistung_ID);

@@ -237,16 +237,17 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
     std::uint64_t originalSize = 0;
     std::uint32_t count = 0;
     if (isLive(buf, originalSize, count)) {
-        // The commit may have written any subset of its pages: put every saved original back
-        // and cut off pages the commit appended.
+        // The commit may have written any subset of its pages: cut off pages the commit
+        // appended (first, which gives their room back on a full disk) and put every saved
+        // original back.
+        if (::ftruncate(databaseFd, off_t(originalSize)) != 0)
+            throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno));
         std::size_t at = kHeader;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint64_t number = le32(buf.data() + at);
             writeAll(databaseFd, buf.data() + at + 4, kPage, number * kPage, databasePath);
             at += 4 + kPage;
         }
-        if (::ftruncate(databaseFd, off_t(originalSize)) != 0)
-            throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno));
         syncFd(databaseFd, databasePath);
     }
     remove(databasePath);

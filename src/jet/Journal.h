@@ -21,7 +21,8 @@ namespace jet {
 // Invariants, in the order a commit relies on them:
 //  1. A writer creates the journal at its first commit (after the recovery of 6 at open) and
 //     syncs the folder once then; the file stays beside the database while it is open, so no
-//     later commit creates, renames or removes a folder entry, and none syncs the folder.
+//     later commit creates, renames or removes a folder entry, and none syncs the folder (unless
+//     a failure removed the journal, see 6 and 7: the next commit creates it anew).
 //  2. Before the first page of the database is overwritten or the file grows, the journal holds
 //     the original bytes of every page the commit changes and the original length, and is
 //     synced (first sync; the first commit of an open file adds the folder sync of 1).
@@ -34,15 +35,22 @@ namespace jet {
 //     exactly as before the commit; during 4, a live journal (rolled back: the commit, which
 //     had not returned, is undone) or a dead one (the commit stays); after 4, a dead journal.
 //  6. Opening the database for writing, or for reading when no writer holds it, rolls a live
-//     journal back (saved pages written, length restored, database synced) and removes the
+//     journal back (length restored, saved pages written, database synced) and removes the
 //     journal file; a dead journal is just removed. Both happen only under the file's lock;
 //     a dead journal under a writer's lock is that writer's and is left alone.
 //     A commit whose journal cannot be written (step 2 fails) removes the journal file again;
 //     the database is untouched, and the next commit creates it anew.
-//  7. A commit that fails after the database may have been written (steps 3 and 4) leaves the
-//     journal live: the writer refuses every further change, and closing keeps the journal, so
-//     the next open rolls back or discards by the journal's state. A writer closed normally
-//     removes its dead journal (a crash before the removal leaves a dead one, see 6).
+//  7. A commit that fails after the database may have been written (steps 3 and 4) rolls the
+//     file back at once, from the originals it still holds, and then reports its failure: the
+//     journal made live again first when the commit got as far as zeroing it (a crash during the
+//     rollback is then rolled back on open like any other), the length restored, the originals
+//     written, the database synced, and the journal made dead again (removed when that fails:
+//     it described the file as it now is). So the file equals its state before the commit as
+//     soon as the commit returns, and the writer goes on. While this rollback fails the writer
+//     refuses every change, trying the rollback again first each time and once more when it is
+//     closed; a writer closed with the rollback still failing keeps its live journal, and the
+//     next open rolls back. A writer closed normally removes its dead journal (a crash before the
+//     removal leaves a dead one, see 6).
 class Journal {
 public:
     struct SavedPage {
@@ -94,10 +102,19 @@ private:
     int fd_ = -1;
 };
 
-// The steps of a commit, in order. A test may make any of them fail (or stop the process there)
-// through the fault handler, which is called just before the step; WritePage is called before
-// each page written.
-enum class CommitStep { SaveOriginals, SyncJournal, WritePage, SyncFile, Invalidate, SyncInvalidation };
+// The steps of a commit, in order, and the rollback of a commit that failed after writing
+// (invariant 7; also tried again while the writer refuses changes and on its close). A test may
+// make any of them fail (or stop the process there) through the fault handler, which is called
+// just before the step; WritePage is called before each page written.
+enum class CommitStep {
+    SaveOriginals,
+    SyncJournal,
+    WritePage,
+    SyncFile,
+    Invalidate,
+    SyncInvalidation,
+    RollBack
+};
 using CommitFaultHandler = std::function<void(CommitStep)>;
 // Installs the handler (an empty one removes it) and returns the previous one. A handler that
 // throws jet::Error makes that step fail as an I/O error would.

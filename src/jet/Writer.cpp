@@ -865,15 +865,17 @@ void Writer::commitGroup()
 {
     if (!file_)
         return;
-    if (file_->inGroup()) {
-        try {
+    try {
+        if (file_->inGroup())
             flush();
-        } catch (...) {
-            failPost();
-            throw;
-        }
+        file_->endGroup();
+    } catch (...) {
+        // A failed commit has given the pages back as they were before the group; the tables'
+        // row counts, counters and index entries must follow them, or the next post would
+        // write the group's state into the file.
+        failPost();
+        throw;
     }
-    file_->endGroup();
 }
 
 bool Writer::inGroup() const

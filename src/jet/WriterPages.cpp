@@ -70,6 +70,15 @@ WriterFile::WriterFile(const std::string &path) : path_(path)
 
 WriterFile::~WriterFile()
 {
+    // A commit whose originals could not be put back gets one more try; when that fails too, the
+    // journal stays live and the next open rolls the file back.
+    if (rollback_) {
+        try {
+            rollBack(*rollback_);
+            rollback_.reset();
+        } catch (const std::exception &) {
+        }
+    }
     // The journal goes before the lock, so no other opener ever finds it while we hold the file.
     if (journal_)
         journal_->close(broken());
@@ -77,6 +86,25 @@ WriterFile::~WriterFile()
     if (fd_ >= 0)
         ::close(fd_);
 }
+
+namespace {
+
+void writePage(int fd, std::uint32_t number, const std::uint8_t *data, const std::string &path)
+{
+    std::size_t done = 0;
+    while (done < PageSize) {
+        ssize_t w = ::pwrite(fd, data + done, PageSize - done, off_t(number) * off_t(PageSize) + off_t(done));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            throw Error("Cannot write page " + std::to_string(number) + " of '" + path +
+                            "': " + std::strerror(errno),
+                        Error::kindOfErrno(errno));
+        done += std::size_t(w);
+    }
+}
+
+} // namespace
 
 WriterFile::Page &WriterFile::load(std::uint32_t number) const
 {
@@ -106,12 +134,27 @@ const std::uint8_t *WriterFile::read(std::uint32_t number) const
     return load(number).data();
 }
 
-void WriterFile::refuseWhenBroken() const
+void WriterFile::throwBroken() const
 {
-    if (!broken_.empty())
-        throw Error("The database file '" + path_ + "' could not be saved safely (" + broken_ +
-                        "); it must be closed and opened again before anything else can be changed.",
-                    brokenKind_);
+    throw Error("The database file '" + path_ + "' could not be saved (" + rollback_->cause +
+                    ") nor put back as it was (" + rollbackError_ +
+                    "); it must be closed and opened again before anything else can be changed.",
+                rollback_->kind);
+}
+
+void WriterFile::refuseWhenBroken()
+{
+    if (!rollback_)
+        return;
+    try {
+        rollBack(*rollback_);
+        rollback_.reset();
+        rollbackError_.clear();
+        return;
+    } catch (const std::exception &e) {
+        rollbackError_ = e.what();
+    }
+    throwBroken();
 }
 
 std::uint8_t *WriterFile::modify(std::uint32_t number)
@@ -137,6 +180,37 @@ std::uint32_t WriterFile::append()
     return n;
 }
 
+void WriterFile::rollBack(Rollback &r)
+{
+    commitStep(CommitStep::RollBack);
+    std::vector<Journal::SavedPage> saved;
+    saved.reserve(r.pages.size());
+    for (auto &[n, p] : r.pages)
+        saved.push_back({n, p->data()});
+    // The file is only touched under a live journal, so a crash in here still rolls back on open.
+    if (!r.journalLive) {
+        if (!journal_)
+            journal_ = std::make_unique<Journal>(path_);
+        journal_->save(r.size, saved);
+        r.journalLive = true;
+    }
+    // The length first: it gives back the room the commit's new pages took.
+    if (::ftruncate(fd_, off_t(r.size)) != 0)
+        throw Error("Cannot restore the length of '" + path_ + "': " + std::strerror(errno),
+                    Error::kindOfErrno(errno));
+    for (const Journal::SavedPage &p : saved)
+        writePage(fd_, p.number, p.bytes, path_);
+    syncFile(fd_, path_);
+    // The file is as before the commit, which is also what a live journal would restore: a
+    // journal that cannot be made dead is removed instead, and the next commit makes a new one.
+    try {
+        journal_->invalidate();
+    } catch (const std::exception &) {
+        journal_->close(false);
+        journal_.reset();
+    }
+}
+
 void WriterFile::writeOut()
 {
     std::vector<Journal::SavedPage> saved;
@@ -155,34 +229,41 @@ void WriterFile::writeOut()
         journal_.reset();
         throw;
     }
+    bool journalLive = true;
     try {
         for (auto &[n, unused] : dirty_) {
             (void)unused;
             commitStep(CommitStep::WritePage);
-            const Page &p = *cache_.at(n);
-            std::size_t done = 0;
-            while (done < PageSize) {
-                ssize_t w =
-                    ::pwrite(fd_, p.data() + done, PageSize - done, off_t(n) * off_t(PageSize) + off_t(done));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w <= 0)
-                    throw Error("Cannot write page " + std::to_string(n) + " of '" + path_ +
-                                    "': " + std::strerror(errno),
-                                Error::kindOfErrno(errno));
-                done += std::size_t(w);
-            }
+            writePage(fd_, n, cache_.at(n)->data(), path_);
         }
         commitStep(CommitStep::SyncFile);
         syncFile(fd_, path_);
+        journalLive = false;
         journal_->invalidate();
     } catch (const std::exception &e) {
-        // The file may hold part of the commit, and only the journal, rolled back on the next
-        // open, can tell: nothing more may be written through this writer.
-        broken_ = e.what();
+        // The file may hold part of the commit. It goes back at once, so that no reader, no
+        // later commit and no copy of the file ever sees it half-written; the error still
+        // reaches the caller.
+        auto r = std::make_unique<Rollback>();
+        r->size = std::uint64_t(committedCount_) * PageSize;
+        for (auto &[n, p] : originals_)
+            r->pages.emplace(n, std::make_unique<Page>(*p));
+        r->journalLive = journalLive;
+        r->cause = e.what();
         const auto *error = dynamic_cast<const Error *>(&e);
-        brokenKind_ = error ? error->kind() : Error::Kind::Other;
-        refuseWhenBroken();
+        r->kind = error ? error->kind() : Error::Kind::Other;
+        bool restored = false;
+        try {
+            rollBack(*r);
+            restored = true;
+        } catch (const std::exception &failed) {
+            rollbackError_ = failed.what();
+        }
+        if (!restored) {
+            rollback_ = std::move(r);
+            throwBroken();
+        }
+        throw;
     }
 }
 

@@ -59,10 +59,12 @@ public:
     // Makes every change since the last commit durable: originals to the journal (synced), new
     // pages to the file (synced), journal made dead (synced); see Journal.h. Inside a group the
     // commit waits for the group's end, so several posts become one. A commit that fails after
-    // the file may have been written leaves the writer broken: every further change is refused
-    // until the file is closed and opened again.
+    // the file may have been written puts the originals back at once and still throws; the
+    // writer goes on when that succeeded. While the originals cannot be put back the writer is
+    // broken: every change tries them again first and is refused while that fails, and closing
+    // tries once more (the journal stays live when it fails, for the next open).
     void commit();
-    bool broken() const { return !broken_.empty(); }
+    bool broken() const { return rollback_ != nullptr; }
     // Forgets every change since the last commit (the file was not touched by them).
     void discard();
     bool hasChanges() const { return !dirty_.empty(); }
@@ -79,7 +81,23 @@ private:
     const std::uint8_t *pageData(std::uint32_t number) const override { return read(number); }
     Page &load(std::uint32_t number) const;
     void writeOut();
-    void refuseWhenBroken() const;
+    // Puts the originals of a failed commit back while the writer is broken; throws (the
+    // refusal) when that fails again.
+    void refuseWhenBroken();
+    [[noreturn]] void throwBroken() const;
+
+    // What a failed commit must undo: the file's length and page bytes before it.
+    struct Rollback {
+        std::uint64_t size = 0;
+        std::map<std::uint32_t, std::unique_ptr<Page>> pages;
+        bool journalLive = true; // false once the commit may have begun to zero the journal
+        std::string cause;       // why the commit failed
+        Error::Kind kind = Error::Kind::Other;
+    };
+    // Writes the originals back, restores the length and syncs the file, first making the journal
+    // live again when the commit got as far as invalidating it; then makes the journal dead
+    // (removing it when even that fails). Throws when the file could not be restored.
+    void rollBack(Rollback &r);
 
     std::string path_;
     int fd_ = -1;
@@ -91,8 +109,8 @@ private:
     std::map<std::uint32_t, bool> dirty_;
     int groupDepth_ = 0;
     std::unique_ptr<Journal> journal_;
-    std::string broken_; // why the last commit failed after the file may have changed
-    Error::Kind brokenKind_ = Error::Kind::Other;
+    std::unique_ptr<Rollback> rollback_; // a failed commit not yet undone in the file
+    std::string rollbackError_;          // why undoing it failed last
 };
 
 // Page-level helpers shared by every writer unit.

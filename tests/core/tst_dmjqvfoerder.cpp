@@ -24,7 +24,10 @@ namespace {
 
 const QString kPassword = QString::fromUtf8(buildsecrets::DbPassword);
 const QString kTable = QStringLiteral("Foerdermassnahmen");
-const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 15, 16));
+// The clock stands at a fraction of a second that readers would round up; the file holds the
+// whole second, as Access stores its own Now().
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 15, 16, 600));
+const QDateTime kNowStored(QDate(2026, 3, 10), QTime(14, 15, 16));
 const QString kNowText = QStringLiteral("2026-03-10 14:15:16");
 
 double Days(int y, int m, int d)
@@ -367,7 +370,7 @@ private slots:
 
         // Our reader.
         tFoerderMassnahme back = stored(FM.GU_ID);
-        QCOMPARE(back.DatumAngelegt, os::toDays(kNow));
+        QCOMPARE(back.DatumAngelegt, os::toDays(kNowStored));
         QCOMPARE(back.Inhaltl_Prozessbez_Komp, FM.Inhaltl_Prozessbez_Komp);
         QCOMPARE(back.Fach_ID, schuelerId ? 112 : 0);
 

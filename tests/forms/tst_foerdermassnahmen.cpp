@@ -35,7 +35,8 @@ namespace {
 
 const QString kPassword = QString::fromUtf8(buildsecrets::DbPassword);
 const QString kTable = QStringLiteral("Foerdermassnahmen");
-const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 15, 16));
+// A fraction of a second that readers would round up: the file holds the whole second.
+const QDateTime kNow(QDate(2026, 3, 10), QTime(14, 15, 16, 600));
 const QString kNowText = QStringLiteral("2026-03-10 14:15:16");
 const QString kChanged = QStringLiteral("Fördermaßnahme wurde geändert - Speichern?!");
 const QRegularExpression

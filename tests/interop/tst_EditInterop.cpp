@@ -123,7 +123,9 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString fn = entryfile::write(dir.filePath("noten.gvq"));
-        const QDateTime now(QDate(2026, 5, 4), QTime(8, 15, 0));
+        // Late in the second: the partial grades' "Datum" is stored to the whole second, which
+        // every reader then shows alike.
+        const QDateTime now(QDate(2026, 5, 4), QTime(8, 15, 0, 700));
         os::Clock::setSource([now] { return now; });
         TdmJQV dm;
         dmJQV = &dm;

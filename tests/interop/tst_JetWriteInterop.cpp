@@ -314,7 +314,7 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
     jet::Create::database(db.toStdString(), schema);
 
     long returned = 0; // every post up to this one returned
-    int rounds = 0, rolledBack = 0;
+    int rounds = 0, rolledBack = 0, failedCommits = 0;
     // Runs the writer from the post after the last returned one until it dies (killed at a random
     // moment, or by itself at the step that extra names), then checks the file.
     auto round = [&](const QStringList &extra) {
@@ -322,7 +322,7 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
         QProcess writer;
         writer.start(QStringLiteral(GVQ_CRASH_WRITER), QStringList{db, QString::number(returned + 1)} + extra);
         QVERIFY(writer.waitForStarted());
-        if (extra.isEmpty()) {
+        if (extra.isEmpty() || extra.first() == QLatin1String("fail")) {
             QTest::qWait(int(QRandomGenerator::global()->bounded(5, 400)));
             ::kill(pid_t(writer.processId()), SIGKILL);
         }
@@ -330,9 +330,12 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
         QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
         const QString err = QString::fromUtf8(writer.readAllStandardError());
         QVERIFY2(err.isEmpty(), qPrintable(err));
-        for (const QByteArray &line : writer.readAllStandardOutput().split('\n'))
-            if (!line.isEmpty())
+        for (const QByteArray &line : writer.readAllStandardOutput().split('\n')) {
+            if (line.startsWith("rolled back "))
+                ++failedCommits;
+            else if (!line.isEmpty())
                 returned = std::max(returned, line.toLong());
+        }
 
         // Reading rolls back an interrupted commit; then all three readers must agree.
         if (QFile::exists(db + "-journal"))
@@ -383,6 +386,16 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
         }
     }
 
+    // A kill as the rollback of a commit that failed after writing begins, for each step at which
+    // the commit can fail so (for the last two the journal may already be dead: then the whole
+    // commit stays).
+    for (const jet::CommitStep step : {jet::CommitStep::WritePage, jet::CommitStep::SyncFile,
+                                       jet::CommitStep::Invalidate, jet::CommitStep::SyncInvalidation}) {
+        round({QStringLiteral("rollback"), QString::number(int(step))});
+        if (QTest::currentTestFailed())
+            return;
+    }
+
     // Bounded in posts and time; each round kills the writer at a random moment.
     QElapsedTimer clock;
     clock.start();
@@ -391,9 +404,21 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
         if (QTest::currentTestFailed())
             return;
     }
-    qInfo("crash test: %d kills (%d left a journal to roll back or discard), %ld posts, %.1f s", rounds, rolledBack,
-          returned, clock.elapsed() / 1000.0);
+
+    // Commits that fail after writing roll the file back and the writer goes on; a kill may hit
+    // such a rollback too.
+    QElapsedTimer failing;
+    failing.start();
+    for (int i = 0; i < 20 && failing.elapsed() < 25000; ++i) {
+        round({QStringLiteral("fail"), QStringLiteral("3")});
+        if (QTest::currentTestFailed())
+            return;
+    }
+    qInfo("crash test: %d kills (%d left a journal to roll back or discard), %ld posts, %d failed commits "
+          "rolled back, %.1f s",
+          rounds, rolledBack, returned, failedCommits, clock.elapsed() / 1000.0);
     QVERIFY(returned > 0);
+    QVERIFY(failedCommits > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_JetWriteInterop)

@@ -11,9 +11,15 @@
 #include "jet/Text.h"
 #include "jet/Writer.h"
 
+#include "support/IndependentReaders.h"
 #include "support/TestFiles.h"
 
 #include <QFile>
+
+#include <csignal>
+#include <map>
+#include <optional>
+#include <sys/resource.h>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -101,8 +107,13 @@ private slots:
     void secondWriterIsRefused();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
-    void failedCommitBreaksTheWriter_data();
-    void failedCommitBreaksTheWriter();
+    void failedCommitLeavesTheFileAsItWas_data();
+    void failedCommitLeavesTheFileAsItWas();
+    void fileSizeLimitLeavesTheFileAsItWas();
+    void failedRollbackIsTriedAgain_data();
+    void failedRollbackIsTriedAgain();
+    void laterSaveWorksOnTheRolledBackState_data();
+    void laterSaveWorksOnTheRolledBackState();
     void refusedWritesChangeNothing_data();
     void refusedWritesChangeNothing();
     void groupCommitsOnceOrNotAtAll();
@@ -409,71 +420,287 @@ void tst_JetWriter::incompleteJournalIsDiscarded()
     QCOMPARE(readFile(path), before);
 }
 
-void tst_JetWriter::failedCommitBreaksTheWriter_data()
+void tst_JetWriter::failedCommitLeavesTheFileAsItWas_data()
 {
     QTest::addColumn<jet::CommitStep>("step");
-    QTest::addColumn<bool>("fileTouched");  // the commit failed after the file may have changed
-    QTest::addColumn<bool>("failedPostKept"); // what the next open finds of the failed post
-    QTest::newRow("saving the originals") << jet::CommitStep::SaveOriginals << false << false;
-    QTest::newRow("syncing the journal") << jet::CommitStep::SyncJournal << false << false;
-    QTest::newRow("writing the pages") << jet::CommitStep::WritePage << true << false;
-    QTest::newRow("syncing the file") << jet::CommitStep::SyncFile << true << false;
-    QTest::newRow("invalidating the journal") << jet::CommitStep::Invalidate << true << false;
-    // The zeroed header was written, only its sync failed: the next open finds a dead journal.
-    QTest::newRow("syncing the invalidation") << jet::CommitStep::SyncInvalidation << true << true;
+    QTest::addColumn<int>("occurrence"); // the how-manieth time the commit reaches the step
+    QTest::newRow("saving the originals") << jet::CommitStep::SaveOriginals << 1;
+    QTest::newRow("syncing the journal") << jet::CommitStep::SyncJournal << 1;
+    QTest::newRow("writing the first page") << jet::CommitStep::WritePage << 1;
+    QTest::newRow("writing a later page") << jet::CommitStep::WritePage << 4;
+    QTest::newRow("syncing the file") << jet::CommitStep::SyncFile << 1;
+    QTest::newRow("invalidating the journal") << jet::CommitStep::Invalidate << 1;
+    // The zeroed header was written, only its sync failed: the journal must be made live again
+    // before the file is rolled back.
+    QTest::newRow("syncing the invalidation") << jet::CommitStep::SyncInvalidation << 1;
 }
 
-void tst_JetWriter::failedCommitBreaksTheWriter()
+void tst_JetWriter::failedCommitLeavesTheFileAsItWas()
 {
     QFETCH(jet::CommitStep, step);
-    QFETCH(bool, fileTouched);
-    QFETCH(bool, failedPostKept);
+    QFETCH(int, occurrence);
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
     jet::Create::database(path.toStdString(), pupilSchema());
-    auto insert = [](jet::Writer &w, const char *name) {
-        w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)}});
+    auto insert = [](jet::Writer &w, const char *name, std::size_t memo = 0) {
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)},
+                              {"Bemerkung", jet::Value::ofText(std::u16string(memo, u'm'))}});
     };
     {
         jet::Writer w(path.toStdString());
         insert(w, "Anna");
         insert(w, "Bernd");
-        bool failNext = true;
+        const QByteArray before = readFile(path);
+        int reached = 0;
         const jet::CommitFaultHandler previous = jet::setCommitFaultHandler([&](jet::CommitStep s) {
-            if (s == step && std::exchange(failNext, false))
-                throw jet::Error("injected failure");
+            if (s == step && ++reached == occurrence)
+                throw jet::Error("injected: no space left on the device", jet::Error::Kind::DiskFull);
         });
-        QVERIFY_THROWS_EXCEPTION(jet::Error, insert(w, "Carla"));
-        jet::setCommitFaultHandler(previous);
-        if (fileTouched) {
-            try {
-                insert(w, "Dora");
-                QFAIL("a writer whose commit failed after writing went on writing");
-            } catch (const jet::Error &e) {
-                QVERIFY2(std::string(e.what()).find("closed and opened again") != std::string::npos, e.what());
-            }
-            // What it reads is the file before the failed post, not the failed post's cache.
-            QCOMPARE(w.rows("Schueler").size(), std::size_t(2));
-        } else {
-            insert(w, "Dora");
+        // A long remark: the commit appends pages, so the file grows before it fails.
+        try {
+            insert(w, "Carla", 9000);
+            QFAIL("the failed commit was reported as a success");
+        } catch (const jet::Error &e) {
+            QCOMPARE(e.kind(), jet::Error::Kind::DiskFull);
+            QVERIFY2(std::string(e.what()).find("no space left") != std::string::npos, e.what());
         }
+        QVERIFY2(reached >= occurrence, "the commit never reached the step");
+        // Right after the failure, with the writer still open, the file is byte for byte what it
+        // was, and its journal is dead: a reader may open it beside the writer.
+        QCOMPARE(readFile(path), before);
+        QCOMPARE(jet::Database::open(path.toStdString()).table(u"Schueler").def().rowCount, 2u);
+        QCOMPARE(w.rows("Schueler").size(), std::size_t(2));
+        // The space is back: the writer goes on, without being opened again.
+        jet::setCommitFaultHandler(previous);
+        insert(w, "Dora", 9000);
+        QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
     }
-    QCOMPARE(QFile::exists(path + "-journal"), fileTouched);
-    const jet::Database db = jet::Database::open(path.toStdString());
     QVERIFY(!QFile::exists(path + "-journal"));
+    const jet::Database db = jet::Database::open(path.toStdString());
     const jet::Table t = db.table(u"Schueler");
     const int name = t.columnIndex(u"Name");
     QStringList names;
     for (auto c = t.scan(); c.next();)
         names << QString::fromStdU16String(c.value(std::size_t(name)).text);
     names.sort();
-    QStringList expected{"Anna", "Bernd"};
-    if (failedPostKept)
-        expected << "Carla";
-    if (!fileTouched)
-        expected << "Dora";
-    QCOMPARE(names, expected);
+    QCOMPARE(names, QStringList({"Anna", "Bernd", "Dora"}));
+    QCOMPARE(t.def().rowCount, 3u);
+}
+
+void tst_JetWriter::fileSizeLimitLeavesTheFileAsItWas()
+{
+    // A real failure rather than the fault seam: past the file-size limit the growing write fails
+    // with EFBIG, as it fails with ENOSPC on a full disk.
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    auto insert = [](jet::Writer &w, const char *name) {
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)},
+                              {"Bemerkung", jet::Value::ofText(std::u16string(20000, u'm'))}});
+    };
+    {
+        jet::Writer w(path.toStdString());
+        insert(w, "Anna");
+        const QByteArray before = readFile(path);
+        int pagesWritten = 0;
+        const jet::CommitFaultHandler previous = jet::setCommitFaultHandler(
+            [&](jet::CommitStep s) { pagesWritten += s == jet::CommitStep::WritePage; });
+        const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit limited = old;
+        limited.rlim_cur = rlim_t(before.size());
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        std::optional<jet::Error::Kind> failed;
+        try {
+            insert(w, "Bernd");
+        } catch (const jet::Error &e) {
+            failed = e.kind();
+        }
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        std::signal(SIGXFSZ, previousSignal);
+        jet::setCommitFaultHandler(previous);
+        QVERIFY2(failed, "the save past the limit was reported as a success");
+        QCOMPARE(*failed, jet::Error::Kind::DiskFull);
+        QVERIFY2(pagesWritten > 1, "the commit failed before it wrote into the file");
+        QCOMPARE(readFile(path), before);
+        insert(w, "Carla");
+    }
+    const jet::Database db = jet::Database::open(path.toStdString());
+    QCOMPARE(db.table(u"Schueler").def().rowCount, 2u);
+}
+
+void tst_JetWriter::failedRollbackIsTriedAgain_data()
+{
+    QTest::addColumn<int>("failingRollbacks");
+    QTest::addColumn<bool>("nextChangeRefused");
+    QTest::addColumn<bool>("journalKept"); // the writer's close could not roll back either
+    QTest::newRow("at the next change") << 1 << false << false;
+    QTest::newRow("on closing") << 2 << true << false;
+    QTest::newRow("on the next open") << 1000 << true << true;
+}
+
+void tst_JetWriter::failedRollbackIsTriedAgain()
+{
+    QFETCH(int, failingRollbacks);
+    QFETCH(bool, nextChangeRefused);
+    QFETCH(bool, journalKept);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    auto insert = [](jet::Writer &w, const char *name) {
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)},
+                              {"Bemerkung", jet::Value::ofText(std::u16string(9000, u'm'))}});
+    };
+    QByteArray before;
+    int rollbacks = 0;
+    bool writeFails = true;
+    int pages = 0;
+    jet::CommitFaultHandler previous;
+    {
+        jet::Writer w(path.toStdString());
+        insert(w, "Anna");
+        before = readFile(path);
+        previous = jet::setCommitFaultHandler([&](jet::CommitStep s) {
+            if (s == jet::CommitStep::WritePage && writeFails && ++pages == 3) {
+                writeFails = false;
+                throw jet::Error("injected write failure");
+            }
+            if (s == jet::CommitStep::RollBack && ++rollbacks <= failingRollbacks)
+                throw jet::Error("injected rollback failure");
+        });
+        try {
+            insert(w, "Bernd");
+            QFAIL("the failed commit was reported as a success");
+        } catch (const jet::Error &e) {
+            QVERIFY2(std::string(e.what()).find("closed and opened again") != std::string::npos, e.what());
+        }
+        // Half-written, as the failed commit left it; what the writer reads is the file before.
+        QVERIFY(readFile(path) != before);
+        QCOMPARE(w.rows("Schueler").size(), std::size_t(1));
+        try {
+            insert(w, "Carla");
+            QVERIFY2(!nextChangeRefused, "a writer that could not roll back went on writing");
+            QCOMPARE(w.rows("Schueler").size(), std::size_t(2));
+        } catch (const jet::Error &e) {
+            QVERIFY2(nextChangeRefused, e.what());
+            QVERIFY2(std::string(e.what()).find("closed and opened again") != std::string::npos, e.what());
+            QVERIFY(readFile(path) != before);
+            QCOMPARE(w.rows("Schueler").size(), std::size_t(1));
+        }
+        // The close tries the rollback once more, still failing as scripted.
+        jet::setCommitFaultHandler([&rollbacks, failingRollbacks](jet::CommitStep s) {
+            if (s == jet::CommitStep::RollBack && ++rollbacks <= failingRollbacks)
+                throw jet::Error("injected rollback failure");
+        });
+    }
+    jet::setCommitFaultHandler(previous);
+    QCOMPARE(QFile::exists(path + "-journal"), journalKept);
+    if (nextChangeRefused && !journalKept)
+        QCOMPARE(readFile(path), before); // the close put it back, before anyone opened it
+    const jet::Database db = jet::Database::open(path.toStdString());
+    QVERIFY(!QFile::exists(path + "-journal"));
+    if (nextChangeRefused)
+        QCOMPARE(readFile(path), before);
+    QCOMPARE(db.table(u"Schueler").def().rowCount, nextChangeRefused ? 1u : 2u);
+}
+
+void tst_JetWriter::laterSaveWorksOnTheRolledBackState_data()
+{
+    QTest::addColumn<jet::CommitStep>("step");
+    QTest::addColumn<int>("occurrence");
+    QTest::newRow("journal not written") << jet::CommitStep::SaveOriginals << 1;
+    QTest::newRow("some pages written") << jet::CommitStep::WritePage << 3;
+    QTest::newRow("journal half made dead") << jet::CommitStep::SyncInvalidation << 1;
+}
+
+void tst_JetWriter::laterSaveWorksOnTheRolledBackState()
+{
+    QFETCH(jet::CommitStep, step);
+    QFETCH(int, occurrence);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::CreateSchema schema;
+    jet::CreateTable table;
+    table.name = "Posten";
+    table.columns = {{"Seq", jet::ColumnType::Long},
+                     {"Name", jet::ColumnType::Text, 120},
+                     {"Memo", jet::ColumnType::Memo}};
+    table.indexes = {{"PrimaryKey", {"Seq"}, true, true}, {"Name", {"Name"}, false, false}};
+    schema.tables.push_back(table);
+    jet::Create::database(path.toStdString(), schema);
+
+    std::map<int, QString> expected; // Seq -> Name
+    auto seq = [](jet::Writer &w, int n) {
+        return w.lookup("Posten", "PrimaryKey", {jet::Value::ofInteger(n)});
+    };
+    // One group of an insert (with a chained memo), an update that moves a row and a delete:
+    // every kind of state the writer keeps beside its pages.
+    auto group = [&](jet::Writer &w, const QString &tag) {
+        w.beginGroup();
+        w.insert("Posten", {{"Seq", jet::Value::ofInteger(31)},
+                            {"Name", jet::Value::ofUtf8(("Neu " + tag).toStdString())},
+                            {"Memo", jet::Value::ofText(std::u16string(9000, u'n'))}});
+        w.update("Posten", seq(w, 10).at(0),
+                 {{"Name", jet::Value::ofUtf8(("Geändert " + tag + " " + QString(80, 'x')).toStdString())},
+                  {"Memo", jet::Value::ofText(std::u16string(5000, u'g'))}});
+        w.remove("Posten", seq(w, 5).at(0));
+        w.commitGroup();
+    };
+    {
+        jet::Writer w(path.toStdString());
+        w.beginGroup();
+        for (int n = 1; n <= 30; ++n) {
+            expected[n] = "Schüler " + QString::number(n);
+            w.insert("Posten", {{"Seq", jet::Value::ofInteger(n)},
+                                {"Name", jet::Value::ofUtf8(expected[n].toStdString())},
+                                {"Memo", jet::Value::ofText(std::u16string(std::size_t(n * 100), u'a'))}});
+        }
+        w.commitGroup();
+        const QByteArray before = readFile(path);
+
+        int reached = 0;
+        const jet::CommitFaultHandler previous = jet::setCommitFaultHandler([&](jet::CommitStep s) {
+            if (s == step && ++reached == occurrence)
+                throw jet::Error("injected: no space left on the device", jet::Error::Kind::DiskFull);
+        });
+        QVERIFY_THROWS_EXCEPTION(jet::Error, group(w, "vergeblich"));
+        jet::setCommitFaultHandler(previous);
+        QCOMPARE(readFile(path), before);
+        // What the writer holds is the file again: rows, keys and row counts.
+        QCOMPARE(w.rows("Posten").size(), std::size_t(30));
+        QVERIFY(seq(w, 31).empty());
+        QCOMPARE(seq(w, 5).size(), std::size_t(1));
+        QCOMPARE(w.lookup("Posten", "Name", {jet::Value::ofUtf8("Schüler 10")}).size(), std::size_t(1));
+        QCOMPARE(w.table("Posten").rowCount, 30u);
+
+        group(w, "gespeichert");
+        expected[31] = "Neu gespeichert";
+        expected[10] = "Geändert gespeichert " + QString(80, 'x');
+        expected.erase(5);
+        QCOMPARE(w.rows("Posten").size(), expected.size());
+    }
+    QVERIFY(!QFile::exists(path + "-journal"));
+
+    const jet::Database db = jet::Database::open(path.toStdString());
+    const jet::Table t = db.table(u"Posten");
     QCOMPARE(t.def().rowCount, std::uint32_t(expected.size()));
+    std::map<int, QString> ours;
+    for (auto c = t.scan(); c.next();)
+        ours[int(c.value(0).integer)] = QString::fromStdU16String(c.value(1).text);
+    QCOMPARE(ours, expected);
+    for (const auto &[n, name] : expected) {
+        const jet::Value key[] = {jet::Value::ofInteger(n)};
+        QCOMPARE(t.findByIndex(u"PrimaryKey", key).size(), std::size_t(1));
+    }
+    // Both independent readers find the same rows.
+    for (const auto &rows : {independentreaders::mdbExport(path, "Posten"),
+                             independentreaders::mdbReader(path, "Posten", QString())}) {
+        std::map<int, QString> theirs;
+        for (const QVariantMap &r : rows)
+            theirs[r.value("Seq").toInt()] = r.value("Name").toString();
+        QCOMPARE(theirs, expected);
+    }
 }
 
 void tst_JetWriter::refusedWritesChangeNothing_data()

@@ -1,7 +1,12 @@
 #include "platform/ui/Application.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/resource.h>
 
 #include <stdexcept>
 
@@ -46,6 +51,25 @@ private slots:
         QTRY_COMPARE(g_shown.size(), 2);
         QVERIFY(!g_shown.last().isEmpty());
         ui::Application::setErrorHandler(previous);
+    }
+
+    void writePastFileSizeLimitFailsInsteadOfEndingTheProgram()
+    {
+        QTemporaryDir dir;
+        QFile f(dir.filePath(QStringLiteral("gross.gvq")));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        struct rlimit old;
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        struct rlimit small = old;
+        small.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const QByteArray data(3 * 4096, 'x');
+        const qint64 written = f.write(data);
+        const bool flushed = f.flush();
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &old), 0);
+        // Still running: the write was refused, and only partly done.
+        QVERIFY(written < data.size() || !flushed);
+        QVERIFY(QFileInfo(f.fileName()).size() <= 4096);
     }
 };
 

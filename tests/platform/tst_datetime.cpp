@@ -91,6 +91,10 @@ void TestDateTime::clockCanBeFixed()
     const QDateTime fixed(QDate(2020, 2, 29), QTime(23, 59, 58));
     os::Clock::setSource([fixed] { return fixed; });
     QCOMPARE(os::Clock::now(), fixed);
+    // What is stored drops the fraction of a second, also in the last second of a day.
+    const QDateTime late(QDate(2020, 2, 29), QTime(23, 59, 59, 999));
+    os::Clock::setSource([late] { return late; });
+    QCOMPARE(os::fromDays(os::Clock::storedNow()), QDateTime(QDate(2020, 2, 29), QTime(23, 59, 59)));
     os::Clock::setSource({});
     QVERIFY(os::Clock::now().date().year() >= 2024);
 }

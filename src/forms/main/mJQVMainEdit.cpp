@@ -636,7 +636,7 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
             return true;
         T.edit();
         T.setString(FieldName, Value);
-        T.setDateTime(QStringLiteral("Datum"), os::toDays(os::Clock::now()));
+        T.setDateTime(QStringLiteral("Datum"), os::Clock::storedNow());
         // The file's teacher, when it names one; a missing one must not erase the recorded.
         if (JQVDat.GVQUserDat.Lehrer_ID > 0)
             T.setInteger(QStringLiteral("Lehrer_ID"), JQVDat.GVQUserDat.Lehrer_ID);

@@ -135,6 +135,13 @@ QDateTime Clock::now()
     return source ? source() : QDateTime::currentDateTime();
 }
 
+double Clock::storedNow()
+{
+    QDateTime t = now();
+    t.setTime(QTime(t.time().hour(), t.time().minute(), t.time().second()));
+    return toDays(t);
+}
+
 void Clock::setSource(std::function<QDateTime()> source)
 {
     clockSource() = std::move(source);

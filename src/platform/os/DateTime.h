@@ -11,6 +11,10 @@ namespace os {
 class Clock {
 public:
     static QDateTime now();
+    // Now as the program stores it in a grade file: days (toDays) to the whole second, as
+    // Access's own Now() has it. A fraction of a second is rounded to different seconds by
+    // different readers of the file.
+    static double storedNow();
     // Replaces the clock; an empty function restores the system clock.
     static void setSource(std::function<QDateTime()> source);
 };

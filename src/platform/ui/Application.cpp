@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTranslator>
 
+#include <csignal>
 #include <exception>
 
 namespace ui {
@@ -18,6 +19,10 @@ Application::ErrorHandler g_errorHandler;
 Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 {
     os::useProgramLocale();
+    // A write past the file-size limit (ulimit -f) must fail like one onto a full disk, so the
+    // save reports it and leaves the file as it was, instead of the signal ending the program in
+    // the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 Application::ErrorHandler Application::setErrorHandler(ErrorHandler handler)
