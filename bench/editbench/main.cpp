@@ -5,8 +5,8 @@
 //   - the engine's durable update of the same fields alone,
 //   - one bare fsync of a 4 KiB write in that folder,
 // and prints all three, their ratios (edit/update with its target) and the syncs each edit and
-// each update makes. EDITS (default 40) edits, updates and syncs are taken in turns; the figures
-// are their means. The edit finds its row by Leistung_ID, as the main window does.
+// each update makes. EDITS (default 40) edits, updates and syncs are taken in turns; the times
+// are their medians, the syncs their means. The edit finds its row by Leistung_ID, as the main window does.
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "forms/main/mJQVMain.h"
@@ -20,11 +20,13 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/vfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +44,13 @@ extern "C" int __wrap_fsync(int fd)
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
 double msSince(Clock::time_point t)
 {
@@ -98,7 +107,7 @@ void run(const QString &folder, int rows, int edits)
     const QString probe = QDir(folder).filePath(QStringLiteral("editbench-%1.sync").arg(::getpid()));
     const int fd = ::open(probe.toLocal8Bit().constData(), O_CREAT | O_RDWR | O_TRUNC, 0600);
     char page[4096] = {};
-    double editMs = 0, updateMs = 0, syncMs = 0;
+    std::vector<double> edits_, updates, syncs_;
     long editSyncs = 0, updateSyncs = 0;
     for (int k = 0; k < edits; ++k) {
         // Always another value than the cell shows, so that every edit writes.
@@ -109,7 +118,7 @@ void run(const QString &folder, int rows, int edits)
         auto start = Clock::now();
         if (!w->SaveLeistung(QStringLiteral("NotenKrz"), v, r))
             std::fprintf(stderr, "editbench: edit %d failed\n", k);
-        editMs += msSince(start);
+        edits_.push_back(msSince(start));
         editSyncs += g_syncs - syncs;
         w->asgLeistungsdaten->setCell(noten, r, v);
 
@@ -118,20 +127,19 @@ void run(const QString &folder, int rows, int edits)
         engine.update("SchuelerLeistungsDaten", refs[std::size_t((long(k) * 7919 + 13) % long(refs.size()))],
                       {{"NotenKrz", jet::Value::ofUtf8(k % 2 ? "3" : "4")},
                        {"Modifiziert", jet::Value::ofBoolean(true)}});
-        updateMs += msSince(start);
+        updates.push_back(msSince(start));
         updateSyncs += g_syncs - syncs;
 
         page[0] = char(k);
         start = Clock::now();
         if (::pwrite(fd, page, sizeof page, 0) != ssize_t(sizeof page) || ::fsync(fd) != 0)
             std::fprintf(stderr, "editbench: probe write failed\n");
-        syncMs += msSince(start);
+        syncs_.push_back(msSince(start));
     }
     ::close(fd);
     QFile::remove(probe);
-    editMs /= edits;
-    updateMs /= edits;
-    syncMs /= edits;
+    // Medians: one sync that a busy disk holds up must not decide the figure.
+    const double editMs = median(edits_), updateMs = median(updates), syncMs = median(syncs_);
     const double perEdit = double(editSyncs) / edits, perUpdate = double(updateSyncs) / edits;
 
     std::printf("%6d rows: edit %.3f ms (%.1f syncs), engine update %.3f ms (%.1f syncs), bare fsync %.3f ms;"

@@ -4,13 +4,15 @@
 // charts libraries (startbare, ended after its first paint), both timed as whole processes,
 // started in turns (main, bare, main, bare, ...) so that a busy machine weighs on both alike.
 // RUNS pairs (default 9) after one pair not counted; prints each one's median wall time, the
-// median of the pairwise ratios and its target. Runs on the display in DISPLAY (Xvfb), or
-// offscreen when there is none. A benchmark, not a test: it prints figures and never fails.
+// median of the pairwise ratios and its target, and the same for the processor time each used.
+// Runs on the display in DISPLAY (Xvfb), or offscreen when there is none. A benchmark, not a test: it prints figures and never fails.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -19,8 +21,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds from the start of the program to its exit; a negative value when it failed.
-double runOnce(const std::vector<std::string> &argv)
+struct Run {
+    double wall = -1; // ms from the start to the exit; negative when the program failed
+    double cpu = 0;   // ms of user and system time the program used
+};
+
+Run runOnce(const std::vector<std::string> &argv)
 {
     std::vector<char *> args;
     for (const std::string &a : argv)
@@ -35,12 +41,17 @@ double runOnce(const std::vector<std::string> &argv)
         ::execv(args[0], args.data());
         ::_exit(127);
     }
+    Run run;
     if (pid < 0)
-        return -1;
+        return run;
     int status = 0;
-    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    struct rusage usage {};
+    if (::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return run;
+    run.wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    run.cpu = ms(usage.ru_utime) + ms(usage.ru_stime);
+    return run;
 }
 
 double median(std::vector<double> v)
@@ -67,10 +78,11 @@ int main(int argc, char **argv)
     const std::vector<std::string> program{STARTBENCH_MAIN, std::string("SV=") + folder};
     const std::vector<std::string> bare{STARTBENCH_BARE};
 
-    std::vector<double> mains, bares, ratios;
+    std::vector<double> mains, bares, ratios, mainCpu, bareCpu, cpuRatios;
     for (int i = 0; i <= runs; ++i) {
-        const double m = runOnce(program);
-        const double b = runOnce(bare);
+        const Run mr = runOnce(program);
+        const Run br = runOnce(bare);
+        const double m = mr.wall, b = br.wall;
         if (m < 0 || b < 0) {
             std::printf("startbench: a start-up program failed (main %s, bare %s)\n", m < 0 ? "failed" : "ok",
                         b < 0 ? "failed" : "ok");
@@ -81,6 +93,10 @@ int main(int argc, char **argv)
         mains.push_back(m);
         bares.push_back(b);
         ratios.push_back(m / b);
+        mainCpu.push_back(mr.cpu);
+        bareCpu.push_back(br.cpu);
+        if (br.cpu > 0)
+            cpuRatios.push_back(mr.cpu / br.cpu);
     }
     std::system((std::string("rm -rf '") + folder + "'").c_str());
     if (ratios.empty())
@@ -92,5 +108,9 @@ int main(int argc, char **argv)
     std::printf("  bare Qt window               %7.1f ms (median; %.1f .. %.1f)\n", median(bares),
                 *std::min_element(bares.begin(), bares.end()), *std::max_element(bares.begin(), bares.end()));
     std::printf("  program / bare               %7.2f (median of the pairs; target at most 1.50)\n", median(ratios));
+    // On a busy machine both mostly wait for a processor and for the display: the processor
+    // time each used tells then what the wall times cannot.
+    std::printf("  cpu: program %.1f ms, bare %.1f ms, program / bare %.2f (medians)\n", median(mainCpu),
+                median(bareCpu), median(cpuRatios));
     return 0;
 }

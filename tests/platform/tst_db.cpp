@@ -442,6 +442,44 @@ private slots:
         QCOMPARE(a.recNo(), 0);
     }
 
+    // A key column with an index in the file is located through it: the row found must be the
+    // set's own row at its present place, after rows came and went, and a row outside a
+    // query's hits is not found.
+    void locateThroughTheFileIndexKeepsToItsSet()
+    {
+        db::Connection c;
+        c.open(variantFile(QStringLiteral("full")), kPassword);
+        db::Table t(c, QStringLiteral("SchuelerLeistungsDaten"));
+        t.open();
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 14));
+        const QString name14 = t.asString(QStringLiteral("Name"));
+        const int at14 = t.recNo();
+        t.first();
+        t.remove();
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), 14));
+        QCOMPARE(t.recNo(), at14 - 1);
+        QCOMPARE(t.asString(QStringLiteral("Name")), name14);
+        t.insert();
+        t.setInteger(QStringLiteral("Leistung_ID"), 90);
+        t.setString(QStringLiteral("Name"), QStringLiteral("Neu, Nina"));
+        t.post();
+        t.first();
+        QVERIFY(t.locate(QStringLiteral("Leistung_ID"), QStringLiteral("90")));
+        QCOMPARE(t.recNo(), t.recordCount() - 1);
+        QCOMPARE(t.asString(QStringLiteral("Name")), QStringLiteral("Neu, Nina"));
+        QVERIFY(!t.locate(QStringLiteral("Leistung_ID"), 91));
+        QVERIFY(!t.locate(QStringLiteral("Leistung_ID"), 14.5));
+
+        db::Query q(c);
+        q.setSql(QStringLiteral("SELECT * FROM SchuelerLeistungsDaten Where Leistung_ID = :ID"));
+        q.bindValue(QStringLiteral("ID"), 90);
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QVERIFY(!q.locate(QStringLiteral("Leistung_ID"), 14));
+        QVERIFY(q.locate(QStringLiteral("Leistung_ID"), 90));
+        QCOMPARE(q.recNo(), 0);
+    }
+
     // Posts of a group reach the file in one commit, are seen by every table meanwhile, and are
     // all dropped by a rollback or a refused commit; the tables go on working afterwards.
     void groupsCommitOnceOrNotAtAll()

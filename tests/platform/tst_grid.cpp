@@ -102,6 +102,7 @@ private slots:
     void zoomAndAutoSize();
     void rowsFollowTheirCellFonts();
     void headerFitLeavesRoomForTheSortArrow();
+    void fitByStoredTextMatchesFitByCell();
     void autoSizeRowFitsThatRowOnly_data();
     void autoSizeRowFitsThatRowOnly();
     void printShowsTitleFooterAndCells();
@@ -1006,6 +1007,56 @@ void TestGrid::headerFitLeavesRoomForTheSortArrow()
             }
         }
     }
+}
+
+// A grid whose look follows the stored text measures each text of a column once, in the font
+// the callback gives it; the widths must be those that measuring every cell gives, for texts
+// the callback bolds or shortens, after an edit and after a zoom step alike.
+void TestGrid::fitByStoredTextMatchesFitByCell()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 60; ++i)
+        rows << QStringList{QString::number(i % 7), QStringLiteral("Name %1").arg(i % 5),
+                            i % 9 == 0 ? QStringLiteral("erste Zeile\nzweite, viel längere Zeile") : QString()};
+    auto look = [](CellLook &l) {
+        if (l.row > 0 && l.column == 0 && l.text == QLatin1String("6")) {
+            l.style.font.setBold(true);
+            l.text = QStringLiteral("sehr gut, fett gesetzt");
+        }
+        if (l.row > 0 && l.column == 2)
+            l.text = l.text.section(QLatin1Char('\n'), 0, 0);
+    };
+    auto byCell = makeGrid({"N", "Name", "Bem"}, rows);
+    auto byText = makeGrid({"N", "Name", "Bem"}, rows);
+    byCell->setCellCallback(look);
+    byText->setCellCallback(look);
+    byText->setLookFollowsText(true);
+    auto widths = [](Grid &g) {
+        QList<int> w;
+        for (int c = 0; c < g.columnCount(); ++c)
+            w << g.columnWidth(c);
+        return w;
+    };
+    for (Grid *g : {byCell.get(), byText.get()})
+        g->autoSizeColumns(4);
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QFont bold = byCell->view()->font();
+    bold.setBold(true);
+    QVERIFY(byText->columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("sehr gut, fett gesetzt")));
+    QVERIFY(byText->columnWidth(2) <
+            QFontMetrics(byCell->view()->font()).horizontalAdvance(QStringLiteral("zweite, viel längere Zeile")));
+
+    for (Grid *g : {byCell.get(), byText.get()}) {
+        g->setCell(1, 3, QStringLiteral("ein viel längerer Name als die anderen"));
+        g->autoSizeColumns(4);
+    }
+    QCOMPARE(widths(*byText), widths(*byCell));
+    for (Grid *g : {byCell.get(), byText.get()}) {
+        g->setCell(1, 3, QStringLiteral("kurz"));
+        g->setZoom(4);
+        g->autoSizeColumns(4);
+    }
+    QCOMPARE(widths(*byText), widths(*byCell));
 }
 
 void TestGrid::autoSizeRowFitsThatRowOnly_data()

@@ -550,10 +550,20 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         d.kind = kindOf ? kindOf(col) : SortKind::Text;
         d.ascending = keys[k].ascending;
         if (d.kind == SortKind::Text) {
+            // Columns repeat their texts (classes, subjects): each text gets its key once.
             d.text.reserve(n);
-            for (int i = 0; i < n; ++i)
-                d.text.append(
-                    collator.sortKey((textOf ? textOf(col, first + i) : cell(col, first + i)).toUpper()));
+            QHash<QString, qsizetype> keyed;
+            for (int i = 0; i < n; ++i) {
+                const QString t = textOf ? textOf(col, first + i) : cell(col, first + i);
+                auto it = keyed.constFind(t);
+                if (it != keyed.constEnd()) {
+                    const QCollatorSortKey same = d.text[*it];
+                    d.text.append(same);
+                } else {
+                    keyed.insert(t, d.text.size());
+                    d.text.append(collator.sortKey(t.toUpper()));
+                }
+            }
         } else {
             // Cells that hold no number or date sort after the others, among themselves by text.
             d.number.resize(n);
