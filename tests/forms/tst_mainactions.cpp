@@ -162,8 +162,15 @@ private slots:
         const QString text = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(text.contains(QStringLiteral("JQV - Lerngruppen")), qPrintable(text));
         QVERIFY(text.contains(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"))));
-        QVERIFY(text.contains(QStringLiteral("1/1")));
-        QVERIFY(text.contains(QStringLiteral("Zett, Zoe")));
+        // The columns that do not fit the portrait page go on over further pages, each with
+        // number, class and name; the footer counts them all.
+        const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+        QVERIFY(!pages.isEmpty());
+        for (qsizetype i = 0; i < pages.size(); ++i) {
+            QVERIFY2(pages[i].contains(QStringLiteral("%1/%2").arg(i + 1).arg(pages.size())), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QStringLiteral("Zett, Zoe")), qPrintable(pages[i]));
+            QVERIFY2(pages[i].contains(QStringLiteral("Klasse")), qPrintable(pages[i]));
+        }
         MainWindowFile::close(w);
     }
 

@@ -2,12 +2,14 @@
 // Word and RTF files, xlrd for the Excel workbook's values and formats, poppler for the PDF.
 #include "platform/grid/ExportFile.h"
 #include "platform/grid/ExportXls.h"
+#include "platform/grid/Grid.h"
 
 #include "support/MemoryExportSource.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPrinter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -115,6 +117,103 @@ QStringList pdfPages(const QString &pdf)
     return texts;
 }
 
+
+// A word of a PDF page as pdftotext -bbox finds it, with its box in points.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    double top = 0;
+    double height = 0;
+};
+
+QList<PdfWord> pdfWords(const QString &pdf)
+{
+    const Run r = run(QStringLiteral("/usr/bin/pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<PdfWord> words;
+    int page = -1;
+    static const QRegularExpression tag(QStringLiteral(
+        R"re(<page |<word xMin="[-\d.]+" yMin="([-\d.]+)" xMax="[-\d.]+" yMax="([-\d.]+)">([^<]*)</word>)re"));
+    for (auto it = tag.globalMatch(QString::fromUtf8(r.out)); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0).startsWith(QLatin1String("<page"))) {
+            ++page;
+            continue;
+        }
+        QString text = m.captured(3);
+        text.replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&apos;"), QLatin1String("'"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const double top = m.captured(1).toDouble();
+        words.append({page, text, top, m.captured(2).toDouble() - top});
+    }
+    return words;
+}
+
+// The words of a cell as a reader sees them: what lies between blanks and line breaks.
+QStringList wordsOf(const QString &text)
+{
+    return text.split(QRegularExpression(QStringLiteral("[ \\t\\r\\n]+")), Qt::SkipEmptyParts);
+}
+
+// A table as the grade grid shows it with every column: number, class and name first (the
+// key columns), one remark column among the short ones.
+MemoryExportSource gradeTable(const QString &remark, int rows, int partialGrades)
+{
+    QStringList header{"#",  "Klasse", "Name", "Fach", "Kurs", "Art", "Note",
+                       "Pkte.", "FS", "uFS", "M.", "Zuw.", "Fachbezogene Bemerkung",
+                       "Fx.", "KF", "Komp.", "JG", "AOSF", "ZdL"};
+    for (int k = 1; k <= partialGrades; ++k)
+        header.append(QStringLiteral("Klassenarbeit %1").arg(k));
+    const QStringList names{"Abel, Bert",         "Brandt-Körber, Annelie", "Çelik, Ümit",
+                            "Dörfler, Jan-Ole",   "Eßer, Maximilian",       "Fuchs, Lea",
+                            "Großmann, Friederike", "Hoang, Minh",          "Zett, Zoe"};
+    const QStringList grades{"1", "2+", "3-", "4", "2", "5", "1-", "3+", "6"};
+    QList<QStringList> data{header};
+    for (int r = 0; r < rows; ++r) {
+        QStringList row{QString::number(r + 1),
+                        r % 2 ? QStringLiteral("7a") : QStringLiteral("10b"),
+                        names.at(r % names.size()),
+                        QStringLiteral("Mathematik"),
+                        QStringLiteral("G1"),
+                        QStringLiteral("GK"),
+                        grades.at(r % grades.size()),
+                        QString::number(15 - r % 16),
+                        QString::number(r % 7),
+                        QString::number(r % 3),
+                        r % 4 ? QString() : QStringLiteral("+"),
+                        QStringLiteral("E"),
+                        r == 2 ? remark : QStringLiteral("arbeitet gut mit"),
+                        QStringLiteral("N"),
+                        QStringLiteral("J"),
+                        QString(),
+                        QStringLiteral("2025"),
+                        QString(),
+                        QString()};
+        for (int k = 1; k <= partialGrades; ++k)
+            row.append(grades.at((r + k) % grades.size()));
+        data.append(row);
+    }
+    MemoryExportSource src(data);
+    src.setKeyColumns({0, 1, 2});
+    return src;
+}
+
+// A remark of ordinary sentences, `length` characters long, on one line.
+QString longRemark(int length)
+{
+    const QStringList sentences{
+        QStringLiteral("Arbeitet im Unterricht aufmerksam mit und bringt eigene Ideen ein."),
+        QStringLiteral("Die schriftlichen Leistungen schwanken, Übungsaufgaben werden zuverlässig erledigt."),
+        QStringLiteral("Beim Lösen von Textaufgaben braucht sie/er noch Unterstützung."),
+        QStringLiteral("Gruppenarbeiten gelingen gut; die Ergebnisse werden verständlich vorgestellt.")};
+    QString text;
+    for (int i = 0; text.size() < length; ++i)
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + sentences.at(i % sentences.size());
+    return text.left(length).trimmed();
+}
+
 const char *XlrdScript = R"PY(
 import json, sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -162,6 +261,8 @@ private slots:
     void pdfRepeatsHeaderOnEveryPage();
     void rtfAndWordFitThePage();
     void pdfSplitsRowsTallerThanAPage();
+    void readableWhateverTheCellsHold_data();
+    void readableWhateverTheCellsHold();
 
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
@@ -457,12 +558,12 @@ void TestExportInterop::rtfAndWordFitThePage()
     }
 }
 
-// A remark of 2,000 characters in a narrow column is taller than a page: it goes on over the
-// next pages, each with the header row, and not a word of it is lost or doubled.
+// A remark of 15,000 characters is taller than a page even in the whole width of one: it goes
+// on over the next pages, each with the header row, and not a word of it is lost or doubled.
 void TestExportInterop::pdfSplitsRowsTallerThanAPage()
 {
     QStringList words;
-    for (int i = 1; words.join(QLatin1Char(' ')).size() < 2000; ++i)
+    for (int i = 1; words.size() * 9 < 15000; ++i)
         words << QStringLiteral("Wort%1").arg(i, 4, 10, QLatin1Char('0'));
     MemoryExportSource src(
         {{"Name", "Bemerkung"}, {"Abel, Bert", words.join(QLatin1Char(' '))}, {"Zett, Anna", "kurz"}});
@@ -486,6 +587,144 @@ void TestExportInterop::pdfSplitsRowsTallerThanAPage()
     for (const QString &word : words)
         QVERIFY2(all.count(word) == 1, qPrintable(word));
     QVERIFY(all.contains(QStringLiteral("Zett, Anna")));
+}
+
+void TestExportInterop::readableWhateverTheCellsHold_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("output");
+    for (const char *grid : {"remark of 2,000 characters", "every column, wide on screen, small font",
+                             "wider than a landscape page", "row taller than a page"})
+        for (const char *output : {"rtf", "word", "pdf", "print"})
+            QTest::addRow("%s, %s", grid, output) << QString::fromLatin1(grid) << QString::fromLatin1(output);
+}
+
+// Whatever the cells hold, every word of the grid comes out whole, no two cells run together,
+// every name stands on one line, no text is smaller than 7 points, and where the columns go
+// on over further pages each page repeats the key columns. The files are read as a teacher
+// would see them: the RTF and Word documents printed to PDF by LibreOffice, the PDF and the
+// printout as they are, each read back by pdftotext.
+void TestExportInterop::readableWhateverTheCellsHold()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, output);
+    MemoryExportSource src;
+    double gridPoints = 10;
+    if (grid.startsWith(QLatin1String("remark"))) {
+        src = gradeTable(longRemark(2000), 9, 0);
+        for (int c = 0; c < src.columnCount(); ++c)
+            src.setColumnWidth(c, c == 12 ? 200 : 40);
+    } else if (grid.startsWith(QLatin1String("every column"))) {
+        src = gradeTable(QStringLiteral("arbeitet gut mit"), 9, 0);
+        gridPoints = 5;
+        for (int r = 1; r < src.rowCount(); ++r)
+            for (int c = 0; c < src.columnCount(); ++c) {
+                grid::CellStyle small;
+                small.font = QFont(QStringLiteral("Arial"), 5);
+                src.setStyle(r, c, small);
+            }
+        for (int c = 0; c < src.columnCount(); ++c)
+            src.setColumnWidth(c, 120);
+    } else if (grid.startsWith(QLatin1String("wider"))) {
+        src = gradeTable(QStringLiteral("arbeitet gut mit"), 9, 24);
+    } else {
+        src = MemoryExportSource({{"#", "Name", "Bemerkung"}, {"1", "Abel, Bert", longRemark(15000)},
+                                  {"2", "Zett, Zoe", "kurz"}});
+        src.setKeyColumns({0, 1});
+    }
+
+    QString pdf;
+    if (output == QLatin1String("pdf")) {
+        pdf = write(src, grid::ExportFileType::Pdf, QStringLiteral("lesbar.pdf"), {"T", "A"});
+    } else if (output == QLatin1String("print")) {
+        grid::Grid g;
+        g.setColumnCount(src.columnCount());
+        g.setRowCount(src.rowCount());
+        g.setFixedRows(1);
+        for (int r = 0; r < src.rowCount(); ++r)
+            for (int c = 0; c < src.columnCount(); ++c)
+                g.setCell(c, r, src.text(r, c));
+        grid::PrintLayout layout;
+        layout.footerCenter = layout.footerRight = grid::PrintField::None;
+        layout.cellFont.setPointSizeF(gridPoints);
+        for (int k : src.keyColumns())
+            layout.keyColumns.append(src.text(0, k));
+        pdf = m_dir.filePath(QStringLiteral("druck.pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        g.print(&printer, layout);
+    } else {
+        const bool word = output == QLatin1String("word");
+        const QString file = write(src, word ? grid::ExportFileType::Word : grid::ExportFileType::Rtf,
+                                   word ? QStringLiteral("lesbar.doc") : QStringLiteral("lesbar.rtf"));
+        const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
+        const QString out = m_dir.filePath(QStringLiteral("lo-lesbar"));
+        QFile::remove(out + QStringLiteral("/lesbar.pdf"));
+        const Run writer = run(QStringLiteral("/usr/bin/soffice"),
+                               {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                QStringLiteral("--convert-to"), QStringLiteral("pdf:writer_pdf_Export"),
+                                QStringLiteral("--outdir"), out, file});
+        QVERIFY2(writer.exitCode == 0, writer.err.constData());
+        pdf = out + QStringLiteral("/lesbar.pdf");
+    }
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY2(!words.isEmpty(), qPrintable(pdf));
+
+    // Every word on paper is a whole word of a cell: a word broken inside, or two cells run
+    // together ("1" and "7a" read as "17a"), is not.
+    QHash<QString, int> want;
+    for (int r = 0; r < src.rowCount(); ++r)
+        for (int c = 0; c < src.columnCount(); ++c)
+            for (const QString &w : wordsOf(src.text(r, c)))
+                want[w] += r < src.fixedRowCount() ? 0 : 1;
+    QHash<QString, int> got;
+    for (const PdfWord &w : words) {
+        QVERIFY2(want.contains(w.text), qPrintable(QStringLiteral("\"%1\" on page %2").arg(w.text).arg(w.page + 1)));
+        ++got[w.text];
+    }
+    // And every word of every cell is there, none lost.
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        QVERIFY2(got.value(it.key()) >= std::max(1, it.value()),
+                 qPrintable(QStringLiteral("\"%1\": %2 of %3").arg(it.key()).arg(got.value(it.key())).arg(it.value())));
+
+    // Every name stands whole on one line.
+    const int name = int(sourceRows(src).first().indexOf(QStringLiteral("Name")));
+    for (int r = src.fixedRowCount(); r < src.rowCount(); ++r) {
+        const QStringList parts = wordsOf(src.text(r, name));
+        bool found = false;
+        for (qsizetype i = 0; !found && i + parts.size() <= words.size(); ++i) {
+            found = true;
+            for (qsizetype k = 0; found && k < parts.size(); ++k)
+                found = words[i + k].text == parts[k] && qAbs(words[i + k].top - words[i].top) < 1;
+        }
+        QVERIFY2(found, qPrintable(src.text(r, name)));
+    }
+
+    // No text below 7 points. pdftotext's word box is as tall as the font's ascent and descent,
+    // 1.117 times the size for Liberation Sans, which stands in for Arial.
+    double smallest = 1e9;
+    for (const PdfWord &w : words)
+        smallest = std::min(smallest, w.height / 1.117);
+    QVERIFY2(smallest >= 6.95, qPrintable(QString::number(smallest)));
+
+    // Each page shows the header of the key columns (so every row on it says whose it is).
+    // LibreOffice (7.4) does not repeat the header rows an RTF table marks (\trhdr, which Word
+    // does): where a table goes on over pages it shows the header on its first page only. Each
+    // column page is a table of its own, so there every page shows it.
+    const int pages = words.last().page + 1;
+    const bool headerOnce = !grid.startsWith(QLatin1String("wider")) &&
+                            (output == QLatin1String("rtf") || output == QLatin1String("word"));
+    for (int p = 0; p < (headerOnce ? 1 : pages); ++p)
+        for (int k : src.keyColumns()) {
+            bool onPage = false;
+            for (const PdfWord &w : words)
+                onPage = onPage || (w.page == p && w.text == src.text(0, k));
+            QVERIFY2(onPage, qPrintable(QStringLiteral("%1 on page %2 of %3").arg(src.text(0, k)).arg(p + 1).arg(pages)));
+        }
+    if (grid.startsWith(QLatin1String("wider")) || grid.startsWith(QLatin1String("row taller")))
+        QVERIFY2(pages > 1, qPrintable(pdf));
 }
 
 QTEST_MAIN(TestExportInterop)

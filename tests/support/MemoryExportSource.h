@@ -10,7 +10,7 @@
 namespace testsupport {
 
 // A grid as the export writers see it, held in memory: rows of texts (header rows first),
-// a default style and per-cell overrides, column widths in pixels.
+// a default style and per-cell overrides, column widths in pixels, the key columns.
 class MemoryExportSource : public grid::ExportSource {
 public:
     MemoryExportSource() = default;
@@ -19,6 +19,7 @@ public:
     void setRows(const QList<QStringList> &rows, int fixedRows = 1);
     void setStyle(int row, int column, const grid::CellStyle &style);
     void setColumnWidth(int column, int pixels);
+    void setKeyColumns(const QList<int> &columns) { m_keys = columns; }
 
     int rowCount() const override { return int(m_rows.size()); }
     int columnCount() const override;
@@ -26,12 +27,14 @@ public:
     QString text(int row, int column) const override;
     grid::CellStyle style(int row, int column) const override;
     int columnWidth(int column) const override;
+    QList<int> keyColumns() const override { return m_keys; }
 
 private:
     QList<QStringList> m_rows;
     int m_fixedRows = 1;
     QHash<QPair<int, int>, grid::CellStyle> m_styles;
     QHash<int, int> m_widths;
+    QList<int> m_keys;
 };
 
 // A small grade table with umlauts, a character outside Latin-1, numbers of several shapes,

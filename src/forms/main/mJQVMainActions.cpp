@@ -165,6 +165,14 @@ QPrinter &ldPrinter()
     return printer;
 }
 
+// The columns that tell whose row it is: a printout or export too wide for one page repeats
+// them on every further page of columns.
+const QStringList &ldKeyColumns()
+{
+    static const QStringList keys{QStringLiteral("#"), QStringLiteral("Klasse"), QStringLiteral("Name")};
+    return keys;
+}
+
 } // namespace
 
 LDPrintPreviewHandler SetLDPrintPreviewHandler(LDPrintPreviewHandler Handler)
@@ -187,6 +195,7 @@ grid::PrintLayout LDPrintLayout()
     L.titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     L.footerFont = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
     L.centered = false;
+    L.keyColumns = ldKeyColumns();
     return L;
 }
 
@@ -212,7 +221,7 @@ void TFJQV::Action_LDExportExecute()
 {
     if (!RequireLoggedInFile())
         return;
-    ExportGrid(*asgLeistungsdaten->exportSource(), QLatin1Char(' '));
+    ExportGrid(*asgLeistungsdaten->exportSource(ldKeyColumns()), QLatin1Char(' '));
     WriteLProt(QStringLiteral("Datenexport: Leistungsdaten"));
 }
 

@@ -7,8 +7,9 @@
 
 namespace grid {
 
-// The grid as a PDF document on A4: portrait when the columns fit, otherwise landscape, and
-// scaled down when they fit neither; header rows repeat on every page. The document info holds
+// The grid as a PDF document on A4, laid out by layOutTable: portrait when the columns fit
+// without wrapping, otherwise landscape; columns that do not fit go on over column pages with
+// the source's key columns repeated; header rows repeat on every page. The document info holds
 // the title and one text as both author and creator.
 bool gridToPdf(const ExportSource &source, const QString &title, const QString &authorAndCreator,
                QByteArray &pdf, QString &error);

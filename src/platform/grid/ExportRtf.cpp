@@ -1,5 +1,7 @@
 #include "platform/grid/ExportRtf.h"
 
+#include "platform/grid/TableLayout.h"
+
 #include <QList>
 #include <QStringList>
 
@@ -9,8 +11,7 @@ namespace grid {
 
 namespace {
 
-// Twips per screen pixel at 96 dpi.
-constexpr int TwipsPerPixel = 15;
+constexpr double TwipsPerPoint = 20;
 // A4 and its margins, in twips.
 constexpr int PaperShort = 11906;
 constexpr int PaperLong = 16838;
@@ -63,57 +64,63 @@ QByteArray gridToRtf(const ExportSource &source)
     QList<QRgb> colors{qRgb(0, 0, 0)};
     QString body;
 
-    // The table fits the printable width as the PDF writer fits its page: landscape when the
-    // grid is wider than a portrait page, and the columns scaled down when it is wider still;
-    // the cells wrap their text.
-    const int columns = source.columnCount();
-    QList<int> rights;
-    int total = 0;
-    for (int c = 0; c < columns; ++c) {
-        total += std::max(1, source.columnWidth(c)) * TwipsPerPixel;
-        rights.append(total);
-    }
-    const bool landscape = total > PaperShort - 2 * Margin;
-    const int printable = (landscape ? PaperLong : PaperShort) - 2 * Margin;
-    if (total > printable)
-        for (int &right : rights)
-            right = int(std::llround(double(right) * printable / total));
+    TableLayoutRules rules;
+    rules.keyColumns = source.keyColumns();
+    const QSizeF portrait(double(PaperShort - 2 * Margin) / TwipsPerPoint,
+                          double(PaperLong - 2 * Margin) / TwipsPerPoint);
+    const TableLayout layout = layOutTable(source, rules, {portrait, true});
+    const bool landscape = layout.landscape;
+    const int padding = int(std::lround(rules.padding * TwipsPerPoint));
 
-    for (int r = 0; r < source.rowCount(); ++r) {
-        QString rowDef = QStringLiteral("\\trowd\\trgaph70\\trleft0");
-        if (r < source.fixedRowCount())
-            rowDef += QLatin1String("\\trhdr");
-        QString cells;
-        for (int c = 0; c < columns; ++c) {
-            const CellStyle s = source.style(r, c);
-            const int bg = indexIn(colors, s.background.rgb()) + 1;
-            const int fg = indexIn(colors, s.foreground.rgb()) + 1;
-            const QString family = s.font.family().isEmpty() ? QStringLiteral("Arial") : s.font.family();
-            const int font = indexIn(fonts, family);
-            rowDef += QStringLiteral("\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
-                                     "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clcbpat%1\\cellx%2")
-                          .arg(bg)
-                          .arg(rights[c]);
-            QString align = QStringLiteral("\\ql");
-            if (s.alignment & Qt::AlignRight)
-                align = QStringLiteral("\\qr");
-            else if (s.alignment & Qt::AlignHCenter)
-                align = QStringLiteral("\\qc");
-            const double points = s.font.pointSizeF() > 0 ? s.font.pointSizeF() : 10.0;
-            QString fmt =
-                QStringLiteral("\\f%1\\fs%2\\cf%3").arg(font).arg(int(std::lround(points * 2))).arg(fg);
-            if (s.font.bold())
-                fmt += QLatin1String("\\b");
-            if (s.font.italic())
-                fmt += QLatin1String("\\i");
-            if (s.font.underline())
-                fmt += QLatin1String("\\ul");
-            if (s.font.strikeOut())
-                fmt += QLatin1String("\\strike");
-            cells += QStringLiteral("\\pard\\intbl%1{\\plain%2 %3}\\cell\n")
-                         .arg(align, fmt, rtfEscaped(source.text(r, c)));
+    // One table per column page, each on a page of its own, with the header rows repeating.
+    for (qsizetype page = 0; page < layout.pages.size(); ++page) {
+        const ColumnPage &cp = layout.pages.at(page);
+        QList<int> rights;
+        double right = 0;
+        for (qreal w : cp.widths) {
+            right += w * TwipsPerPoint;
+            rights.append(int(std::lround(right)));
         }
-        body += rowDef + QLatin1Char('\n') + cells + QLatin1String("\\row\n");
+        for (int r = 0; r < source.rowCount(); ++r) {
+            QString rowDef = QStringLiteral("\\trowd\\trgaph%1\\trleft0\\trpaddl%1\\trpaddr%1\\trpaddfl3\\trpaddfr3")
+                                 .arg(padding);
+            if (r < source.fixedRowCount())
+                rowDef += QLatin1String("\\trhdr");
+            QString cells;
+            for (qsizetype i = 0; i < cp.columns.size(); ++i) {
+                const int c = cp.columns.at(i);
+                const CellStyle s = source.style(r, c);
+                const int bg = indexIn(colors, s.background.rgb()) + 1;
+                const int fg = indexIn(colors, s.foreground.rgb()) + 1;
+                const QString family = s.font.family().isEmpty() ? QStringLiteral("Arial") : s.font.family();
+                const int font = indexIn(fonts, family);
+                rowDef += QStringLiteral("\\clvertalc\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10"
+                                         "\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clcbpat%1\\cellx%2")
+                              .arg(bg)
+                              .arg(rights[i]);
+                QString align = QStringLiteral("\\ql");
+                if (s.alignment & Qt::AlignRight)
+                    align = QStringLiteral("\\qr");
+                else if (s.alignment & Qt::AlignHCenter)
+                    align = QStringLiteral("\\qc");
+                if (page > 0 && r == 0 && i == 0)
+                    align += QLatin1String("\\pagebb");
+                const double points = readableFont(s.font, rules.minPointSize).pointSizeF();
+                QString fmt =
+                    QStringLiteral("\\f%1\\fs%2\\cf%3").arg(font).arg(int(std::lround(points * 2))).arg(fg);
+                if (s.font.bold())
+                    fmt += QLatin1String("\\b");
+                if (s.font.italic())
+                    fmt += QLatin1String("\\i");
+                if (s.font.underline())
+                    fmt += QLatin1String("\\ul");
+                if (s.font.strikeOut())
+                    fmt += QLatin1String("\\strike");
+                cells += QStringLiteral("\\pard\\intbl%1{\\plain%2 %3}\\cell\n")
+                             .arg(align, fmt, rtfEscaped(source.text(r, c)));
+            }
+            body += rowDef + QLatin1Char('\n') + cells + QLatin1String("\\row\n");
+        }
     }
 
     QString doc = QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\uc1\n{\\fonttbl");

@@ -11,10 +11,10 @@ namespace grid {
 // ASCII as \uN so no code page is involved.
 QString rtfEscaped(const QString &text);
 
-// The grid as an RTF document holding one table: header rows marked to repeat on every page,
-// each cell with its colours, font, alignment and a thin border. The table fits the printable
-// width of an A4 page: landscape when the grid is wider than a portrait page allows, the
-// column widths scaled down when it is wider still, the cells wrapping their text.
+// The grid as an RTF document holding a table per column page of layOutTable (one table when
+// the columns fit an A4 page, portrait or landscape): header rows marked to repeat on every
+// page, each cell with its colours, font, alignment, inner margin and a thin border; the word
+// processor wraps the long texts between words.
 QByteArray gridToRtf(const ExportSource &source);
 
 } // namespace grid

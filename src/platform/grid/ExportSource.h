@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QString>
 
 namespace grid {
@@ -29,6 +30,9 @@ public:
     virtual QString text(int row, int column) const = 0;
     virtual CellStyle style(int row, int column) const = 0;
     virtual int columnWidth(int column) const = 0; // pixels at zoom step 0
+    // Columns (in shown order, as above) that identify a row: when the columns do not fit the
+    // width of a page, the paged writers repeat these on every further column page.
+    virtual QList<int> keyColumns() const { return {}; }
 };
 
 } // namespace grid

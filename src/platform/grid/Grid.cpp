@@ -1032,9 +1032,14 @@ namespace {
 
 class GridExportSource : public ExportSource {
 public:
-    explicit GridExportSource(const Grid &grid) : m_grid(grid)
+    GridExportSource(const Grid &grid, const QStringList &keyHeaders) : m_grid(grid)
     {
         m_columns = grid.visibleColumns();
+        for (const QString &header : keyHeaders) {
+            const int shown = int(m_columns.indexOf(grid.findColumn(header)));
+            if (shown >= 0)
+                m_keys.append(shown);
+        }
         for (int d = 0; d < grid.shownRowCount(); ++d)
             m_rows.append(grid.realRow(d));
         m_scale = 1.0;
@@ -1058,19 +1063,21 @@ public:
     {
         return int(m_grid.columnWidth(m_columns.value(column)) * m_scale + 0.5);
     }
+    QList<int> keyColumns() const override { return m_keys; }
 
 private:
     const Grid &m_grid;
     QList<int> m_columns;
+    QList<int> m_keys;
     QList<int> m_rows;
     qreal m_scale;
 };
 
 } // namespace
 
-std::unique_ptr<ExportSource> Grid::exportSource() const
+std::unique_ptr<ExportSource> Grid::exportSource(const QStringList &keyHeaders) const
 {
-    return std::make_unique<GridExportSource>(*this);
+    return std::make_unique<GridExportSource>(*this, keyHeaders);
 }
 
 } // namespace grid

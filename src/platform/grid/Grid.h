@@ -217,7 +217,9 @@ public:
     void print(QPrinter *printer, const PrintLayout &layout) const;
     void printPreview(const PrintLayout &layout);
     void pageSetup();
-    std::unique_ptr<ExportSource> exportSource() const;
+    // The shown rows and columns for the export writers; keyHeaders names (by header text) the
+    // columns the paged writers repeat on every column page.
+    std::unique_ptr<ExportSource> exportSource(const QStringList &keyHeaders = {}) const;
 
     QTableView *view() const;
     QRect cellRect(int column, int row) const; // in the view's viewport; the header row in the header

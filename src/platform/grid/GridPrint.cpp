@@ -1,17 +1,18 @@
-// Printing of a grid: pages with a title line, the shown rows (the header row repeated on
-// every page) and a footer with date, time and "page/count", through a print preview.
+// Printing of a grid: pages with a title line, the shown rows laid out as the exported
+// documents are (the header row repeated on every page, columns that do not fit on further
+// column pages with the layout's key columns) and a footer with date, time and "page/count",
+// through a print preview.
 
 #include "platform/grid/Grid.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/PrintPreview.h"
+#include "platform/grid/TablePainter.h"
 
 #include <QDateTime>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QTableView>
-
-#include <cmath>
 
 namespace grid {
 
@@ -32,6 +33,43 @@ QString footerText(PrintField field, const PrintLayout &layout, const QDateTime 
     return {};
 }
 
+// The shown rows and columns as they go on paper: each cell's print look in the layout's fonts,
+// a check box as a mark before the text. The painter asks for a cell's text and style one after
+// the other, so the last look is kept.
+class PrintSource : public ExportSource {
+public:
+    using Look = std::function<CellLook(int column, int row)>;
+    PrintSource(QList<int> columns, QList<int> rows, int fixedRows, Look look)
+        : m_columns(std::move(columns)), m_rows(std::move(rows)), m_fixedRows(fixedRows), m_look(std::move(look))
+    {
+    }
+    int rowCount() const override { return int(m_rows.size()); }
+    int columnCount() const override { return int(m_columns.size()); }
+    int fixedRowCount() const override { return m_fixedRows; }
+    QString text(int row, int column) const override { return look(row, column).text; }
+    CellStyle style(int row, int column) const override { return look(row, column).style; }
+    int columnWidth(int) const override { return 0; }
+    const QList<int> &columns() const { return m_columns; }
+    const CellLook &look(int row, int column) const
+    {
+        if (row != m_row || column != m_column) {
+            m_last = m_look(m_columns.at(column), m_rows.at(row));
+            m_row = row;
+            m_column = column;
+        }
+        return m_last;
+    }
+
+private:
+    QList<int> m_columns;
+    QList<int> m_rows;
+    int m_fixedRows;
+    Look m_look;
+    mutable CellLook m_last;
+    mutable int m_row = -1;
+    mutable int m_column = -1;
+};
+
 } // namespace
 
 void Grid::print(QPrinter *printer, const PrintLayout &layout) const
@@ -39,133 +77,68 @@ void Grid::print(QPrinter *printer, const PrintLayout &layout) const
     QPainter painter;
     if (!painter.begin(printer))
         return;
-    const QRectF page = printer->pageLayout().paintRectPixels(printer->resolution());
     const qreal dpi = printer->resolution();
-    // Column widths are screen pixels at zoom step 0; on paper they keep their size, unless
-    // the grid is wider than the page, then the whole table is narrowed to fit.
-    const QList<int> cols = visibleColumns();
-    const qreal zoomScale = [this] {
-        const qreal zoomed = m_view->font().pointSizeF();
-        return zoomed > m_zoom && zoomed > 0 ? (zoomed - m_zoom) / zoomed : 1.0;
-    }();
-    QList<qreal> widths;
-    qreal total = 0;
-    for (int c : cols) {
-        const qreal w = columnWidth(c) * zoomScale * dpi / 96.0;
-        widths.append(w);
-        total += w;
+    // The painter's origin is the printable area's top left corner.
+    const QSizeF area = printer->pageLayout().paintRectPixels(int(dpi)).size();
+    const QRectF page(QPointF(0, 0), area);
+
+    QList<int> rows;
+    for (int d = 0; d < shownRowCount(); ++d)
+        rows.append(realRow(d));
+    PrintSource source(visibleColumns(), rows, std::min(fixedRows(), int(rows.size())),
+                       [this, &layout](int column, int row) {
+                           const bool fixedCell = row < fixedRows() || column < fixedColumns();
+                           CellLook l = makeLook(column, row, Purpose::Print, false, false,
+                                                 fixedCell ? &layout.fixedFont : &layout.cellFont);
+                           if (hasCheckBox(column, row))
+                               l.text = (isChecked(column, row) ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) +
+                                        l.text;
+                           return l;
+                       });
+    QList<int> keys;
+    for (const QString &header : layout.keyColumns) {
+        const int shown = int(source.columns().indexOf(findColumn(header)));
+        if (shown >= 0)
+            keys.append(shown);
     }
-    const qreal fit = total > page.width() && total > 0 ? page.width() / total : 1.0;
-    for (qreal &w : widths)
-        w *= fit;
-    total *= fit;
 
     const QFontMetricsF titleFm(layout.titleFont, printer);
     const QFontMetricsF footerFm(layout.footerFont, printer);
-    const QFontMetricsF cellFm(layout.cellFont, printer);
     const qreal titleH = layout.title.isEmpty() ? 0 : titleFm.height() * 1.6;
     const qreal footerH = footerFm.height() * 1.6;
     const qreal bodyTop = page.top() + titleH;
-    const qreal bodyBottom = page.bottom() - footerH;
-    const qreal lineH = cellFm.height() * 1.35 * std::max<qreal>(fit, 0.5);
+    const qreal bodyHeight = page.height() - titleH - footerH;
 
-    auto rowHeightOf = [&](int row) {
-        if (!m_wordWrap)
-            return lineH;
-        qreal h = lineH;
-        for (qsizetype i = 0; i < cols.size(); ++i) {
-            const CellLook l = makeLook(cols[i], row, Purpose::Print, false, false, &layout.cellFont);
-            const QFontMetricsF fm(l.style.font, printer);
-            const QRectF r = fm.boundingRect(QRectF(0, 0, std::max<qreal>(1, widths[i] - 6), 1e6),
-                                             Qt::TextWordWrap, l.text);
-            h = std::max(h, r.height() + 6);
-        }
-        return h;
-    };
-
-    // Pages: lists of real data rows; the fixed rows head every page.
-    QList<int> headerRows;
-    for (int r = 0; r < fixedRows() && r < rowCount(); ++r)
-        headerRows.append(r);
-    qreal headerH = 0;
-    for (int r : headerRows)
-        headerH += rowHeightOf(r);
-    QList<QList<int>> pages;
-    QList<int> current;
-    qreal y = bodyTop + headerH;
-    for (int d = fixedRows(); d < shownRowCount(); ++d) {
-        const int row = realRow(d);
-        const qreal h = rowHeightOf(row);
-        if (!current.isEmpty() && y + h > bodyBottom) {
-            pages.append(current);
-            current.clear();
-            y = bodyTop + headerH;
-        }
-        current.append(row);
-        y += h;
-    }
-    pages.append(current);
+    // The paper is what the teacher set up; the layout does not turn it.
+    TableLayoutRules rules;
+    rules.keyColumns = keys;
+    const TableLayout table = layOutTable(source, rules, {area * 72.0 / dpi, false});
+    const TablePainter pages(source, table, rules, printer, bodyHeight, [&source](int row, int column) {
+        return source.look(row, column).icon;
+    });
 
     const QDateTime now = QDateTime::currentDateTime();
-    const qreal left = layout.centered ? page.left() + (page.width() - total) / 2 : page.left();
-    for (qsizetype p = 0; p < pages.size(); ++p) {
+    const int count = pages.pageCount();
+    for (int p = 0; p < count; ++p) {
         if (p > 0)
             printer->newPage();
         if (!layout.title.isEmpty()) {
             painter.setFont(layout.titleFont);
             painter.setPen(Qt::black);
-            painter.drawText(QRectF(page.left(), page.top(), page.width(), titleH),
-                             Qt::AlignLeft | Qt::AlignTop, layout.title);
+            painter.drawText(QRectF(page.left(), page.top(), page.width(), titleH), Qt::AlignLeft | Qt::AlignTop,
+                             layout.title);
         }
-        qreal yy = bodyTop;
-        QList<int> rows = headerRows;
-        rows.append(pages[p]);
-        for (int row : rows) {
-            const qreal h = rowHeightOf(row);
-            qreal x = left;
-            for (qsizetype i = 0; i < cols.size(); ++i) {
-                const bool fixedCell = row < fixedRows() || cols[i] < fixedColumns();
-                const CellLook l = makeLook(cols[i], row, Purpose::Print, false, false,
-                                            fixedCell ? &layout.fixedFont : &layout.cellFont);
-                const QRectF cellR(x, yy, widths[i], h);
-                painter.fillRect(cellR, l.style.background);
-                painter.setPen(QColor(160, 160, 160));
-                painter.drawRect(cellR);
-                QFont f = l.style.font;
-                if (fit < 1.0 && f.pointSizeF() > 0)
-                    f.setPointSizeF(std::max<qreal>(4, f.pointSizeF() * fit));
-                painter.setFont(f);
-                painter.setPen(l.style.foreground);
-                int flags = int(l.style.alignment);
-                if (l.style.wordWrap || m_wordWrap)
-                    flags |= Qt::TextWordWrap;
-                QString text = l.text;
-                if (hasCheckBox(cols[i], row))
-                    text = (isChecked(cols[i], row) ? QStringLiteral("[x] ") : QStringLiteral("[ ] ")) + text;
-                QRectF textR = cellR.adjusted(3, 1, -3, -1);
-                if (!l.icon.isNull()) {
-                    const qreal size = std::min<qreal>(h - 4, dpi / 6);
-                    QRectF iconR(textR.left(), cellR.top() + (h - size) / 2, size, size);
-                    if (text.isEmpty() && (l.style.alignment & Qt::AlignHCenter))
-                        iconR.moveLeft(cellR.left() + (cellR.width() - size) / 2);
-                    painter.drawPixmap(iconR.toRect(), l.icon.pixmap(64, 64));
-                    textR.setLeft(iconR.right() + 4);
-                }
-                painter.drawText(textR, flags, text);
-                x += widths[i];
-            }
-            yy += h;
-        }
+        const qreal left = layout.centered ? page.left() + (page.width() - pages.pageWidth(p)) / 2 : page.left();
+        pages.paintPage(painter, p, QPointF(left, bodyTop));
         painter.setFont(layout.footerFont);
         painter.setPen(Qt::black);
         const QRectF footer(page.left(), page.bottom() - footerH, page.width(), footerH);
-        const int count = int(pages.size());
         painter.drawText(footer, Qt::AlignLeft | Qt::AlignBottom,
-                         footerText(layout.footerLeft, layout, now, int(p) + 1, count));
+                         footerText(layout.footerLeft, layout, now, p + 1, count));
         painter.drawText(footer, Qt::AlignHCenter | Qt::AlignBottom,
-                         footerText(layout.footerCenter, layout, now, int(p) + 1, count));
+                         footerText(layout.footerCenter, layout, now, p + 1, count));
         painter.drawText(footer, Qt::AlignRight | Qt::AlignBottom,
-                         footerText(layout.footerRight, layout, now, int(p) + 1, count));
+                         footerText(layout.footerRight, layout, now, p + 1, count));
     }
     painter.end();
 }

@@ -96,6 +96,9 @@ struct PrintLayout {
     QFont titleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
     QFont footerFont = QFont(QStringLiteral("Arial"), 9, QFont::Bold);
     bool centered = false;
+    // Header texts of the columns that identify a row; when the columns do not fit the paper,
+    // these are repeated on every further column page.
+    QStringList keyColumns;
     QString previewCaption = QStringLiteral("Vorschau");
     QString previousText = QStringLiteral("zurück");
     QString nextText = QStringLiteral("vor");
