@@ -1273,7 +1273,9 @@ private slots:
         {
             ScriptedMessages quiet;
             PasswortEingabeScript login({{fixtures::kLoginPassword, true}});
-            w->Action_LDEdit->trigger();
+            OpenFileScript files;
+            files.answers << m_fn;
+            w->Action_GVQDateiOpen->trigger();
         }
         grid::Grid &G = *w->asgLeistungsdaten;
         grid::Grid &LG = *w->asgLeistungsgruppen;

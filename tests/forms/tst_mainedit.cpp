@@ -77,10 +77,11 @@ private:
         JQVDat.FixSpalteAnzeigen = JQVDat.FachBemSpalteAnzeigen = true;
         JQVDat.TLSpaltenAnzeigen = JQVDat.TLBemSpaltenAnzeigen = true;
         JQVDat.LoeschenBestaetigen = true;
-        QString fn = gradeFile(QStringLiteral("a.gvq"), lehrerId);
+        // Named as the open action names it: backup, restore and reload act on that file.
+        JQVDat.NotenDateiFN = gradeFile(QStringLiteral("a.gvq"), lehrerId);
         {
             ScriptedMessages quiet;
-            w->LoadLeistungsdaten(fn);
+            w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
         }
         Q_ASSERT(w->LD_Gelesen);
         QFile::remove(JQVDat.LProtFN);
