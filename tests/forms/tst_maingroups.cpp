@@ -12,6 +12,7 @@
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Text.h"
 #include "support/AuswahlScript.h"
+#include "support/GridChecks.h"
 #include "support/MainWindowFile.h"
 #include "support/ScriptedMessages.h"
 
@@ -854,17 +855,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         view->setFocus();
         auto level = [&](const QString &at) {
-            QCoreApplication::processEvents();
-            const QModelIndex first = view->indexAt(QPoint(fixed->width() + 5, 1));
-            const QModelIndex last = view->indexAt(QPoint(fixed->width() + 5, view->viewport()->height() - 2));
-            QVERIFY2(first.isValid() && last.isValid(), qPrintable(at));
-            for (int row = first.row(); row <= last.row(); ++row) {
-                const QModelIndex index = view->model()->index(row, 0);
-                const int main = view->viewport()->mapToGlobal(view->visualRect(index.siblingAtColumn(1)).topLeft()).y();
-                const int frozen = fixed->viewport()->mapToGlobal(fixed->visualRect(index).topLeft()).y();
-                QVERIFY2(main == frozen, qPrintable(QStringLiteral("%1, row %2: '#' at %3, its row at %4")
-                                                        .arg(at).arg(row + 1).arg(frozen).arg(main)));
-            }
+            const QString fault = gridcheck::fixedColumnsLevel(*lg, at);
+            QVERIFY2(fault.isEmpty(), qPrintable(fault));
         };
         level("top");
         // As the teacher does it: a click on a group, each step painted before the next.

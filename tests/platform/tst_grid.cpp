@@ -2,6 +2,7 @@
 #include "platform/grid/PrintPreview.h"
 #include "platform/grid/SearchFooter.h"
 #include "platform/grid/Wildcard.h"
+#include "support/GridChecks.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -548,17 +549,8 @@ void TestGrid::fixedColumnsStayAlignedWithTheirRows()
     QTableView *view = g->view(), *fixed = g->fixedColumnView();
     QVERIFY(fixed->isVisible());
     auto aligned = [&](const QString &at) {
-        QCoreApplication::processEvents();
-        const QModelIndex first = view->indexAt(QPoint(fixed->width() + 5, 1));
-        const QModelIndex last = view->indexAt(QPoint(fixed->width() + 5, view->viewport()->height() - 2));
-        QVERIFY2(first.isValid() && last.isValid(), qPrintable(at));
-        for (int row = first.row(); row <= last.row(); ++row) {
-            const QModelIndex index = view->model()->index(row, 0);
-            const int main = view->viewport()->mapToGlobal(view->visualRect(index.siblingAtColumn(1)).topLeft()).y();
-            const int frozen = fixed->viewport()->mapToGlobal(fixed->visualRect(index).topLeft()).y();
-            QVERIFY2(main == frozen, qPrintable(QStringLiteral("%1, shown row %2: fixed at %3, others at %4")
-                                                    .arg(at).arg(row).arg(frozen).arg(main)));
-        }
+        const QString fault = gridcheck::fixedColumnsLevel(*g, at);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     };
     aligned("top");
     view->setFocus();
