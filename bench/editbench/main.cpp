@@ -7,6 +7,7 @@
 // and prints all three, their ratios (edit/update with its target) and the syncs each edit and
 // each update makes. EDITS (default 40) edits, updates and syncs are taken in turns; the times
 // are their medians, the syncs their means. The edit finds its row by Leistung_ID, as the main window does.
+#include "Median.h"
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "forms/main/mJQVMain.h"
@@ -45,12 +46,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double msSince(Clock::time_point t)
 {

@@ -5,6 +5,7 @@
 //     /dev/null) and with mdb-export in the same run, best of three each, and their ratios,
 //   - durable updates with the syncs they take, each followed by one bare fsync of a 4 KiB write
 //     in the same folder, and the ratio of their medians.
+#include "Median.h"
 #include "jet/Create.h"
 #include "jet/Database.h"
 #include "jet/Error.h"
@@ -82,14 +83,6 @@ private:
     char m_page[4096] = {};
 };
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 jet::CreateSchema gradeSchema()
 {

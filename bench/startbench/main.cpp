@@ -6,6 +6,7 @@
 // RUNS pairs (default 9) after one pair not counted; prints each one's median wall time, the
 // median of the pairwise ratios and its target, and the same for the processor time each used.
 // Runs on the display in DISPLAY (Xvfb), or offscreen when there is none. A benchmark, not a test: it prints figures and never fails.
+#include "Median.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -54,14 +55,6 @@ Run runOnce(const std::vector<std::string> &argv)
     return run;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 } // namespace
 
