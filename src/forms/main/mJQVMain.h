@@ -327,7 +327,9 @@ private:
     void asgLeistungsgruppenGetCellLook(grid::CellLook &L) const;
     void ShowNotenverteilung(const tNotenverteilung &NV);
     void PlaceNotenMarken();
-    void FitWertAchse();
+    // The value axis's step for its numbers to stand apart; Max: the range about to be set
+    // (-1: the axis's own).
+    void FitWertAchse(int Max = -1);
 
     QStringList m_params;
     QRect AdvPreviewBounds; // the print preview's stored bounds

@@ -497,6 +497,9 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
     for (QAbstractAxis *axis : Series1->attachedAxes())
         if (auto *y = qobject_cast<QValueAxis *>(axis))
             if (y->min() != 0 || y->max() != top + 1) {
+                // The step first: a range of thousands at the step of a small one would make
+                // thousands of marks, each one a drawn item, before the step is widened.
+                FitWertAchse(top + 1);
                 y->setRange(0, top + 1);
                 newRange = true;
             }
@@ -511,7 +514,7 @@ void TFJQV::ShowNotenverteilung(const tNotenverteilung &NV)
     PlaceNotenMarken();
 }
 
-void TFJQV::FitWertAchse()
+void TFJQV::FitWertAchse(int Max)
 {
     QChart *chart = ChartLDVerteilung->chart();
     for (QAbstractAxis *axis : Series1->attachedAxes())
@@ -521,7 +524,7 @@ void TFJQV::FitWertAchse()
             // ten marks, each one a drawn item.
             const int line = QFontMetrics(y->labelsFont()).height() + 2;
             const int room = chart->plotArea().height() > 0 ? int(chart->plotArea().height()) / line : 10;
-            const int step = WertAchsenSchritt(int(y->max()), std::clamp(room, 1, 10));
+            const int step = WertAchsenSchritt(Max >= 0 ? Max : int(y->max()), std::clamp(room, 1, 10));
             if (y->tickInterval() != step)
                 y->setTickInterval(step);
         }
