@@ -14,6 +14,7 @@
 #include "gradefile/GradeFile.h"
 #include "jet/Writer.h"
 #include "platform/grid/Grid.h"
+#include "platform/ui/OpenFileDialog.h"
 #include "shared/MsgBox.h"
 
 #include <QAction>
@@ -87,8 +88,10 @@ void run(const QString &folder, int rows, int edits)
     // The protocol goes to the same folder, as it does for a teacher.
     auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + folder});
     QCoreApplication::processEvents();
-    JQVDat.NotenDateiFN = fn;
-    w->Action_LDEdit->trigger(); // reads the file named, as Ctrl+L does
+    // Opened as the teacher opens it: only a file whose login passed takes entries.
+    const ui::OpenFileHandler previous = ui::setOpenFileHandler([&fn](const ui::OpenFileRequest &) { return fn; });
+    w->Action_GVQDateiOpen->trigger();
+    ui::setOpenFileHandler(previous);
     QFile::remove(JQVDat.LProtFN);
 
     // Rows spread over the whole file; each gets another grade each time.
