@@ -3,7 +3,7 @@
 // Grade rows, the user row of the open file, the class teacher's pupils, the column indexes of
 // the grade grid, and the one program state record JQVDat.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "core/xa_jqv_ctv.h"
 
 #include <QHash>

@@ -2,7 +2,7 @@
 
 // School-term parameters and the class overview records.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 
 #include <QHash>
 #include <QString>

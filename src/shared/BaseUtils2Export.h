@@ -2,7 +2,7 @@
 
 // BaseUtils2: Grid export.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/grid/ExportSource.h"
 
 #include <QChar>

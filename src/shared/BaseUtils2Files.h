@@ -2,7 +2,7 @@
 
 // BaseUtils2: File, version and text-encoding helpers.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/os/Codec.h"
 
 #include <QByteArray>

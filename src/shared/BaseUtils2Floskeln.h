@@ -9,7 +9,7 @@
 // two "$" for the first name and words of the pupil's sex, and alternations
 // "&male%female&".
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 
 // BaseUtils2: Window geometry, designs and program control.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/ui/Designs.h"
 
 #include <QColor>

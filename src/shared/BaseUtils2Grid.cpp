@@ -1,6 +1,6 @@
 #include "shared/BaseUtils2Grid.h"
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
 #include "platform/ui/ListEditor.h"

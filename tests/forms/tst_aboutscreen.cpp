@@ -2,7 +2,7 @@
 // starts itself; keys, signatures and the encrypted package are made with the openssl tool.
 
 #include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "forms/dialogs/mAboutScreen.h"
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Files.h"

@@ -1,5 +1,5 @@
 #include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "forms/dialogs/mAuswahl.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"

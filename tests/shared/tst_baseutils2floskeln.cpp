@@ -1,4 +1,4 @@
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "forms/dialogs/mAuswahl.h"
 #include "shared/BaseUtils2Floskeln.h"
 #include "support/AuswahlScript.h"

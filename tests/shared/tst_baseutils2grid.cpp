@@ -1,4 +1,4 @@
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
 #include "platform/ui/ListEditor.h"

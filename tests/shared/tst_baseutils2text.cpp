@@ -1,4 +1,4 @@
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Text.h"
 

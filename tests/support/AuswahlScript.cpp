@@ -1,6 +1,6 @@
 #include "AuswahlScript.h"
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "forms/dialogs/mAuswahl.h"
 #include "platform/grid/Grid.h"
 

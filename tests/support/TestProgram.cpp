@@ -1,6 +1,6 @@
 #include "support/TestProgram.h"
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/os/DateTime.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "BuildInfo.h"
 #include "BuildSecrets.h"
 #include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/crypto/Signature.h"
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Crypt.h"

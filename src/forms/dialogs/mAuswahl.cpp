@@ -1,7 +1,7 @@
 #include "forms/dialogs/mAuswahl.h"
 
 #include "core/ctv.h"
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
 #include "shared/BaseUtils2Export.h"

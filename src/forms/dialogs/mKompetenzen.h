@@ -8,7 +8,7 @@
 // the competence), optionally followed by its assessment KDel + "KN:" + level (1 to 4) + ":" +
 // value ("X", "1", "2" or "3").
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "platform/grid/GridTypes.h"
 
 #include <QDialog>

@@ -2,7 +2,7 @@
 
 #include "core/JQVGridUtils.h"
 #include "core/JQV_Utils.h"
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 #include "core/mDMJQV.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/ReplaceDialog.h"

@@ -2,7 +2,7 @@
 
 // The export format dialog: which format, which file.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 
 #include <QDialog>
 #include <QHash>

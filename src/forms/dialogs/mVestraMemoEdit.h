@@ -4,7 +4,7 @@
 // dialog hands back when it ends with "Speichern". The caller stores it, while the dialog is
 // still open when it gives a store: a text the file refuses stays in the editor.
 
-#include "core/ctvbase2.h"
+#include "records/ctvbase2.h"
 
 #include <QDialog>
 #include <QStringList>

@@ -1,0 +1,3 @@
+#pragma once
+#include "shared/Reaches.h"
+#include <QtWidgets/QMainWindow>

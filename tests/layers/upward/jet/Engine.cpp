@@ -1,0 +1,2 @@
+#include "jet/Engine.h"
+  #  include <platform/db/Connection.h>

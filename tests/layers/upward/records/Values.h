@@ -1,0 +1,3 @@
+#pragma once
+#include "platform/os/Locale.h"
+#include "records/Other.h"
