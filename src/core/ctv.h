@@ -165,23 +165,38 @@ public:
 
 // The whole program state.
 struct TJQVDat {
+    // The program pass phrase (the key of the settings file and of update packages), set before
+    // anything runs; then the four values of the settings file's "Benutzer" section, which are
+    // read and written back but used for nothing else.
     QString SYMPassphrase;
     QString PGPPassphrase;
     QString XLKPassword;
     QString ALTPassword;
     QString XLKKuerzel;
 
+    // The teacher record: nothing fills it, so its abbreviation in protocol lines stays empty and
+    // its id is 0.
     tLehrer Lehrer;
 
+    // The grade file in use (the open action sets it, the data module turns a packed name into
+    // the unpacked one); the school-term data file name, which nothing reads.
     QString NotenDateiFN;
     QString LADatenFN;
 
+    // School year and section, from the settings file. Nothing sets the edit locks, filters and
+    // time window: they keep their defaults.
     tLAPara LAPara;
 
+    // The school key file in the data folder (never read), and the catalogues in "Ini/": behaviour
+    // remarks and the competences of the year groups 5 to 10.
     QString PubKeySchuleFN;
     QString ASVBemFN;
     BoundedArray<QString, 5, 10> KompFN;
 
+    // The protocol file and the folders, each ending with '/': the program folder JQVPath ("JQV=",
+    // by default the working directory) and the data folder SVPath ("SV=", by default the program
+    // folder). Every other folder is the data folder itself, where backups (ArchivPath) and the
+    // protocol file go, except IniPath with the settings file, the catalogues and the help file.
     QString LProtFN;
     QString JQVPath;
     QString SVPath;
@@ -193,10 +208,14 @@ struct TJQVDat {
     QString HelpPath;
     QString ArchivPath;
 
+    // What the command line said: open the last grade file (always), and the values of "BN="
+    // and "PW=", which nothing reads.
     bool GVQ_LD = false;
     QString StartBN;
     QString StartPW;
 
+    // The stored state of each window, one settings-file section each. Some windows do not
+    // exist in this program; their sections are still read and written back.
     tFormular Formularfenster;
     tFormular VorschauFenster;
     tFormular VestraMemoFenster;
@@ -213,17 +232,25 @@ struct TJQVDat {
     tFormular NotenEingabeHilfeFenster;
     tFormular LDImportFenster;
 
+    // Visual design, screen font, and the colours of odd grid rows and of the active-row bar as
+    // $00BBGGRR values.
     int Design = 0;
     QString BildschirmFont;
     int ZeilenwechselFarbe = 0;
     int MarkierungsbalkenFarbe = 0;
 
+    // Text modules: the remark editor's phrase settings, and the phrases and phrase groups of
+    // the open file, kept sorted without regard to case.
     tFloskelEinstellung FloskelEinstellung;
     QStringList slFloskeln;
     QStringList slFloskelgruppen;
 
+    // Which column of the grade grid holds which value, found again whenever columns move.
     tSpalten Spalten;
 
+    // Lookup lists whose entries are fields joined by ListSep, key first: competence and
+    // behaviour-remark catalogue lines, the file's grade, reduced grade, point and partial-grade
+    // lists, the six fixed assignments and the keys of the learning groups.
     BoundedArray<QStringList, 5, 10> slKompetenzen;
     QStringList slASVBem;
     QStringList slNoten;
@@ -233,25 +260,37 @@ struct TJQVDat {
     QStringList slZuw;
     QStringList slLeistungsGruppen;
 
+    // Grade distribution of the rows the grade grid shows. LGVerteilung stays empty: the main
+    // window counts the learning groups in a list of its own with one entry for every group.
     tNotenverteilung NotenVerteilung;
     tLGVerteilung LGVerteilung;
 
+    // Field delimiter of competence and behaviour-remark lines, '|' after start-up.
     QChar KDel;
     QChar ADel;
 
+    // The grade rows and partial grades as read from the open file (the import reads the rows
+    // again before it starts), each list with the order its sort and binary search use. A cell
+    // edit changes the grid and the file, not these lists.
     TLeistungComparer cmpLeistung;
     QList<tLeistung> lstLeistungen;
     TTeilLeistungComparer cmpTeilLeistung;
     QList<tTeilLeistung> lstTeilLeistungen;
 
+    // Transfer settings of the administration side: not used.
     tFTPVD FTPVD;
 
+    // The class teacher's pupils, keyed by S_GUID.
     QHash<QString, TKSchueler> dicKSchueler;
 
+    // Class overview: only its two display settings travel through the settings file.
     TKlassenUebersichtsdaten KUeD;
 
+    // The first row of table Users of the open file: login, permissions, text lengths.
     TGVQUserDat GVQUserDat;
 
+    // Which optional columns the grade grid shows (settings dialog); ASVBemSpalteAnZeigen is
+    // only kept.
     bool PunktSpalteAnzeigen = false;
     bool FSSpaltenAnzeigen = false;
     bool ZuwSpalteAnzeigen = false;
@@ -263,13 +302,17 @@ struct TJQVDat {
     bool KursArtSpalteAnzeigen = false;
     bool KursSpalteAnzeigen = false;
 
+    // Font size and background colour of the grade cells.
     int NotenFontSize = 0;
     int NotenHGFarbe = 0;
 
+    // Partial-grade columns and their remark columns shown, and the colour of locked ones.
     bool TLSpaltenAnzeigen = false;
     bool TLBemSpaltenAnzeigen = false;
     int TLSperrFarbe = 0;
 
+    // Behaviour switches of the settings dialog; FTPCanAppend only travels through the
+    // settings file.
     bool AOSFZdLAnzeigen = false;
     bool FixierteNichtAnzeigen = false;
     bool DoppelKlickFilter = false;
@@ -278,17 +321,24 @@ struct TJQVDat {
     bool NotenEingabeHilfe = false;
     bool FTPCanAppend = false;
 
+    // Modes: the start-up switches this program to grade entry (GVQModus) and leaves the
+    // online and administration modes off for the whole run.
     bool OnlineModus = false;
     bool JQVModus = false;
     bool GVQModus = false;
 
+    // How the open file was opened: its name as chosen (stored as the last file in the settings
+    // file), whether it came from a packed archive, and the archive password and method for
+    // packing it again.
     tGVQFileModus GVQFileModus;
 
+    // The grade database is connected, whether or not the login then passed.
     bool IsOpenDBGVQ = false;
     // The grade file, under the name it is connected with, whose teacher's login passed in this
     // run; empty while none has. A connection alone lets no action read or write a grade file.
     QString LoginDateiFN;
 
+    // The import's last kind and file.
     TLDImportPara LDImportPara;
 };
 
