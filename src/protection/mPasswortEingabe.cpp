@@ -479,8 +479,7 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         if (Changed.isValid())
             Out.setFileTime(Changed, QFileDevice::FileModificationTime);
         Out.close();
-        db::replaceDatabaseFile(Tmp->fileName(), Target);
-        Tmp->keep();
+        db::replaceDatabaseFile(*Tmp, Target);
     } catch (const archive::Error &E) {
         WipeString(ZWPara.PW);
         ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + E.text(), MsgKind::Error,

@@ -8,6 +8,7 @@
 #include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mFoerderMassnahmen.h"
 #include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mJQVWebUpdateWizard.h"
 #include "forms/dialogs/mKlassenarbeiten.h"
 #include "forms/dialogs/mLDImport.h"
 #include "forms/main/mJQVMain.h"

@@ -1,10 +1,12 @@
 #include "BuildSecrets.h"
 #include "fixtures/GradeFile.h"
 #include "platform/db/Connection.h"
+#include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Query.h"
 #include "platform/db/Table.h"
 #include "platform/os/DateTime.h"
+#include "platform/os/Files.h"
 
 #include "platform/db/FieldValue.h"
 
@@ -22,6 +24,7 @@
 #include <csignal>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using fixtures::GradeFile;
 
@@ -909,6 +912,78 @@ private slots:
         QCOMPARE(r.recordCount(), 2);
         r.first();
         QCOMPARE(r.asString(QStringLiteral("Methodische_Komp")), QStringLiteral("Lernplan führen"));
+    }
+    // A new database file takes the old one's place whole, and its old journal goes with the
+    // old bytes; when either step fails the old file stays as it was and the new one is still
+    // there for its owner, which removes it.
+    void replaceDatabaseFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<QString>("prefix"); // of the error's text, %1 the file
+        QTest::newRow("replaced") << "replace" << false << QString();
+        QTest::newRow("journal cannot go") << "journal" << true << QString();
+        QTest::newRow("name taken by a folder")
+            << "folder" << true << QStringLiteral("Die Datei '%1' konnte nicht ersetzt werden: ");
+    }
+
+    void replaceDatabaseFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, fails);
+        QFETCH(QString, prefix);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString target = dir.filePath(QStringLiteral("x.gvq"));
+        const QString journal = db::journalFileName(target);
+        const QByteArray oldBytes = "die alte Notendatei";
+        const QByteArray newBytes = "die neue Notendatei";
+        auto write = [](const QString &fn, const QByteArray &data) {
+            QFile f(fn);
+            return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+        };
+        auto read = [](const QString &fn) {
+            QFile f(fn);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(target + QStringLiteral("/inner")));
+        } else {
+            QVERIFY(write(target, oldBytes));
+            if (kind == QLatin1String("journal"))
+                QVERIFY(QDir().mkpath(journal + QStringLiteral("/inner")));
+            else
+                QVERIFY(write(journal, "alte Seiten"));
+        }
+
+        QString text;
+        QString tmpName;
+        {
+            os::LockedTemporary tmp(target);
+            QVERIFY(tmp.isOpen());
+            tmpName = tmp.fileName();
+            QVERIFY(::write(tmp.handle(), newBytes.constData(), size_t(newBytes.size())) == newBytes.size());
+            text = errorOf([&] { db::replaceDatabaseFile(tmp, target); });
+            // A failure leaves the new file to its owner.
+            QCOMPARE(QFileInfo::exists(tmpName), fails);
+        }
+        QVERIFY(!QFileInfo::exists(tmpName));
+        if (!fails) {
+            QCOMPARE(text, QString());
+            QCOMPARE(read(target), newBytes);
+            QVERIFY(!QFileInfo::exists(journal));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                     QStringList{QStringLiteral("x.gvq")});
+            return;
+        }
+        QVERIFY2(!text.isEmpty(), "the failure was not reported");
+        QVERIFY2(text.startsWith(prefix.arg(target)), qPrintable(text));
+        if (kind == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(target + QStringLiteral("/inner")).isDir());
+        } else {
+            QCOMPARE(read(target), oldBytes);
+            QVERIFY(QFileInfo(journal + QStringLiteral("/inner")).isDir());
+        }
     }
 };
 

@@ -3,16 +3,13 @@
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/Base64.h"
 #include "platform/os/Codec.h"
+#include "platform/os/Files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace crypto {
 
@@ -260,19 +257,6 @@ QString firstLine(const QByteArray &bytes)
     return lines.first().toString();
 }
 
-void writeAll(int fd, const QByteArray &data, const QString &name)
-{
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw Error("Schreiben von " + text(name) + " fehlgeschlagen: " + std::strerror(errno));
-        done += n;
-    }
-}
-
 } // namespace
 
 EncryptedIniFile::LoadResult EncryptedIniFile::load(const QString &fileName, const QByteArray &key,
@@ -303,40 +287,12 @@ EncryptedIniFile::LoadResult EncryptedIniFile::load(const QString &fileName, con
 void EncryptedIniFile::save(const QString &fileName, const QByteArray &key) const
 {
     const QByteArray content = toBase64(aesEcbEncrypt(key, os::Codec::toAnsi(toText()))) + "\r\n";
-
-    const QFileInfo target(fileName);
-    const QByteArray dir = QFile::encodeName(target.absolutePath());
-    QByteArray tmpName = QFile::encodeName(target.absoluteFilePath()) + ".tmp-XXXXXX";
-    // mkstemp makes the file readable and writable by the owner only: the settings hold
-    // credentials, encrypted or not.
-    int fd = ::mkstemp(tmpName.data());
-    if (fd < 0)
-        throw Error("Die Datei " + text(fileName) + " lässt sich nicht anlegen: " + std::strerror(errno));
-    try {
-        writeAll(fd, content, fileName);
-        if (::fsync(fd) != 0)
-            throw Error("Schreiben von " + text(fileName) + " fehlgeschlagen: " + std::strerror(errno));
-        const int closed = ::close(fd);
-        fd = -1;
-        if (closed != 0)
-            throw Error("Schreiben von " + text(fileName) + " fehlgeschlagen: " + std::strerror(errno));
-    } catch (...) {
-        if (fd >= 0)
-            ::close(fd);
-        ::unlink(tmpName.constData());
-        throw;
-    }
-    if (::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        const int err = errno;
-        ::unlink(tmpName.constData());
-        throw Error("Die Datei " + text(fileName) + " lässt sich nicht ersetzen: " + std::strerror(err));
-    }
-    // The rename itself must reach the disk too, or a crash could bring back the old file.
-    const int dirFd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    const bool existed = QFileInfo::exists(fileName);
+    QString why;
+    // The settings hold credentials, encrypted or not: the owner alone may read them.
+    if (!os::writePrivateFileReplacing(fileName, content, &why))
+        throw Error("Die Datei " + text(fileName) +
+                    (existed ? " lässt sich nicht ersetzen: " : " lässt sich nicht anlegen: ") + text(why));
 }
 
 } // namespace crypto

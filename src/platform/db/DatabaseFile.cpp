@@ -1,6 +1,7 @@
 #include "platform/db/DatabaseFile.h"
 
 #include "platform/db/DbError.h"
+#include "platform/os/Files.h"
 
 #include "jet/Database.h"
 #include "jet/Error.h"
@@ -8,9 +9,7 @@
 
 #include <QFile>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <optional>
 
 namespace db {
 
@@ -53,18 +52,23 @@ void removeJournal(const QString &databaseFile)
     }
 }
 
-void replaceDatabaseFile(const QString &newFile, const QString &databaseFile)
+void replaceDatabaseFile(os::LockedTemporary &newFile, const QString &databaseFile)
 {
-    const std::string target = nativePath(databaseFile);
-    removeJournal(databaseFile);
-    if (std::rename(nativePath(newFile).c_str(), target.c_str()) != 0)
-        throw Error(QStringLiteral("Die Datei '%1' konnte nicht ersetzt werden: %2")
-                        .arg(databaseFile, QString::fromLocal8Bit(std::strerror(errno))));
-    try {
-        jet::syncParentDirectory(target);
-    } catch (const jet::Error &e) {
-        throw Error::fromEngine(e);
-    }
+    std::optional<Error> journalError;
+    QString why;
+    const bool replaced = os::replaceWithTemporary(newFile, databaseFile, &why, [&] {
+        try {
+            removeJournal(databaseFile);
+            return true;
+        } catch (const Error &e) {
+            journalError = e;
+            return false;
+        }
+    });
+    if (journalError)
+        throw *journalError;
+    if (!replaced)
+        throw Error(QStringLiteral("Die Datei '%1' konnte nicht ersetzt werden: %2").arg(databaseFile, why));
 }
 
 } // namespace db

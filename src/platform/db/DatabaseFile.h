@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace os {
+class LockedTemporary;
+}
+
 namespace db {
 
 // The rollback journal the engine keeps beside a database file while a change is written.
@@ -19,10 +23,10 @@ void removeJournal(const QString &databaseFile);
 // part of it cannot be read.
 void checkDatabaseFile(const QString &file, const QString &password);
 
-// Puts the complete and synced file newFile in place of databaseFile. A journal beside
-// databaseFile belongs to the old bytes and would be rolled into the new ones at the next
-// open, so it is removed (and the removal synced) first; then newFile is renamed over
-// databaseFile and the folder synced. Throws db::Error; databaseFile is then unchanged.
-void replaceDatabaseFile(const QString &newFile, const QString &databaseFile);
+// Puts the complete file newFile in place of databaseFile, as os::replaceWithTemporary does.
+// A journal beside databaseFile belongs to the old bytes and would be rolled into the new ones
+// at the next open, so it is removed (and the removal synced) just before the rename. Throws
+// db::Error; databaseFile is then unchanged and newFile still there.
+void replaceDatabaseFile(os::LockedTemporary &newFile, const QString &databaseFile);
 
 } // namespace db

@@ -222,43 +222,61 @@ bool isReadable(const QString &path)
 
 namespace {
 
-// Makes dst anew through a temporary file in its folder: fill writes the content into the
-// file (false with errno set on failure), then the mode and, when given, the times are set and
-// the file is synced; beforeRename, when given, may still abandon it; then it is renamed over
-// dst, so dst is at every moment either the old file or the whole new one.
-bool replaceFile(const QString &dst, mode_t mode, const struct timespec *times,
-                 const std::function<bool(int)> &fill, const std::function<bool()> &beforeRename,
-                 QString *error)
+// Puts the complete temporary file tmpPath (open as fd) in dst's place: the mode and the times,
+// when given, are set and the file is synced; beforeRename, when given, may still abandon it
+// (false, and the error says so); then it is renamed over dst and the folder synced, so dst is
+// at every moment either the old file or the whole new one. On failure the temporary is left
+// to the caller.
+bool putInPlace(int fd, const QByteArray &tmpPath, const QString &dst, const mode_t *mode,
+                const struct timespec *times, const std::function<bool()> &beforeRename, QString *error)
 {
     auto fail = [error](const QString &text) {
         if (error)
             *error = text;
         return false;
     };
+    if ((mode && ::fchmod(fd, *mode) != 0) || (times && ::futimens(fd, times) != 0) || ::fsync(fd) != 0)
+        return fail(errnoText());
+    if (beforeRename && !beforeRename())
+        return fail(QStringLiteral("abgebrochen"));
+    return renameReplacing(QFile::decodeName(tmpPath), dst, error);
+}
+
+// Makes dst anew through a temporary file in its folder: fill writes the content into the
+// file (false with errno set on failure), then putInPlace takes it to dst's name.
+bool replaceFile(const QString &dst, mode_t mode, const struct timespec *times,
+                 const std::function<bool(int)> &fill, const std::function<bool()> &beforeRename,
+                 QString *error)
+{
     // The file stays open, and so locked, until it has taken dst's name: a cleaner looking for
     // what killed writers left must not take it half way.
     QByteArray tmpl;
     const int out = createLockedTemporary(dst, tmpl);
-    if (out < 0)
-        return fail(errnoText());
-    auto abandon = [&](const QString &text) {
+    if (out < 0) {
+        if (error)
+            *error = errnoText();
+        return false;
+    }
+    bool ok = fill(out);
+    if (!ok && error)
+        *error = errnoText();
+    ok = ok && putInPlace(out, tmpl, dst, &mode, times, beforeRename, error);
+    if (!ok)
         ::unlink(tmpl.constData());
-        ::close(out);
-        return fail(text);
-    };
-    if (!fill(out))
-        return abandon(errnoText());
-    if (::fchmod(out, mode) != 0 || (times && ::futimens(out, times) != 0) || ::fsync(out) != 0)
-        return abandon(errnoText());
-    if (beforeRename && !beforeRename())
-        return abandon(QStringLiteral("abgebrochen"));
-    if (::rename(tmpl.constData(), nativePath(dst).constData()) != 0)
-        return abandon(errnoText());
     // The data are synced already; closing lets go of the lock.
     ::close(out);
-    // The rename itself lives in the folder; sync it too so the new name survives a crash.
-    syncFolderOf(dst);
-    return true;
+    return ok;
+}
+
+// The mode a new file gets from the umask, or the one a replaced file has.
+mode_t modeOf(const QString &path)
+{
+    struct stat st {};
+    if (::stat(nativePath(path).constData(), &st) == 0)
+        return st.st_mode & 07777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 } // namespace
@@ -305,19 +323,32 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
 bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error)
 {
     // A replaced file keeps its permissions; a new one gets what the umask allows.
-    mode_t mode;
-    struct stat st {};
-    if (::stat(nativePath(path).constData(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
     return replaceFile(
-        path, mode, nullptr,
+        path, modeOf(path), nullptr,
         [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
         error);
+}
+
+bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error)
+{
+    return replaceFile(
+        path, 0600, nullptr,
+        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
+        error);
+}
+
+bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *error,
+                          const std::function<bool()> &beforeRename)
+{
+    if (!tmp.isOpen()) {
+        if (error)
+            *error = tmp.error();
+        return false;
+    }
+    if (!putInPlace(tmp.handle(), nativePath(tmp.fileName()), dst, nullptr, nullptr, beforeRename, error))
+        return false;
+    tmp.keep();
+    return true;
 }
 
 QString systemErrorText(int error)

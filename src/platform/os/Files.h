@@ -75,6 +75,16 @@ bool syncFolderOf(const QString &path);
 // then renamed over it, so a full disk or any other failure leaves an existing file as it was.
 // A replaced file keeps its permissions. False with the reason otherwise.
 bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
+// The same for a file that holds secrets: it is readable and writable by its owner only,
+// whatever the replaced file allowed.
+bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// Puts the complete content of tmp in dst's place, as copyFileReplacing does with its copy: the
+// file is synced, beforeRename may still abandon it, then it is renamed over dst and the folder
+// synced. tmp keeps its mode and times. False with the reason otherwise; dst is then as it was
+// and tmp is still there for its owner to remove.
+bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *error = nullptr,
+                          const std::function<bool()> &beforeRename = {});
 
 // The system's text for an errno value; a full disk, a full quota and a file too large are
 // named in German, since the teacher can do something about them.
