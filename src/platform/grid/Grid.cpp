@@ -24,6 +24,125 @@ namespace grid {
 
 namespace {
 
+// Widths of texts in one font, each distinct text measured once. Row numbers, IDs and texts
+// with numbers in them come by the ten thousand, and most of them differ from others only in
+// their digits: where the font gives every digit the same advance and kerns no digit
+// differently from another, with each other or with the characters around them, such texts
+// are equally wide, and one text of each shape is measured for all of them. Characters that
+// may join, combine, change direction or fall back to other fonts leave a text to its own
+// measurement, as does a font whose digits differ.
+class FontWidths {
+public:
+    explicit FontWidths(const QFont &font) : m_font(font), m_metrics(font), m_exact(font) {}
+
+    const QFont &font() const { return m_font; }
+
+    int width(const QString &text)
+    {
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        QString shape;
+        if (shapeOf(text, shape)) {
+            auto known = m_shapes.constFind(shape);
+            if (known == m_shapes.constEnd())
+                known = m_shapes.insert(shape, m_metrics.horizontalAdvance(text));
+            return *m_widths.insert(text, *known);
+        }
+        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    }
+
+private:
+    // A few texts with digits are measured as they are: checking the font costs about as much
+    // as measuring a hundred texts.
+    static constexpr int DigitTextsBeforeShapes = 128;
+
+    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+    // Latin text that the shaping leaves to single characters and their pairs: no control
+    // characters, no combining marks, no right-to-left or complex scripts, no surrogates, no
+    // soft hyphen.
+    static bool plain(char16_t c)
+    {
+        return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xAD);
+    }
+
+    qreal advance(const QString &text) { return m_exact.horizontalAdvance(text); }
+
+    // The text with each digit written as 0, when that keeps its width in this font.
+    bool shapeOf(const QString &text, QString &shape)
+    {
+        bool digits = false;
+        for (QChar c : text) {
+            if (isDigit(c.unicode())) {
+                digits = true;
+            } else if (!plain(c.unicode())) {
+                return false;
+            }
+        }
+        if (!digits || ++m_digitTexts <= DigitTextsBeforeShapes || !digitsAlike())
+            return false;
+        shape = text;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!isDigit(text[i].unicode()))
+                continue;
+            if (i > 0 && !isDigit(text[i - 1].unicode()) && !neighbourAlike(text[i - 1], true))
+                return false;
+            if (i + 1 < n && !isDigit(text[i + 1].unicode()) && !neighbourAlike(text[i + 1], false))
+                return false;
+            shape[i] = u'0';
+        }
+        return true;
+    }
+
+    // Every digit as wide as every other, alone and in every pair of digits.
+    bool digitsAlike()
+    {
+        if (m_digitsAlike < 0) {
+            m_digitsAlike = 1;
+            const qreal one = advance(QStringLiteral("0"));
+            const qreal two = advance(QStringLiteral("00"));
+            for (char16_t a = u'0'; a <= u'9' && m_digitsAlike; ++a) {
+                if (advance(QString(QChar(a))) != one)
+                    m_digitsAlike = 0;
+                for (char16_t b = u'0'; b <= u'9' && m_digitsAlike; ++b)
+                    if (advance(QString(QChar(a)) + QChar(b)) != two)
+                        m_digitsAlike = 0;
+            }
+        }
+        return m_digitsAlike == 1;
+    }
+
+    // Whether a character before (or after) a digit pairs with every digit alike.
+    bool neighbourAlike(QChar c, bool before)
+    {
+        QHash<char16_t, bool> &known = before ? m_before : m_after;
+        auto it = known.constFind(c.unicode());
+        if (it != known.constEnd())
+            return *it;
+        auto pair = [&](char16_t d) {
+            return advance(before ? QString(c) + QChar(d) : QString(QChar(d)) + c);
+        };
+        const qreal first = pair(u'0');
+        bool alike = true;
+        for (char16_t d = u'1'; d <= u'9' && alike; ++d)
+            alike = pair(d) == first;
+        known.insert(c.unicode(), alike);
+        return alike;
+    }
+
+    QFont m_font;
+    QFontMetrics m_metrics;
+    QFontMetricsF m_exact;
+    QHash<QString, int> m_widths;
+    QHash<QString, int> m_shapes;
+    QHash<char16_t, bool> m_before;
+    QHash<char16_t, bool> m_after;
+    int m_digitTexts = 0;
+    int m_digitsAlike = -1;
+};
+
 // Keeps a flag set while a mouse button is down on a header, so a width change then is the
 // teacher's drag and not the program's sizing.
 class HeaderPressWatch : public QObject {
@@ -770,22 +889,17 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // changes, and each column keeps its widest width over the rows shown, so fitting again
     // after one edit measures only the changed cell, and after a filter change reads the kept
     // widths of the rows shown once, row by row.
-    struct FontWidths {
-        QFont font;
-        QFontMetrics metrics;
-        QHash<QString, int> widths;
-    };
     std::vector<std::unique_ptr<FontWidths>> fonts;
     auto fontWidths = [&](const QFont &font) -> FontWidths & {
         // Most cells share the view's font or one of a few made from it; a font that shares
         // its data with a known one needs no comparison of its properties.
         for (auto &f : fonts)
-            if (f->font.isCopyOf(font))
+            if (f->font().isCopyOf(font))
                 return *f;
         for (auto &f : fonts)
-            if (f->font == font)
+            if (f->font() == font)
                 return *f;
-        fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, QFontMetrics(font), {}}));
+        fonts.push_back(std::make_unique<FontWidths>(font));
         return *fonts.back();
     };
     fontWidths(viewFont);
@@ -805,11 +919,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             }
         }
         const CellLook l = look(column, row, Purpose::Screen);
-        FontWidths &f = fontWidths(l.style.font);
-        auto it = f.widths.constFind(l.text);
-        if (it == f.widths.constEnd())
-            it = f.widths.insert(l.text, f.metrics.horizontalAdvance(l.text));
-        w = *it;
+        w = fontWidths(l.style.font).width(l.text);
         if (hasCheckBox(column, row))
             w += 18;
         if (known)
