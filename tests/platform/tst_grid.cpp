@@ -219,7 +219,7 @@ void addDigitFonts()
     QFontDatabase::addApplicationFontFromData(tinyFont(QStringLiteral("Schmalziffer Probe"), advances, {}));
     advances['1'] = 500;
     QFontDatabase::addApplicationFontFromData(
-        tinyFont(QStringLiteral("Kernziffer Probe"), advances, {{'T', '4', 150}, {'7', 'x', 120}}));
+        tinyFont(QStringLiteral("Kernziffer Probe"), advances, {{'T', '3', 300}, {'3', 'x', 250}}));
 }
 
 } // namespace
@@ -1238,9 +1238,9 @@ void TestGrid::fitOfManyTextsMatchesEachTextMeasured_data()
                        "Öztürk-Çelik, Ayşe Gülşen %1", "von und zu Hohenfels-Affiliation, Wolf %1"}
         << 3000 << 0 << 7919 << QString();
     QTest::newRow("one digit narrower than the others")
-        << QStringList{"%1", "T%1x"} << 3000 << 1 << 1 << QStringLiteral("Schmalziffer Probe");
+        << QStringList{"%1"} << 3000 << 1000 << 1 << QStringLiteral("Schmalziffer Probe");
     QTest::newRow("digits kerned with the letters around them")
-        << QStringList{"T%1", "%1x"} << 3000 << 1 << 1 << QStringLiteral("Kernziffer Probe");
+        << QStringList{"T%1", "%1x"} << 3000 << 1000 << 1 << QStringLiteral("Kernziffer Probe");
 }
 
 void TestGrid::fitOfManyTextsMatchesEachTextMeasured()
