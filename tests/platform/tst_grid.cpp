@@ -1177,6 +1177,8 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
         }
         if (l.row > 0 && l.column == 2)
             l.text = l.text.section(QLatin1Char('\n'), 0, 0);
+        if (l.row > 0 && l.column == 1 && l.text == QLatin1String("Name 3"))
+            l.style.font.setPointSizeF(l.style.font.pointSizeF() * 2);
     };
     auto byCell = makeGrid({"N", "Name", "Bem"}, rows);
     auto byText = makeGrid({"N", "Name", "Bem"}, rows);
@@ -1189,9 +1191,21 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
             w << g.columnWidth(c);
         return w;
     };
-    for (Grid *g : {byCell.get(), byText.get()})
+    // Row heights follow the tallest font of a row: the same whether each cell or each
+    // stored text is looked at.
+    auto heights = [](Grid &g) {
+        QList<int> h;
+        for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
+            h << g.view()->rowHeight(r);
+        return h;
+    };
+    for (Grid *g : {byCell.get(), byText.get()}) {
         g->autoSizeColumns(4);
+        g->autoSizeRows(0);
+    }
     QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+    QVERIFY(byText->view()->rowHeight(3) > byText->view()->rowHeight(0)); // "Name 3" is taller
     QFont bold = byCell->view()->font();
     bold.setBold(true);
     QVERIFY(byText->columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("sehr gut, fett gesetzt")));
@@ -1200,9 +1214,12 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
 
     for (Grid *g : {byCell.get(), byText.get()}) {
         g->setCell(1, 3, QStringLiteral("ein viel längerer Name als die anderen"));
+        g->setCell(1, 5, QStringLiteral("Name 3"));
         g->autoSizeColumns(4);
+        g->autoSizeRows(0);
     }
     QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
     for (Grid *g : {byCell.get(), byText.get()}) {
         g->setCell(1, 3, QStringLiteral("kurz"));
         g->setZoom(4);

@@ -1051,8 +1051,21 @@ void Grid::autoSizeRows(int padding)
         // A row is as high as the tallest font among its cells that show a text, such as a
         // grade drawn larger than the grid's font. A row's height is kept until one of its
         // cells changes, so only changed rows are measured again.
+        // Where the look follows the stored text, each stored text of a column is looked at
+        // once.
         const QFont viewFont = m_view->font();
         QHash<QString, int> fontHeights;
+        std::vector<QHash<QString, int>> heightsByText(m_lookFollowsText ? columnCount() : 0);
+        auto cellHeight = [&](int c, int row) {
+            const CellLook l = look(c, row, Purpose::Screen);
+            if (l.text.isEmpty() || l.style.font == viewFont)
+                return 0;
+            const QString key = l.style.font.key();
+            auto it = fontHeights.constFind(key);
+            if (it == fontHeights.constEnd())
+                it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
+            return *it;
+        };
         int tall = 0;
         for (int s = 0; s < m_model->shownCount(); ++s) {
             const int row = m_model->realRowOfShown(s);
@@ -1060,15 +1073,19 @@ void Grid::autoSizeRows(int padding)
             if (height < 0) {
                 height = line;
                 for (int c = 0; c < columnCount(); ++c) {
-                    if (isColumnHidden(c) || m_model->cell(c, row).isEmpty())
+                    if (isColumnHidden(c))
                         continue;
-                    const CellLook l = look(c, row, Purpose::Screen);
-                    if (l.text.isEmpty() || l.style.font == viewFont)
+                    const QString stored = m_model->cell(c, row);
+                    if (stored.isEmpty())
                         continue;
-                    const QString key = l.style.font.key();
-                    auto it = fontHeights.constFind(key);
-                    if (it == fontHeights.constEnd())
-                        it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
+                    if (heightsByText.empty() || hasCheckBox(c, row)) {
+                        height = std::max(height, cellHeight(c, row));
+                        continue;
+                    }
+                    QHash<QString, int> &known = heightsByText[size_t(c)];
+                    auto it = known.constFind(stored);
+                    if (it == known.constEnd())
+                        it = known.insert(stored, cellHeight(c, row));
                     height = std::max(height, *it);
                 }
                 m_model->setMeasuredHeight(row, height);
