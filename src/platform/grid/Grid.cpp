@@ -903,17 +903,39 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         return *fonts.back();
     };
     fontWidths(viewFont);
+    // Each column's widths by stored text, and the text it last measured: sorted rows repeat
+    // a class, a subject or a kind row after row. The model's table of columns is complete
+    // before any column's widths are held, so none of them moves while they are used.
+    struct ByText {
+        QHash<QString, int> *widths = nullptr;
+        QString last;
+        int lastWidth = -1;
+    };
+    std::vector<ByText> byText;
+    if (m_lookFollowsText) {
+        byText.resize(size_t(columnCount()));
+        for (int column : columns)
+            m_model->textWidths(column);
+        for (int column : columns)
+            byText[size_t(column)].widths = &m_model->textWidths(column);
+    }
     auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
         if (w >= 0)
             return w;
-        QHash<QString, int> *known = nullptr;
+        ByText *known = nullptr;
         QString stored;
-        if (m_lookFollowsText && !hasCheckBox(column, row)) {
+        if (!byText.empty() && !hasCheckBox(column, row)) {
             stored = cell(column, row);
-            known = &m_model->textWidths(column);
-            auto it = known->constFind(stored);
-            if (it != known->constEnd()) {
+            known = &byText[size_t(column)];
+            if (known->lastWidth >= 0 && stored == known->last) {
+                m_model->setMeasuredWidth(column, row, known->lastWidth);
+                return known->lastWidth;
+            }
+            auto it = known->widths->constFind(stored);
+            if (it != known->widths->constEnd()) {
+                known->last = stored;
+                known->lastWidth = *it;
                 m_model->setMeasuredWidth(column, row, *it);
                 return *it;
             }
@@ -922,8 +944,11 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         w = fontWidths(l.style.font).width(l.text);
         if (hasCheckBox(column, row))
             w += 18;
-        if (known)
-            known->insert(stored, w);
+        if (known) {
+            known->widths->insert(stored, w);
+            known->last = stored;
+            known->lastWidth = w;
+        }
         m_model->setMeasuredWidth(column, row, w);
         return w;
     };
@@ -1052,10 +1077,15 @@ void Grid::autoSizeRows(int padding)
         // grade drawn larger than the grid's font. A row's height is kept until one of its
         // cells changes, so only changed rows are measured again.
         // Where the look follows the stored text, each stored text of a column is looked at
-        // once.
+        // once, and a text repeated from the row before is not even looked up.
         const QFont viewFont = m_view->font();
         QHash<QString, int> fontHeights;
-        std::vector<QHash<QString, int>> heightsByText(m_lookFollowsText ? columnCount() : 0);
+        struct ByText {
+            QHash<QString, int> heights;
+            QString last;
+            int lastHeight = -1;
+        };
+        std::vector<ByText> heightsByText(m_lookFollowsText ? columnCount() : 0);
         auto cellHeight = [&](int c, int row) {
             const CellLook l = look(c, row, Purpose::Screen);
             if (l.text.isEmpty() || l.style.font == viewFont)
@@ -1082,11 +1112,15 @@ void Grid::autoSizeRows(int padding)
                         height = std::max(height, cellHeight(c, row));
                         continue;
                     }
-                    QHash<QString, int> &known = heightsByText[size_t(c)];
-                    auto it = known.constFind(stored);
-                    if (it == known.constEnd())
-                        it = known.insert(stored, cellHeight(c, row));
-                    height = std::max(height, *it);
+                    ByText &known = heightsByText[size_t(c)];
+                    if (known.lastHeight < 0 || stored != known.last) {
+                        auto it = known.heights.constFind(stored);
+                        if (it == known.heights.constEnd())
+                            it = known.heights.insert(stored, cellHeight(c, row));
+                        known.last = stored;
+                        known.lastHeight = *it;
+                    }
+                    height = std::max(height, known.lastHeight);
                 }
                 m_model->setMeasuredHeight(row, height);
             }
