@@ -29,8 +29,8 @@ namespace {
 // their digits: where the font gives every digit the same advance and kerns no digit
 // differently from another, with each other or with the characters around them, such texts
 // are equally wide, and one text of each shape is measured for all of them. Characters that
-// may join, combine, change direction or fall back to other fonts leave a text to its own
-// measurement, as does a font whose digits differ.
+// may join, combine or change direction leave a text to its own measurement, as does a font
+// whose digits differ.
 class FontWidths {
 public:
     explicit FontWidths(const QFont &font) : m_font(font), m_metrics(font), m_exact(font) {}
