@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDate>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,9 +23,12 @@
 #include <QStyleOptionHeader>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <QtTest>
 
+#include <map>
 #include <numeric>
+#include <utility>
 
 using namespace grid;
 
@@ -62,6 +67,159 @@ QStringList shownTexts(const Grid &g, int column)
     for (int d = g.fixedRows(); d < g.shownRowCount(); ++d)
         out << g.cell(column, g.realRow(d));
     return out;
+}
+
+// A TrueType font made in memory: empty glyphs for the space, the digits, 'T' and 'x' with
+// the given advances (units of 1000 per em) and pairs kerned through a kern table. It shows
+// digits that are not all equally wide and digits kerned with letters, which the fonts at
+// hand may not have.
+struct TinyFontKern {
+    char left;
+    char right;
+    int value;
+};
+
+QByteArray tinyFont(const QString &family, const std::map<char, int> &advances,
+                           const QList<TinyFontKern> &kerns)
+{
+    // Glyph 0 is .notdef, then the characters in code order.
+    QList<char> chars;
+    for (const auto &[c, a] : advances)
+        chars << c;
+    const int glyphs = int(chars.size()) + 1;
+    auto glyphOf = [&](char c) { return int(chars.indexOf(c)) + 1; };
+    auto u16 = [](QByteArray &b, int v) { char x[2]; qToBigEndian<quint16>(quint16(v), x); b.append(x, 2); };
+    auto u32 = [](QByteArray &b, quint32 v) { char x[4]; qToBigEndian<quint32>(v, x); b.append(x, 4); };
+
+    std::map<QByteArray, QByteArray> t;
+    {
+        QByteArray &b = t["head"];
+        u32(b, 0x00010000); u32(b, 0x00010000); u32(b, 0); u32(b, 0x5F0F3CF5);
+        u16(b, 0x000B); u16(b, 1000);
+        for (int i = 0; i < 4; ++i) u32(b, 0); // created, modified
+        u16(b, 0); u16(b, 0); u16(b, 1000); u16(b, 1000);
+        u16(b, 0); u16(b, 8); u16(b, 2); u16(b, 0); u16(b, 0);
+    }
+    int widest = 0;
+    for (const auto &[c, a] : advances)
+        widest = std::max(widest, a);
+    {
+        QByteArray &b = t["hhea"];
+        u32(b, 0x00010000); u16(b, 800); u16(b, quint16(-200)); u16(b, 0); u16(b, widest);
+        u16(b, 0); u16(b, 0); u16(b, widest); u16(b, 1); u16(b, 0); u16(b, 0);
+        for (int i = 0; i < 5; ++i) u16(b, 0);
+        u16(b, glyphs);
+    }
+    {
+        QByteArray &b = t["hmtx"];
+        u16(b, 500); u16(b, 0);
+        for (char c : chars) { u16(b, advances.at(c)); u16(b, 0); }
+    }
+    {
+        QByteArray &b = t["maxp"];
+        u32(b, 0x00010000); u16(b, glyphs);
+        for (int i = 0; i < 13; ++i) u16(b, i == 4 ? 2 : 0); // maxZones 2
+    }
+    {
+        QByteArray &b = t["loca"];
+        for (int i = 0; i <= glyphs; ++i) u16(b, 0);
+        t["glyf"] = QByteArray(4, '\0');
+    }
+    {
+        // Format 4, one segment per character and the closing one.
+        QByteArray sub;
+        const int segs = int(chars.size()) + 1;
+        u16(sub, 4); u16(sub, 16 + 8 * segs); u16(sub, 0); u16(sub, 2 * segs);
+        int range = 2, selector = 0;
+        while (range * 2 <= 2 * segs) { range *= 2; ++selector; }
+        u16(sub, range); u16(sub, selector); u16(sub, 2 * segs - range);
+        for (char c : chars) u16(sub, c);
+        u16(sub, 0xFFFF); u16(sub, 0);
+        for (char c : chars) u16(sub, c);
+        u16(sub, 0xFFFF);
+        for (char c : chars) u16(sub, (glyphOf(c) - c) & 0xFFFF);
+        u16(sub, 1);
+        for (int i = 0; i < segs; ++i) u16(sub, 0);
+        QByteArray &b = t["cmap"];
+        u16(b, 0); u16(b, 1); u16(b, 3); u16(b, 1); u32(b, 12);
+        b += sub;
+    }
+    {
+        QList<std::pair<int, QString>> names{{1, family}, {2, QStringLiteral("Regular")},
+                                             {4, family}, {6, QString(family).remove(u' ')}};
+        QByteArray strings, &b = t["name"];
+        u16(b, 0); u16(b, int(names.size())); u16(b, 6 + 12 * int(names.size()));
+        for (const auto &[id, text] : names) {
+            QByteArray s;
+            for (QChar ch : text) u16(s, ch.unicode());
+            u16(b, 3); u16(b, 1); u16(b, 0x409); u16(b, id); u16(b, int(s.size())); u16(b, int(strings.size()));
+            strings += s;
+        }
+        b += strings;
+    }
+    {
+        QByteArray &b = t["OS/2"];
+        u16(b, 3); u16(b, 500); u16(b, 400); u16(b, 5); u16(b, 0);
+        for (int i = 0; i < 10; ++i) u16(b, 100);
+        u16(b, 0); b += QByteArray(10, '\0');
+        for (int i = 0; i < 4; ++i) u32(b, i == 0 ? 1 : 0);
+        b += "NONE";
+        u16(b, 0x40); u16(b, 0x20); u16(b, 0x78); u16(b, 800); u16(b, quint16(-200)); u16(b, 0);
+        u16(b, 800); u16(b, 200); u32(b, 1); u32(b, 0);
+        u16(b, 500); u16(b, 700); u16(b, 0); u16(b, 0x20); u16(b, 2);
+    }
+    {
+        QByteArray &b = t["post"];
+        u32(b, 0x00030000); u32(b, 0); u16(b, quint16(-100)); u16(b, 50);
+        for (int i = 0; i < 5; ++i) u32(b, 0);
+    }
+    if (!kerns.isEmpty()) {
+        std::map<quint32, int> pairs;
+        for (const TinyFontKern &k : kerns)
+            pairs[quint32(glyphOf(k.left)) << 16 | quint32(glyphOf(k.right))] = k.value;
+        const int n = int(pairs.size());
+        QByteArray &b = t["kern"];
+        u16(b, 0); u16(b, 1);
+        u16(b, 0); u16(b, 14 + 6 * n); u16(b, 0x0001); u16(b, n);
+        int range = 1, selector = 0;
+        while (range * 2 <= n) { range *= 2; ++selector; }
+        u16(b, range * 6); u16(b, selector); u16(b, (n - range) * 6);
+        for (const auto &[key, value] : pairs) { u16(b, int(key >> 16)); u16(b, int(key & 0xFFFF)); u16(b, value & 0xFFFF); }
+    }
+
+    const int tables = int(t.size());
+    QByteArray out;
+    int range = 1, selector = 0;
+    while (range * 2 <= tables) { range *= 2; ++selector; }
+    u32(out, 0x00010000); u16(out, tables); u16(out, range * 16); u16(out, selector); u16(out, tables * 16 - range * 16);
+    quint32 offset = 12 + 16 * quint32(tables);
+    QByteArray body;
+    for (auto &[tag, data] : t) {
+        while (data.size() % 4) data.append('\0');
+        quint32 sum = 0;
+        for (qsizetype i = 0; i < data.size(); i += 4)
+            sum += qFromBigEndian<quint32>(data.constData() + i);
+        out += tag; u32(out, sum); u32(out, offset + quint32(body.size())); u32(out, quint32(data.size()));
+        body += data;
+    }
+    return out + body;
+}
+
+// The two made fonts, registered once: one digit narrower than the others, and equal digits
+// of which some kern with the letter before or after them.
+void addDigitFonts()
+{
+    static bool added = false;
+    if (added)
+        return;
+    added = true;
+    std::map<char, int> advances{{' ', 250}, {'T', 600}, {'x', 500}};
+    for (char d = '0'; d <= '9'; ++d)
+        advances[d] = d == '1' ? 300 : 500;
+    QFontDatabase::addApplicationFontFromData(tinyFont(QStringLiteral("Schmalziffer Probe"), advances, {}));
+    advances['1'] = 500;
+    QFontDatabase::addApplicationFontFromData(
+        tinyFont(QStringLiteral("Kernziffer Probe"), advances, {{'T', '3', 300}, {'3', 'x', 250}}));
 }
 
 } // namespace
@@ -104,6 +262,8 @@ private slots:
     void rowsFollowTheirCellFonts();
     void headerFitLeavesRoomForTheSortArrow();
     void fitByStoredTextMatchesFitByCell();
+    void fitOfManyTextsMatchesEachTextMeasured_data();
+    void fitOfManyTextsMatchesEachTextMeasured();
     void autoSizeRowFitsThatRowOnly_data();
     void autoSizeRowFitsThatRowOnly();
     void printShowsTitleFooterAndCells();
@@ -1017,6 +1177,8 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
         }
         if (l.row > 0 && l.column == 2)
             l.text = l.text.section(QLatin1Char('\n'), 0, 0);
+        if (l.row > 0 && l.column == 1 && l.text == QLatin1String("Name 3"))
+            l.style.font.setPointSizeF(l.style.font.pointSizeF() * 2);
     };
     auto byCell = makeGrid({"N", "Name", "Bem"}, rows);
     auto byText = makeGrid({"N", "Name", "Bem"}, rows);
@@ -1029,9 +1191,21 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
             w << g.columnWidth(c);
         return w;
     };
-    for (Grid *g : {byCell.get(), byText.get()})
+    // Row heights follow the tallest font of a row: the same whether each cell or each
+    // stored text is looked at.
+    auto heights = [](Grid &g) {
+        QList<int> h;
+        for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
+            h << g.view()->rowHeight(r);
+        return h;
+    };
+    for (Grid *g : {byCell.get(), byText.get()}) {
         g->autoSizeColumns(4);
+        g->autoSizeRows(0);
+    }
     QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+    QVERIFY(byText->view()->rowHeight(3) > byText->view()->rowHeight(0)); // "Name 3" is taller
     QFont bold = byCell->view()->font();
     bold.setBold(true);
     QVERIFY(byText->columnWidth(0) >= QFontMetrics(bold).horizontalAdvance(QStringLiteral("sehr gut, fett gesetzt")));
@@ -1040,15 +1214,92 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
 
     for (Grid *g : {byCell.get(), byText.get()}) {
         g->setCell(1, 3, QStringLiteral("ein viel längerer Name als die anderen"));
+        g->setCell(1, 5, QStringLiteral("Name 3"));
         g->autoSizeColumns(4);
+        g->autoSizeRows(0);
     }
     QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
     for (Grid *g : {byCell.get(), byText.get()}) {
         g->setCell(1, 3, QStringLiteral("kurz"));
         g->setZoom(4);
         g->autoSizeColumns(4);
     }
     QCOMPARE(widths(*byText), widths(*byCell));
+}
+
+// Columns of thousands of numbers and numbered texts are fitted exactly as wide as their
+// widest text measured on its own, in its own font, also where kerning, ligatures, combining
+// marks or other scripts meet the digits.
+void TestGrid::fitOfManyTextsMatchesEachTextMeasured_data()
+{
+    QTest::addColumn<QStringList>("patterns"); // row i shows patterns[i % size] with its number
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("step"); // number of row i: first + i * step % count
+    QTest::addColumn<QString>("family"); // empty: the grid's own font
+
+    QTest::newRow("row numbers") << QStringList{"%1"} << 3000 << 1 << 1 << QString();
+    QTest::newRow("numbers of equal length") << QStringList{"%1"} << 4000 << 10000 << 1 << QString();
+    QTest::newRow("numbered names with umlauts")
+        << QStringList{"Schüler%1, Vorname42", "Größe%1, Ärger", "%1 Müßig"} << 3000 << 0 << 7919 << QString();
+    QTest::newRow("kerning pairs around numbers")
+        << QStringList{"AVAVAV%1", "T%1", "%1T", "Y%1.", "L%1'", "P%1A", "W%1V", "r%1,", "f%1f", "%1AVAVAV"}
+        << 3000 << 1 << 1 << QString();
+    QTest::newRow("ligatures") << QStringList{"ffi%1", "%1ffl", "fi%1fl", "Äffi%1ffi"} << 3000 << 1 << 1 << QString();
+    QTest::newRow("combining marks, other scripts, soft hyphen")
+        << QStringList{"e\u0301%1", "%1\u0301", "a\u0308%1\u0308", "Ω%1", "\u05E9\u05DC%1", "%1\u00ADx", "%1\u0627\u0644"}
+        << 3000 << 1 << 1 << QString();
+    QTest::newRow("very long names")
+        << QStringList{"Müller-Lüdenscheidt-Wawrzyniak, Anna-Sophie Maximiliane %1",
+                       "Öztürk-Çelik, Ayşe Gülşen %1", "von und zu Hohenfels-Affiliation, Wolf %1"}
+        << 3000 << 0 << 7919 << QString();
+    QTest::newRow("one digit narrower than the others")
+        << QStringList{"%1"} << 3000 << 1000 << 1 << QStringLiteral("Schmalziffer Probe");
+    QTest::newRow("digits kerned with the letters around them")
+        << QStringList{"T%1", "%1x"} << 3000 << 1000 << 1 << QStringLiteral("Kernziffer Probe");
+}
+
+void TestGrid::fitOfManyTextsMatchesEachTextMeasured()
+{
+    QFETCH(QStringList, patterns);
+    QFETCH(int, count);
+    QFETCH(int, first);
+    QFETCH(int, step);
+    QFETCH(QString, family);
+    addDigitFonts();
+    QList<QStringList> rows;
+    for (int i = 0; i < count; ++i)
+        rows << QStringList{patterns[i % patterns.size()].arg(first + qint64(i) * step % count)};
+    // Every third row bold: the same texts in two fonts.
+    auto fontOf = [&family](QFont font, int row) {
+        if (!family.isEmpty())
+            font.setFamily(family);
+        font.setBold(row % 3 == 0);
+        return font;
+    };
+    auto look = [&fontOf](CellLook &l) {
+        if (l.row > 0)
+            l.style.font = fontOf(l.style.font, l.row);
+    };
+    auto g = makeGrid({"T"}, rows);
+    g->setCellCallback(look);
+    auto headerOnly = makeGrid({"T"}, {});
+    const int padding = 4;
+    for (int zoom : {0, 3}) {
+        g->setZoom(zoom);
+        headerOnly->setZoom(zoom);
+        g->autoSizeColumns(padding);
+        headerOnly->autoSizeColumns(padding);
+        const QFontMetrics regular(fontOf(g->view()->font(), 1)), strong(fontOf(g->view()->font(), 3));
+        if (!family.isEmpty())
+            QCOMPARE(QFontInfo(fontOf(g->view()->font(), 1)).family(), family); // the made font is used
+        int widest = 0;
+        for (int r = 1; r < g->rowCount(); ++r)
+            widest = std::max(widest, (r % 3 == 0 ? strong : regular).horizontalAdvance(g->cell(0, r)));
+        QVERIFY(widest + 6 + padding > headerOnly->columnWidth(0));
+        QCOMPARE(g->columnWidth(0), widest + 6 + padding);
+    }
 }
 
 void TestGrid::autoSizeRowFitsThatRowOnly_data()

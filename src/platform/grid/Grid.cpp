@@ -24,6 +24,125 @@ namespace grid {
 
 namespace {
 
+// Widths of texts in one font, each distinct text measured once. Row numbers, IDs and texts
+// with numbers in them come by the ten thousand, and most of them differ from others only in
+// their digits: where the font gives every digit the same advance and kerns no digit
+// differently from another, with each other or with the characters around them, such texts
+// are equally wide, and one text of each shape is measured for all of them. Characters that
+// may join, combine or change direction leave a text to its own measurement, as does a font
+// whose digits differ.
+class FontWidths {
+public:
+    explicit FontWidths(const QFont &font) : m_font(font), m_metrics(font), m_exact(font) {}
+
+    const QFont &font() const { return m_font; }
+
+    int width(const QString &text)
+    {
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        QString shape;
+        if (shapeOf(text, shape)) {
+            auto known = m_shapes.constFind(shape);
+            if (known == m_shapes.constEnd())
+                known = m_shapes.insert(shape, m_metrics.horizontalAdvance(text));
+            return *m_widths.insert(text, *known);
+        }
+        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    }
+
+private:
+    // A few texts with digits are measured as they are: checking the font costs about as much
+    // as measuring a hundred texts.
+    static constexpr int DigitTextsBeforeShapes = 128;
+
+    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+    // Latin text that the shaping leaves to single characters and their pairs: no control
+    // characters, no combining marks, no right-to-left or complex scripts, no surrogates, no
+    // soft hyphen.
+    static bool plain(char16_t c)
+    {
+        return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xAD);
+    }
+
+    qreal advance(const QString &text) { return m_exact.horizontalAdvance(text); }
+
+    // The text with each digit written as 0, when that keeps its width in this font.
+    bool shapeOf(const QString &text, QString &shape)
+    {
+        bool digits = false;
+        for (QChar c : text) {
+            if (isDigit(c.unicode())) {
+                digits = true;
+            } else if (!plain(c.unicode())) {
+                return false;
+            }
+        }
+        if (!digits || ++m_digitTexts <= DigitTextsBeforeShapes || !digitsAlike())
+            return false;
+        shape = text;
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (!isDigit(text[i].unicode()))
+                continue;
+            if (i > 0 && !isDigit(text[i - 1].unicode()) && !neighbourAlike(text[i - 1], true))
+                return false;
+            if (i + 1 < n && !isDigit(text[i + 1].unicode()) && !neighbourAlike(text[i + 1], false))
+                return false;
+            shape[i] = u'0';
+        }
+        return true;
+    }
+
+    // Every digit as wide as every other, alone and in every pair of digits.
+    bool digitsAlike()
+    {
+        if (m_digitsAlike < 0) {
+            m_digitsAlike = 1;
+            const qreal one = advance(QStringLiteral("0"));
+            const qreal two = advance(QStringLiteral("00"));
+            for (char16_t a = u'0'; a <= u'9' && m_digitsAlike; ++a) {
+                if (advance(QString(QChar(a))) != one)
+                    m_digitsAlike = 0;
+                for (char16_t b = u'0'; b <= u'9' && m_digitsAlike; ++b)
+                    if (advance(QString(QChar(a)) + QChar(b)) != two)
+                        m_digitsAlike = 0;
+            }
+        }
+        return m_digitsAlike == 1;
+    }
+
+    // Whether a character before (or after) a digit pairs with every digit alike.
+    bool neighbourAlike(QChar c, bool before)
+    {
+        QHash<char16_t, bool> &known = before ? m_before : m_after;
+        auto it = known.constFind(c.unicode());
+        if (it != known.constEnd())
+            return *it;
+        auto pair = [&](char16_t d) {
+            return advance(before ? QString(c) + QChar(d) : QString(QChar(d)) + c);
+        };
+        const qreal first = pair(u'0');
+        bool alike = true;
+        for (char16_t d = u'1'; d <= u'9' && alike; ++d)
+            alike = pair(d) == first;
+        known.insert(c.unicode(), alike);
+        return alike;
+    }
+
+    QFont m_font;
+    QFontMetrics m_metrics;
+    QFontMetricsF m_exact;
+    QHash<QString, int> m_widths;
+    QHash<QString, int> m_shapes;
+    QHash<char16_t, bool> m_before;
+    QHash<char16_t, bool> m_after;
+    int m_digitTexts = 0;
+    int m_digitsAlike = -1;
+};
+
 // Keeps a flag set while a mouse button is down on a header, so a width change then is the
 // teacher's drag and not the program's sizing.
 class HeaderPressWatch : public QObject {
@@ -770,50 +889,66 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // changes, and each column keeps its widest width over the rows shown, so fitting again
     // after one edit measures only the changed cell, and after a filter change reads the kept
     // widths of the rows shown once, row by row.
-    struct FontWidths {
-        QFont font;
-        QFontMetrics metrics;
-        QHash<QString, int> widths;
-    };
     std::vector<std::unique_ptr<FontWidths>> fonts;
     auto fontWidths = [&](const QFont &font) -> FontWidths & {
         // Most cells share the view's font or one of a few made from it; a font that shares
         // its data with a known one needs no comparison of its properties.
         for (auto &f : fonts)
-            if (f->font.isCopyOf(font))
+            if (f->font().isCopyOf(font))
                 return *f;
         for (auto &f : fonts)
-            if (f->font == font)
+            if (f->font() == font)
                 return *f;
-        fonts.push_back(std::make_unique<FontWidths>(FontWidths{font, QFontMetrics(font), {}}));
+        fonts.push_back(std::make_unique<FontWidths>(font));
         return *fonts.back();
     };
     fontWidths(viewFont);
+    // Each column's widths by stored text, and the text it last measured: sorted rows repeat
+    // a class, a subject or a kind row after row. The model's table of columns is complete
+    // before any column's widths are held, so none of them moves while they are used.
+    struct ByText {
+        QHash<QString, int> *widths = nullptr;
+        QString last;
+        int lastWidth = -1;
+    };
+    std::vector<ByText> byText;
+    if (m_lookFollowsText) {
+        byText.resize(size_t(columnCount()));
+        for (int column : columns)
+            m_model->textWidths(column);
+        for (int column : columns)
+            byText[size_t(column)].widths = &m_model->textWidths(column);
+    }
     auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
         if (w >= 0)
             return w;
-        QHash<QString, int> *known = nullptr;
+        ByText *known = nullptr;
         QString stored;
-        if (m_lookFollowsText && !hasCheckBox(column, row)) {
+        if (!byText.empty() && !hasCheckBox(column, row)) {
             stored = cell(column, row);
-            known = &m_model->textWidths(column);
-            auto it = known->constFind(stored);
-            if (it != known->constEnd()) {
+            known = &byText[size_t(column)];
+            if (known->lastWidth >= 0 && stored == known->last) {
+                m_model->setMeasuredWidth(column, row, known->lastWidth);
+                return known->lastWidth;
+            }
+            auto it = known->widths->constFind(stored);
+            if (it != known->widths->constEnd()) {
+                known->last = stored;
+                known->lastWidth = *it;
                 m_model->setMeasuredWidth(column, row, *it);
                 return *it;
             }
         }
         const CellLook l = look(column, row, Purpose::Screen);
-        FontWidths &f = fontWidths(l.style.font);
-        auto it = f.widths.constFind(l.text);
-        if (it == f.widths.constEnd())
-            it = f.widths.insert(l.text, f.metrics.horizontalAdvance(l.text));
-        w = *it;
+        w = fontWidths(l.style.font).width(l.text);
         if (hasCheckBox(column, row))
             w += 18;
-        if (known)
-            known->insert(stored, w);
+        if (known) {
+            known->widths->insert(stored, w);
+            known->last = stored;
+            known->lastWidth = w;
+        }
         m_model->setMeasuredWidth(column, row, w);
         return w;
     };
@@ -941,8 +1076,26 @@ void Grid::autoSizeRows(int padding)
         // A row is as high as the tallest font among its cells that show a text, such as a
         // grade drawn larger than the grid's font. A row's height is kept until one of its
         // cells changes, so only changed rows are measured again.
+        // Where the look follows the stored text, each stored text of a column is looked at
+        // once, and a text repeated from the row before is not even looked up.
         const QFont viewFont = m_view->font();
         QHash<QString, int> fontHeights;
+        struct ByText {
+            QHash<QString, int> heights;
+            QString last;
+            int lastHeight = -1;
+        };
+        std::vector<ByText> heightsByText(m_lookFollowsText ? columnCount() : 0);
+        auto cellHeight = [&](int c, int row) {
+            const CellLook l = look(c, row, Purpose::Screen);
+            if (l.text.isEmpty() || l.style.font == viewFont)
+                return 0;
+            const QString key = l.style.font.key();
+            auto it = fontHeights.constFind(key);
+            if (it == fontHeights.constEnd())
+                it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
+            return *it;
+        };
         int tall = 0;
         for (int s = 0; s < m_model->shownCount(); ++s) {
             const int row = m_model->realRowOfShown(s);
@@ -950,16 +1103,24 @@ void Grid::autoSizeRows(int padding)
             if (height < 0) {
                 height = line;
                 for (int c = 0; c < columnCount(); ++c) {
-                    if (isColumnHidden(c) || m_model->cell(c, row).isEmpty())
+                    if (isColumnHidden(c))
                         continue;
-                    const CellLook l = look(c, row, Purpose::Screen);
-                    if (l.text.isEmpty() || l.style.font == viewFont)
+                    const QString stored = m_model->cell(c, row);
+                    if (stored.isEmpty())
                         continue;
-                    const QString key = l.style.font.key();
-                    auto it = fontHeights.constFind(key);
-                    if (it == fontHeights.constEnd())
-                        it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
-                    height = std::max(height, *it);
+                    if (heightsByText.empty() || hasCheckBox(c, row)) {
+                        height = std::max(height, cellHeight(c, row));
+                        continue;
+                    }
+                    ByText &known = heightsByText[size_t(c)];
+                    if (known.lastHeight < 0 || stored != known.last) {
+                        auto it = known.heights.constFind(stored);
+                        if (it == known.heights.constEnd())
+                            it = known.heights.insert(stored, cellHeight(c, row));
+                        known.last = stored;
+                        known.lastHeight = *it;
+                    }
+                    height = std::max(height, known.lastHeight);
                 }
                 m_model->setMeasuredHeight(row, height);
             }

@@ -152,8 +152,8 @@ public:
     void setWordWrap(bool wrap);
     bool wordWrap() const { return m_wordWrap; }
     // Tells the grid that the cell callback gives a data cell's text and font from its column
-    // and its stored text alone (not from its row, other cells or its colours): column fitting
-    // then asks for the look of each stored text of a column once.
+    // and its stored text alone (not from its row, other cells or its colours): column and row
+    // fitting then ask for the look of each stored text of a column once.
     void setLookFollowsText(bool follows);
 
     int zoom() const { return m_zoom; }
