@@ -4,7 +4,7 @@
 
 #include "jet/Database.h"
 #include "jet/Error.h"
-#include "jet/Journal.h"
+#include "jet/Writer.h"
 
 #include <QFile>
 
@@ -25,7 +25,7 @@ std::string nativePath(const QString &path)
 
 QString journalFileName(const QString &databaseFile)
 {
-    return QFile::decodeName(QByteArray::fromStdString(jet::Journal::pathFor(nativePath(databaseFile))));
+    return QFile::decodeName(QByteArray::fromStdString(jet::Writer::journalPath(nativePath(databaseFile))));
 }
 
 void checkDatabaseFile(const QString &file, const QString &password)
@@ -47,7 +47,7 @@ void checkDatabaseFile(const QString &file, const QString &password)
 void removeJournal(const QString &databaseFile)
 {
     try {
-        jet::Journal::remove(nativePath(databaseFile));
+        jet::Writer::removeJournal(nativePath(databaseFile));
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
@@ -61,7 +61,7 @@ void replaceDatabaseFile(const QString &newFile, const QString &databaseFile)
         throw Error(QStringLiteral("Die Datei '%1' konnte nicht ersetzt werden: %2")
                         .arg(databaseFile, QString::fromLocal8Bit(std::strerror(errno))));
     try {
-        jet::syncParentDirectory(target);
+        jet::Writer::syncFolder(target);
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
