@@ -22,7 +22,8 @@ Program::Program()
     SetChooseFromListHandler(ChooseFromList);
 
     dmJQV = &dataModule_;
-    dataModule_.SetPackingFrontEnds(OpenGVZFile, CloseGVZFile);
+    dataModule_.SetOpenPackedFileHandler(OpenGVZFile);
+    dataModule_.SetClosePackedFileHandler(CloseGVZFile);
     window_ = std::make_unique<TFJQV>();
     FJQV = window_.get();
 }

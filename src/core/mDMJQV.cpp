@@ -8,6 +8,7 @@
 #include "platform/os/Locale.h"
 
 #include <algorithm>
+#include <utility>
 
 TdmJQV *dmJQV = nullptr;
 
@@ -53,10 +54,14 @@ TdmJQV::~TdmJQV()
     slTabellenNamen.clear();
 }
 
-void TdmJQV::SetPackingFrontEnds(TOpenGVZFile Open, TCloseGVZFile Close)
+TOpenGVZFile TdmJQV::SetOpenPackedFileHandler(TOpenGVZFile Handler)
 {
-    m_openGVZ = Open ? std::move(Open) : TOpenGVZFile(PlainOpen);
-    m_closeGVZ = Close ? std::move(Close) : TCloseGVZFile(PlainClose);
+    return std::exchange(m_openGVZ, Handler ? std::move(Handler) : TOpenGVZFile(PlainOpen));
+}
+
+TCloseGVZFile TdmJQV::SetClosePackedFileHandler(TCloseGVZFile Handler)
+{
+    return std::exchange(m_closeGVZ, Handler ? std::move(Handler) : TCloseGVZFile(PlainClose));
 }
 
 bool ConnectGVQDB(const QString &FN, db::Connection &Connection)

@@ -103,7 +103,10 @@ public:
     // Reconnect the same file is connected again at once (a reload, a backup, a restore): the
     // front end is left out, so a file that came from an archive stays unpacked for it.
     void CloseDBGVQ(const QString &FN, bool Reconnect = false);
-    void SetPackingFrontEnds(TOpenGVZFile Open, TCloseGVZFile Close);
+    // Install the packing front ends (an empty handler puts the plain one back) and return the
+    // one each replaces.
+    TOpenGVZFile SetOpenPackedFileHandler(TOpenGVZFile Handler);
+    TCloseGVZFile SetClosePackedFileHandler(TCloseGVZFile Handler);
 
     void InitDesign(int D);
 

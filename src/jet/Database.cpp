@@ -36,7 +36,7 @@ Database Database::openFile(PageFile file, std::u16string_view password)
 
 UsageMap Database::freePages() const
 {
-    return UsageMap::read(*file_, (1u << 8) | 0u, true);
+    return UsageMap::read(*file_, (1u << 8) | 0u, UsageMap::PastEnd::LeftOut);
 }
 
 std::vector<std::u16string> Database::tableNames() const

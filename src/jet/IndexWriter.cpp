@@ -105,7 +105,8 @@ bool IndexWriter::allNull(const TableDef &t, const RealIndex &ri, const std::vec
 std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const TableDef &t, const RealIndex &ri)
 {
     auto bad = [&t]() -> void {
-        throw Error("The database is damaged: an index of table '" + toUtf8(t.name) + "' is broken.");
+        throw Error("The database is damaged: an index of table '" + toUtf8(t.name) + "' is broken.",
+                    Error::Kind::Damaged);
     };
     std::uint32_t page = ri.rootPage;
     std::size_t guard = 0;

@@ -3,6 +3,7 @@
 #include "jet/Bytes.h"
 #include "jet/Error.h"
 #include "jet/FileLock.h"
+#include "jet/PageFile.h"
 
 #include <cerrno>
 #include <utility>
@@ -15,17 +16,35 @@ namespace jet {
 
 namespace {
 
-constexpr std::size_t kPage = 4096;
-constexpr char kMagic[16] = {'G', 'V', 'Q', '-', 'J', 'E', 'T', '-', 'J', 'O', 'U', 'R', 'N', 'A', 'L', '1'};
-constexpr std::size_t kHeader = 16 + 8 + 4 + 4;
+// The layout Journal.h describes: a header, then one entry per saved page, then the checksum.
+constexpr char Magic[16] = {'G', 'V', 'Q', '-', 'J', 'E', 'T', '-', 'J', 'O', 'U', 'R', 'N', 'A', 'L', '1'};
+constexpr std::size_t MagicOffset = 0;
+constexpr std::size_t OriginalSizeOffset = MagicOffset + sizeof Magic; // 8 bytes
+constexpr std::size_t PageSizeOffset = OriginalSizeOffset + 8;         // 4 bytes
+constexpr std::size_t PageCountOffset = PageSizeOffset + 4;            // 4 bytes
+constexpr std::size_t HeaderSize = PageCountOffset + 4;
+// An entry: the page's number, then its bytes as they were before the commit.
+constexpr std::size_t EntryPageBytesOffset = 4;
+constexpr std::size_t EntrySize = EntryPageBytesOffset + PageSize;
+constexpr std::size_t ChecksumSize = 8;
 
-std::uint64_t fnv1a(const std::uint8_t *data, std::size_t n, std::uint64_t h)
+constexpr std::uint64_t FnvOffsetBasis = 0xcbf29ce484222325ULL;
+constexpr std::uint64_t FnvPrime = 0x100000001b3ULL;
+
+std::uint64_t fnv1a(const std::uint8_t *data, std::size_t n)
 {
+    std::uint64_t h = FnvOffsetBasis;
     for (std::size_t i = 0; i < n; ++i) {
         h ^= data[i];
-        h *= 0x100000001b3ULL;
+        h *= FnvPrime;
     }
     return h;
+}
+
+// The length of a journal holding count pages, checksum included.
+std::uint64_t journalSize(std::uint64_t count)
+{
+    return HeaderSize + count * EntrySize + ChecksumSize;
 }
 
 std::string sysError(const std::string &what, const std::string &path)
@@ -61,31 +80,33 @@ void syncFd(int fd, const std::string &path)
 // The journal's bytes: header, saved pages, checksum.
 std::vector<std::uint8_t> journalBytes(std::uint64_t originalSize, const std::vector<Journal::SavedPage> &pages)
 {
-    std::vector<std::uint8_t> buf(kHeader + pages.size() * (4 + kPage) + 8);
-    std::memcpy(buf.data(), kMagic, 16);
-    put64(buf.data() + 16, originalSize);
-    put32(buf.data() + 24, std::uint32_t(kPage));
-    put32(buf.data() + 28, std::uint32_t(pages.size()));
-    std::size_t at = kHeader;
+    std::vector<std::uint8_t> buf(std::size_t(journalSize(pages.size())));
+    std::memcpy(buf.data() + MagicOffset, Magic, sizeof Magic);
+    put64(buf.data() + OriginalSizeOffset, originalSize);
+    put32(buf.data() + PageSizeOffset, std::uint32_t(PageSize));
+    put32(buf.data() + PageCountOffset, std::uint32_t(pages.size()));
+    std::size_t at = HeaderSize;
     for (const Journal::SavedPage &p : pages) {
         put32(buf.data() + at, std::uint32_t(p.number));
-        std::memcpy(buf.data() + at + 4, p.bytes, kPage);
-        at += 4 + kPage;
+        std::memcpy(buf.data() + at + EntryPageBytesOffset, p.bytes, PageSize);
+        at += EntrySize;
     }
-    put64(buf.data() + at, fnv1a(buf.data(), at, 0xcbf29ce484222325ULL));
+    put64(buf.data() + at, fnv1a(buf.data(), at));
     return buf;
 }
 
 // Whether buf starts with a live journal; then originalSize and count are set.
 bool isLive(const std::vector<std::uint8_t> &buf, std::uint64_t &originalSize, std::uint32_t &count)
 {
-    if (buf.size() < kHeader + 8 || std::memcmp(buf.data(), kMagic, 16) != 0 || le32(buf.data() + 24) != kPage)
+    if (buf.size() < journalSize(0) || std::memcmp(buf.data() + MagicOffset, Magic, sizeof Magic) != 0 ||
+        le32(buf.data() + PageSizeOffset) != PageSize)
         return false;
-    originalSize = le64(buf.data() + 16);
-    count = std::uint32_t(le32(buf.data() + 28));
-    const std::uint64_t expected = kHeader + std::uint64_t(count) * (4 + kPage) + 8;
+    originalSize = le64(buf.data() + OriginalSizeOffset);
+    count = std::uint32_t(le32(buf.data() + PageCountOffset));
+    const std::uint64_t expected = journalSize(count);
+    const std::uint64_t checksumAt = expected - ChecksumSize;
     return buf.size() >= expected &&
-           le64(buf.data() + expected - 8) == fnv1a(buf.data(), std::size_t(expected - 8), 0xcbf29ce484222325ULL);
+           le64(buf.data() + checksumAt) == fnv1a(buf.data(), std::size_t(checksumAt));
 }
 
 std::vector<std::uint8_t> readWhole(int fd)
@@ -205,9 +226,9 @@ void Journal::save(std::uint64_t originalSize, const std::vector<SavedPage> &pag
 
 void Journal::invalidate()
 {
-    static const std::uint8_t zeros[kHeader] = {};
+    static const std::uint8_t zeros[HeaderSize] = {};
     commitStep(CommitStep::Invalidate);
-    writeAll(fd_, zeros, kHeader, 0, path_);
+    writeAll(fd_, zeros, HeaderSize, 0, path_);
     commitStep(CommitStep::SyncInvalidation);
     syncFd(fd_, path_);
 }
@@ -242,11 +263,11 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
         // original back.
         if (::ftruncate(databaseFd, off_t(originalSize)) != 0)
             throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno));
-        std::size_t at = kHeader;
+        std::size_t at = HeaderSize;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint64_t number = le32(buf.data() + at);
-            writeAll(databaseFd, buf.data() + at + 4, kPage, number * kPage, databasePath);
-            at += 4 + kPage;
+            writeAll(databaseFd, buf.data() + at + EntryPageBytesOffset, PageSize, number * PageSize, databasePath);
+            at += EntrySize;
         }
         syncFd(databaseFd, databasePath);
     }

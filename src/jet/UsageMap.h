@@ -19,10 +19,14 @@ struct UsageMap {
     std::vector<std::uint32_t> bitmapPages; // reference: the 0x05 pages, 0 where absent
     std::vector<std::uint32_t> pages;       // the set pages, ascending
 
-    // Reads the map a pointer (row | page << 8) names. A page beyond the end of the file is
-    // damage (the file was cut short), except in the global map, which Access sizes past the end
-    // and marks that tail free: with clipToFile those pages are left out.
-    static UsageMap read(const Pages &file, std::uint32_t pointer, bool clipToFile = false);
+    // What a map that lists pages beyond the end of the file means. For a reader it is damage
+    // (the file was cut short), except in the global map, which Access sizes past the end and
+    // marks that tail free: those pages are left out. The writer takes the pages as listed and
+    // passes by the ones it cannot use, so that changing a map keeps what it found there.
+    enum class PastEnd : std::uint8_t { Damaged, LeftOut, Listed };
+
+    // Reads the map a pointer (row | page << 8) names.
+    static UsageMap read(const Pages &file, std::uint32_t pointer, PastEnd pastEnd = PastEnd::Damaged);
     bool contains(std::uint32_t page) const;
 };
 

@@ -4,6 +4,7 @@
 #include "jet/Create.h"
 #include "jet/Error.h"
 #include "jet/Header.h"
+#include "jet/Journal.h"
 #include "jet/LongValue.h"
 #include "jet/RowDecoder.h"
 #include "jet/TableDef.h"
@@ -251,6 +252,21 @@ Writer::Writer(const std::string &path, const std::u16string &password)
 Writer::Writer(WriterPages &pages) : pages_(&pages) {}
 
 Writer::~Writer() = default;
+
+std::string Writer::journalPath(const std::string &path)
+{
+    return Journal::pathFor(path);
+}
+
+void Writer::removeJournal(const std::string &path)
+{
+    Journal::remove(path);
+}
+
+void Writer::syncFolder(const std::string &path)
+{
+    syncParentDirectory(path);
+}
 
 void Writer::loadCatalog()
 {
@@ -503,7 +519,8 @@ void Writer::checkReferences(TableState &s, const std::vector<Value> *oldValues,
                 otherLi = &l;
         if (!otherLi || otherLi->realIndex >= other.def.realIndexes.size())
             throw Error("The database is damaged: a relationship of table " + quoted(s.def.name) +
-                        " names a missing index.");
+                            " names a missing index.",
+                        Error::Kind::Damaged);
         const RealIndex &mine = s.def.realIndexes[li.realIndex];
         const std::size_t otherReal = otherLi->realIndex;
         const RealIndex &theirs = other.def.realIndexes[otherReal];

@@ -77,6 +77,15 @@ public:
     // Writes cached index pages and definitions (creation calls this before saving).
     void flush();
 
+    // The rollback journal a writer keeps beside the database at path (see Journal.h).
+    static std::string journalPath(const std::string &path);
+    // Removes the journal beside a database that no writer holds (a copy put in its place makes
+    // it meaningless) and syncs the folder. Throws jet::Error when it cannot be removed.
+    static void removeJournal(const std::string &path);
+    // Syncs the folder that holds path, so that a file renamed or created there survives a crash.
+    // Throws jet::Error when it cannot be synced.
+    static void syncFolder(const std::string &path);
+
 private:
     struct TableState;
     TableState &state(const std::string &name);

@@ -2,6 +2,7 @@
 
 #include "jet/Error.h"
 #include "jet/Journal.h"
+#include "jet/UsageMap.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -443,34 +444,9 @@ std::uint32_t newMapPage(WriterPages &pages)
 
 std::vector<std::uint32_t> mapPages(WriterPages &pages, std::uint32_t ref)
 {
-    MapRow m = locateMap(pages, ref);
-    std::vector<std::uint8_t> row(pages.read(m.page) + m.slot.start, pages.read(m.page) + m.slot.end);
-    std::vector<std::uint32_t> out;
-    if (row[0] == 0) {
-        std::uint32_t start = le32(row.data() + 1);
-        std::uint32_t bits = std::uint32_t(row.size() - 5) * 8;
-        for (std::uint32_t i = 0; i < bits; ++i)
-            if (bit(row.data() + 5, i))
-                out.push_back(start + i);
-    } else if (row[0] == 1) {
-        std::size_t k = (row.size() - 1) / 4;
-        for (std::size_t j = 0; j < k; ++j) {
-            std::uint32_t ptr = le32(row.data() + 1 + 4 * j);
-            if (ptr == 0)
-                continue;
-            if (ptr >= pages.pageCount())
-                damaged("a usage map page lies beyond the end of the file");
-            const std::uint8_t *mp = pages.read(ptr);
-            if (mp[0] != 0x05)
-                damaged("a usage map page has the wrong type");
-            for (std::uint32_t i = 0; i < kRefPageBits; ++i)
-                if (bit(mp + 4, i))
-                    out.push_back(std::uint32_t(j) * kRefPageBits + i);
-        }
-    } else {
-        damaged("a usage map has an unknown type");
-    }
-    return out;
+    // The checks a map must pass before the writer may change it, then the one reading of maps.
+    locateMap(pages, ref);
+    return UsageMap::read(pages, ref, UsageMap::PastEnd::Listed).pages;
 }
 
 bool mapTest(WriterPages &pages, std::uint32_t ref, std::uint32_t page)
@@ -586,7 +562,7 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
         return;
     }
     if (page < start)
-        throw Error("The global page map does not cover page " + std::to_string(page) + ".");
+        throw Error("The global page map does not cover page " + std::to_string(page) + ".", Error::Kind::Damaged);
     std::uint32_t needed = page - start + 1;
     std::uint32_t bits = (needed + 511) / 512 * 512;
     std::vector<std::uint8_t> grown(5 + bits / 8, 0);

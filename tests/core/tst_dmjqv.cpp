@@ -197,7 +197,7 @@ private slots:
         QFETCH(QString, table);
         QString fn = variantFile(QStringLiteral("full"), {table}, {});
         QStringList closed;
-        m_p->dm.SetPackingFrontEnds({}, [&](const QString &FN) {
+        m_p->dm.SetClosePackedFileHandler([&](const QString &FN) {
             closed << FN;
             return true;
         });
@@ -220,17 +220,16 @@ private slots:
         const QString a = variantFile(QStringLiteral("minimal"));
         const QString b = variantFile(QStringLiteral("full"));
         QStringList calls;
-        m_p->dm.SetPackingFrontEnds(
-            [&](QString &FN) {
-                calls << QStringLiteral("open ") + QFileInfo(FN).fileName();
-                if (FN.endsWith(QStringLiteral(".GVZ")))
-                    FN = b;
-                return !FN.endsWith(QStringLiteral(".stop"));
-            },
-            [&](const QString &FN) {
-                calls << QStringLiteral("close ") + QFileInfo(FN).fileName();
-                return true;
-            });
+        m_p->dm.SetOpenPackedFileHandler([&](QString &FN) {
+            calls << QStringLiteral("open ") + QFileInfo(FN).fileName();
+            if (FN.endsWith(QStringLiteral(".GVZ")))
+                FN = b;
+            return !FN.endsWith(QStringLiteral(".stop"));
+        });
+        m_p->dm.SetClosePackedFileHandler([&](const QString &FN) {
+            calls << QStringLiteral("close ") + QFileInfo(FN).fileName();
+            return true;
+        });
         ScriptedMessages msgs;
         QString fn = a;
         QVERIFY(m_p->dm.OpenDBGVQ(fn));
@@ -245,6 +244,23 @@ private slots:
         QVERIFY(!m_p->dm.conGVQ.isOpen());
         QCOMPARE(calls, (QStringList{"open " + QFileInfo(a).fileName(), "close " + QFileInfo(a).fileName(),
                                      "open B.GVZ", "close " + QFileInfo(b).fileName(), "open x.stop"}));
+        QVERIFY(msgs.shown().isEmpty());
+
+        // Each setter hands back the handler it replaces; an empty one puts the plain front end
+        // back, which neither renames nor records anything.
+        calls.clear();
+        TOpenGVZFile previousOpen = m_p->dm.SetOpenPackedFileHandler({});
+        TCloseGVZFile previousClose = m_p->dm.SetClosePackedFileHandler({});
+        QString handedBack = QStringLiteral("y.stop");
+        QVERIFY(!previousOpen(handedBack));
+        QVERIFY(previousClose(a));
+        QCOMPARE(calls, (QStringList{"open y.stop", "close " + QFileInfo(a).fileName()}));
+        calls.clear();
+        QString plain = a;
+        QVERIFY(m_p->dm.OpenDBGVQ(plain));
+        m_p->dm.CloseDBGVQ(plain);
+        QCOMPARE(plain, a);
+        QVERIFY(calls.isEmpty());
         QVERIFY(msgs.shown().isEmpty());
     }
 

@@ -189,7 +189,8 @@ private slots:
     void init()
     {
         m_p = std::make_unique<TestProgram>(QDateTime(QDate(2018, 11, 9), QTime(7, 5, 3)));
-        m_p->dm.SetPackingFrontEnds(OpenGVZFile, CloseGVZFile);
+        m_p->dm.SetOpenPackedFileHandler(OpenGVZFile);
+        m_p->dm.SetClosePackedFileHandler(CloseGVZFile);
     }
 
     void cleanup() { m_p.reset(); }

@@ -67,7 +67,7 @@ QStringList dumpAll(const jet::Database &db)
 
 } // namespace
 
-class tst_JetFixtures : public QObject {
+class TestDatabase : public QObject {
     Q_OBJECT
 
 private slots:
@@ -290,5 +290,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_JetFixtures)
+QTEST_GUILESS_MAIN(TestDatabase)
 #include "tst_database.moc"

@@ -66,7 +66,7 @@ Bytes repeat(const char *text, std::size_t times)
 
 } // namespace
 
-class tst_JetPages : public QObject {
+class TestRowDecoder : public QObject {
     Q_OBJECT
 
 private slots:
@@ -472,5 +472,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_JetPages)
+QTEST_GUILESS_MAIN(TestRowDecoder)
 #include "tst_rowdecoder.moc"

@@ -1,6 +1,7 @@
 // The writing half of the engine on files it makes itself: index keys of the General sort
 // order, the lock, the journal, refused writes that change nothing, and indexes that the
 // reader's own lookup (an independent key encoder) finds every row through.
+#include "jet/Bytes.h"
 #include "jet/Create.h"
 #include "jet/Database.h"
 #include "jet/Error.h"
@@ -91,7 +92,7 @@ std::string shown(const jet::Value &v)
 
 } // namespace
 
-class tst_JetWriter : public QObject {
+class TestWriter : public QObject {
     Q_OBJECT
 
 private slots:
@@ -123,9 +124,10 @@ private slots:
     void passwordIsChecked();
     void enforcedRelationshipsAreHonoured();
     void unsupportedSortOrderMakesTableReadOnly();
+    void mapListingPagesPastTheEndStillTakesRows();
 };
 
-void tst_JetWriter::generalLegacyKeys_data()
+void TestWriter::generalLegacyKeys_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("key");
@@ -150,7 +152,7 @@ void tst_JetWriter::generalLegacyKeys_data()
         << QString::fromUtf8("-ü") << QByteArray("6F 01 13 01 01 01 80 07 06 82 00");
 }
 
-void tst_JetWriter::generalLegacyKeys()
+void TestWriter::generalLegacyKeys()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, key);
@@ -159,7 +161,7 @@ void tst_JetWriter::generalLegacyKeys()
     QCOMPARE(hex(out), key);
 }
 
-void tst_JetWriter::keysOutsideLatin1AreRefused()
+void TestWriter::keysOutsideLatin1AreRefused()
 {
     // Every character of Latin-1 has a key, and a descending key is the ascending one inverted.
     for (char16_t c = 0x20; c <= 0xFF; ++c) {
@@ -179,14 +181,14 @@ void tst_JetWriter::keysOutsideLatin1AreRefused()
     QVERIFY(!jet::SortOrder::canEncode(u"\u0141ódź"));
 }
 
-void tst_JetWriter::guidKeys_data()
+void TestWriter::guidKeys_data()
 {
     QTest::addColumn<bool>("ascending");
     QTest::newRow("ascending") << true;
     QTest::newRow("descending") << false;
 }
 
-void tst_JetWriter::guidKeys()
+void TestWriter::guidKeys()
 {
     // A GUID key is its canonical bytes (first three groups turned big-endian) in two 8-byte
     // segments: 7F, 8 bytes, 09, 8 bytes, 08. Descending inverts the bytes and the last length
@@ -229,7 +231,7 @@ void tst_JetWriter::guidKeys()
     QCOMPARE(hex(jet::IndexWriter::key(table, index, {jet::Value::ofBytes(stored)})), hex(expected));
 }
 
-void tst_JetWriter::columnDecidesTheStoredForm_data()
+void TestWriter::columnDecidesTheStoredForm_data()
 {
     QTest::addColumn<jet::ColumnType>("type");
     QTest::addColumn<jet::Value>("value");
@@ -262,7 +264,7 @@ void tst_JetWriter::columnDecidesTheStoredForm_data()
     QTest::newRow("short guid") << T::Guid << V::ofBytes({1, 2, 3}) << "";
 }
 
-void tst_JetWriter::columnDecidesTheStoredForm()
+void TestWriter::columnDecidesTheStoredForm()
 {
     QFETCH(jet::ColumnType, type);
     QFETCH(jet::Value, value);
@@ -300,7 +302,7 @@ void tst_JetWriter::columnDecidesTheStoredForm()
     QCOMPARE(rows, 2);
 }
 
-void tst_JetWriter::valueBeyondItsColumnNamesTheLimit_data()
+void TestWriter::valueBeyondItsColumnNamesTheLimit_data()
 {
     using T = jet::ColumnType;
     using V = jet::Value;
@@ -324,7 +326,7 @@ void tst_JetWriter::valueBeyondItsColumnNamesTheLimit_data()
     QTest::newRow("binary") << T::Binary << 4 << V::ofBytes({1, 2, 3, 4, 5}) << int(U::Bytes) << 0.0 << 4.0;
 }
 
-void tst_JetWriter::valueBeyondItsColumnNamesTheLimit()
+void TestWriter::valueBeyondItsColumnNamesTheLimit()
 {
     QFETCH(jet::ColumnType, type);
     QFETCH(int, size);
@@ -364,7 +366,7 @@ void tst_JetWriter::valueBeyondItsColumnNamesTheLimit()
     QVERIFY(w.values("Werte", row).at(1).isNull());
 }
 
-void tst_JetWriter::secondWriterIsRefused()
+void TestWriter::secondWriterIsRefused()
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/a.mdb").toStdString();
@@ -378,7 +380,7 @@ void tst_JetWriter::secondWriterIsRefused()
     }
 }
 
-void tst_JetWriter::journalRollsBackAnInterruptedCommit()
+void TestWriter::journalRollsBackAnInterruptedCommit()
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
@@ -405,7 +407,7 @@ void tst_JetWriter::journalRollsBackAnInterruptedCommit()
     QCOMPARE(db.table(u"Schueler").def().rowCount, 1u);
 }
 
-void tst_JetWriter::incompleteJournalIsDiscarded()
+void TestWriter::incompleteJournalIsDiscarded()
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
@@ -420,7 +422,7 @@ void tst_JetWriter::incompleteJournalIsDiscarded()
     QCOMPARE(readFile(path), before);
 }
 
-void tst_JetWriter::failedCommitLeavesTheFileAsItWas_data()
+void TestWriter::failedCommitLeavesTheFileAsItWas_data()
 {
     QTest::addColumn<jet::CommitStep>("step");
     QTest::addColumn<int>("occurrence"); // the how-manieth time the commit reaches the step
@@ -435,7 +437,7 @@ void tst_JetWriter::failedCommitLeavesTheFileAsItWas_data()
     QTest::newRow("syncing the invalidation") << jet::CommitStep::SyncInvalidation << 1;
 }
 
-void tst_JetWriter::failedCommitLeavesTheFileAsItWas()
+void TestWriter::failedCommitLeavesTheFileAsItWas()
 {
     QFETCH(jet::CommitStep, step);
     QFETCH(int, occurrence);
@@ -487,7 +489,7 @@ void tst_JetWriter::failedCommitLeavesTheFileAsItWas()
     QCOMPARE(t.def().rowCount, 3u);
 }
 
-void tst_JetWriter::fileSizeLimitLeavesTheFileAsItWas()
+void TestWriter::fileSizeLimitLeavesTheFileAsItWas()
 {
     // A real failure rather than the fault seam: past the file-size limit the growing write fails
     // with EFBIG, as it fails with ENOSPC on a full disk.
@@ -530,7 +532,7 @@ void tst_JetWriter::fileSizeLimitLeavesTheFileAsItWas()
     QCOMPARE(db.table(u"Schueler").def().rowCount, 2u);
 }
 
-void tst_JetWriter::failedRollbackIsTriedAgain_data()
+void TestWriter::failedRollbackIsTriedAgain_data()
 {
     QTest::addColumn<int>("failingRollbacks");
     QTest::addColumn<bool>("nextChangeRefused");
@@ -540,7 +542,7 @@ void tst_JetWriter::failedRollbackIsTriedAgain_data()
     QTest::newRow("on the next open") << 1000 << true << true;
 }
 
-void tst_JetWriter::failedRollbackIsTriedAgain()
+void TestWriter::failedRollbackIsTriedAgain()
 {
     QFETCH(int, failingRollbacks);
     QFETCH(bool, nextChangeRefused);
@@ -605,7 +607,7 @@ void tst_JetWriter::failedRollbackIsTriedAgain()
     QCOMPARE(db.table(u"Schueler").def().rowCount, nextChangeRefused ? 1u : 2u);
 }
 
-void tst_JetWriter::laterSaveWorksOnTheRolledBackState_data()
+void TestWriter::laterSaveWorksOnTheRolledBackState_data()
 {
     QTest::addColumn<jet::CommitStep>("step");
     QTest::addColumn<int>("occurrence");
@@ -614,7 +616,7 @@ void tst_JetWriter::laterSaveWorksOnTheRolledBackState_data()
     QTest::newRow("journal half made dead") << jet::CommitStep::SyncInvalidation << 1;
 }
 
-void tst_JetWriter::laterSaveWorksOnTheRolledBackState()
+void TestWriter::laterSaveWorksOnTheRolledBackState()
 {
     QFETCH(jet::CommitStep, step);
     QFETCH(int, occurrence);
@@ -703,7 +705,7 @@ void tst_JetWriter::laterSaveWorksOnTheRolledBackState()
     }
 }
 
-void tst_JetWriter::refusedWritesChangeNothing_data()
+void TestWriter::refusedWritesChangeNothing_data()
 {
     QTest::addColumn<QString>("what");
     QTest::addColumn<QString>("message");
@@ -723,7 +725,7 @@ void tst_JetWriter::refusedWritesChangeNothing_data()
                                              << "unique index 'PrimaryKey'";
 }
 
-void tst_JetWriter::refusedWritesChangeNothing()
+void TestWriter::refusedWritesChangeNothing()
 {
     QFETCH(QString, what);
     QFETCH(QString, message);
@@ -759,7 +761,7 @@ void tst_JetWriter::refusedWritesChangeNothing()
     QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
 }
 
-void tst_JetWriter::groupCommitsOnceOrNotAtAll()
+void TestWriter::groupCommitsOnceOrNotAtAll()
 {
     QTemporaryDir dir;
     const QString path = dir.path() + "/a.mdb";
@@ -782,7 +784,7 @@ void tst_JetWriter::groupCommitsOnceOrNotAtAll()
     QCOMPARE(db.table(u"Schueler").def().rowCount, 50u);
 }
 
-void tst_JetWriter::indexesFindEveryRowAfterChanges()
+void TestWriter::indexesFindEveryRowAfterChanges()
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/a.mdb").toStdString();
@@ -859,7 +861,7 @@ void tst_JetWriter::indexesFindEveryRowAfterChanges()
     QVERIFY(w.lookup("Schueler", "PrimaryKey", {jet::Value::ofInteger(1)}).empty()); // deleted
 }
 
-void tst_JetWriter::unwritableFilesAreRefused_data()
+void TestWriter::unwritableFilesAreRefused_data()
 {
     QTest::addColumn<int>("offset");
     QTest::addColumn<int>("xorValue");
@@ -869,7 +871,7 @@ void tst_JetWriter::unwritableFilesAreRefused_data()
     QTest::newRow("encoded pages") << 0x3E << 0x5A << "encoded";
 }
 
-void tst_JetWriter::unwritableFilesAreRefused()
+void TestWriter::unwritableFilesAreRefused()
 {
     QFETCH(int, offset);
     QFETCH(int, xorValue);
@@ -893,7 +895,7 @@ void tst_JetWriter::unwritableFilesAreRefused()
     QCOMPARE(readFile(path), bytes);
 }
 
-void tst_JetWriter::passwordIsChecked()
+void TestWriter::passwordIsChecked()
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/a.mdb").toStdString();
@@ -906,7 +908,7 @@ void tst_JetWriter::passwordIsChecked()
     QCOMPARE(w.tableNames(), std::vector<std::string>{"Schueler"});
 }
 
-void tst_JetWriter::enforcedRelationshipsAreHonoured()
+void TestWriter::enforcedRelationshipsAreHonoured()
 {
     // The Access-made file relates MSysNavPaneGroups.GroupCategoryID to
     // MSysNavPaneGroupCategories.Id with referential integrity enforced.
@@ -953,7 +955,7 @@ void tst_JetWriter::enforcedRelationshipsAreHonoured()
     QVERIFY(w.find("MSysNavPaneGroupCategories", {{"Id", jet::Value::ofInteger(3)}}).empty());
 }
 
-void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
+void TestWriter::unsupportedSortOrderMakesTableReadOnly()
 {
     QTemporaryDir dir;
     const std::string path = (dir.path() + "/a.mdb").toStdString();
@@ -991,5 +993,47 @@ void tst_JetWriter::unsupportedSortOrderMakesTableReadOnly()
     QCOMPARE(w.values("Schueler", w.rows("Schueler").at(0))[3].text, std::u16string(u"gut"));
 }
 
-QTEST_GUILESS_MAIN(tst_JetWriter)
+void TestWriter::mapListingPagesPastTheEndStillTakesRows()
+{
+    // Access sizes maps past the end of the file. A table whose free-space map lists such a page
+    // still takes rows, and the page stays listed as it was found.
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema());
+    std::uint32_t freeMap = 0;
+    {
+        jet::Writer w(path);
+        freeMap = w.table("Schueler").freeMap;
+    }
+    std::uint32_t pastEnd = 0;
+    {
+        jet::WriterFile f(path);
+        const std::uint32_t page = freeMap >> 8;
+        const jet::RowSlot slot = jet::wr::rowSlot(f.read(page), int(freeMap & 0xFF));
+        const std::uint8_t *row = f.read(page) + slot.start;
+        QCOMPARE(int(row[0]), 0); // an inline map
+        const std::uint32_t start = jet::le32(row + 1);
+        pastEnd = f.pageCount() + 100;
+        const std::uint32_t bit = pastEnd - start;
+        QVERIFY(bit < std::uint32_t(slot.size() - 5) * 8);
+        f.modify(page)[slot.start + 5 + bit / 8] |= std::uint8_t(1u << (bit % 8));
+        f.commit();
+    }
+    {
+        jet::Writer w(path);
+        for (const char *name : {"Anna", "Bert", "Cora"})
+            w.insert("Schueler", {{"Name", jet::Value::ofUtf8(name)}});
+        QCOMPARE(w.rows("Schueler").size(), std::size_t(3));
+        QVERIFY(w.pages().pageCount() < pastEnd);
+        QVERIFY(jet::wr::mapTest(w.pages(), freeMap, pastEnd));
+    }
+    const auto db = jet::Database::open(path);
+    const auto table = db.table(u"Schueler");
+    std::vector<std::u16string> names;
+    for (auto c = table.scan(); c.next();)
+        names.push_back(c.value(1).text); // ID, Name, ...
+    QCOMPARE(names, (std::vector<std::u16string>{u"Anna", u"Bert", u"Cora"}));
+}
+
+QTEST_GUILESS_MAIN(TestWriter)
 #include "tst_writer.moc"

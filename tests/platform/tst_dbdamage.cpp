@@ -1,12 +1,17 @@
 // Damaged rows and long values read through the database layer, the path every grade and remark
 // of the program takes: each damage the reader finds comes back as a db::Error with the reader's
-// own text, no value is made up, and the file stays byte for byte as it was.
+// own text, no value is made up, and the file stays byte for byte as it was. Damage the writer
+// finds on its way to a change reaches the teacher the same way.
 #include "platform/db/Connection.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
 
+#include "jet/Create.h"
 #include "jet/Database.h"
 #include "jet/Error.h"
+#include "jet/TableDef.h"
+#include "jet/Writer.h"
+#include "jet/WriterTable.h"
 #include "support/JetPageCraft.h"
 
 #include <QFile>
@@ -14,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <optional>
 
 using craft::Bytes;
 using craft::Col;
@@ -178,6 +184,96 @@ private slots:
         QCOMPARE(germanText, QStringLiteral("Die Datei ist beschädigt oder keine lesbare Notendatei."));
         // Only the sound row may have been read before the damaged one, and read exactly.
         QVERIFY2(read.isEmpty() || read == QStringList{QStringLiteral("1:ok")}, qPrintable(read.join(u'|')));
+        QCOMPARE(readFile(path), before);
+    }
+
+    // A pupil table with a key and a second index, one pupil in it; the damage is then put into
+    // the bytes the writer checks on its way to the next post, which takes a new page for its
+    // remark.
+    void damageFoundWhileWriting_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("index root on a page of another type") << "index" << "an index of table 'Schueler' is broken";
+        QTest::newRow("relationship naming a missing index")
+            << "relationship" << "a relationship of table 'Schueler' names a missing index";
+        QTest::newRow("global page map starting past the file")
+            << "global map" << "The global page map does not cover page";
+    }
+    void damageFoundWhileWriting()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, detail);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("damaged.gvq"));
+        const std::string file = path.toStdString();
+        jet::CreateSchema schema;
+        schema.tables.push_back({"Schueler",
+                                 {{"ID", ColumnType::Long},
+                                  {"Kurz", ColumnType::Text, 20},
+                                  {"Bemerkung", ColumnType::Memo}},
+                                 {{"PrimaryKey", {"ID"}, true, true}, {"KurzIndex", {"Kurz"}, false, false}}});
+        jet::Create::database(file, schema);
+        std::uint32_t tdefPage = 0;
+        std::uint32_t keyRoot = 0;
+        {
+            jet::Writer w(file);
+            w.insert("Schueler", {{"ID", jet::Value::ofInteger(1)}, {"Kurz", jet::Value::ofUtf8("AB")}});
+            const jet::TableDef &t = w.table("Schueler");
+            tdefPage = t.firstPage();
+            keyRoot = t.realIndexes.at(0).rootPage;
+        }
+        if (damage != QLatin1String("relationship")) {
+            QByteArray bytes = readFile(path);
+            if (damage == QLatin1String("index")) {
+                bytes[qsizetype(keyRoot) * 4096] = 0x00; // the page type an index page must carry
+            } else {
+                // The global map (page 1, row 0) as if its first page were far past the file.
+                const qsizetype row = 4096 + ((uchar(bytes[4096 + 14]) | uchar(bytes[4096 + 15]) << 8) & 0x1FFF);
+                QCOMPARE(int(bytes[row]), 0); // an inline map: [0][first page][bits]
+                bytes[row + 3] = 0x01;         // first page 0x10000
+            }
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write(bytes);
+        } else {
+            // The second index as the foreign key of a relationship whose other side is missing.
+            jet::WriterFile f(file);
+            jet::TableDef t = jet::TableDef::read(f, tdefPage);
+            bool bent = false;
+            for (auto &li : t.indexes) {
+                if (li.name == u"KurzIndex") {
+                    li.kind = jet::LogicalIndex::ForeignKey;
+                    li.relatedTablePage = tdefPage;
+                    li.relatedIndex = 99;
+                    bent = true;
+                }
+            }
+            QVERIFY(bent);
+            jet::WriterTable::write(f, t);
+            f.commit();
+        }
+        const QByteArray before = readFile(path);
+
+        std::optional<db::Error> error;
+        {
+            db::Connection con;
+            try {
+                con.open(path, QString());
+                db::Table table(con, QStringLiteral("Schueler"));
+                table.open();
+                table.insert();
+                table.setInteger(QStringLiteral("ID"), 2);
+                table.setString(QStringLiteral("Kurz"), QStringLiteral("ZA"));
+                table.setString(QStringLiteral("Bemerkung"), QString(6000, u'ä'));
+                table.post();
+            } catch (const db::Error &e) {
+                error = e;
+            }
+        }
+        QVERIFY2(error.has_value(), "the post went through");
+        QVERIFY2(error->detail().contains(detail), qPrintable(error->detail()));
+        QCOMPARE(error->text(), QStringLiteral("Die Datei ist beschädigt oder keine lesbare Notendatei."));
         QCOMPARE(readFile(path), before);
     }
 };

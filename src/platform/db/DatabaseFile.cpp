@@ -5,7 +5,7 @@
 
 #include "jet/Database.h"
 #include "jet/Error.h"
-#include "jet/Journal.h"
+#include "jet/Writer.h"
 
 #include <QFile>
 
@@ -24,7 +24,7 @@ std::string nativePath(const QString &path)
 
 QString journalFileName(const QString &databaseFile)
 {
-    return QFile::decodeName(QByteArray::fromStdString(jet::Journal::pathFor(nativePath(databaseFile))));
+    return QFile::decodeName(QByteArray::fromStdString(jet::Writer::journalPath(nativePath(databaseFile))));
 }
 
 void checkDatabaseFile(const QString &file, const QString &password)
@@ -46,7 +46,7 @@ void checkDatabaseFile(const QString &file, const QString &password)
 void removeJournal(const QString &databaseFile)
 {
     try {
-        jet::Journal::remove(nativePath(databaseFile));
+        jet::Writer::removeJournal(nativePath(databaseFile));
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }

@@ -274,4 +274,4 @@ private slots:
 };
 
 QTEST_MAIN(TestEditInterop)
-#include "tst_EditInterop.moc"
+#include "tst_editinterop.moc"

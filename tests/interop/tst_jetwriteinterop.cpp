@@ -89,7 +89,7 @@ const char *kSchema = R"({"tables": [
 
 } // namespace
 
-class tst_JetWriteInterop : public QObject {
+class TestJetWriteInterop : public QObject {
     Q_OBJECT
 
 private slots:
@@ -99,7 +99,7 @@ private slots:
     void killedWriterLosesNoReturnedPost();
 };
 
-void tst_JetWriteInterop::changesReadIdentically()
+void TestJetWriteInterop::changesReadIdentically()
 {
     QTemporaryDir dir;
     const QString db = dir.path() + "/noten.gvq";
@@ -230,7 +230,7 @@ void tst_JetWriteInterop::changesReadIdentically()
     QCOMPARE(readFile(db), before);
 }
 
-void tst_JetWriteInterop::fixtureCopiesStayReadable_data()
+void TestJetWriteInterop::fixtureCopiesStayReadable_data()
 {
     QTest::addColumn<QString>("file");
     const QDir fixtures(QStringLiteral(GVQ_JET_FIXTURES));
@@ -241,7 +241,7 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable_data()
         QTest::newRow(qPrintable(f)) << fixtures.filePath(f);
 }
 
-void tst_JetWriteInterop::fixtureCopiesStayReadable()
+void TestJetWriteInterop::fixtureCopiesStayReadable()
 {
     QFETCH(QString, file);
     QTemporaryDir dir;
@@ -300,7 +300,7 @@ void tst_JetWriteInterop::fixtureCopiesStayReadable()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
-void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
+void TestJetWriteInterop::killedWriterLosesNoReturnedPost()
 {
     QTemporaryDir dir;
     const QString db = dir.path() + "/crash.gvq";
@@ -421,5 +421,5 @@ void tst_JetWriteInterop::killedWriterLosesNoReturnedPost()
     QVERIFY(failedCommits > 0);
 }
 
-QTEST_GUILESS_MAIN(tst_JetWriteInterop)
-#include "tst_JetWriteInterop.moc"
+QTEST_GUILESS_MAIN(TestJetWriteInterop)
+#include "tst_jetwriteinterop.moc"

@@ -90,4 +90,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestPackCrash)
-#include "tst_PackCrash.moc"
+#include "tst_packcrash.moc"
