@@ -3,6 +3,7 @@
 #include "jet/Bytes.h"
 #include "jet/Error.h"
 #include "jet/FileLock.h"
+#include "jet/Seam.h"
 
 #include <cerrno>
 #include <utility>
@@ -117,7 +118,7 @@ void syncFile(int fd, const std::string &path)
 
 CommitFaultHandler setCommitFaultHandler(CommitFaultHandler handler)
 {
-    return std::exchange(faultHandler, std::move(handler));
+    return exchangeHandler(faultHandler, std::move(handler));
 }
 
 void commitStep(CommitStep step)

@@ -3,9 +3,10 @@
 #include "BuildInfo.h"
 #include "BuildSecrets.h"
 #include "core/ctv.h"
-#include "records/ctvbase2.h"
+#include "jet/Seam.h"
 #include "platform/crypto/Signature.h"
 #include "platform/ui/StandardMessage.h"
+#include "records/ctvbase2.h"
 #include "shared/BaseUtils2Crypt.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
@@ -65,13 +66,6 @@ UpdateLauncherHandler &launcherHandler()
     return h;
 }
 
-template <typename H> H swapHandler(H &Slot, H Handler)
-{
-    H previous = std::move(Slot);
-    Slot = std::move(Handler);
-    return previous;
-}
-
 QString programFile()
 {
     return programFileHandler() ? programFileHandler()() : QCoreApplication::applicationFilePath();
@@ -104,19 +98,19 @@ bool IsPackageName(const QString &Name)
 
 AboutHandler SetAboutHandler(AboutHandler Handler)
 {
-    return swapHandler(aboutHandler(), std::move(Handler));
+    return jet::exchangeHandler(aboutHandler(), std::move(Handler));
 }
 UpdateWizardHandler SetUpdateWizardHandler(UpdateWizardHandler Handler)
 {
-    return swapHandler(wizardHandler(), std::move(Handler));
+    return jet::exchangeHandler(wizardHandler(), std::move(Handler));
 }
 ProgramFileHandler SetProgramFileHandler(ProgramFileHandler Handler)
 {
-    return swapHandler(programFileHandler(), std::move(Handler));
+    return jet::exchangeHandler(programFileHandler(), std::move(Handler));
 }
 UpdateLauncherHandler SetUpdateLauncherHandler(UpdateLauncherHandler Handler)
 {
-    return swapHandler(launcherHandler(), std::move(Handler));
+    return jet::exchangeHandler(launcherHandler(), std::move(Handler));
 }
 
 TUpdateSettings &UpdateSettings()
