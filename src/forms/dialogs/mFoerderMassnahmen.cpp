@@ -185,14 +185,30 @@ void TfFM::BuildPanes(QVBoxLayout *Layout)
     spFoerderMassnahmen->setChildrenCollapsible(false);
     Layout->addWidget(spFoerderMassnahmen, 1);
 
+    BuildListPane();
+    BuildDetailsPane();
+    BuildMeasurePane();
+    BuildFollowUpPane();
+
+    spFoerderMassnahmen->setStretchFactor(0, 0);
+    spFoerderMassnahmen->setStretchFactor(1, 0);
+    spFoerderMassnahmen->setStretchFactor(2, 1); // "Maßnahme" takes the remaining height
+    spFoerderMassnahmen->setStretchFactor(3, 0);
+}
+
+void TfFM::BuildListPane()
+{
     gbFoerderMassnahmen = new QGroupBox(QStringLiteral("Fördermaßnahmen"));
     auto *listLayout = new QVBoxLayout(gbFoerderMassnahmen);
     listLayout->setContentsMargins(4, 2, 4, 4);
     asgFoerderMassnahmen = new grid::Grid(gbFoerderMassnahmen);
     listLayout->addWidget(asgFoerderMassnahmen);
     spFoerderMassnahmen->addWidget(gbFoerderMassnahmen);
+}
 
-    // General details and the diagnosis share one pane of the splitter.
+// General details and the diagnosis share one pane of the splitter.
+void TfFM::BuildDetailsPane()
+{
     auto *pane2 = new QWidget;
     auto *pane2Layout = new QVBoxLayout(pane2);
     pane2Layout->setContentsMargins(0, 0, 0, 0);
@@ -247,7 +263,10 @@ void TfFM::BuildPanes(QVBoxLayout *Layout)
     meLern_Arbeitsverhalten = TextBox(gbDiagLernen);
     pane2Layout->addWidget(gbDiagnose, 1);
     spFoerderMassnahmen->addWidget(pane2);
+}
 
+void TfFM::BuildMeasurePane()
+{
     gbMassnahme = new QGroupBox(QStringLiteral("Maßnahme"));
     gbMassnahme->setStatusTip(QStringLiteral("konkrete Fördermaßnahmen"));
     threeBoxes(gbMassnahme, gbMassnInhalt, gbMassnMethodisch, gbMassnLernen);
@@ -255,7 +274,11 @@ void TfFM::BuildPanes(QVBoxLayout *Layout)
     meMassn_Methodische_Komp = TextBox(gbMassnMethodisch);
     meMassn_Lern_Arbeitsverhalten = TextBox(gbMassnLernen);
     spFoerderMassnahmen->addWidget(gbMassnahme);
+}
 
+// Who does what, and the dates of the next steps.
+void TfFM::BuildFollowUpPane()
+{
     auto *pane4 = new QWidget;
     auto *pane4Layout = new QVBoxLayout(pane4);
     pane4Layout->setContentsMargins(0, 0, 0, 0);
@@ -299,11 +322,6 @@ void TfFM::BuildPanes(QVBoxLayout *Layout)
     next->setColumnStretch(5, 1);
     pane4Layout->addWidget(gbWeiteres);
     spFoerderMassnahmen->addWidget(pane4);
-
-    spFoerderMassnahmen->setStretchFactor(0, 0);
-    spFoerderMassnahmen->setStretchFactor(1, 0);
-    spFoerderMassnahmen->setStretchFactor(2, 1); // "Maßnahme" takes the remaining height
-    spFoerderMassnahmen->setStretchFactor(3, 0);
 }
 
 void TfFM::SetUpList()

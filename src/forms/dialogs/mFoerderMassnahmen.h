@@ -143,6 +143,10 @@ private:
     void BuildActions();
     void BuildToolBar();
     void BuildPanes(QVBoxLayout *Layout);
+    void BuildListPane();
+    void BuildDetailsPane();
+    void BuildMeasurePane();
+    void BuildFollowUpPane();
     void SetUpList();
     void FormActivate();
     // Saves the edited measure; false when the file refused it (edit mode then stays on).
