@@ -4,6 +4,7 @@
 #include "jet/Error.h"
 #include "jet/FileLock.h"
 #include "jet/PageFile.h"
+#include "jet/Seam.h"
 
 #include <cerrno>
 #include <utility>
@@ -138,7 +139,7 @@ void syncFile(int fd, const std::string &path)
 
 CommitFaultHandler setCommitFaultHandler(CommitFaultHandler handler)
 {
-    return std::exchange(faultHandler, std::move(handler));
+    return exchangeHandler(faultHandler, std::move(handler));
 }
 
 void commitStep(CommitStep step)

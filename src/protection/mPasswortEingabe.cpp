@@ -1,6 +1,7 @@
 #include "protection/mPasswortEingabe.h"
 
 #include "BuildSecrets.h"
+#include "jet/Seam.h"
 #include "platform/db/DatabaseFile.h"
 #include "platform/db/DbError.h"
 #include "platform/os/Codec.h"
@@ -259,9 +260,7 @@ bool ShowPasswortEingabe(QString &PW, const QString &Prompt)
 
 PasswortEingabeHandler SetPasswortEingabeHandler(PasswortEingabeHandler Handler)
 {
-    PasswortEingabeHandler previous = std::move(g_handler);
-    g_handler = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(g_handler, std::move(Handler));
 }
 
 QString ScramblePasswort(const QString &S)

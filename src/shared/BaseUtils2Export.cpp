@@ -1,5 +1,6 @@
 #include "shared/BaseUtils2Export.h"
 
+#include "jet/Seam.h"
 #include "platform/grid/ExportClipboard.h"
 #include "platform/grid/ExportFile.h"
 #include "shared/BaseUtils2Files.h"
@@ -104,9 +105,7 @@ bool exportToFile(const grid::ExportSource &Grid, const FileFormat &f)
 
 ChooseExportFormatHandler SetChooseExportFormatHandler(ChooseExportFormatHandler Handler)
 {
-    ChooseExportFormatHandler previous = std::move(chooseHandler());
-    chooseHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(chooseHandler(), std::move(Handler));
 }
 
 void ChooseExportFormat(tExportFormat &EF)

@@ -1,5 +1,6 @@
 #include "shared/BaseUtils2Floskeln.h"
 
+#include "jet/Seam.h"
 #include "shared/BaseUtils2Text.h"
 
 #include <utility>
@@ -134,9 +135,7 @@ QString ExpandFloskeln(const QString &Text, const tVestraSchueler &Schueler, con
 
 ChooseFromListHandler SetChooseFromListHandler(ChooseFromListHandler Handler)
 {
-    ChooseFromListHandler previous = std::move(chooseFromListHandler());
-    chooseFromListHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(chooseFromListHandler(), std::move(Handler));
 }
 
 QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln)

@@ -10,7 +10,6 @@
 #include <QScreen>
 #include <QSlider>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QWidget>
 
@@ -249,17 +248,6 @@ void TerminateProgram(QWidget *Owner, const QString &Msg)
             QCoreApplication::quit();
         },
         Qt::QueuedConnection);
-}
-
-QToolButton *AddToolBarButton(QToolBar *Bar, const QString &Caption, const QString &Hint)
-{
-    auto *b = new QToolButton(Bar);
-    b->setText(Caption);
-    b->setToolTip(Hint);
-    b->setStatusTip(Hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    Bar->addWidget(b);
-    return b;
 }
 
 QSlider *AddZoomBar(QToolBar *Bar)

@@ -13,7 +13,6 @@
 class QKeyEvent;
 class QSlider;
 class QToolBar;
-class QToolButton;
 class QWidget;
 
 // What a window section needs of the settings file: values under section and key. Missing keys
@@ -105,8 +104,6 @@ void ShellOpen(const QString &FN, const QString &Params = QString());
 // loops of open dialogs included. Owner is not used.
 void TerminateProgram(QWidget *Owner, const QString &Msg);
 
-// A text button for a dialog's tool bar; Hint is its tooltip and its status tip.
-QToolButton *AddToolBarButton(QToolBar *Bar, const QString &Caption, const QString &Hint);
 // The zoom bar of a dialog's grid: steps 0 to 10, with the hint on its keys.
 QSlider *AddZoomBar(QToolBar *Bar);
 // Ctrl + Numpad "+" and "-" step Zoom by one within its range; true when Event did.

@@ -1,5 +1,6 @@
 #include "shared/MsgBox.h"
 
+#include "jet/Seam.h"
 #include "shared/BaseUtils2Text.h"
 
 #include <QApplication>
@@ -55,9 +56,7 @@ int run(ui::TaskDialog &dialog)
 
 MessageHandler SetMessageHandler(MessageHandler Handler)
 {
-    MessageHandler previous = std::move(handler());
-    handler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(handler(), std::move(Handler));
 }
 
 void PrepareTaskDialog(ui::TaskDialog &Dlg, const QString &Title, const QString &Instruction,

@@ -2,6 +2,7 @@
 
 #include "BuildInfo.h"
 #include "BuildSecrets.h"
+#include "jet/Seam.h"
 #include "platform/crypto/Signature.h"
 #include "platform/os/Files.h"
 
@@ -120,9 +121,7 @@ bool VerifyUpdatePackage(const QByteArray &Package, const QByteArray &Signature,
 
 ProgramFileHandler SetProgramFileHandler(ProgramFileHandler Handler)
 {
-    ProgramFileHandler previous = std::move(programFileHandler());
-    programFileHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(programFileHandler(), std::move(Handler));
 }
 
 QString UpdateProgramFile()

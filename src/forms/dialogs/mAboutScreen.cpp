@@ -3,6 +3,7 @@
 #include "forms/dialogs/mJQVWebUpdateWizard.h"
 
 #include "core/ctv.h"
+#include "jet/Seam.h"
 #include "platform/ui/StandardMessage.h"
 #include "records/ctvbase2.h"
 #include "shared/BaseUtils2Crypt.h"
@@ -33,13 +34,6 @@ UpdateLauncherHandler &launcherHandler()
     return h;
 }
 
-template <typename H> H swapHandler(H &Slot, H Handler)
-{
-    H previous = std::move(Slot);
-    Slot = std::move(Handler);
-    return previous;
-}
-
 // The update's messages use the plain standard message dialog, as DecryptFile's error does.
 void Message(const QString &Text, ui::StandardMessageType Type, unsigned Buttons)
 {
@@ -50,11 +44,11 @@ void Message(const QString &Text, ui::StandardMessageType Type, unsigned Buttons
 
 AboutHandler SetAboutHandler(AboutHandler Handler)
 {
-    return swapHandler(aboutHandler(), std::move(Handler));
+    return jet::exchangeHandler(aboutHandler(), std::move(Handler));
 }
 UpdateLauncherHandler SetUpdateLauncherHandler(UpdateLauncherHandler Handler)
 {
-    return swapHandler(launcherHandler(), std::move(Handler));
+    return jet::exchangeHandler(launcherHandler(), std::move(Handler));
 }
 
 TAbout::TAbout(QWidget *Parent) : QDialog(Parent)

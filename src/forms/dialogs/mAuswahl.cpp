@@ -1,13 +1,15 @@
 #include "forms/dialogs/mAuswahl.h"
 
 #include "core/ctv.h"
-#include "records/ctvbase2.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
+#include "records/ctvbase2.h"
 #include "shared/BaseUtils2Export.h"
 #include "shared/BaseUtils2Floskeln.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Text.h"
+#include "shared/DialogFrame.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,16 +32,6 @@ namespace {
 
 AuswahlHandler g_handler;
 
-QToolButton *toolButton(QToolBar *bar, QStyle::StandardPixmap icon, const QString &hint)
-{
-    auto *b = new QToolButton(bar);
-    b->setIcon(bar->style()->standardIcon(icon));
-    b->setToolTip(hint);
-    b->setAutoRaise(true);
-    bar->addWidget(b);
-    return b;
-}
-
 QString normalisedTitles(QString titles)
 {
     if (titles.isEmpty())
@@ -53,9 +45,7 @@ QString normalisedTitles(QString titles)
 
 AuswahlHandler SetAuswahlHandler(AuswahlHandler Handler)
 {
-    AuswahlHandler previous = std::move(g_handler);
-    g_handler = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(g_handler, std::move(Handler));
 }
 
 TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
@@ -67,25 +57,42 @@ TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);
 
+    buildToolBar(layout);
+    buildSelectionRow(layout);
+    buildGrid(layout);
+    connectSignals();
+    setUpGridLooks();
+
+    // The form sees keys before its controls.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TFAusWahl::buildToolBar(QVBoxLayout *Layout)
+{
     adpSteuerung = new QWidget(this);
     auto *dock = new QHBoxLayout(adpSteuerung);
     dock->setContentsMargins(0, 0, 0, 0);
     atbSteuerung = new QToolBar(adpSteuerung);
     dock->addWidget(atbSteuerung);
-    agbWaehlen = toolButton(atbSteuerung, QStyle::SP_DialogApplyButton,
-                            QStringLiteral("Dialog beenden - Auswahl  übernehmen"));
-    agbCancel = toolButton(atbSteuerung, QStyle::SP_DialogCancelButton,
-                           QStringLiteral("Dialog beenden - Auswahl NICHT übernehmen"));
-    agbExport = toolButton(atbSteuerung, QStyle::SP_DialogSaveButton,
-                           QStringLiteral("Exportieren der Daten in verschiedene Formate"));
+    agbWaehlen = AddToolBarButton(atbSteuerung, QStyle::SP_DialogApplyButton,
+                                  QStringLiteral("Dialog beenden - Auswahl  übernehmen"));
+    agbCancel = AddToolBarButton(atbSteuerung, QStyle::SP_DialogCancelButton,
+                                 QStringLiteral("Dialog beenden - Auswahl NICHT übernehmen"));
+    agbExport = AddToolBarButton(atbSteuerung, QStyle::SP_DialogSaveButton,
+                                 QStringLiteral("Exportieren der Daten in verschiedene Formate"));
     agbFilterPlus =
-        toolButton(atbSteuerung, QStyle::SP_FileDialogContentsView, QStringLiteral("Daten filtern"));
+        AddToolBarButton(atbSteuerung, QStyle::SP_FileDialogContentsView, QStringLiteral("Daten filtern"));
     agbFilterClear =
-        toolButton(atbSteuerung, QStyle::SP_DialogResetButton, QStringLiteral("Datenfilter löschen"));
-    agbSearch = toolButton(atbSteuerung, QStyle::SP_FileDialogDetailedView,
-                           QStringLiteral("Suchdialog anzeigen / schließen"));
-    layout->addWidget(adpSteuerung);
+        AddToolBarButton(atbSteuerung, QStyle::SP_DialogResetButton, QStringLiteral("Datenfilter löschen"));
+    agbSearch = AddToolBarButton(atbSteuerung, QStyle::SP_FileDialogDetailedView,
+                                 QStringLiteral("Suchdialog anzeigen / schließen"));
+    Layout->addWidget(adpSteuerung);
+}
 
+// The chosen entry's text above the list; typing in it marks the first matching row.
+void TFAusWahl::buildSelectionRow(QVBoxLayout *Layout)
+{
     apAuswahl = new QWidget(this);
     auto *sel = new QHBoxLayout(apAuswahl);
     sel->setContentsMargins(2, 0, 2, 0);
@@ -94,10 +101,14 @@ TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
     lbAuswahl->setBuddy(aeAuswahl);
     sel->addWidget(lbAuswahl);
     sel->addWidget(aeAuswahl, 1);
-    layout->addWidget(apAuswahl);
+    Layout->addWidget(apAuswahl);
+}
 
+// The list, the menu of its check column's title and its search bar.
+void TFAusWahl::buildGrid(QVBoxLayout *Layout)
+{
     sgAuswahl = new grid::Grid(this);
-    layout->addWidget(sgAuswahl, 1);
+    Layout->addWidget(sgAuswahl, 1);
 
     apmMehrfachAuswahl = new QMenu(this);
     apmMehrfachAuswahl->addAction(QStringLiteral("Alle markieren"), this, [this] { setAllChecks(0); });
@@ -121,7 +132,10 @@ TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
     sgAuswahl->setSearchFixedCells(true);
     sgAuswahl->setSearchAlwaysHighlight(true);
     sgAuswahl->setFilterAllText(QStringLiteral("(alle)"));
+}
 
+void TFAusWahl::connectSignals()
+{
     connect(agbWaehlen, &QToolButton::clicked, this, [this] { done(mrOk); });
     connect(agbCancel, &QToolButton::clicked, this, [this] { done(mrAbort); });
     connect(agbExport, &QToolButton::clicked, this, &TFAusWahl::exportGrid);
@@ -172,7 +186,11 @@ TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
     });
     connect(sgAuswahl, &grid::Grid::checkBoxToggled, this,
             [this](int, int row, bool checked) { sgAuswahl->selectRow(row, checked); });
+}
 
+// How the columns sort and how the cells look.
+void TFAusWahl::setUpGridLooks()
+{
     sgAuswahl->setSortKindRule([this](int column) {
         const int k = column - MSOS;
         if (k < 0)
@@ -214,10 +232,6 @@ TFAusWahl::TFAusWahl(QWidget *parent) : QDialog(parent)
             }
         }
     });
-
-    // The form sees keys before its controls.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
 void TFAusWahl::SGAuswahlSetup(const QString &Titel, const QStringList &slAuswahlListe, bool MS)

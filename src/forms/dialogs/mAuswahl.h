@@ -15,6 +15,7 @@ class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace grid {
@@ -68,6 +69,11 @@ protected:
     void reject() override;
 
 private:
+    void buildToolBar(QVBoxLayout *Layout);
+    void buildSelectionRow(QVBoxLayout *Layout);
+    void buildGrid(QVBoxLayout *Layout);
+    void connectSignals();
+    void setUpGridLooks();
     bool handleKey(QKeyEvent *event, QObject *target);
     void toggleRow(int row);
     void setAllChecks(int mode); // 0 check, 1 uncheck, 2 invert

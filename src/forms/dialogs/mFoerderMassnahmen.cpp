@@ -1,12 +1,14 @@
 #include "forms/dialogs/mFoerderMassnahmen.h"
 
 #include "core/JQVGridUtils.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Guid.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/PlainTextLimit.h"
 #include "shared/BaseUtils2Forms.h"
+#include "shared/DialogFrame.h"
 #include "shared/MsgBox.h"
 
 #include <QAction>
@@ -86,41 +88,53 @@ QPlainTextEdit *TextBox(QGroupBox *Box)
     return e;
 }
 
-QPushButton *ToolButton(QToolBar *Bar, QAction *Action)
+// The three groups of competences side by side, the diagnosis and the measure alike.
+void threeBoxes(QGroupBox *Parent, QGroupBox *&A, QGroupBox *&B, QGroupBox *&C)
 {
-    auto *b = new QPushButton(Action->text(), Bar);
-    b->setStatusTip(Action->statusTip());
-    b->setToolTip(Action->statusTip());
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setAutoDefault(false);
-    QObject::connect(b, &QPushButton::clicked, Action, &QAction::trigger);
-    Bar->addWidget(b);
-    return b;
+    auto *row = new QHBoxLayout(Parent);
+    row->setContentsMargins(2, 2, 2, 2);
+    row->setSpacing(0);
+    A = new QGroupBox(QStringLiteral("Inhaltliche prozessbezogene Kompetenzen"), Parent);
+    B = new QGroupBox(QStringLiteral("Methodische Kompetenzen"), Parent);
+    C = new QGroupBox(QStringLiteral("Lern- und Arbeitsverhalten"), Parent);
+    row->addWidget(A);
+    row->addWidget(B, 1);
+    row->addWidget(C);
 }
 
 } // namespace
 
 FoerderMassnahmenHandler SetFoerderMassnahmenHandler(FoerderMassnahmenHandler Handler)
 {
-    FoerderMassnahmenHandler previous = std::move(g_handler);
-    g_handler = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(g_handler, std::move(Handler));
 }
 
 TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    setSizeGripEnabled(true);
+    const DialogFrame frame = BuildDialogFrame(this);
     setStatusTip(QStringLiteral("Liste aller Fördermaßnahmen"));
-
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
     // The text groups take fixed shares of the width; they must not keep the window from
     // becoming narrower.
-    layout->setSizeConstraint(QLayout::SetNoConstraint);
+    frame.layout->setSizeConstraint(QLayout::SetNoConstraint);
+    atbSteuerung = frame.toolBar;
 
+    BuildActions();
+    BuildToolBar();
+    BuildPanes(frame.layout);
+    SetUpList();
+
+    FensterIstAusgerichtet = false;
+    UpdatingGrid = false;
+    SetUpasgFoerdermassnahmen();
+    EnableEditContols(false);
+
+    // The dialog sees every key before its controls do.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TfFM::BuildActions()
+{
     auto action = [this](const QString &Caption, const QString &Hint) {
         auto *a = new QAction(Caption, this);
         a->setStatusTip(Hint);
@@ -146,33 +160,55 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
     connect(Action_FoerdermassnahmeLoeschen, &QAction::triggered, this, &TfFM::Loeschen);
     connect(Action_FoerdermassnahmenReload, &QAction::triggered, this, &TfFM::Erneuern);
     connect(Action_Close, &QAction::triggered, this, &QWidget::close);
+}
 
-    atbSteuerung = new QToolBar(this);
-    btnSpeichern = ToolButton(atbSteuerung, Action_FoerdermassnahmeSpeichern);
-    btnAbbrechen = ToolButton(atbSteuerung, Action_FordermassnameBearbeitenAbbrechen);
-    btnAnlegen = ToolButton(atbSteuerung, Action_FoerdermassnahmeAnlegen);
-    btnBearbeiten = ToolButton(atbSteuerung, Action_FoerdermassnahmeBearbeiten);
-    btnLoeschen = ToolButton(atbSteuerung, Action_FoerdermassnahmeLoeschen);
-    btnErneuern = ToolButton(atbSteuerung, Action_FoerdermassnahmenReload);
-    btnSchliessen = ToolButton(atbSteuerung, Action_Close);
+void TfFM::BuildToolBar()
+{
+    btnSpeichern = AddToolBarButton(atbSteuerung, Action_FoerdermassnahmeSpeichern);
+    btnAbbrechen = AddToolBarButton(atbSteuerung, Action_FordermassnameBearbeitenAbbrechen);
+    btnAnlegen = AddToolBarButton(atbSteuerung, Action_FoerdermassnahmeAnlegen);
+    btnBearbeiten = AddToolBarButton(atbSteuerung, Action_FoerdermassnahmeBearbeiten);
+    btnLoeschen = AddToolBarButton(atbSteuerung, Action_FoerdermassnahmeLoeschen);
+    btnErneuern = AddToolBarButton(atbSteuerung, Action_FoerdermassnahmenReload);
+    btnSchliessen = AddToolBarButton(atbSteuerung, Action_Close);
     // Enter runs the default button; the key handler below does it, so no button takes
     // Enter away from a text box.
     btnSpeichern->setDefault(true);
     btnSchliessen->setDefault(true);
-    layout->addWidget(atbSteuerung);
+}
 
+// The splitter's four panes from top to bottom: the list, the general details with the
+// diagnosis, the measure, and the responsibilities with the next steps.
+void TfFM::BuildPanes(QVBoxLayout *Layout)
+{
     spFoerderMassnahmen = new QSplitter(Qt::Vertical, this);
     spFoerderMassnahmen->setChildrenCollapsible(false);
-    layout->addWidget(spFoerderMassnahmen, 1);
+    Layout->addWidget(spFoerderMassnahmen, 1);
 
+    BuildListPane();
+    BuildDetailsPane();
+    BuildMeasurePane();
+    BuildFollowUpPane();
+
+    spFoerderMassnahmen->setStretchFactor(0, 0);
+    spFoerderMassnahmen->setStretchFactor(1, 0);
+    spFoerderMassnahmen->setStretchFactor(2, 1); // "Maßnahme" takes the remaining height
+    spFoerderMassnahmen->setStretchFactor(3, 0);
+}
+
+void TfFM::BuildListPane()
+{
     gbFoerderMassnahmen = new QGroupBox(QStringLiteral("Fördermaßnahmen"));
     auto *listLayout = new QVBoxLayout(gbFoerderMassnahmen);
     listLayout->setContentsMargins(4, 2, 4, 4);
     asgFoerderMassnahmen = new grid::Grid(gbFoerderMassnahmen);
     listLayout->addWidget(asgFoerderMassnahmen);
     spFoerderMassnahmen->addWidget(gbFoerderMassnahmen);
+}
 
-    // General details and the diagnosis share one pane of the splitter.
+// General details and the diagnosis share one pane of the splitter.
+void TfFM::BuildDetailsPane()
+{
     auto *pane2 = new QWidget;
     auto *pane2Layout = new QVBoxLayout(pane2);
     pane2Layout->setContentsMargins(0, 0, 0, 0);
@@ -219,17 +255,6 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
         w->hide();
     pane2Layout->addWidget(gbAllgemein);
 
-    auto threeBoxes = [](QGroupBox *Parent, QGroupBox *&A, QGroupBox *&B, QGroupBox *&C) {
-        auto *row = new QHBoxLayout(Parent);
-        row->setContentsMargins(2, 2, 2, 2);
-        row->setSpacing(0);
-        A = new QGroupBox(QStringLiteral("Inhaltliche prozessbezogene Kompetenzen"), Parent);
-        B = new QGroupBox(QStringLiteral("Methodische Kompetenzen"), Parent);
-        C = new QGroupBox(QStringLiteral("Lern- und Arbeitsverhalten"), Parent);
-        row->addWidget(A);
-        row->addWidget(B, 1);
-        row->addWidget(C);
-    };
     gbDiagnose = new QGroupBox(QStringLiteral("Diagnose"), pane2);
     gbDiagnose->setStatusTip(QStringLiteral("Diagnose der markierten Fördermaßnahme"));
     threeBoxes(gbDiagnose, gbDiagInhalt, gbDiagMethodisch, gbDiagLernen);
@@ -238,7 +263,10 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
     meLern_Arbeitsverhalten = TextBox(gbDiagLernen);
     pane2Layout->addWidget(gbDiagnose, 1);
     spFoerderMassnahmen->addWidget(pane2);
+}
 
+void TfFM::BuildMeasurePane()
+{
     gbMassnahme = new QGroupBox(QStringLiteral("Maßnahme"));
     gbMassnahme->setStatusTip(QStringLiteral("konkrete Fördermaßnahmen"));
     threeBoxes(gbMassnahme, gbMassnInhalt, gbMassnMethodisch, gbMassnLernen);
@@ -246,7 +274,11 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
     meMassn_Methodische_Komp = TextBox(gbMassnMethodisch);
     meMassn_Lern_Arbeitsverhalten = TextBox(gbMassnLernen);
     spFoerderMassnahmen->addWidget(gbMassnahme);
+}
 
+// Who does what, and the dates of the next steps.
+void TfFM::BuildFollowUpPane()
+{
     auto *pane4 = new QWidget;
     auto *pane4Layout = new QVBoxLayout(pane4);
     pane4Layout->setContentsMargins(0, 0, 0, 0);
@@ -290,12 +322,10 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
     next->setColumnStretch(5, 1);
     pane4Layout->addWidget(gbWeiteres);
     spFoerderMassnahmen->addWidget(pane4);
+}
 
-    spFoerderMassnahmen->setStretchFactor(0, 0);
-    spFoerderMassnahmen->setStretchFactor(1, 0);
-    spFoerderMassnahmen->setStretchFactor(2, 1); // "Maßnahme" takes the remaining height
-    spFoerderMassnahmen->setStretchFactor(3, 0);
-
+void TfFM::SetUpList()
+{
     grid::Grid &g = *asgFoerderMassnahmen;
     g.setRowColorRule(GetZeilenFarbe);
     g.setSortOnHeaderClick(true);
@@ -324,15 +354,6 @@ TfFM::TfFM(QWidget *Parent) : QDialog(Parent)
         if (Checked != Stored)
             asgFoerderMassnahmen->setChecked(Column, Row, Stored);
     });
-
-    FensterIstAusgerichtet = false;
-    UpdatingGrid = false;
-    SetUpasgFoerdermassnahmen();
-    EnableEditContols(false);
-
-    // The dialog sees every key before its controls do.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
 TfFM::~TfFM() = default;
@@ -916,11 +937,8 @@ bool TfFM::HandleKey(QKeyEvent *Event, QObject *Target)
 
 bool TfFM::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::KeyPress) {
-        auto *W = qobject_cast<QWidget *>(Watched);
-        if (W && W->window() == this && HandleKey(static_cast<QKeyEvent *>(Event), Watched))
-            return true;
-    }
+    if (QKeyEvent *Key = KeyPressFor(this, Watched, Event); Key && HandleKey(Key, Watched))
+        return true;
     return QDialog::eventFilter(Watched, Event);
 }
 

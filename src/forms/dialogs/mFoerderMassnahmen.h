@@ -20,6 +20,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QSplitter;
 class QToolBar;
+class QVBoxLayout;
 
 namespace grid {
 class Grid;
@@ -139,6 +140,14 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    void BuildActions();
+    void BuildToolBar();
+    void BuildPanes(QVBoxLayout *Layout);
+    void BuildListPane();
+    void BuildDetailsPane();
+    void BuildMeasurePane();
+    void BuildFollowUpPane();
+    void SetUpList();
     void FormActivate();
     // Saves the edited measure; false when the file refused it (edit mode then stays on).
     bool Speichern();

@@ -3,6 +3,7 @@
 #include "core/JQVIniFile.h"
 #include "core/JQVStart.h"
 #include "core/mDMJQV.h"
+#include "jet/Seam.h"
 #include "shared/BaseUtils2Forms.h"
 
 #include <QAbstractItemView>
@@ -55,16 +56,12 @@ void setDesign(int D)
 
 JQVParaHandler SetJQVParaHandler(JQVParaHandler Handler)
 {
-    JQVParaHandler previous = std::move(paraHandler());
-    paraHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(paraHandler(), std::move(Handler));
 }
 
 JQVParaColorHandler SetJQVParaColorHandler(JQVParaColorHandler Handler)
 {
-    JQVParaColorHandler previous = std::move(colorHandler());
-    colorHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(colorHandler(), std::move(Handler));
 }
 
 TColorPanel::TColorPanel(const QString &Caption, QWidget *Parent) : QPushButton(Caption, Parent)
@@ -87,7 +84,18 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
 {
     setObjectName(QStringLiteral("FJQVPara"));
     auto *top = new QVBoxLayout(this);
+    BuildToolBar(top);
+    auto *columns = new QHBoxLayout;
+    top->addLayout(columns);
+    BuildColumnChoice(columns);
+    auto *right = new QVBoxLayout;
+    columns->addLayout(right);
+    BuildDisplayChoice(right);
+    ConnectSignals();
+}
 
+void TFJQVPara::BuildToolBar(QVBoxLayout *Top)
+{
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     Action_Abort =
@@ -102,11 +110,12 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     Action_Save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(Action_Abort, &QAction::triggered, this, &TFJQVPara::Action_AbortExecute);
     connect(Action_Save, &QAction::triggered, this, &TFJQVPara::Action_SaveExecute);
-    top->addWidget(bar);
+    Top->addWidget(bar);
+}
 
-    auto *columns = new QHBoxLayout;
-    top->addLayout(columns);
-
+// The left column: which extra columns the grade grid shows, partial grades included.
+void TFJQVPara::BuildColumnChoice(QHBoxLayout *Columns)
+{
     gbZusatzspalten = new QGroupBox(QStringLiteral("&Zusatzspalten"), this);
     gbZusatzspalten->setObjectName(QStringLiteral("gbZusatzspalten"));
     gbZusatzspalten->setToolTip(QStringLiteral("Zusatzspalten, die rechts neben den Noten angezeigt werden"));
@@ -158,11 +167,12 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     tl->addWidget(pTLSperrFarbe);
     zl->addWidget(gbTeilleistungen);
     zl->addStretch();
-    columns->addWidget(gbZusatzspalten);
+    Columns->addWidget(gbZusatzspalten);
+}
 
-    auto *right = new QVBoxLayout;
-    columns->addLayout(right);
-
+// The right column: the grade column's look and the other settings.
+void TFJQVPara::BuildDisplayChoice(QVBoxLayout *Right)
+{
     gbNotenspalte = new QGroupBox(QStringLiteral("Notenspalte"), this);
     gbNotenspalte->setObjectName(QStringLiteral("gbNotenspalte"));
     gbNotenspalte->setToolTip(QStringLiteral("Einstellungen für die Notenspalte"));
@@ -176,7 +186,7 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     aseNotenFontSize->setRange(MinNotenFontSize, MaxNotenFontSize);
     aseNotenFontSize->setToolTip(QStringLiteral("Zeichengröße der angezeigten Note"));
     nl->addRow(QStringLiteral("Zeichengröße"), aseNotenFontSize);
-    right->addWidget(gbNotenspalte);
+    Right->addWidget(gbNotenspalte);
 
     gbSonstiges = new QGroupBox(QStringLiteral("Sonstige Einstellungen"), this);
     gbSonstiges->setObjectName(QStringLiteral("gbSonstiges"));
@@ -218,9 +228,12 @@ TFJQVPara::TFJQVPara(QWidget *Parent) : QDialog(Parent, Qt::Tool)
     for (QCheckBox *c :
          {cbDoppelKlickFilter, cbLoeschenBestaetigen, cbNotenSchnellEingeben, cbNotenEingabeHilfe})
         sl->addRow(c);
-    right->addWidget(gbSonstiges);
-    right->addStretch();
+    Right->addWidget(gbSonstiges);
+    Right->addStretch();
+}
 
+void TFJQVPara::ConnectSignals()
+{
     connect(cbKompetenzSpalteAnzeigen, &QCheckBox::toggled, this, &TFJQVPara::cbKompetenzSpalteAnzeigenClick);
     connect(cbFachBemSpalteAnzeigen, &QCheckBox::toggled, this, &TFJQVPara::cbFachBemSpalteAnzeigenClick);
     for (TColorPanel *p : {pNotenHGFarbe, pTLSperrFarbe, pZeilenwechselFarbe, pMarkierungsBalkenFarbe})

@@ -17,7 +17,9 @@ class QCheckBox;
 class QColorDialog;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QSpinBox;
+class QVBoxLayout;
 
 // A panel that shows a colour as its background; a click asks for another one.
 class TColorPanel : public QPushButton {
@@ -83,6 +85,10 @@ protected:
     void reject() override;
 
 private:
+    void BuildToolBar(QVBoxLayout *Top);
+    void BuildColumnChoice(QHBoxLayout *Columns);
+    void BuildDisplayChoice(QVBoxLayout *Right);
+    void ConnectSignals();
     void cbKompetenzSpalteAnzeigenClick(bool Checked);
     void cbFachBemSpalteAnzeigenClick(bool Checked);
     void ChooseColor(TColorPanel *Panel);

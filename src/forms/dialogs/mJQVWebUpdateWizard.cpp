@@ -1,6 +1,7 @@
 #include "forms/dialogs/mJQVWebUpdateWizard.h"
 
 #include "forms/dialogs/mAboutScreen.h"
+#include "jet/Seam.h"
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
@@ -39,9 +40,7 @@ void Message(const QString &Text, ui::StandardMessageType Type, unsigned Buttons
 
 UpdateWizardHandler SetUpdateWizardHandler(UpdateWizardHandler Handler)
 {
-    UpdateWizardHandler previous = std::move(wizardHandler());
-    wizardHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(wizardHandler(), std::move(Handler));
 }
 
 int ExecuteUpdateWizard(TJQVWebUpdateWizard &Wizard)

@@ -6,12 +6,14 @@
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "forms/dialogs/mVestraMemoEdit.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Export.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Grid.h"
 #include "shared/BaseUtils2Text.h"
+#include "shared/DialogFrame.h"
 #include "shared/MsgBox.h"
 
 #include <QApplication>
@@ -141,22 +143,16 @@ QIcon remarkIcon()
 
 KlassenArbeitenHandler SetKlassenArbeitenHandler(KlassenArbeitenHandler Handler)
 {
-    KlassenArbeitenHandler previous = std::move(kaHandler());
-    kaHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(kaHandler(), std::move(Handler));
 }
 
 TFKA::TFKA(QWidget *Parent) : QDialog(Parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    setSizeGripEnabled(true);
+    const DialogFrame frame = BuildDialogFrame(this);
     setWindowTitle(QStringLiteral("Fehlzeiten"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = frame.layout;
 
-    atbSteuerung = new QToolBar(this);
+    atbSteuerung = frame.toolBar;
     agb_Save = AddToolBarButton(atbSteuerung, QStringLiteral("Speichern"),
                                 QStringLiteral("Daten speichern - Dialog schließen"));
     agb_Abort =
@@ -172,7 +168,6 @@ TFKA::TFKA(QWidget *Parent) : QDialog(Parent)
                        static_cast<QWidget *>(agb_Print), static_cast<QWidget *>(agb_Export),
                        static_cast<QWidget *>(atb_Zoom)})
         W->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(atbSteuerung);
 
     asgKA = new grid::Grid(this);
     asgKA->setGridHint(QStringLiteral("Angabe zu Fehlstunden, Lernbereichsnoten, Bemerkungen"));
@@ -644,11 +639,8 @@ bool TFKA::HandleKey(QKeyEvent *Event, QObject *Target)
 
 bool TFKA::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::KeyPress) {
-        auto *W = qobject_cast<QWidget *>(Watched);
-        if (W && W->window() == this && HandleKey(static_cast<QKeyEvent *>(Event), Watched))
-            return true;
-    }
+    if (QKeyEvent *Key = KeyPressFor(this, Watched, Event); Key && HandleKey(Key, Watched))
+        return true;
     return QDialog::eventFilter(Watched, Event);
 }
 

@@ -3,11 +3,13 @@
 #include "core/JQVGridUtils.h"
 #include "core/ctv.h"
 #include "forms/dialogs/mAuswahl.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Export.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Grid.h"
 #include "shared/BaseUtils2Text.h"
+#include "shared/DialogFrame.h"
 #include "shared/MsgBox.h"
 
 #include <QKeyEvent>
@@ -44,22 +46,16 @@ const QString LevelHints[4] = {
 
 ExecuteKompetenzenHandler SetExecuteKompetenzenHandler(ExecuteKompetenzenHandler Handler)
 {
-    ExecuteKompetenzenHandler previous = std::move(kompHandler());
-    kompHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(kompHandler(), std::move(Handler));
 }
 
 TFKompetenzen::TFKompetenzen(QWidget *parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    setSizeGripEnabled(true);
+    const DialogFrame frame = BuildDialogFrame(this);
     setWindowTitle(QStringLiteral("Kompetenzen"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    QVBoxLayout *layout = frame.layout;
 
-    atbSteuerung = new QToolBar(this);
+    atbSteuerung = frame.toolBar;
     agb_Save = AddToolBarButton(atbSteuerung, QStringLiteral("Speichern"), QStringLiteral("Daten speichern - Dialog schließen"));
     agb_Abort = AddToolBarButton(atbSteuerung, QStringLiteral("Abbrechen"), QStringLiteral("Dialog schließen"));
     atbSteuerung->addSeparator();
@@ -68,7 +64,6 @@ TFKompetenzen::TFKompetenzen(QWidget *parent) : QDialog(parent)
     agb_Print = AddToolBarButton(atbSteuerung, QStringLiteral("Drucken"), QStringLiteral("Druckausgabe"));
     atbSteuerung->addSeparator();
     atb_Zoom = AddZoomBar(atbSteuerung);
-    layout->addWidget(atbSteuerung);
 
     sgKompetenzen = new grid::Grid(this);
     sgKompetenzen->setGridHint(QStringLiteral("Kompetenzen"));

@@ -2,12 +2,13 @@
 
 #include "core/JQVGridUtils.h"
 #include "core/JQV_Utils.h"
-#include "records/ctvbase2.h"
 #include "core/mDMJQV.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/ReplaceDialog.h"
 #include "platform/ui/OpenFileDialog.h"
 #include "platform/ui/StandardMessage.h"
+#include "records/ctvbase2.h"
 #include "shared/BaseUtils2Export.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Forms.h"
@@ -88,9 +89,7 @@ QString longHint(const QString &Hint)
 
 LDImportHandler SetLDImportHandler(LDImportHandler Handler)
 {
-    LDImportHandler previous = std::move(g_handler);
-    g_handler = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(g_handler, std::move(Handler));
 }
 
 TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
@@ -105,7 +104,18 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     layout->setSpacing(2);
 
     buildActions();
+    buildToolBar(layout);
+    buildImportPanel(layout);
+    buildGrid(layout);
+    connectSignals();
 
+    // The form sees keys before its controls.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+}
+
+void TfLDImport::buildToolBar(QVBoxLayout *Layout)
+{
     atbSteuerung = new QToolBar(this);
     atbSteuerung->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto button = [this](QAction *a) {
@@ -142,8 +152,12 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     atb_Zoom->setToolTip(zoomHint);
     atb_Zoom->setStatusTip(zoomHint);
     atbSteuerung->addWidget(atb_Zoom);
-    layout->addWidget(atbSteuerung);
+    Layout->addWidget(atbSteuerung);
+}
 
+// The import format and, for a CSV file, the file's name.
+void TfLDImport::buildImportPanel(QVBoxLayout *Layout)
+{
     apImport = new QWidget(this);
     auto *panel = new QHBoxLayout(apImport);
     panel->setContentsMargins(2, 0, 10, 0);
@@ -170,14 +184,18 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     panel->addWidget(abImportDatei);
     // Takes the room of the hidden file-name field, so the format box keeps its place.
     panel->addStretch(0);
-    layout->addWidget(apImport);
+    Layout->addWidget(apImport);
+}
 
+// The imported rows, their context menu and how they are edited, sorted and shown.
+void TfLDImport::buildGrid(QVBoxLayout *Layout)
+{
     asgLD = new grid::Grid(this);
     asgLD->setObjectName(QStringLiteral("asgLD"));
     asgLD->setGridHint(QStringLiteral("Eingelesene Leistungsdaten"));
     asgLD->setStatusTip(asgLD->gridHint());
     asgLD->setToolTip(asgLD->gridHint());
-    layout->addWidget(asgLD, 1);
+    Layout->addWidget(asgLD, 1);
 
     apmLD = new QMenu(this);
     apmLD->addAction(Action_AlleMarkieren);
@@ -226,7 +244,10 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     });
     connect(&g, &grid::Grid::cellHint, this, [this](int, int, const QString &hint) { setCaptionHint(hint); });
     connect(&g, &grid::Grid::cellClicked, this, [this] { setCaptionHint(asgLD->gridHint()); });
+}
 
+void TfLDImport::connectSignals()
+{
     connect(acbImportFormat, &QComboBox::currentIndexChanged, this, [this](int index) {
         const bool csv = index == 0;
         lbImportDatei->setVisible(csv);
@@ -235,10 +256,6 @@ TfLDImport::TfLDImport(QWidget *parent) : QDialog(parent)
     });
     connect(abImportDatei, &QToolButton::clicked, this, &TfLDImport::chooseFile);
     connect(atb_Zoom, &QSlider::valueChanged, this, &TfLDImport::ApplyZoom);
-
-    // The form sees keys before its controls.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
 }
 
 TfLDImport::~TfLDImport() = default;

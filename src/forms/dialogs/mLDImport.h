@@ -25,6 +25,7 @@ class QMenu;
 class QSlider;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 class QWidget;
 
 namespace grid {
@@ -119,6 +120,10 @@ protected:
 
 private:
     void buildActions();
+    void buildToolBar(QVBoxLayout *Layout);
+    void buildImportPanel(QVBoxLayout *Layout);
+    void buildGrid(QVBoxLayout *Layout);
+    void connectSignals();
     void cellLook(grid::CellLook &Look) const;
     void setCaptionHint(const QString &Hint);
     void chooseFile();

@@ -1,5 +1,6 @@
 #include "forms/dialogs/mSave2FormatDialog.h"
 
+#include "jet/Seam.h"
 #include "shared/BaseUtils2Export.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/MsgBox.h"
@@ -104,9 +105,7 @@ bool IsExportClipboardFormat(QChar Fmt)
 
 SaveDialogHandler SetSaveDialogHandler(SaveDialogHandler Handler)
 {
-    SaveDialogHandler previous = std::move(saveDialogHandler());
-    saveDialogHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(saveDialogHandler(), std::move(Handler));
 }
 
 TFSaveTo::TFSaveTo(QWidget *parent) : QDialog(parent)

@@ -3,6 +3,7 @@
 #include "core/JQVGridUtils.h"
 #include "core/ctv.h"
 #include "forms/dialogs/mAuswahl.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/SearchFooter.h"
 #include "platform/ui/ListEditor.h"
@@ -11,6 +12,7 @@
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Grid.h"
 #include "shared/BaseUtils2Text.h"
+#include "shared/DialogFrame.h"
 #include "shared/MsgBox.h"
 
 #include <QCheckBox>
@@ -40,15 +42,6 @@ EditVestraMemoHandler &memoHandler()
 const QString CRLF = QStringLiteral("\r\n");
 const QString NoPhrases = QStringLiteral("kF");
 
-QToolButton *textButton(QWidget *parent, const QString &caption, const QString &hint)
-{
-    auto *b = new QToolButton(parent);
-    b->setText(caption);
-    b->setToolTip(hint);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    return b;
-}
-
 QCheckBox *checkBox(QWidget *parent, const QString &caption, const QString &hint)
 {
     auto *c = new QCheckBox(caption, parent);
@@ -70,35 +63,44 @@ QString rawText(const QPlainTextEdit &memo)
 
 EditVestraMemoHandler SetEditVestraMemoHandler(EditVestraMemoHandler Handler)
 {
-    EditVestraMemoHandler previous = std::move(memoHandler());
-    memoHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(memoHandler(), std::move(Handler));
 }
 
 TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMaximizeButtonHint);
-    setSizeGripEnabled(true);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    layout->setSpacing(2);
+    const DialogFrame frame = BuildDialogFrame(this);
+    atbSteuerung = frame.toolBar;
+    buildToolBar();
+    buildHintBar(frame.layout);
+    buildEditor(frame.layout);
+    setUpPhraseList();
+    connectSignals();
 
-    atbSteuerung = new QToolBar(this);
-    agbSave = textButton(atbSteuerung, QStringLiteral("Speichern"), QStringLiteral("Memo SPEICHERN  - Dialog schließen"));
-    agbAbort = textButton(atbSteuerung, QStringLiteral("Abbrechen"),
-                          QStringLiteral("Memo NICHT SPEICHERN - Dialog schließen"));
+    // The form sees the keys before its controls.
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    ZeigeZeichenZahl();
+}
+
+void TFEditVestraMemo::buildToolBar()
+{
+    agbSave = AddToolBarButton(atbSteuerung, QStringLiteral("Speichern"),
+                               QStringLiteral("Memo SPEICHERN  - Dialog schließen"));
+    agbAbort = AddToolBarButton(atbSteuerung, QStringLiteral("Abbrechen"),
+                                QStringLiteral("Memo NICHT SPEICHERN - Dialog schließen"));
     aocbFloskelanzeige =
         checkBox(atbSteuerung, QStringLiteral("Floskelanzeige"), QStringLiteral("Floskeln anzeigen / verbergen"));
     aocbVornameMehrfachVermeiden = checkBox(atbSteuerung, QStringLiteral("Vorname nicht mehrfach"),
                                             QStringLiteral("Mehrfache Nennung des Vornamens vermeiden"));
-    atbSteuerung->addWidget(agbSave);
-    atbSteuerung->addWidget(agbAbort);
     atbSteuerung->addSeparator();
     m_actFloskelanzeige = atbSteuerung->addWidget(aocbFloskelanzeige);
     m_actVornameMehrfach = atbSteuerung->addWidget(aocbVornameMehrfachVermeiden);
-    layout->addWidget(atbSteuerung);
+}
 
+// The hint on Shift-Return and the character count above the text.
+void TFEditVestraMemo::buildHintBar(QVBoxLayout *Layout)
+{
     auto *bar = new QWidget(this);
     auto *barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(4, 0, 4, 0);
@@ -111,8 +113,12 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     barLayout->addWidget(lHinweis);
     barLayout->addStretch(1);
     barLayout->addWidget(lZeichenZahl);
-    layout->addWidget(bar);
+    Layout->addWidget(bar);
+}
 
+// The text and, below it in one splitter, the phrases with their group editor.
+void TFEditVestraMemo::buildEditor(QVBoxLayout *Layout)
+{
     Splitter = new QSplitter(Qt::Vertical, this);
     Memo = new QPlainTextEdit(Splitter);
     Memo->setToolTip(QStringLiteral("Text bearbeiten"));
@@ -125,11 +131,12 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     auto *box = new QVBoxLayout(agbFloskeln);
     box->setContentsMargins(2, 2, 2, 2);
     auto *row = new QHBoxLayout;
-    agbInsertFloskel = textButton(agbFloskeln, QStringLiteral("Einfügen"),
-                                  QStringLiteral("Markierte Floskel in Text übernehmen (Doppelklick)"));
+    agbInsertFloskel = AddToolBarButton(agbFloskeln, QStringLiteral("Einfügen"),
+                                        QStringLiteral("Markierte Floskel in Text übernehmen (Doppelklick)"));
     aleFloskelGruppen = new ui::ListEditor(agbFloskeln);
     aleFloskelGruppen->setToolTip(QStringLiteral("Floskelgruppen - Doppelklick: Auwahlliste"));
-    agb_FloskelGruppenWaehlen = textButton(agbFloskeln, QStringLiteral("..."), QStringLiteral("Floskelgruppen wählen"));
+    agb_FloskelGruppenWaehlen =
+        AddToolBarButton(agbFloskeln, QStringLiteral("..."), QStringLiteral("Floskelgruppen wählen"));
     aocbSuchen = checkBox(agbFloskeln, QStringLiteral("Suchen"), QStringLiteral("Floskelsuche anzeigen / verbergen"));
     row->addWidget(agbInsertFloskel);
     row->addWidget(aleFloskelGruppen, 1);
@@ -143,15 +150,21 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     Splitter->addWidget(Memo);
     Splitter->addWidget(agbFloskeln);
     Splitter->setStretchFactor(0, 1);
-    layout->addWidget(Splitter, 1);
+    Layout->addWidget(Splitter, 1);
+}
 
+void TFEditVestraMemo::setUpPhraseList()
+{
     asgFloskeln->setRowColorRule(GetZeilenFarbe);
     asgFloskeln->setCellCallback([this](grid::CellLook &look) {
         if (look.column == 1 && look.row > 0 && !look.focused)
             look.style.background = GetFloskelGruppeFarbe(asgFloskeln->cell(3, look.row));
     });
     aleFloskelGruppen->setColorRule([this](const ui::ListEditor::Item &item) { return GetFloskelGruppeFarbe(item.text); });
+}
 
+void TFEditVestraMemo::connectSignals()
+{
     connect(agbSave, &QToolButton::clicked, this, &TFEditVestraMemo::agbSaveClick);
     connect(agbAbort, &QToolButton::clicked, this, &TFEditVestraMemo::reject);
     connect(agbInsertFloskel, &QToolButton::clicked, this, &TFEditVestraMemo::InsertFloskel);
@@ -168,12 +181,6 @@ TFEditVestraMemo::TFEditVestraMemo(QWidget *parent) : QDialog(parent)
     connect(aocbSuchen, &QCheckBox::toggled, this, [this] { updateVisibility(); });
     connect(asgFloskeln->searchFooter(), &grid::SearchFooter::closeRequested, this,
             [this] { aocbSuchen->setChecked(false); });
-
-    // The form sees the keys before its controls.
-    installEventFilter(this);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    ZeigeZeichenZahl();
 }
 
 TFEditVestraMemo::~TFEditVestraMemo() = default;

@@ -19,6 +19,7 @@ class QPlainTextEdit;
 class QSplitter;
 class QToolBar;
 class QToolButton;
+class QVBoxLayout;
 
 namespace grid {
 class Grid;
@@ -99,6 +100,11 @@ protected:
     void reject() override;
 
 private:
+    void buildToolBar();
+    void buildHintBar(QVBoxLayout *Layout);
+    void buildEditor(QVBoxLayout *Layout);
+    void setUpPhraseList();
+    void connectSignals();
     bool handleKey(QKeyEvent *event, QObject *target);
     // Closes with OK once the caller's store has taken the text; otherwise the dialog stays
     // open with it, and a later close asks again.

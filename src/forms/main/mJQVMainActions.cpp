@@ -7,10 +7,11 @@
 #include "core/mDMJQV.h"
 #include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mFoerderMassnahmen.h"
-#include "forms/dialogs/mKlassenarbeiten.h"
 #include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mKlassenarbeiten.h"
 #include "forms/dialogs/mLDImport.h"
 #include "forms/dialogs/mNotenEingabeHilfe.h"
+#include "jet/Seam.h"
 #include "platform/grid/Grid.h"
 #include "platform/grid/PrintPreview.h"
 #include "shared/BaseUtils2Export.h"
@@ -177,9 +178,7 @@ const QStringList &ldKeyColumns()
 
 LDPrintPreviewHandler SetLDPrintPreviewHandler(LDPrintPreviewHandler Handler)
 {
-    LDPrintPreviewHandler previous = std::move(printPreviewHandler());
-    printPreviewHandler() = std::move(Handler);
-    return previous;
+    return jet::exchangeHandler(printPreviewHandler(), std::move(Handler));
 }
 
 grid::PrintLayout LDPrintLayout()

@@ -1,5 +1,6 @@
 #include "platform/ui/Application.h"
 
+#include "jet/Seam.h"
 #include "platform/os/Locale.h"
 
 #include <QLibraryInfo>
@@ -27,9 +28,7 @@ Application::Application(int &argc, char **argv) : QApplication(argc, argv)
 
 Application::ErrorHandler Application::setErrorHandler(ErrorHandler handler)
 {
-    ErrorHandler previous = std::move(g_errorHandler);
-    g_errorHandler = std::move(handler);
-    return previous;
+    return jet::exchangeHandler(g_errorHandler, std::move(handler));
 }
 
 void Application::reportUnhandled(const QString &text)

@@ -1,5 +1,7 @@
 #include "platform/ui/OpenFileDialog.h"
 
+#include "jet/Seam.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -15,9 +17,7 @@ OpenFileHandler &installedHandler()
 
 OpenFileHandler setOpenFileHandler(OpenFileHandler handler)
 {
-    OpenFileHandler previous = std::move(installedHandler());
-    installedHandler() = std::move(handler);
-    return previous;
+    return jet::exchangeHandler(installedHandler(), std::move(handler));
 }
 
 QString getOpenFileName(QWidget *parent, const OpenFileRequest &request)

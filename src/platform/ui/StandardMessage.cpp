@@ -1,5 +1,7 @@
 #include "platform/ui/StandardMessage.h"
 
+#include "jet/Seam.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -67,9 +69,7 @@ int showStandardMessage(StandardMessageType type, const QString &text, unsigned 
 
 StandardMessageHandler setStandardMessageHandler(StandardMessageHandler h)
 {
-    StandardMessageHandler previous = std::move(handler());
-    handler() = std::move(h);
-    return previous;
+    return jet::exchangeHandler(handler(), std::move(h));
 }
 
 } // namespace ui
