@@ -7,19 +7,31 @@
 
 int TLeistungComparer::Compare(const tLeistung &Left, const tLeistung &Right) const
 {
-    // The key is class and name run together. Walk the two pieces as one text instead of
-    // building it, since a sort of a large school's rows calls this very often.
-    const qsizetype lk = Left.Klasse.size();
-    const qsizetype rk = Right.Klasse.size();
-    const qsizetype ln = lk + Left.VorNachName.size();
-    const qsizetype rn = rk + Right.VorNachName.size();
-    const qsizetype n = qMin(ln, rn);
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t a = i < lk ? Left.Klasse.at(i).unicode() : Left.VorNachName.at(i - lk).unicode();
-        const char16_t b = i < rk ? Right.Klasse.at(i).unicode() : Right.VorNachName.at(i - rk).unicode();
-        if (a != b)
-            return a < b ? -1 : 1;
+    // The key is class and name run together, compared by UTF-16 code units. The two pieces
+    // are walked as one text instead of being joined, in stretches as long as both sides allow,
+    // since a sort of a large school's rows calls this very often.
+    QStringView A = Left.Klasse, ARest = Left.VorNachName;
+    QStringView B = Right.Klasse, BRest = Right.VorNachName;
+    for (;;) {
+        if (A.isEmpty()) {
+            A = ARest;
+            ARest = {};
+        }
+        if (B.isEmpty()) {
+            B = BRest;
+            BRest = {};
+        }
+        if (A.isEmpty() || B.isEmpty())
+            break;
+        const qsizetype n = qMin(A.size(), B.size());
+        const int c = A.first(n).compare(B.first(n), Qt::CaseSensitive);
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        A = A.sliced(n);
+        B = B.sliced(n);
     }
+    const qsizetype ln = Left.Klasse.size() + Left.VorNachName.size();
+    const qsizetype rn = Right.Klasse.size() + Right.VorNachName.size();
     if (ln == rn)
         return 0;
     return ln < rn ? -1 : 1;

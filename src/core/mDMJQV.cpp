@@ -8,6 +8,7 @@
 #include "platform/os/Locale.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 TdmJQV *dmJQV = nullptr;
@@ -256,33 +257,52 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
     db::Table &T = tblLeistungsdaten;
     QList<tLeistung> Rows;
     try {
+        // A large school has tens of thousands of rows: each field is looked up once. A field
+        // the table lacks has no position and is read by its name, which fails at the first
+        // row read as before.
+        struct Feld {
+            QString Name;
+            int Index;
+        };
+        auto F = [&T](const char *Name) {
+            const QString N = QLatin1String(Name);
+            return Feld{N, T.fieldIndex(N)};
+        };
+        const Feld Zeigen = F("Zeigen"), Klasse = F("Klasse"), Name = F("Name"), FachBez = F("FachBez"),
+                   Fach_ID = F("Fach_ID"), KurzBez = F("KurzBez"), Kursartkrz = F("Kursartkrz"),
+                   NotenKrz = F("NotenKrz"), Punkte = F("Punkte"), FehlStd = F("FehlStd"),
+                   uFehlStd = F("uFehlStd"), Warnung = F("Warnung"), Zuweisung = F("Zuweisung"),
+                   S_GUID = F("S_GUID"), Leistung_ID = F("Leistung_ID"), ASDJahrgang = F("ASDJahrgang"),
+                   Lernentw = F("Lernentw"), Geschlecht = F("Geschlecht"), AOSF = F("AOSF"),
+                   ZDL = F("ZieldifferentesLernen"), Modifiziert = F("Modifiziert");
+        auto Text = [&T](const Feld &f) { return T.asString(f.Index, f.Name); };
+        auto Zahl = [&T](const Feld &f) { return T.asInteger(f.Index, f.Name); };
+        Rows.reserve(T.recordCount());
         for (T.first(); !T.eof(); T.next()) {
-            if (T.asString(QStringLiteral("Zeigen")) != QLatin1String("+"))
+            if (Text(Zeigen) != QLatin1String("+"))
                 continue;
             tLeistung L;
-            L.Klasse = T.asString(QStringLiteral("Klasse"));
-            L.VorNachName = T.asString(QStringLiteral("Name"));
-            L.FachBez = T.asString(QStringLiteral("FachBez"));
-            L.Fach_ID = T.asInteger(QStringLiteral("Fach_ID"));
-            L.KurzBez = T.asString(QStringLiteral("KurzBez"));
-            L.Kursartkrz = T.asString(QStringLiteral("Kursartkrz"));
-            L.NotenKrz = T.asString(QStringLiteral("NotenKrz"));
-            L.Punkte = T.asString(QStringLiteral("Punkte"));
-            L.FehlStd = T.asString(QStringLiteral("FehlStd"));
-            L.uFehlStd = T.asString(QStringLiteral("uFehlStd"));
-            L.Warnung = T.asString(QStringLiteral("Warnung"));
-            L.Zuweisung = T.asString(QStringLiteral("Zuweisung"));
-            L.S_GUID = T.asString(QStringLiteral("S_GUID"));
-            L.Leistung_ID = T.asInteger(QStringLiteral("Leistung_ID"));
-            L.ASDJahrgang = T.asString(QStringLiteral("ASDJahrgang"));
-            L.Lernentw = T.asString(QStringLiteral("Lernentw"));
-            L.Geschlecht = T.asInteger(QStringLiteral("Geschlecht"));
-            L.AOSF = T.hasField(QStringLiteral("AOSF")) &&
-                     T.asString(QStringLiteral("AOSF")) == QLatin1String("+");
-            L.ZDL = T.hasField(QStringLiteral("ZieldifferentesLernen")) &&
-                    T.asString(QStringLiteral("ZieldifferentesLernen")) == QLatin1String("+");
-            L.Modifiziert = T.asBoolean(QStringLiteral("Modifiziert"));
-            Rows.append(L);
+            L.Klasse = Text(Klasse);
+            L.VorNachName = Text(Name);
+            L.FachBez = Text(FachBez);
+            L.Fach_ID = Zahl(Fach_ID);
+            L.KurzBez = Text(KurzBez);
+            L.Kursartkrz = Text(Kursartkrz);
+            L.NotenKrz = Text(NotenKrz);
+            L.Punkte = Text(Punkte);
+            L.FehlStd = Text(FehlStd);
+            L.uFehlStd = Text(uFehlStd);
+            L.Warnung = Text(Warnung);
+            L.Zuweisung = Text(Zuweisung);
+            L.S_GUID = Text(S_GUID);
+            L.Leistung_ID = Zahl(Leistung_ID);
+            L.ASDJahrgang = Text(ASDJahrgang);
+            L.Lernentw = Text(Lernentw);
+            L.Geschlecht = Zahl(Geschlecht);
+            L.AOSF = AOSF.Index >= 0 && Text(AOSF) == QLatin1String("+");
+            L.ZDL = ZDL.Index >= 0 && Text(ZDL) == QLatin1String("+");
+            L.Modifiziert = T.asBoolean(Modifiziert.Index, Modifiziert.Name);
+            Rows.append(std::move(L));
         }
     } catch (const db::Error &) {
         // No half-read, unsorted list may stay behind: the grid keeps list indexes.
@@ -291,8 +311,17 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
         JQVDat.lstTeilLeistungen.clear();
         throw;
     }
-    std::stable_sort(Rows.begin(), Rows.end(), JQVDat.cmpLeistung);
-    lstLeistungen = std::move(Rows);
+    // Sorted by position, then moved once: a grade row is a large record.
+    const QList<tLeistung> &R = Rows;
+    QList<int> Order(R.size());
+    std::iota(Order.begin(), Order.end(), 0);
+    std::stable_sort(Order.begin(), Order.end(),
+                     [&R](int A, int B) { return JQVDat.cmpLeistung(R[A], R[B]); });
+    QList<tLeistung> Sorted;
+    Sorted.reserve(R.size());
+    for (int i : Order)
+        Sorted.append(std::move(Rows[i]));
+    lstLeistungen = std::move(Sorted);
 }
 
 void TdmJQV::GetlstTeilLeistungsdaten(QList<tTeilLeistung> &lstTeilLeistungen)

@@ -54,6 +54,10 @@ public:
     // Live rows of a table in page order, and their values (one per column of table()).
     std::vector<RowRef> rows(const std::string &table);
     std::vector<Value> values(const std::string &table, RowRef row);
+    // The same values into values, its elements reused: reading many rows one by one then
+    // allocates little once the first rows have been read. A NULL value keeps whatever else
+    // its element held; only its null flag counts.
+    void readValues(const std::string &table, RowRef row, std::vector<Value> &values);
     // Rows whose columns equal the given values (typed by the column; text compared exactly).
     // A scan; use lookup() where an index covers the columns.
     std::vector<RowRef> find(const std::string &table, const ColumnValues &where);
@@ -116,6 +120,8 @@ private:
     // state(): the table name last looked up and its definition page (empty: none).
     std::string lastName_;
     std::uint32_t lastPage_ = 0;
+    // readValues(): the row being decoded, kept from row to row for its capacity.
+    std::vector<std::uint8_t> rowBytes_;
     bool postModified_ = false;
 };
 

@@ -341,6 +341,32 @@ private slots:
         QCOMPARE(JQVDat.lstLeistungen[2].uFehlStd, QStringLiteral("1"));
     }
 
+    // Class and name run together, by code units; rows with an equal key keep their table
+    // order (one pupil's subjects).
+    void gradeRowsKeepTableOrderWithinEqualKeys()
+    {
+        GradeFile f;
+        const QList<QStringList> rows{{"+", "5a", "Zeh, Ina", "M"},  {"+", "5a", "Abel, Jan", "M"},
+                                      {"+", "5a", "Zeh, Ina", "D"},  {"+", "5", "aZ, Bo", "D"},
+                                      {"+", "5a", "Öz, Ali", "D"},   {"+", "5A", "Abel, Jan", "D"},
+                                      {"+", "5a", "Zeh, Ina", "E"},  {"-", "5", "A", "D"}};
+        for (int i = 0; i < rows.size(); ++i)
+            f.add("SchuelerLeistungsDaten", {{"Zeigen", rows[i][0]},
+                                             {"Klasse", rows[i][1]},
+                                             {"Name", rows[i][2]},
+                                             {"FachBez", rows[i][3]},
+                                             {"Leistung_ID", i + 1}});
+        open(f.write(newPath()));
+        m_p->dm.GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        QCOMPARE(Keys(JQVDat.lstLeistungen), (QStringList{"6", "2", "4", "1", "3", "7", "5"}));
+        for (const tLeistung &L : JQVDat.lstLeistungen) {
+            const QStringList &row = rows[L.Leistung_ID - 1];
+            QCOMPARE(L.Klasse, row[1]);
+            QCOMPARE(L.VorNachName, row[2]);
+            QCOMPARE(L.FachBez, row[3]);
+        }
+    }
+
     void noShownRowsGiveAnEmptyList()
     {
         GradeFile f;

@@ -378,6 +378,81 @@ private slots:
             QVERIFY(!errorOf([&] { t.asInteger(QStringLiteral("Wert")); }).isEmpty());
     }
 
+    // Row after row, a value decoded over the row before must not show through: a NULL after a
+    // text, an empty text after a NULL, a number after a NULL, a long text after a short one.
+    // Reads by position give what the reads by name give, NULL and empty text kept apart.
+    void rowAfterRowReadsEachRowsOwnValues()
+    {
+        const QString path = newPath();
+        jet::CreateSchema schema;
+        jet::CreateColumn klasse, zahl, bem;
+        klasse.name = "Klasse";
+        klasse.type = jet::ColumnType::Text;
+        zahl.name = "Zahl";
+        zahl.type = jet::ColumnType::Long;
+        bem.name = "Bem";
+        bem.type = jet::ColumnType::Memo;
+        schema.tables.push_back({"Zeilen", {klasse, zahl, bem}, {}});
+        jet::Create::database(path.toStdString(), schema, kPassword.toStdString());
+        const QString longText = QString(3000, u'ü');
+        struct Row {
+            std::optional<QString> klasse;
+            std::optional<int> zahl;
+            std::optional<QString> bem;
+        };
+        const QList<Row> rows{{"", 7, "kurz"},         {"5a", std::nullopt, longText},
+                              {std::nullopt, 0, ""},   {"", -3, std::nullopt},
+                              {"5a", 7, "kurz"},       {"5ab", std::nullopt, "k"},
+                              {"5a", 12, longText},    {"", 1, ""}};
+        {
+            jet::Writer w(path.toStdString(), kPassword.toStdU16String());
+            auto text = [](const std::optional<QString> &t) {
+                return t ? jet::Value::ofText(t->toStdU16String()) : jet::Value::ofNull();
+            };
+            for (const Row &r : rows)
+                w.insert("Zeilen", {{"Klasse", text(r.klasse)},
+                                    {"Zahl", r.zahl ? jet::Value::ofInteger(*r.zahl) : jet::Value::ofNull()},
+                                    {"Bem", text(r.bem)}});
+        }
+        db::Connection c;
+        c.open(path, kPassword);
+        db::Table t(c, QStringLiteral("Zeilen"));
+        t.open();
+        const QString kName = QStringLiteral("klasse"), zName = QStringLiteral("Zahl"), bName = QStringLiteral("BEM");
+        const int k = t.fieldIndex(kName), z = t.fieldIndex(zName), b = t.fieldIndex(bName);
+        QVERIFY(k >= 0 && z >= 0 && b >= 0);
+        QCOMPARE(t.fieldIndex(QStringLiteral("Gibtsnicht")), -1);
+        int i = 0;
+        for (t.first(); !t.eof(); t.next(), ++i) {
+            const Row &want = rows[i];
+            const QString tag = QStringLiteral("row %1").arg(i);
+            for (const QString &got : {t.asString(k, kName), t.asString(kName)}) {
+                QVERIFY2(got == want.klasse.value_or(QString()), qPrintable(tag));
+                // A stored empty text is no NULL.
+                QVERIFY2(got.isNull() == !want.klasse.has_value(), qPrintable(tag));
+            }
+            QVERIFY2(t.isNull(kName) == !want.klasse.has_value(), qPrintable(tag));
+            QCOMPARE(t.asInteger(z, zName), want.zahl.value_or(0));
+            QCOMPARE(t.asString(z, zName), want.zahl ? QString::number(*want.zahl) : QString());
+            QCOMPARE(t.asBoolean(z, zName), want.zahl.value_or(0) != 0);
+            QCOMPARE(t.asString(b, bName), want.bem.value_or(QString()));
+            QCOMPARE(t.asString(bName), want.bem.value_or(QString()));
+        }
+        QCOMPARE(i, int(rows.size()));
+
+        // No position: the read by name fails as a read by name does; a text that is no number
+        // fails by position as by name.
+        t.first();
+        t.next();
+        const QString missing = errorOf([&] { t.asString(QStringLiteral("Gibtsnicht")); });
+        QVERIFY(!missing.isEmpty());
+        QCOMPARE(errorOf([&] { t.asString(-1, QStringLiteral("Gibtsnicht")); }), missing);
+        QCOMPARE(errorOf([&] { t.asInteger(-1, QStringLiteral("Gibtsnicht")); }), missing);
+        const QString notANumber = errorOf([&] { t.asInteger(kName); });
+        QVERIFY(notANumber.contains(QStringLiteral("5a")));
+        QCOMPARE(errorOf([&] { t.asInteger(k, kName); }), notANumber);
+    }
+
     void textThatIsNoNumberIsAnError()
     {
         db::Connection c;

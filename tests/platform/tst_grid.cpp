@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QCollator>
 #include <QDate>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -28,6 +29,7 @@
 
 #include <map>
 #include <numeric>
+#include <random>
 #include <utility>
 
 using namespace grid;
@@ -231,6 +233,10 @@ private slots:
     void sortKinds();
     void sortSeveralKeysIsStableAndKeepsCurrentRow();
     void resortFollowsChangedKeyCells();
+    void sortByClassNameSubjectInGermanOrder_data();
+    void sortByClassNameSubjectInGermanOrder();
+    void sortAgreesWithCollationKeysWhateverTheRowOrder_data();
+    void sortAgreesWithCollationKeysWhateverTheRowOrder();
     void realAddressesSurviveFilterHideAndMove();
     void hintsAndClicksReportRealCells();
     void wildcard_data();
@@ -796,6 +802,148 @@ void TestGrid::rowsDraggedByTheirColumn()
     QCOMPARE(g->cell(1, g->currentRow()), QStringLiteral("a"));
     drag(1, 1, 4); // another column does not move rows
     QCOMPARE(columnTexts(*g, 1), (QStringList{"b", "c", "a", "d"}));
+}
+
+// Class, name and subject, as the grade grid sorts them: each alphabetically by the German
+// collation without regard to case; rows equal in all three keep the order they had.
+void TestGrid::sortByClassNameSubjectInGermanOrder_data()
+{
+    QTest::addColumn<QList<QStringList>>("rows"); // class, name, subject, number
+    QTest::addColumn<QStringList>("numbers");     // the numbers after the sort
+
+    QTest::newRow("umlauts with their base letter, not after z")
+        << QList<QStringList>{{"5a", "Müller, Jan", "D", "1"},
+                              {"5a", "Muster, Ina", "D", "2"},
+                              {"5a", "Mueller, Tom", "D", "3"},
+                              {"5a", "Zander, Ole", "D", "4"},
+                              {"5a", "Mayer, Udo", "D", "5"},
+                              {"5a", "Öztürk, Can", "D", "6"},
+                              {"5a", "Otto, Eva", "D", "7"}}
+        << QStringList{"5", "3", "1", "2", "7", "6", "4"};
+    QTest::newRow("sharp s as ss; equal names keep their order")
+        << QList<QStringList>{{"7c", "Strauß, Eva", "M", "1"},
+                              {"7c", "Straub, Ida", "M", "2"},
+                              {"7c", "Strauss, Eva", "M", "3"},
+                              {"7c", "Strausberg, Al", "M", "4"}}
+        << QStringList{"2", "4", "1", "3"};
+    QTest::newRow("case ignored in every key; ties keep their order")
+        << QList<QStringList>{{"5A", "De Vries, Ann", "e", "1"},
+                              {"5a", "Dahl, Bo", "E", "2"},
+                              {"5a", "DE VRIES, ANN", "E", "3"},
+                              {"5a", "de Vries, Ann", "E", "4"},
+                              {"5A", "dahl, bo", "e", "5"}}
+        << QStringList{"2", "5", "1", "3", "4"};
+    QTest::newRow("equal names: class first, then subject")
+        << QList<QStringList>{{"6b", "Klein, Max", "M", "1"},
+                              {"6a", "Klein, Max", "M", "2"},
+                              {"10a", "Klein, Max", "M", "3"},
+                              {"6a", "Klein, Max", "D", "4"},
+                              {"6a", "Klein, Mia", "BI", "5"}}
+        << QStringList{"3", "4", "2", "5", "1"};
+    QTest::newRow("accents weigh after the letters")
+        << QList<QStringList>{{"8a", "Renee, Li", "D", "1"},
+                              {"8a", "René, Li", "D", "2"},
+                              {"8a", "Rene, Li", "D", "3"},
+                              {"8a", "Renè, Li", "D", "4"}}
+        << QStringList{"3", "2", "4", "1"};
+    QTest::newRow("already in order stays, equal rows too")
+        << QList<QStringList>{{"5a", "Abel, Jan", "D", "1"},
+                              {"5a", "Abel, Jan", "D", "2"},
+                              {"5a", "Äbel, Jan", "D", "3"},
+                              {"5b", "Abel, Jan", "D", "4"}}
+        << QStringList{"1", "2", "3", "4"};
+}
+
+void TestGrid::sortByClassNameSubjectInGermanOrder()
+{
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QStringList, numbers);
+    auto g = makeGrid({"Klasse", "Name", "Fach", "Nr"}, rows);
+    g->sort({SortKey{0, true}, SortKey{1, true}, SortKey{2, true}});
+    QCOMPARE(columnTexts(*g, 3), numbers);
+    // Each row kept its cells.
+    for (int r = 1; r < g->rowCount(); ++r)
+        QCOMPARE(g->cell(1, r), rows[g->cell(3, r).toInt() - 1][1]);
+}
+
+// However the rows stand before (in order, reversed, nearly in order, shuffled), the sort gives
+// the order that the collation keys of the upper-cased texts give, ties in fill order.
+void TestGrid::sortAgreesWithCollationKeysWhateverTheRowOrder_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<bool>("nameDescending");
+    for (const char *before : {"in order", "reversed", "nearly in order", "shuffled"})
+        for (bool descending : {false, true})
+            QTest::newRow(qPrintable(QStringLiteral("%1, names %2")
+                                         .arg(QLatin1String(before), descending ? "descending" : "ascending")))
+                << QString::fromLatin1(before) << descending;
+}
+
+void TestGrid::sortAgreesWithCollationKeysWhateverTheRowOrder()
+{
+    QFETCH(QString, before);
+    QFETCH(bool, nameDescending);
+    const QStringList classes{"5a", "5A", "05a", "10b", "Q1", "q1", "5a "};
+    const QStringList names{"Müller, Jan", "Mueller, Jan", "MÜLLER, JAN", "Muller, Jan", "Strauß, Eva",
+                            "Strauss, Eva", "Straub, Ida", "Meier-Lenz, Bo", "Meier Lenz, Bo", "Meierlenz, Bo",
+                            "Çelik, Ali", "Celik, Ali", "Öz, Ali", "Oz, Ali", "Zoë, Li", "Zoe, Li", ""};
+    const QStringList subjects{"D", "d", "M", "Ä", "E", "BI", ""};
+    QList<QStringList> rows;
+    for (int i = 0; i < 600; ++i)
+        rows << QStringList{classes[(i * 5) % classes.size()], names[(i * 7) % names.size()],
+                            subjects[(i * 3) % subjects.size()], QString::number(i)};
+
+    const QCollator collator = [] {
+        QCollator c{QLocale(QLocale::German, QLocale::Germany)};
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    auto key = [&collator](const QString &text) { return collator.sortKey(text.toUpper()); };
+    struct Keys {
+        QCollatorSortKey k[3];
+    };
+    auto keysOf = [&key](const QStringList &row) { return Keys{{key(row[0]), key(row[1]), key(row[2])}}; };
+    auto less = [nameDescending](const Keys &a, const Keys &b) {
+        for (int k = 0; k < 3; ++k) {
+            const int c = a.k[k].compare(b.k[k]);
+            if (c != 0)
+                return (k == 1 && nameDescending) ? c > 0 : c < 0;
+        }
+        return false;
+    };
+    auto sortedByKeys = [&](QList<QStringList> list) {
+        QList<Keys> keys;
+        for (const QStringList &row : list)
+            keys << keysOf(row);
+        QList<int> order(list.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(keys[a], keys[b]); });
+        QList<QStringList> out;
+        for (int i : order)
+            out << list[i];
+        return out;
+    };
+
+    // The rows in the order asked for.
+    if (before == QLatin1String("in order") || before == QLatin1String("nearly in order")) {
+        rows = sortedByKeys(rows);
+        if (before == QLatin1String("nearly in order"))
+            for (int i = 3; i + 1 < rows.size(); i += 37)
+                rows.swapItemsAt(i, i + 1);
+    } else if (before == QLatin1String("reversed")) {
+        rows = sortedByKeys(rows);
+        std::reverse(rows.begin(), rows.end());
+    } else {
+        std::mt19937 random(20260);
+        std::shuffle(rows.begin(), rows.end(), random);
+    }
+    QStringList expected;
+    for (const QStringList &row : sortedByKeys(rows))
+        expected << row[3];
+
+    auto g = makeGrid({"Klasse", "Name", "Fach", "Nr"}, rows);
+    g->sort({SortKey{0, true}, SortKey{1, !nameDescending}, SortKey{2, true}});
+    QCOMPARE(columnTexts(*g, 3), expected);
 }
 
 void TestGrid::sortStateText_data()

@@ -42,6 +42,9 @@ struct RowSet::Rows {
     bool posOfRefValid = false;
     // Columns whose index in the file cannot be searched: located through keyIndex.
     QSet<int> noFileIndex;
+    // The last text read from each column: classes, subjects and grades repeat from row to
+    // row, and an equal text is handed out again instead of being copied once more.
+    mutable std::vector<QString> lastText;
 };
 
 namespace {
@@ -219,7 +222,14 @@ const std::vector<jet::Value> &RowSet::currentValues() const
     if (eof())
         throw Error(QStringLiteral("Kein aktueller Datensatz."));
     if (m_rows->cachedPos != m_pos) {
-        m_rows->cache = readRow(m_rows->refs[std::size_t(m_pos)]);
+        // The values of the row before are decoded over, for their strings' capacity.
+        m_rows->cachedPos = -1;
+        try {
+            connection().writer().readValues(m_rows->defName, m_rows->refs[std::size_t(m_pos)],
+                                             m_rows->cache);
+        } catch (const jet::Error &e) {
+            throw Error::fromEngine(e);
+        }
         m_rows->cachedPos = m_pos;
     }
     return m_rows->cache;
@@ -242,11 +252,57 @@ bool RowSet::isNull(const QString &name) const
     return field(name).isNull();
 }
 
+QString RowSet::sharedText(int index, const jet::Value &v) const
+{
+    std::vector<QString> &last = m_rows->lastText;
+    if (last.size() <= std::size_t(index))
+        last.resize(std::size_t(index) + 1);
+    QString &text = last[std::size_t(index)];
+    // A null text is never handed out for a stored empty one.
+    if (text.isNull() || QStringView(text) != QStringView(v.text))
+        text = QString::fromStdU16String(v.text);
+    return text;
+}
+
 QString RowSet::asString(const QString &name) const
 {
     int i = -1;
     const jet::Value &v = field(name, &i);
+    if (!v.isNull() && v.kind() == jet::ValueKind::Text)
+        return sharedText(i, v);
     return fieldvalue::toText(v, column(i));
+}
+
+int RowSet::fieldIndex(const QString &name) const
+{
+    return isOpen() ? columnIndex(name) : -1;
+}
+
+QString RowSet::asString(int field, const QString &name) const
+{
+    if (field < 0)
+        return asString(name);
+    requireBrowse("field");
+    const jet::Value &v = currentValues()[std::size_t(field)];
+    if (!v.isNull() && v.kind() == jet::ValueKind::Text)
+        return sharedText(field, v);
+    return fieldvalue::toText(v, column(field));
+}
+
+int RowSet::asInteger(int field, const QString &name) const
+{
+    if (field < 0)
+        return asInteger(name);
+    requireBrowse("field");
+    return fieldvalue::toInteger(currentValues()[std::size_t(field)], column(field), name);
+}
+
+bool RowSet::asBoolean(int field, const QString &name) const
+{
+    if (field < 0)
+        return asBoolean(name);
+    requireBrowse("field");
+    return fieldvalue::toBoolean(currentValues()[std::size_t(field)], column(field), name);
 }
 
 int RowSet::asInteger(const QString &name) const

@@ -64,6 +64,15 @@ public:
     bool asBoolean(const QString &name) const;
     double asDateTime(const QString &name) const;
 
+    // Reads by position, for a loop over many rows that looks its fields up once: fieldIndex
+    // gives the position (-1 when the table lacks the field, or the set is closed), the reads
+    // take it with the name asked for, which their errors quote. A position of -1 reads by
+    // the name, and so fails as the reads by name do.
+    int fieldIndex(const QString &name) const;
+    QString asString(int field, const QString &name) const;
+    int asInteger(int field, const QString &name) const;
+    bool asBoolean(int field, const QString &name) const;
+
     // Editing: edit() or insert(), the setters, then post() or cancel(). Setters outside
     // edit or insert are an error. Leaving the row (first, next, locate, insert) posts it; a
     // post the file refuses throws and leaves the row in edit or insert.
@@ -96,6 +105,8 @@ private:
     friend class Connection;
     // The current row's value of the named field; index, when given, receives its column.
     const jet::Value &field(const QString &name, int *index = nullptr) const;
+    // The text of a text value, shared with the last one read from the same column when equal.
+    QString sharedText(int index, const jet::Value &value) const;
     const std::vector<jet::Value> &currentValues() const;
     bool matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const;
     bool locateKeys(const QList<QPair<QString, QVariant>> &keys);

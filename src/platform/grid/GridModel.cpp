@@ -502,11 +502,47 @@ double dateValue(const QString &text, bool &ok)
 struct KeyData {
     SortKind kind = SortKind::Text;
     bool ascending = true;
-    QList<QCollatorSortKey> text;
+    // Text columns: the upper-cased text of each row, compared by the collator.
+    QStringList upper;
     QStringList other; // the text of cells that hold no number or date
     QList<double> number;
     QList<char> valid;
 };
+
+// Sorts order stably by less, in the time of the runs it already holds: rows filled in an order
+// close to the wanted one (the grade rows come sorted by class and name) cost few comparisons,
+// and a comparison of two names by the collator is dear.
+template<typename Less>
+void stableSortByRuns(QList<int> &order, const Less &less)
+{
+    const qsizetype n = order.size();
+    // Starts of the ascending runs (ties stay in a run, as a stable sort keeps them), then n.
+    QList<qsizetype> runs{0};
+    for (qsizetype i = 1; i < n; ++i)
+        if (less(order[i], order[i - 1]))
+            runs.append(i);
+    runs.append(n);
+    if (runs.size() == 2)
+        return;
+    // Neighbouring runs merged pairwise: merging takes the earlier run's row on a tie, so rows
+    // of equal keys keep their order.
+    QList<int> buffer(n);
+    while (runs.size() > 2) {
+        QList<qsizetype> merged{0};
+        qsizetype r = 0;
+        for (; r + 2 < runs.size(); r += 2) {
+            std::merge(order.begin() + runs[r], order.begin() + runs[r + 1], order.begin() + runs[r + 1],
+                       order.begin() + runs[r + 2], buffer.begin() + runs[r], less);
+            merged.append(runs[r + 2]);
+        }
+        if (r + 1 < runs.size()) { // an odd run left over
+            std::copy(order.begin() + runs[r], order.begin() + runs[r + 1], buffer.begin() + runs[r]);
+            merged.append(runs[r + 1]);
+        }
+        order.swap(buffer);
+        runs = std::move(merged);
+    }
+}
 
 } // namespace
 
@@ -542,7 +578,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
 
     const QCollator &collator = os::textCollator();
 
-    // Keys are computed once per row, so the sort itself compares only prepared values.
+    // Keys are prepared once per row, so the sort itself compares only prepared values.
     std::vector<KeyData> data(keys.size());
     for (qsizetype k = 0; k < keys.size(); ++k) {
         KeyData &d = data[k];
@@ -550,18 +586,17 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         d.kind = kindOf ? kindOf(col) : SortKind::Text;
         d.ascending = keys[k].ascending;
         if (d.kind == SortKind::Text) {
-            // Columns repeat their texts (classes, subjects): each text gets its key once.
-            d.text.reserve(n);
-            QHash<QString, qsizetype> keyed;
+            // Columns repeat their texts (classes, subjects), mostly in runs: a text the row
+            // before had shares that row's upper case.
+            d.upper.reserve(n);
+            QString previous;
             for (int i = 0; i < n; ++i) {
                 const QString t = textOf ? textOf(col, first + i) : cell(col, first + i);
-                auto it = keyed.constFind(t);
-                if (it != keyed.constEnd()) {
-                    const QCollatorSortKey same = d.text[*it];
-                    d.text.append(same);
+                if (i > 0 && t == previous) {
+                    d.upper.append(d.upper.last());
                 } else {
-                    keyed.insert(t, d.text.size());
-                    d.text.append(collator.sortKey(t.toUpper()));
+                    d.upper.append(t.toUpper());
+                    previous = t;
                 }
             }
         } else {
@@ -580,23 +615,28 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         }
     }
 
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    // Equal texts are equal to the collator too; only differing ones are handed to it.
+    auto less = [&](int a, int b) {
         for (const KeyData &d : data) {
             int c = 0;
             if (d.kind == SortKind::Text) {
-                c = d.text[a].compare(d.text[b]);
+                const QString &x = d.upper[a];
+                const QString &y = d.upper[b];
+                if (x != y)
+                    c = collator.compare(x, y);
             } else if (d.valid[a] != d.valid[b]) {
                 c = d.valid[a] ? -1 : 1;
             } else if (d.valid[a]) {
                 c = d.number[a] < d.number[b] ? -1 : (d.number[a] > d.number[b] ? 1 : 0);
-            } else {
+            } else if (d.other[a] != d.other[b]) {
                 c = collator.compare(d.other[a], d.other[b]);
             }
             if (c != 0)
                 return d.ascending ? c < 0 : c > 0;
         }
         return false;
-    });
+    };
+    stableSortByRuns(order, less);
 
     bool changed = false;
     for (int i = 0; i < n && !changed; ++i)
