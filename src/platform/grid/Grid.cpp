@@ -1,6 +1,5 @@
 #include "platform/grid/Grid.h"
 
-#include "platform/grid/Balloon.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/SearchFooter.h"
@@ -130,9 +129,6 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
 
     m_footer = new SearchFooter(this);
     m_footer->hide();
-    m_balloon = new Balloon(this);
-    m_balloon->hide();
-    connect(this, &Grid::currentCellChanged, m_balloon, &Balloon::dismiss);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
