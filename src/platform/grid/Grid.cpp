@@ -849,6 +849,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // widths already: the views are told once, here, and the grid is painted once.
     bool resized = false;
     const bool frozen = m_frozen->isVisible();
+    // The header's section height does not follow the widths set below.
+    const int sectionHeight = fixedRows() > 0 ? m_header->probeHeight() : 0;
     const bool headerQuiet = m_header->blockSignals(true);
     const bool frozenQuiet = m_frozenHeader->blockSignals(true);
     for (int column : columns) {
@@ -871,7 +873,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             // Room for the sort arrow in every column a sort can reach: the arrow moves to
             // another column with each sort, and the columns are not fitted again for it.
             width = m_header->fittedWidth(look(column, 0, Purpose::Screen).text,
-                                          m_sortOnClick || m_header->isSortIndicatorShown());
+                                          m_sortOnClick || m_header->isSortIndicatorShown(), sectionHeight);
         }
         if (fit.widest >= 0)
             width = std::max(width, fit.widest + 6);
