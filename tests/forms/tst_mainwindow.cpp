@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QChartView>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -286,6 +287,64 @@ private slots:
         QVERIFY(ran(*w));
         QCOMPARE(w->windowTitle(), QStringLiteral("GVQ-Tabrix - Anzeige der HomePage"));
         closeQuietly(w);
+    }
+
+    // The start-up holds the window's paints back until it is done, but a box it shows on the way
+    // (unreadable settings, shown modally here as the real box is) has the window painted behind
+    // it; either way every part of the window paints once the start-up is over.
+    void startUpPaintsBehindItsDialogs_data()
+    {
+        QTest::addColumn<bool>("settingsError");
+        QTest::newRow("no box") << false;
+        QTest::newRow("box about the settings") << true;
+    }
+
+    void startUpPaintsBehindItsDialogs()
+    {
+        QFETCH(bool, settingsError);
+        if (settingsError) {
+            QVERIFY(QDir().mkpath(m_p->dir.filePath("Ini")));
+            QFile ini(m_p->dir.filePath("Ini/GVQ.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write("[Allgemein]\r\nNotenFontSize=14\r\n");
+            ini.close();
+        }
+        struct PaintCount : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Paint)
+                    ++paints;
+                return false;
+            }
+        } window, grid;
+        QStringList boxes;
+        int paintedBehindBox = -1;
+        MessageHandler previous = SetMessageHandler([&](const ShownMessage &m) {
+            boxes << m.Instruction;
+            QDialog box;
+            box.setModal(true);
+            box.show();
+            QCoreApplication::processEvents();
+            paintedBehindBox = window.paints;
+            return MsgResult::OK;
+        });
+        JQVDat = InitialJQVDat();
+        UpdatingGrid = false;
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
+        w->installEventFilter(&window);
+        w->asgLeistungsdaten->findChild<QTableView *>()->viewport()->installEventFilter(&grid);
+        w->show();
+        QTRY_VERIFY(ran(*w));
+        QCOMPARE(boxes.size(), settingsError ? 1 : 0);
+        if (settingsError)
+            QVERIFY2(paintedBehindBox > 0, "blank window behind the box");
+        QVERIFY(w->updatesEnabled());
+        QTRY_VERIFY(window.paints > 0);
+        QTRY_VERIFY(grid.paints > 0);
+        // Unreadable settings are not written over either: the close tells so once more.
+        closeQuietly(w);
+        SetMessageHandler(previous);
     }
 
     // The file panel takes the rest of the status bar; a path too long for it is shortened in

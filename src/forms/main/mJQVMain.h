@@ -204,6 +204,8 @@ private:
 
     // Start-up and shut-down.
     void WMStartUp();
+    // Holds back the window's paints while the start-up changes it (or lets them go again).
+    void HoldPaint(bool Hold);
     bool CanCloseProgram(QObject *Sender, const QString &Title, const QString &Question);
     // Ends a running edit of the grade grid before the file is closed, reloaded or replaced: a
     // valid entry is saved (and the teacher told so), a refused one keeps its balloon and the
@@ -336,6 +338,7 @@ private:
     QString m_helpFile;
     bool m_closed = false;
     bool m_startingUp = false;
+    bool m_paintHeld = false; // the window's paints wait for the start-up
     QString m_lastHint;         // the hint the caption shows
     bool m_hintArrived = false; // whether any hint came yet
 

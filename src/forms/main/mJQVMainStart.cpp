@@ -57,6 +57,15 @@ void setPaneSize(QSplitter *S, int Index, int Size)
 void TFJQV::WMStartUp()
 {
     m_startingUp = true;
+    // The window is painted once, as the start-up leaves it: every paint before would show a
+    // state about to change and cost as much as that one. A dialog that opens on the way
+    // (a settings error, the login) has the window painted behind it at once (event), and
+    // whatever ends the start-up lets the window paint again.
+    HoldPaint(true);
+    struct PaintRelease {
+        TFJQV *w;
+        ~PaintRelease() { w->HoldPaint(false); }
+    } release{this};
     // The modes of this program and a clean state.
     JQVDat.OnlineModus = false;
     JQVDat.JQVModus = false;
@@ -158,6 +167,7 @@ void TFJQV::WMStartUp()
     SetActionsEnabled(true);
     UpdateStatusBar();
     m_startingUp = false;
+    HoldPaint(false);
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
     atb_ZoomClick();
     UpdateNotenEingabeHilfe(-1);
@@ -275,7 +285,22 @@ bool TFJQV::event(QEvent *Event)
         ApplicationHint(static_cast<QStatusTipEvent *>(Event)->tip());
         return true;
     }
+    // A modal dialog of the start-up has the window shown behind it, not a blank frame.
+    if (Event->type() == QEvent::WindowBlocked)
+        HoldPaint(false);
     return QMainWindow::event(Event);
+}
+
+void TFJQV::HoldPaint(bool Hold)
+{
+    if (Hold == m_paintHeld)
+        return;
+    m_paintHeld = Hold;
+    setUpdatesEnabled(!Hold);
+    // The requests to paint that came while held were dropped, but the widgets they were for
+    // still count as waiting for one, so no new request would be sent for them.
+    if (!Hold)
+        QCoreApplication::postEvent(this, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
 }
 
 void TFJQV::ApplicationHint(const QString &Hint)

@@ -1,6 +1,5 @@
 #include "platform/grid/Grid.h"
 
-#include "platform/grid/Balloon.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/SearchFooter.h"
@@ -249,9 +248,6 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
 
     m_footer = new SearchFooter(this);
     m_footer->hide();
-    m_balloon = new Balloon(this);
-    m_balloon->hide();
-    connect(this, &Grid::currentCellChanged, m_balloon, &Balloon::dismiss);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -988,6 +984,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // widths already: the views are told once, here, and the grid is painted once.
     bool resized = false;
     const bool frozen = m_frozen->isVisible();
+    // The header's section height does not follow the widths set below.
+    const int sectionHeight = fixedRows() > 0 ? m_header->probeHeight() : 0;
     const bool headerQuiet = m_header->blockSignals(true);
     const bool frozenQuiet = m_frozenHeader->blockSignals(true);
     for (int column : columns) {
@@ -1010,7 +1008,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             // Room for the sort arrow in every column a sort can reach: the arrow moves to
             // another column with each sort, and the columns are not fitted again for it.
             width = m_header->fittedWidth(look(column, 0, Purpose::Screen).text,
-                                          m_sortOnClick || m_header->isSortIndicatorShown());
+                                          m_sortOnClick || m_header->isSortIndicatorShown(), sectionHeight);
         }
         if (fit.widest >= 0)
             width = std::max(width, fit.widest + 6);

@@ -277,7 +277,7 @@ private:
     GridView *m_frozen; // the fixed columns, laid over the view's left edge
     FilterHeader *m_frozenHeader;
     SearchFooter *m_footer;
-    Balloon *m_balloon;
+    Balloon *m_balloon = nullptr; // built when first shown
     QWidget *m_popup = nullptr;
 
     CellCallback m_callback;

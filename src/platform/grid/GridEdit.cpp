@@ -82,24 +82,31 @@ void Grid::showBalloon(int column, int row, const QString &title, const QString 
         anchor = m_header->viewport()->mapToGlobal(r.bottomLeft());
     else
         anchor = m_view->viewport()->mapToGlobal(r.bottomLeft());
+    // Most grids never refuse an entry: the balloon is made when it is first needed, so a
+    // window of several grids does not build one for each before it can show itself.
+    if (!m_balloon) {
+        m_balloon = new Balloon(this);
+        connect(this, &Grid::currentCellChanged, m_balloon, &Balloon::dismiss);
+    }
     m_balloon->showAt(anchor, title, text);
 }
 
 void Grid::hideBalloon()
 {
-    m_balloon->hide();
+    if (m_balloon)
+        m_balloon->hide();
 }
 bool Grid::balloonVisible() const
 {
-    return m_balloon->isVisible();
+    return m_balloon && m_balloon->isVisible();
 }
 QString Grid::balloonTitle() const
 {
-    return m_balloon->title();
+    return m_balloon ? m_balloon->title() : QString();
 }
 QString Grid::balloonText() const
 {
-    return m_balloon->text();
+    return m_balloon ? m_balloon->text() : QString();
 }
 
 } // namespace grid

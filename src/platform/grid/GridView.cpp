@@ -439,7 +439,13 @@ void FilterHeader::paintSection(QPainter *painter, const QRect &rect, int logica
     painter->restore();
 }
 
-int FilterHeader::fittedWidth(const QString &text, bool sortIndicator) const
+int FilterHeader::probeHeight() const
+{
+    // The size hint measures every section's label anew after any section changed its width.
+    return std::max(height(), sizeHint().height());
+}
+
+int FilterHeader::fittedWidth(const QString &text, bool sortIndicator, int sectionHeight) const
 {
     // The style tells where a section of ample width puts its label and its arrow; what the
     // label does not get of that width is what any section needs besides its text.
@@ -449,7 +455,7 @@ int FilterHeader::fittedWidth(const QString &text, bool sortIndicator) const
     opt.text = text;
     opt.fontMetrics = fontMetrics();
     opt.sortIndicator = sortIndicator ? QStyleOptionHeader::SortDown : QStyleOptionHeader::None;
-    opt.rect = QRect(0, 0, probe, std::max(height(), sizeHint().height()));
+    opt.rect = QRect(0, 0, probe, sectionHeight);
     const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &opt, this);
     int start = 0, end = probe;
     if (label.isValid()) {

@@ -69,8 +69,10 @@ public:
     explicit FilterHeader(Grid *grid);
     QRect dropDownRect(int logical) const;
     // The width a section needs to show text whole, beside the filter button where the grid
-    // has one and, with sortIndicator, beside the sort arrow.
-    int fittedWidth(const QString &text, bool sortIndicator) const;
+    // has one and, with sortIndicator, beside the sort arrow. sectionHeight: the height of the
+    // header's sections (probeHeight); asking it is costly, so who fits many sections asks once.
+    int fittedWidth(const QString &text, bool sortIndicator, int sectionHeight) const;
+    int probeHeight() const;
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logical) const override;
