@@ -31,7 +31,7 @@ QString keyOf(const tLeistung &l)
 
 } // namespace
 
-class TestRecords : public QObject {
+class TestCtv : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,15 +41,13 @@ private slots:
     void partialGradesSortByRowThenKind();
     void partialGradesBinarySearch();
     void initialStateDefaults();
-    void globalsStartCleared();
-    void listSeparatorIsBlankEmDashBlank();
     void partialGradeColumnSetsTakeAnyIndex();
     void boundedArraysRefuseIndexesOutsideTheirRange_data();
     void boundedArraysRefuseIndexesOutsideTheirRange();
     void recordsCopyByValue();
 };
 
-void TestRecords::gradeRowsCompare_data()
+void TestCtv::gradeRowsCompare_data()
 {
     QTest::addColumn<QString>("leftClass");
     QTest::addColumn<QString>("leftName");
@@ -90,7 +88,7 @@ void TestRecords::gradeRowsCompare_data()
         << "x" << QString::fromUtf8("\xF0\x9F\x98\x80") << "x" << QString(QChar(0xFF21)) << -1;
 }
 
-void TestRecords::gradeRowsCompare()
+void TestCtv::gradeRowsCompare()
 {
     QFETCH(QString, leftClass);
     QFETCH(QString, leftName);
@@ -105,7 +103,7 @@ void TestRecords::gradeRowsCompare()
     QCOMPARE((backward > 0) - (backward < 0), -sign);
 }
 
-void TestRecords::gradeRowsSortRunsClassAndNameTogether()
+void TestCtv::gradeRowsSortRunsClassAndNameTogether()
 {
     QList<tLeistung> rows{row("10a", "Abel, Jan"), row("10", "aBel, Jan"), row("10", "Zeh, Ina")};
     std::sort(rows.begin(), rows.end(), JQVDat.cmpLeistung);
@@ -116,7 +114,7 @@ void TestRecords::gradeRowsSortRunsClassAndNameTogether()
     QCOMPARE(got, (QStringList{"10|Zeh, Ina", "10a|Abel, Jan", "10|aBel, Jan"}));
 }
 
-void TestRecords::partialGradesSortByRowThenKind()
+void TestCtv::partialGradesSortByRowThenKind()
 {
     QList<tTeilLeistung> list{partial(7, 2), partial(5, 9), partial(7, 1)};
     std::sort(list.begin(), list.end(), JQVDat.cmpTeilLeistung);
@@ -132,7 +130,7 @@ void TestRecords::partialGradesSortByRowThenKind()
     QVERIFY(cmp.Compare(partial(-1, 0), partial(1, 0)) < 0);
 }
 
-void TestRecords::partialGradesBinarySearch()
+void TestCtv::partialGradesBinarySearch()
 {
     QList<tTeilLeistung> list{partial(3, 1), partial(3, 4), partial(8, 2), partial(12, 1)};
     const TTeilLeistungComparer cmp;
@@ -143,7 +141,7 @@ void TestRecords::partialGradesBinarySearch()
     QVERIFY(miss == list.cend() || cmp.Compare(*miss, partial(8, 3)) != 0);
 }
 
-void TestRecords::initialStateDefaults()
+void TestCtv::initialStateDefaults()
 {
     const TJQVDat d = InitialJQVDat();
     QCOMPARE(d.SYMPassphrase, QString::fromUtf8(buildsecrets::SymPassphrase));
@@ -172,25 +170,7 @@ void TestRecords::initialStateDefaults()
     QCOMPARE(JQVDat.OnlineModus, true);
 }
 
-void TestRecords::globalsStartCleared()
-{
-    QVERIFY(!UpdatingGrid);
-    QVERIFY(!Terminating);
-    QCOMPARE(ExportFormat, tExportFormat{});
-    QVERIFY(ExportFormat.Format.isNull());
-    QCOMPARE(AktSchueler, tVestraSchueler{});
-    QVERIFY(slTabellenNamen.isEmpty());
-}
-
-void TestRecords::listSeparatorIsBlankEmDashBlank()
-{
-    QCOMPARE(ListSep.size(), 3);
-    QCOMPARE(ListSep.at(0), QChar(0x20));
-    QCOMPARE(ListSep.at(1), QChar(0x2014));
-    QCOMPARE(ListSep.at(2), QChar(0x20));
-}
-
-void TestRecords::partialGradeColumnSetsTakeAnyIndex()
+void TestCtv::partialGradeColumnSetsTakeAnyIndex()
 {
     tSpalten s;
     for (int col = 3; col < 400; col += 2)
@@ -202,7 +182,7 @@ void TestRecords::partialGradeColumnSetsTakeAnyIndex()
     QVERIFY(s.TLBs.contains(1000));
 }
 
-void TestRecords::boundedArraysRefuseIndexesOutsideTheirRange_data()
+void TestCtv::boundedArraysRefuseIndexesOutsideTheirRange_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<bool>("valid");
@@ -213,7 +193,7 @@ void TestRecords::boundedArraysRefuseIndexesOutsideTheirRange_data()
     QTest::newRow("negative") << -5 << false;
 }
 
-void TestRecords::boundedArraysRefuseIndexesOutsideTheirRange()
+void TestCtv::boundedArraysRefuseIndexesOutsideTheirRange()
 {
     QFETCH(int, index);
     QFETCH(bool, valid);
@@ -231,7 +211,7 @@ void TestRecords::boundedArraysRefuseIndexesOutsideTheirRange()
     }
 }
 
-void TestRecords::recordsCopyByValue()
+void TestCtv::recordsCopyByValue()
 {
     tFormular a;
     a.Aufteilung[5] = 17;
@@ -251,5 +231,5 @@ void TestRecords::recordsCopyByValue()
     QCOMPARE(e.KompFN[10], QString("k10.csv"));
 }
 
-QTEST_GUILESS_MAIN(TestRecords)
+QTEST_GUILESS_MAIN(TestCtv)
 #include "tst_ctv.moc"

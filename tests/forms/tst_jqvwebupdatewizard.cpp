@@ -11,6 +11,7 @@
 #include "shared/WebUpdate.h"
 #include "support/LocalHttpServer.h"
 #include "support/OpensslTool.h"
+#include "support/TestFiles.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -34,18 +35,6 @@ const QString kInf = QStringLiteral("/gvq/update/gvq_update_2.inf");
 const QByteArray kNewProgram = "#!/bin/sh\necho new program\n";
 const QByteArray kOldProgram = "#!/bin/sh\necho old program\n";
 
-QByteArray readAll(const QString &fn)
-{
-    QFile f(fn);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeAll(const QString &fn, const QByteArray &data)
-{
-    QFile f(fn);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(data);
-}
 
 // An Ed25519 key pair made by openssl: the private key file and the raw public key.
 struct KeyPair {
@@ -62,10 +51,10 @@ struct KeyPair {
     {
         const QString in = dir + QStringLiteral("/to-sign");
         const QString out = dir + QStringLiteral("/signature");
-        writeAll(in, data);
+        testsupport::writeFile(in, data);
         QFile::remove(out);
         testsupport::openssl({"pkeyutl", "-sign", "-inkey", Pem, "-rawin", "-in", in, "-out", out}, {});
-        return readAll(out);
+        return testsupport::readFile(out);
     }
 };
 
@@ -113,7 +102,7 @@ public slots:
     void open(const QUrl &url)
     {
         urls << url;
-        contents << readAll(url.toLocalFile());
+        contents << testsupport::readFile(url.toLocalFile());
     }
 };
 
@@ -199,7 +188,7 @@ private slots:
         UpdateSettings().TimeoutMs = 2000;
         QDir().mkpath(m_dir->path() + QStringLiteral("/bin"));
         m_program = m_dir->path() + QStringLiteral("/bin/gvq-tabrix");
-        writeAll(m_program, kOldProgram);
+        testsupport::writeFile(m_program, kOldProgram);
         QFile::setPermissions(m_program, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
                                              QFileDevice::ExeGroup);
@@ -300,7 +289,7 @@ private slots:
         QCOMPARE(o.Available, kind == QLatin1String("newer"));
         // The file list names the package only when one is offered.
         QCOMPARE(o.Files, o.Available ? QStringLiteral("GVQ-Setup.UPD") : QString());
-        QCOMPARE(readAll(m_program), kOldProgram);
+        QCOMPARE(testsupport::readFile(m_program), kOldProgram);
         QVERIFY(m_launched.isEmpty());
         QVERIFY(QFile::exists(JQVDat.IniPath + QStringLiteral("gvqupdatelog.txt")));
     }
@@ -323,7 +312,7 @@ private slots:
         ShownDialogs msgs;
         const Outcome o = runUpdate();
         QVERIFY(o.Available);
-        QCOMPARE(readAll(m_program), kNewProgram);
+        QCOMPARE(testsupport::readFile(m_program), kNewProgram);
         QCOMPARE(o.Download, QStringLiteral("Das Herunterladen der Updates ist abgeschlossen\n"
                                             "Bestätigen Sie den Neustart des Programms"));
         QCOMPARE(o.Restart, QStringLiteral("Neu starten"));
@@ -403,7 +392,7 @@ private slots:
         ::setrlimit(RLIMIT_FSIZE, &saved);
         QFile::setPermissions(bin, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QVERIFY(o.Available);
-        QCOMPARE(readAll(m_program), kOldProgram);
+        QCOMPARE(testsupport::readFile(m_program), kOldProgram);
         QVERIFY2(!o.Download.contains(QStringLiteral("Neustart")), qPrintable(o.Download));
         QCOMPARE(o.Restart, QString());
         QCOMPARE(QDir(bin).entryList(QDir::Files | QDir::Hidden).size(), 1);
@@ -486,7 +475,7 @@ private slots:
         QVERIFY(!m_server->requests.isEmpty());
         for (const QByteArray &r : m_server->requests)
             QVERIFY2(!r.toLower().contains("authorization"), r.constData());
-        const QByteArray log = readAll(JQVDat.IniPath + QStringLiteral("gvqupdatelog.txt"));
+        const QByteArray log = testsupport::readFile(JQVDat.IniPath + QStringLiteral("gvqupdatelog.txt"));
         QVERIFY(log.contains("gvq_update_2.inf"));
         QVERIFY(!log.contains("geheim-xyz") && !log.contains("updateuser"));
     }
@@ -517,7 +506,7 @@ private slots:
         SetUpdateWizardHandler(prev);
         QVERIFY(available);
         QCOMPARE(download, QStringLiteral("Das Herunterladen der Updates ist fehlgeschlagen"));
-        QCOMPARE(readAll(m_program), kOldProgram);
+        QCOMPARE(testsupport::readFile(m_program), kOldProgram);
         QVERIFY(!Terminating);
     }
 };

@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Files.h"
+#include "support/TestFiles.h"
 
 #include "platform/db/FieldValue.h"
 
@@ -1013,22 +1014,14 @@ private slots:
         const QString journal = db::journalFileName(target);
         const QByteArray oldBytes = "die alte Notendatei";
         const QByteArray newBytes = "die neue Notendatei";
-        auto write = [](const QString &fn, const QByteArray &data) {
-            QFile f(fn);
-            return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-        };
-        auto read = [](const QString &fn) {
-            QFile f(fn);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-        };
         if (kind == QLatin1String("folder")) {
             QVERIFY(QDir().mkpath(target + QStringLiteral("/inner")));
         } else {
-            QVERIFY(write(target, oldBytes));
+            testsupport::writeFile(target, oldBytes);
             if (kind == QLatin1String("journal"))
                 QVERIFY(QDir().mkpath(journal + QStringLiteral("/inner")));
             else
-                QVERIFY(write(journal, "alte Seiten"));
+                testsupport::writeFile(journal, "alte Seiten");
         }
 
         QString text;
@@ -1045,7 +1038,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(tmpName));
         if (!fails) {
             QCOMPARE(text, QString());
-            QCOMPARE(read(target), newBytes);
+            QCOMPARE(testsupport::readFile(target), newBytes);
             QVERIFY(!QFileInfo::exists(journal));
             QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                      QStringList{QStringLiteral("x.gvq")});
@@ -1056,7 +1049,7 @@ private slots:
         if (kind == QLatin1String("folder")) {
             QVERIFY(QFileInfo(target + QStringLiteral("/inner")).isDir());
         } else {
-            QCOMPARE(read(target), oldBytes);
+            QCOMPARE(testsupport::readFile(target), oldBytes);
             QVERIFY(QFileInfo(journal + QStringLiteral("/inner")).isDir());
         }
     }

@@ -2,6 +2,7 @@
 // new program file, which either puts the whole new program in place or leaves the old one.
 
 #include "shared/WebUpdate.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,17 +18,6 @@ namespace {
 const QByteArray kNewProgram = "#!/bin/sh\necho new program\n";
 const QByteArray kOldProgram = "#!/bin/sh\necho old program\n";
 
-QByteArray readAll(const QString &fn)
-{
-    QFile f(fn);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-bool writeAll(const QString &fn, const QByteArray &data)
-{
-    QFile f(fn);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
-}
 
 } // namespace
 
@@ -82,7 +72,7 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString source = dir.filePath(QStringLiteral("GVQ-Setup.exe"));
-        QVERIFY(writeAll(source, kNewProgram));
+        testsupport::writeFile(source, kNewProgram);
         QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("bin"))));
         const QString program = dir.filePath(QStringLiteral("bin/gvq-tabrix"));
         const QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -90,7 +80,7 @@ private slots:
                                               QFileDevice::ExeGroup;
         QFileDevice::Permissions before;
         if (kind != QLatin1String("missing")) {
-            QVERIFY(writeAll(program, kOldProgram));
+            testsupport::writeFile(program, kOldProgram);
             QVERIFY(QFile::setPermissions(program, mode));
             before = QFile::permissions(program);
         }
@@ -116,10 +106,10 @@ private slots:
             return;
         }
         QCOMPARE(left, QStringList{QStringLiteral("gvq-tabrix")});
-        QCOMPARE(readAll(program), ok ? kNewProgram : kOldProgram);
+        QCOMPARE(testsupport::readFile(program), ok ? kNewProgram : kOldProgram);
         QCOMPARE(QFile::permissions(program), before);
         QCOMPARE(why, error);
-        QCOMPARE(readAll(source), kNewProgram);
+        QCOMPARE(testsupport::readFile(source), kNewProgram);
     }
 };
 
