@@ -386,14 +386,17 @@ private slots:
     {
         const QString path = newPath();
         jet::CreateSchema schema;
-        jet::CreateColumn klasse, zahl, bem;
+        jet::CreateColumn klasse, zahl, bem, betrag;
         klasse.name = "Klasse";
         klasse.type = jet::ColumnType::Text;
         zahl.name = "Zahl";
         zahl.type = jet::ColumnType::Long;
         bem.name = "Bem";
         bem.type = jet::ColumnType::Memo;
-        schema.tables.push_back({"Zeilen", {klasse, zahl, bem}, {}});
+        // A number whose text depends on its column's type, not only on its value.
+        betrag.name = "Betrag";
+        betrag.type = jet::ColumnType::Currency;
+        schema.tables.push_back({"Zeilen", {klasse, zahl, bem, betrag}, {}});
         jet::Create::database(path.toStdString(), schema, kPassword.toStdString());
         const QString longText = QString(3000, u'ü');
         struct Row {
@@ -413,15 +416,18 @@ private slots:
             for (const Row &r : rows)
                 w.insert("Zeilen", {{"Klasse", text(r.klasse)},
                                     {"Zahl", r.zahl ? jet::Value::ofInteger(*r.zahl) : jet::Value::ofNull()},
-                                    {"Bem", text(r.bem)}});
+                                    {"Bem", text(r.bem)},
+                                    {"Betrag", r.zahl ? jet::Value::ofInteger(*r.zahl * 25000LL)
+                                                      : jet::Value::ofNull()}});
         }
         db::Connection c;
         c.open(path, kPassword);
         db::Table t(c, QStringLiteral("Zeilen"));
         t.open();
         const QString kName = QStringLiteral("klasse"), zName = QStringLiteral("Zahl"), bName = QStringLiteral("BEM");
-        const int k = t.fieldIndex(kName), z = t.fieldIndex(zName), b = t.fieldIndex(bName);
-        QVERIFY(k >= 0 && z >= 0 && b >= 0);
+        const QString eName = QStringLiteral("betrag");
+        const int k = t.fieldIndex(kName), z = t.fieldIndex(zName), b = t.fieldIndex(bName), e = t.fieldIndex(eName);
+        QVERIFY(k >= 0 && z >= 0 && b >= 0 && e >= 0);
         QCOMPARE(t.fieldIndex(QStringLiteral("Gibtsnicht")), -1);
         int i = 0;
         for (t.first(); !t.eof(); t.next(), ++i) {
@@ -438,6 +444,10 @@ private slots:
             QCOMPARE(t.asBoolean(z, zName), want.zahl.value_or(0) != 0);
             QCOMPARE(t.asString(b, bName), want.bem.value_or(QString()));
             QCOMPARE(t.asString(bName), want.bem.value_or(QString()));
+            const QString betrag = t.asString(QStringLiteral("Betrag"));
+            QCOMPARE(t.asString(e, eName), betrag);
+            QCOMPARE(t.asInteger(e, eName), t.asInteger(QStringLiteral("Betrag")));
+            QCOMPARE(t.asBoolean(e, eName), want.zahl.value_or(0) != 0);
         }
         QCOMPARE(i, int(rows.size()));
 
