@@ -880,6 +880,9 @@ void Grid::autoSizeColumn(int column, int padding)
 
 void Grid::fitColumns(const QList<int> &columns, int padding)
 {
+    // Heights taken by an earlier fit are not trusted: the cell callback may answer otherwise
+    // since (a changed setting).
+    ++m_rowFitRound;
     const QFont viewFont = m_view->font();
     // Columns repeat their texts (grades, classes, subjects): each text is measured once in
     // each font, and where the cell callback's text and font follow the stored text, each
