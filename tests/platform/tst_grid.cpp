@@ -1318,9 +1318,12 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
     for (int i = 0; i < 60; ++i)
         rows << QStringList{QString::number(i % 7), QStringLiteral("Name %1").arg(i % 5),
                             i % 9 == 0 ? QStringLiteral("erste Zeile\nzweite, viel längere Zeile") : QString()};
-    auto look = [](CellLook &l) {
+    int gradeSize = 0; // a setting the looks follow; 0: the grid's own size
+    auto look = [&gradeSize](CellLook &l) {
         if (l.row > 0 && l.column == 0 && l.text == QLatin1String("6")) {
             l.style.font.setBold(true);
+            if (gradeSize > 0)
+                l.style.font.setPointSize(gradeSize);
             l.text = QStringLiteral("sehr gut, fett gesetzt");
         }
         if (l.row > 0 && l.column == 2)
@@ -1374,6 +1377,25 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
         g->autoSizeColumns(4);
     }
     QCOMPARE(widths(*byText), widths(*byCell));
+
+    // The setting changes and the cells are filled again with the same texts: the rows follow
+    // the looks as they are now, not as they were when those texts were last fitted.
+    gradeSize = 30;
+    for (Grid *g : {byCell.get(), byText.get()}) {
+        for (int r = 1; r < g->rowCount(); ++r) {
+            const QString text = g->cell(0, r);
+            g->setCell(0, r, QString());
+            g->setCell(0, r, text);
+        }
+        g->autoSizeColumns(4);
+        g->autoSizeRows(0);
+    }
+    QCOMPARE(heights(*byText), heights(*byCell));
+    QFont grade = byText->view()->font();
+    grade.setBold(true);
+    grade.setPointSize(gradeSize);
+    QCOMPARE(byText->cell(0, 7), QStringLiteral("6"));
+    QVERIFY(byText->view()->rowHeight(6) >= QFontMetrics(grade).height());
 }
 
 // Columns of thousands of numbers and numbered texts are fitted exactly as wide as their

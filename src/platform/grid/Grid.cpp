@@ -35,6 +35,8 @@ public:
     explicit FontWidths(const QFont &font) : m_font(font), m_metrics(font), m_exact(font) {}
 
     const QFont &font() const { return m_font; }
+    // The height a row needs for a line of text in this font.
+    int lineHeight() const { return m_metrics.height() + 4; }
 
     int width(const QString &text)
     {
@@ -878,6 +880,9 @@ void Grid::autoSizeColumn(int column, int padding)
 
 void Grid::fitColumns(const QList<int> &columns, int padding)
 {
+    // Heights taken by an earlier fit are not trusted: the cell callback may answer otherwise
+    // since (a changed setting).
+    ++m_rowFitRound;
     const QFont viewFont = m_view->font();
     // Columns repeat their texts (grades, classes, subjects): each text is measured once in
     // each font, and where the cell callback's text and font follow the stored text, each
@@ -903,7 +908,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // a class, a subject or a kind row after row. The model's table of columns is complete
     // before any column's widths are held, so none of them moves while they are used.
     struct ByText {
-        QHash<QString, int> *widths = nullptr;
+        QHash<QString, GridModel::TextFit> *fits = nullptr;
         QString last;
         int lastWidth = -1;
     };
@@ -911,9 +916,9 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     if (m_lookFollowsText) {
         byText.resize(size_t(columnCount()));
         for (int column : columns)
-            m_model->textWidths(column);
+            m_model->textFits(column);
         for (int column : columns)
-            byText[size_t(column)].widths = &m_model->textWidths(column);
+            byText[size_t(column)].fits = &m_model->textFits(column);
     }
     auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
@@ -928,20 +933,26 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                 m_model->setMeasuredWidth(column, row, known->lastWidth);
                 return known->lastWidth;
             }
-            auto it = known->widths->constFind(stored);
-            if (it != known->widths->constEnd()) {
+            auto it = known->fits->constFind(stored);
+            if (it != known->fits->constEnd() && it->width >= 0) {
                 known->last = stored;
-                known->lastWidth = *it;
-                m_model->setMeasuredWidth(column, row, *it);
-                return *it;
+                known->lastWidth = it->width;
+                m_model->setMeasuredWidth(column, row, it->width);
+                return it->width;
             }
         }
         const CellLook l = look(column, row, Purpose::Screen);
-        w = fontWidths(l.style.font).width(l.text);
+        FontWidths &metrics = fontWidths(l.style.font);
+        w = metrics.width(l.text);
         if (hasCheckBox(column, row))
             w += 18;
         if (known) {
-            known->widths->insert(stored, w);
+            // The row fit that follows would ask for the same look again: its part is
+            // taken from the look at hand.
+            GridModel::TextFit &fit = (*known->fits)[stored];
+            fit.width = w;
+            fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
+            fit.round = m_rowFitRound;
             known->last = stored;
             known->lastWidth = w;
         }
@@ -1061,6 +1072,11 @@ void Grid::autoSizeColumns(int padding)
 
 void Grid::autoSizeRows(int padding)
 {
+    // Whatever way this fit ends, the heights the column fits took before it are spent.
+    struct RoundEnd {
+        quint32 &round;
+        ~RoundEnd() { ++round; }
+    } roundEnd{m_rowFitRound};
     const int line = QFontMetrics(m_view->font()).height() + 4;
     // The header may hold the default at its own minimum and resizes every row to it: it is
     // asked again only for a new height, and the rows are walked only when one may differ.
@@ -1079,11 +1095,16 @@ void Grid::autoSizeRows(int padding)
         const QFont viewFont = m_view->font();
         QHash<QString, int> fontHeights;
         struct ByText {
-            QHash<QString, int> heights;
+            QHash<QString, GridModel::TextFit> *fits = nullptr;
             QString last;
             int lastHeight = -1;
         };
         std::vector<ByText> heightsByText(m_lookFollowsText ? columnCount() : 0);
+        // Every column's table is made before any is held, so none of them moves while used.
+        for (size_t c = 0; c < heightsByText.size(); ++c)
+            m_model->textFits(int(c));
+        for (size_t c = 0; c < heightsByText.size(); ++c)
+            heightsByText[c].fits = &m_model->textFits(int(c));
         auto cellHeight = [&](int c, int row) {
             const CellLook l = look(c, row, Purpose::Screen);
             if (l.text.isEmpty() || l.style.font == viewFont)
@@ -1112,11 +1133,15 @@ void Grid::autoSizeRows(int padding)
                     }
                     ByText &known = heightsByText[size_t(c)];
                     if (known.lastHeight < 0 || stored != known.last) {
-                        auto it = known.heights.constFind(stored);
-                        if (it == known.heights.constEnd())
-                            it = known.heights.insert(stored, cellHeight(c, row));
+                        auto it = known.fits->find(stored);
+                        if (it == known.fits->end())
+                            it = known.fits->insert(stored, GridModel::TextFit{});
+                        if (it->height < 0 || it->round != m_rowFitRound) {
+                            it->height = cellHeight(c, row);
+                            it->round = m_rowFitRound;
+                        }
                         known.last = stored;
-                        known.lastHeight = *it;
+                        known.lastHeight = it->height;
                     }
                     height = std::max(height, known.lastHeight);
                 }

@@ -312,6 +312,9 @@ private:
     int m_rowDefaultAsked = -1;
     int m_rowsFittedAt = -1;
     int m_tallRows = 0; // rows the last fit made higher than the grid's line
+    // Row heights a column fit took from the looks it asked for hold only for the row fit that
+    // follows it: a cell callback may answer otherwise after that (a changed setting).
+    quint32 m_rowFitRound = 0;
     bool m_headerBold = false;
     bool m_sortOnClick = false;
     bool m_dropDowns = false;

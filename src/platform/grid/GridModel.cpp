@@ -226,13 +226,13 @@ void GridModel::forgetMeasuredWidths()
         row.height = -1;
         m_heightsStale = true;
     }
-    m_textWidths.clear();
+    m_textFits.clear();
     invalidateFits();
 }
 
-QHash<QString, int> &GridModel::textWidths(int column) const
+QHash<QString, GridModel::TextFit> &GridModel::textFits(int column) const
 {
-    QHash<QString, int> &widths = m_textWidths[column];
+    QHash<QString, TextFit> &widths = m_textFits[column];
     // Texts of rows long gone are not kept for ever: a column holds at most a few per row.
     if (widths.size() > 2 * qsizetype(m_rows.size()) + 1000)
         widths.clear();

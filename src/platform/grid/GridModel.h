@@ -43,9 +43,17 @@ public:
     int measuredWidth(int column, int row) const;
     void setMeasuredWidth(int column, int row, int width) const;
     void forgetMeasuredWidths();
-    // Widths by column and stored text, for grids whose look follows the stored text: kept
-    // and forgotten with the measured widths of the cells.
-    QHash<QString, int> &textWidths(int column) const;
+    // Width and row height by column and stored text, for grids whose look follows the stored
+    // text: kept and forgotten with the measured widths of the cells. The column fit and the
+    // row fit each fill in their part, -1 until then; a height of 0 is a text that cannot
+    // make its row taller than a line of the grid's font. A height holds for the row fit of
+    // the round it was taken in only.
+    struct TextFit {
+        int width = -1;
+        int height = -1;
+        quint32 round = 0;
+    };
+    QHash<QString, TextFit> &textFits(int column) const;
     // Likewise the height a row fit measured for a row's tallest cell font, -1 when not
     // measured since a cell of the row changed; forgotten with the widths.
     int measuredHeight(int row) const;
@@ -145,7 +153,7 @@ private:
     quint64 m_lastStamp = 0;
     QList<int> m_stampColumns;
     mutable QList<ColumnFit> m_fits;
-    mutable QHash<int, QHash<QString, int>> m_textWidths;
+    mutable QHash<int, QHash<QString, TextFit>> m_textFits;
     mutable bool m_heightsStale = true;
     int m_columns = 0;
     int m_fixedRows = 0;
