@@ -45,9 +45,9 @@ struct RowSet::Rows {
     // The last text read from each column: classes, subjects and grades repeat from row to
     // row, and an equal text is handed out again instead of being copied once more.
     mutable std::vector<QString> lastText;
-    // The columns as the reads by position see them: finding the definition by the table's
-    // name costs more than the read of a number itself. Dropped when the engine's state is
-    // taken up again.
+    // The table's columns, kept as columnByName is (they do not change while the table is
+    // open): finding the definition by the table's name costs more than the read of a number
+    // itself. Dropped when the engine's state is taken up again.
     mutable std::vector<jet::Column> columns;
 };
 
@@ -291,7 +291,7 @@ QString RowSet::asString(int field, const QString &name) const
     const jet::Value &v = currentValues()[std::size_t(field)];
     if (!v.isNull() && v.kind() == jet::ValueKind::Text)
         return sharedText(field, v);
-    return fieldvalue::toText(v, readColumn(field));
+    return fieldvalue::toText(v, column(field));
 }
 
 int RowSet::asInteger(int field, const QString &name) const
@@ -299,7 +299,7 @@ int RowSet::asInteger(int field, const QString &name) const
     if (field < 0)
         return asInteger(name);
     requireBrowse("field");
-    return fieldvalue::toInteger(currentValues()[std::size_t(field)], readColumn(field), name);
+    return fieldvalue::toInteger(currentValues()[std::size_t(field)], column(field), name);
 }
 
 bool RowSet::asBoolean(int field, const QString &name) const
@@ -307,7 +307,7 @@ bool RowSet::asBoolean(int field, const QString &name) const
     if (field < 0)
         return asBoolean(name);
     requireBrowse("field");
-    return fieldvalue::toBoolean(currentValues()[std::size_t(field)], readColumn(field), name);
+    return fieldvalue::toBoolean(currentValues()[std::size_t(field)], column(field), name);
 }
 
 int RowSet::asInteger(const QString &name) const
@@ -572,17 +572,12 @@ void RowSet::store(int column, jet::Value value)
     m_rows->buffer[std::size_t(column)] = std::move(value);
 }
 
-const jet::Column &RowSet::readColumn(int index) const
+const jet::Column &RowSet::column(int index) const
 {
     std::vector<jet::Column> &columns = m_rows->columns;
     if (columns.empty())
         columns = definition().columns;
     return columns[std::size_t(index)];
-}
-
-const jet::Column &RowSet::column(int index) const
-{
-    return definition().columns[std::size_t(index)];
 }
 
 void RowSet::setString(const QString &name, const QString &value)

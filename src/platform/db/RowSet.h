@@ -108,8 +108,6 @@ private:
     // The text of a text value, shared with the last one read from the same column when equal.
     QString sharedText(int index, const jet::Value &value) const;
     const std::vector<jet::Value> &currentValues() const;
-    // The column at index for a read by position (a copy of the definition's, kept).
-    const jet::Column &readColumn(int index) const;
     bool matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const;
     bool locateKeys(const QList<QPair<QString, QVariant>> &keys);
     bool locateIndexed(int column, const QVariant &value);

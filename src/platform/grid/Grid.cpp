@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 #include <memory>
 #include <set>
 #include <vector>
@@ -143,6 +144,26 @@ private:
     int m_digitTexts = 0;
     int m_digitsAlike = -1;
 };
+
+// A column's fits by stored text (the model's table) and the text it looked at last: sorted
+// rows repeat a class, a subject or a kind row after row, and such a text is not even looked up.
+struct StoredTextFits {
+    QHash<QString, GridModel::TextFit> *fits = nullptr;
+    QString last;
+    int lastValue = -1; // the width or height found for last
+};
+
+// The model's tables of the given columns, indexed by column. All are made before any is held,
+// so none of them moves while they are used.
+std::vector<StoredTextFits> storedTextFits(GridModel &model, int columnCount, const QList<int> &columns)
+{
+    std::vector<StoredTextFits> tables(static_cast<size_t>(columnCount));
+    for (int column : columns)
+        model.textFits(column);
+    for (int column : columns)
+        tables[size_t(column)].fits = &model.textFits(column);
+    return tables;
+}
 
 // Keeps a flag set while a mouse button is down on a header, so a width change then is the
 // teacher's drag and not the program's sizing.
@@ -904,39 +925,26 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         return *fonts.back();
     };
     fontWidths(viewFont);
-    // Each column's widths by stored text, and the text it last measured: sorted rows repeat
-    // a class, a subject or a kind row after row. The model's table of columns is complete
-    // before any column's widths are held, so none of them moves while they are used.
-    struct ByText {
-        QHash<QString, GridModel::TextFit> *fits = nullptr;
-        QString last;
-        int lastWidth = -1;
-    };
-    std::vector<ByText> byText;
-    if (m_lookFollowsText) {
-        byText.resize(size_t(columnCount()));
-        for (int column : columns)
-            m_model->textFits(column);
-        for (int column : columns)
-            byText[size_t(column)].fits = &m_model->textFits(column);
-    }
+    std::vector<StoredTextFits> byText;
+    if (m_lookFollowsText)
+        byText = storedTextFits(*m_model, columnCount(), columns);
     auto widthOf = [&](int column, int row) {
         int w = m_model->measuredWidth(column, row);
         if (w >= 0)
             return w;
-        ByText *known = nullptr;
+        StoredTextFits *known = nullptr;
         QString stored;
         if (!byText.empty() && !hasCheckBox(column, row)) {
             stored = cell(column, row);
             known = &byText[size_t(column)];
-            if (known->lastWidth >= 0 && stored == known->last) {
-                m_model->setMeasuredWidth(column, row, known->lastWidth);
-                return known->lastWidth;
+            if (known->lastValue >= 0 && stored == known->last) {
+                m_model->setMeasuredWidth(column, row, known->lastValue);
+                return known->lastValue;
             }
             auto it = known->fits->constFind(stored);
             if (it != known->fits->constEnd() && it->width >= 0) {
                 known->last = stored;
-                known->lastWidth = it->width;
+                known->lastValue = it->width;
                 m_model->setMeasuredWidth(column, row, it->width);
                 return it->width;
             }
@@ -954,7 +962,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
             fit.round = m_rowFitRound;
             known->last = stored;
-            known->lastWidth = w;
+            known->lastValue = w;
         }
         m_model->setMeasuredWidth(column, row, w);
         return w;
@@ -1094,17 +1102,12 @@ void Grid::autoSizeRows(int padding)
         // once, and a text repeated from the row before is not even looked up.
         const QFont viewFont = m_view->font();
         QHash<QString, int> fontHeights;
-        struct ByText {
-            QHash<QString, GridModel::TextFit> *fits = nullptr;
-            QString last;
-            int lastHeight = -1;
-        };
-        std::vector<ByText> heightsByText(m_lookFollowsText ? columnCount() : 0);
-        // Every column's table is made before any is held, so none of them moves while used.
-        for (size_t c = 0; c < heightsByText.size(); ++c)
-            m_model->textFits(int(c));
-        for (size_t c = 0; c < heightsByText.size(); ++c)
-            heightsByText[c].fits = &m_model->textFits(int(c));
+        std::vector<StoredTextFits> heightsByText;
+        if (m_lookFollowsText) {
+            QList<int> all(columnCount());
+            std::iota(all.begin(), all.end(), 0);
+            heightsByText = storedTextFits(*m_model, columnCount(), all);
+        }
         auto cellHeight = [&](int c, int row) {
             const CellLook l = look(c, row, Purpose::Screen);
             if (l.text.isEmpty() || l.style.font == viewFont)
@@ -1131,8 +1134,8 @@ void Grid::autoSizeRows(int padding)
                         height = std::max(height, cellHeight(c, row));
                         continue;
                     }
-                    ByText &known = heightsByText[size_t(c)];
-                    if (known.lastHeight < 0 || stored != known.last) {
+                    StoredTextFits &known = heightsByText[size_t(c)];
+                    if (known.lastValue < 0 || stored != known.last) {
                         auto it = known.fits->find(stored);
                         if (it == known.fits->end())
                             it = known.fits->insert(stored, GridModel::TextFit{});
@@ -1141,9 +1144,9 @@ void Grid::autoSizeRows(int padding)
                             it->round = m_rowFitRound;
                         }
                         known.last = stored;
-                        known.lastHeight = it->height;
+                        known.lastValue = it->height;
                     }
-                    height = std::max(height, known.lastHeight);
+                    height = std::max(height, known.lastValue);
                 }
                 m_model->setMeasuredHeight(row, height);
             }
