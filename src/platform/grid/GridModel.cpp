@@ -595,7 +595,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
                 if (i > 0 && t == previous) {
                     d.upper.append(d.upper.last());
                 } else {
-                    d.upper.append(t.toUpper());
+                    d.upper.append(os::upperText(t));
                     previous = t;
                 }
             }
@@ -610,7 +610,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
                 d.number[i] = d.kind == SortKind::Numeric ? leadingNumber(t, ok) : dateValue(t, ok);
                 d.valid[i] = ok;
                 if (!ok)
-                    d.other[i] = t.toUpper();
+                    d.other[i] = os::upperText(t);
             }
         }
     }

@@ -16,4 +16,9 @@ void useProgramLocale();
 // The one collator for ordering texts: German order, case ignored. GUI thread only.
 const QCollator &textCollator();
 
+// The upper case of a text, the same as QString::toUpper gives, in a fraction of its time for
+// texts of ASCII and Latin-1 letters (names, classes, subjects), which sorts upper-case once per
+// row.
+QString upperText(const QString &text);
+
 } // namespace os
