@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <memory>
 #include <set>
@@ -44,12 +45,12 @@ public:
         auto it = m_widths.constFind(text);
         if (it != m_widths.constEnd())
             return *it;
-        QString shape;
-        if (shapeOf(text, shape)) {
-            auto known = m_shapes.constFind(shape);
+        // A text of a known shape is not kept by itself: its shape answers for it again.
+        if (shapeOf(text, m_shape)) {
+            auto known = m_shapes.constFind(m_shape);
             if (known == m_shapes.constEnd())
-                known = m_shapes.insert(shape, m_metrics.horizontalAdvance(text));
-            return *m_widths.insert(text, *known);
+                known = m_shapes.insert(m_shape, m_metrics.horizontalAdvance(text));
+            return *known;
         }
         return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
     }
@@ -60,6 +61,12 @@ private:
     static constexpr int DigitTextsBeforeShapes = 128;
 
     static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    static std::array<qint8, 0x250> filled(qint8 value)
+    {
+        std::array<qint8, 0x250> a;
+        a.fill(value);
+        return a;
+    }
 
     // Latin text that the shaping leaves to single characters and their pairs: no control
     // characters, no combining marks, no right-to-left or complex scripts, no surrogates, no
@@ -84,16 +91,20 @@ private:
         }
         if (!digits || ++m_digitTexts <= DigitTextsBeforeShapes || !digitsAlike())
             return false;
-        shape = text;
+        // Written in place: the buffer is kept from text to text.
         const qsizetype n = text.size();
+        shape.resize(n);
+        QChar *out = shape.data();
+        const QChar *in = text.constData();
         for (qsizetype i = 0; i < n; ++i) {
-            if (!isDigit(text[i].unicode()))
+            out[i] = in[i];
+            if (!isDigit(in[i].unicode()))
                 continue;
-            if (i > 0 && !isDigit(text[i - 1].unicode()) && !neighbourAlike(text[i - 1], true))
+            if (i > 0 && !isDigit(in[i - 1].unicode()) && !neighbourAlike(in[i - 1], true))
                 return false;
-            if (i + 1 < n && !isDigit(text[i + 1].unicode()) && !neighbourAlike(text[i + 1], false))
+            if (i + 1 < n && !isDigit(in[i + 1].unicode()) && !neighbourAlike(in[i + 1], false))
                 return false;
-            shape[i] = u'0';
+            out[i] = u'0';
         }
         return true;
     }
@@ -119,10 +130,10 @@ private:
     // Whether a character before (or after) a digit pairs with every digit alike.
     bool neighbourAlike(QChar c, bool before)
     {
-        QHash<char16_t, bool> &known = before ? m_before : m_after;
-        auto it = known.constFind(c.unicode());
-        if (it != known.constEnd())
-            return *it;
+        // Only plain characters come here.
+        qint8 &known = (before ? m_before : m_after)[c.unicode()];
+        if (known >= 0)
+            return known == 1;
         auto pair = [&](char16_t d) {
             return advance(before ? QString(c) + QChar(d) : QString(QChar(d)) + c);
         };
@@ -130,7 +141,7 @@ private:
         bool alike = true;
         for (char16_t d = u'1'; d <= u'9' && alike; ++d)
             alike = pair(d) == first;
-        known.insert(c.unicode(), alike);
+        known = alike ? 1 : 0;
         return alike;
     }
 
@@ -139,8 +150,10 @@ private:
     QFontMetricsF m_exact;
     QHash<QString, int> m_widths;
     QHash<QString, int> m_shapes;
-    QHash<char16_t, bool> m_before;
-    QHash<char16_t, bool> m_after;
+    QString m_shape;
+    // Per plain character: -1 not known yet, else whether it pairs with every digit alike.
+    std::array<qint8, 0x250> m_before = filled(-1);
+    std::array<qint8, 0x250> m_after = filled(-1);
     int m_digitTexts = 0;
     int m_digitsAlike = -1;
 };
@@ -148,9 +161,17 @@ private:
 // A column's fits by stored text (the model's table) and the text it looked at last: sorted
 // rows repeat a class, a subject or a kind row after row, and such a text is not even looked up.
 struct StoredTextFits {
-    QHash<QString, GridModel::TextFit> *fits = nullptr;
+    GridModel::TextFits *fits = nullptr;
     QString last;
     int lastValue = -1; // the width or height found for last
+
+    // Whether text is the one looked at last; a text copied from it, as a column's repeated
+    // texts mostly are, is known by its data.
+    bool isLast(const QString &text) const
+    {
+        return lastValue >= 0 && text.size() == last.size()
+               && (text.constData() == last.constData() || text == last);
+    }
 };
 
 // The model's tables of the given columns, indexed by column. All are made before any is held,
@@ -928,44 +949,60 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     std::vector<StoredTextFits> byText;
     if (m_lookFollowsText)
         byText = storedTextFits(*m_model, columnCount(), columns);
-    auto widthOf = [&](int column, int row) {
-        int w = m_model->measuredWidth(column, row);
-        if (w >= 0)
-            return w;
+    // A cell not measured since it last changed: stored is its text, box whether it has a
+    // check box. Sets looked when the cell callback ran.
+    bool looked = false;
+    auto measure = [&](int column, int row, const QString &stored, bool box) {
         StoredTextFits *known = nullptr;
-        QString stored;
-        if (!byText.empty() && !hasCheckBox(column, row)) {
-            stored = cell(column, row);
+        size_t hash = 0;
+        if (!byText.empty() && !box) {
             known = &byText[size_t(column)];
-            if (known->lastValue >= 0 && stored == known->last) {
-                m_model->setMeasuredWidth(column, row, known->lastValue);
+            if (known->isLast(stored))
                 return known->lastValue;
-            }
-            auto it = known->fits->constFind(stored);
-            if (it != known->fits->constEnd() && it->width >= 0) {
+            hash = GridModel::TextFits::hashOf(stored);
+            const GridModel::TextFit *fit = known->fits->find(stored, hash);
+            if (fit && fit->width >= 0) {
                 known->last = stored;
-                known->lastValue = it->width;
-                m_model->setMeasuredWidth(column, row, it->width);
-                return it->width;
+                known->lastValue = fit->width;
+                return fit->width;
             }
         }
+        // The cell callback is not trusted to leave the cell alone.
+        const QString key = stored;
+        looked = true;
         const CellLook l = look(column, row, Purpose::Screen);
         FontWidths &metrics = fontWidths(l.style.font);
-        w = metrics.width(l.text);
-        if (hasCheckBox(column, row))
+        int w = metrics.width(l.text);
+        if (box)
             w += 18;
         if (known) {
             // The row fit that follows would ask for the same look again: its part is
             // taken from the look at hand.
-            GridModel::TextFit &fit = (*known->fits)[stored];
+            GridModel::TextFit &fit = known->fits->findOrAdd(key, hash);
             fit.width = w;
             fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
             fit.round = m_rowFitRound;
-            known->last = stored;
+            known->last = key;
             known->lastValue = w;
         }
-        m_model->setMeasuredWidth(column, row, w);
         return w;
+    };
+    auto widthOf = [&](int column, int row) {
+        int *widths = m_model->measuredWidthsOf(row);
+        if (widths[column] >= 0)
+            return widths[column];
+        const qint8 *boxes = m_model->checkBoxesOf(row);
+        const int w = measure(column, row, m_model->cellsOf(row)[column], boxes && boxes[column] >= 0);
+        m_model->measuredWidthsOf(row)[column] = w;
+        return w;
+    };
+    auto take = [](GridModel::ColumnFit &fit, int w) {
+        if (w > fit.widest) {
+            fit.widest = w;
+            fit.atWidest = 1;
+        } else if (w == fit.widest) {
+            ++fit.atWidest;
+        }
     };
 
     QList<GridModel::ColumnFit *> stale;
@@ -981,17 +1018,27 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         }
     }
     if (!stale.isEmpty()) {
-        for (int s = 0; s < m_model->shownCount(); ++s) {
+        const int shown = m_model->shownCount();
+        for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
+            const QString *cells = m_model->cellsOf(row);
+            const qint8 *boxes = m_model->checkBoxesOf(row);
+            int *widths = m_model->measuredWidthsOf(row);
             for (qsizetype i = 0; i < stale.size(); ++i) {
-                const int w = widthOf(staleColumns[i], row);
-                GridModel::ColumnFit &fit = *stale[i];
-                if (w > fit.widest) {
-                    fit.widest = w;
-                    fit.atWidest = 1;
-                } else if (w == fit.widest) {
-                    ++fit.atWidest;
+                const int column = staleColumns[i];
+                int w = widths[column];
+                if (w < 0) {
+                    w = measure(column, row, cells[column], boxes && boxes[column] >= 0);
+                    if (looked) {
+                        // What the row held may have moved.
+                        looked = false;
+                        cells = m_model->cellsOf(row);
+                        boxes = m_model->checkBoxesOf(row);
+                        widths = m_model->measuredWidthsOf(row);
+                    }
+                    widths[column] = w;
                 }
+                take(*stale[i], w);
             }
         }
         for (GridModel::ColumnFit *fit : stale)
@@ -1012,13 +1059,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         for (int row : std::as_const(fit.pending)) {
             if (m_model->shownIndexOfReal(row) < 0)
                 continue;
-            const int w = widthOf(column, row);
-            if (w > fit.widest) {
-                fit.widest = w;
-                fit.atWidest = 1;
-            } else if (w == fit.widest) {
-                ++fit.atWidest;
-            }
+            take(fit, widthOf(column, row));
         }
         fit.pending.clear();
 
@@ -1118,33 +1159,41 @@ void Grid::autoSizeRows(int padding)
                 it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
             return *it;
         };
+        QList<int> shownColumns;
+        for (int c = 0; c < columnCount(); ++c)
+            if (!isColumnHidden(c))
+                shownColumns << c;
         int tall = 0;
-        for (int s = 0; s < m_model->shownCount(); ++s) {
+        const int shown = m_model->shownCount();
+        for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
             int height = m_model->measuredHeight(row);
             if (height < 0) {
                 height = line;
-                for (int c = 0; c < columnCount(); ++c) {
-                    if (isColumnHidden(c))
-                        continue;
-                    const QString stored = m_model->cell(c, row);
+                for (int c : std::as_const(shownColumns)) {
+                    // Read afresh for each cell: a look may have run since.
+                    const QString &stored = m_model->cellsOf(row)[c];
                     if (stored.isEmpty())
                         continue;
-                    if (heightsByText.empty() || hasCheckBox(c, row)) {
+                    const qint8 *boxes = m_model->checkBoxesOf(row);
+                    if (heightsByText.empty() || (boxes && boxes[c] >= 0)) {
                         height = std::max(height, cellHeight(c, row));
                         continue;
                     }
                     StoredTextFits &known = heightsByText[size_t(c)];
-                    if (known.lastValue < 0 || stored != known.last) {
-                        auto it = known.fits->find(stored);
-                        if (it == known.fits->end())
-                            it = known.fits->insert(stored, GridModel::TextFit{});
-                        if (it->height < 0 || it->round != m_rowFitRound) {
-                            it->height = cellHeight(c, row);
-                            it->round = m_rowFitRound;
+                    if (!known.isLast(stored)) {
+                        const QString key = stored;
+                        const size_t hash = GridModel::TextFits::hashOf(key);
+                        GridModel::TextFit *fit = known.fits->find(key, hash);
+                        int textHeight = fit ? fit->height : -1;
+                        if (!fit || fit->height < 0 || fit->round != m_rowFitRound) {
+                            textHeight = cellHeight(c, row);
+                            GridModel::TextFit &added = known.fits->findOrAdd(key, hash);
+                            added.height = textHeight;
+                            added.round = m_rowFitRound;
                         }
-                        known.last = stored;
-                        known.lastValue = it->height;
+                        known.last = key;
+                        known.lastValue = textHeight;
                     }
                     height = std::max(height, known.lastValue);
                 }

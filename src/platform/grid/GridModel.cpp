@@ -230,9 +230,79 @@ void GridModel::forgetMeasuredWidths()
     invalidateFits();
 }
 
-QHash<QString, GridModel::TextFit> &GridModel::textFits(int column) const
+int *GridModel::measuredWidthsOf(int row) const
 {
-    QHash<QString, TextFit> &widths = m_textFits[column];
+    QList<int> &w = m_rows[row].widths;
+    if (w.size() < m_columns)
+        w.resize(m_columns, -1);
+    return w.data();
+}
+
+size_t GridModel::TextFits::hashOf(const QString &text)
+{
+    // FNV-1a over the UTF-16 units, its high bits folded into the low ones the slots use.
+    size_t h = 14695981039346656037ull ^ size_t(text.size());
+    for (const QChar c : text)
+        h = (h ^ c.unicode()) * 1099511628211ull;
+    return h ^ (h >> 32);
+}
+
+qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const qint32 at = m_slots[i];
+        if (at == 0)
+            return qsizetype(i);
+        const Entry &e = m_entries[size_t(at - 1)];
+        if (e.hash == hash && e.text.size() == text.size()
+            && (e.text.constData() == text.constData() || e.text == text))
+            return qsizetype(i);
+    }
+}
+
+GridModel::TextFit *GridModel::TextFits::find(const QString &text, size_t hash)
+{
+    if (m_slots.empty())
+        return nullptr;
+    const qint32 at = m_slots[size_t(slotOf(text, hash))];
+    return at == 0 ? nullptr : &m_entries[size_t(at - 1)].fit;
+}
+
+GridModel::TextFit &GridModel::TextFits::findOrAdd(const QString &text, size_t hash)
+{
+    // At most half of the slots are taken, so a search ends soon at a free one.
+    if (2 * (m_entries.size() + 1) > m_slots.size())
+        grow();
+    qint32 &at = m_slots[size_t(slotOf(text, hash))];
+    if (at == 0) {
+        m_entries.push_back({text, hash, TextFit{}});
+        at = qint32(m_entries.size());
+    }
+    return m_entries[size_t(at - 1)].fit;
+}
+
+void GridModel::TextFits::grow()
+{
+    m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t e = 0; e < m_entries.size(); ++e) {
+        size_t i = m_entries[e].hash & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = qint32(e + 1);
+    }
+}
+
+void GridModel::TextFits::clear()
+{
+    m_entries.clear();
+    m_slots.clear();
+}
+
+GridModel::TextFits &GridModel::textFits(int column) const
+{
+    TextFits &widths = m_textFits[column];
     // Texts of rows long gone are not kept for ever: a column holds at most a few per row.
     if (widths.size() > 2 * qsizetype(m_rows.size()) + 1000)
         widths.clear();
