@@ -81,6 +81,8 @@ private:
     // The text with each digit written as 0, when that keeps its width in this font.
     bool shapeOf(const QString &text, QString &shape)
     {
+        if (m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1)
+            return knownShapeOf(text, shape);
         bool digits = false;
         for (QChar c : text) {
             if (isDigit(c.unicode())) {
@@ -107,6 +109,38 @@ private:
             out[i] = u'0';
         }
         return true;
+    }
+
+    // As shapeOf, once the font's digits are known to be alike: in one pass over the text.
+    bool knownShapeOf(const QString &text, QString &shape)
+    {
+        const qsizetype n = text.size();
+        shape.resize(n);
+        QChar *out = shape.data();
+        const QChar *in = text.constData();
+        bool digits = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = in[i].unicode();
+            if (!isDigit(c)) {
+                if (!plain(c))
+                    return false;
+                out[i] = in[i];
+                continue;
+            }
+            digits = true;
+            if (i > 0) {
+                const char16_t b = in[i - 1].unicode();
+                if (!isDigit(b) && (!plain(b) || !neighbourAlike(in[i - 1], true)))
+                    return false;
+            }
+            if (i + 1 < n) {
+                const char16_t a = in[i + 1].unicode();
+                if (!isDigit(a) && (!plain(a) || !neighbourAlike(in[i + 1], false)))
+                    return false;
+            }
+            out[i] = u'0';
+        }
+        return digits;
     }
 
     // Every digit as wide as every other, alone and in every pair of digits.
@@ -551,8 +585,10 @@ CellLook Grid::makeLook(int column, int row, Purpose purpose, bool selected, boo
     else
         l.style.font = purpose == Purpose::Export ? m_baseFont : m_view->font();
     l.style.alignment = m_alignments.value(column, Qt::AlignLeft) | Qt::AlignVCenter;
-    l.style.background = l.fixed ? fixedColor() : QColor(Qt::white);
-    l.style.foreground = Qt::black;
+    // A style starts white on black: the fits ask for a look per distinct text, so the colours
+    // are not set twice.
+    if (l.fixed)
+        l.style.background = fixedColor();
     l.style.wordWrap = m_wordWrap;
     if (m_rowColor)
         l.style.background = m_rowColor(l.displayRow, l.fixed || focused, l.style.background);
@@ -954,17 +990,17 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     bool looked = false;
     auto measure = [&](int column, int row, const QString &stored, bool box) {
         StoredTextFits *known = nullptr;
-        size_t hash = 0;
+        qsizetype entry = -1;
         if (!byText.empty() && !box) {
             known = &byText[size_t(column)];
             if (known->isLast(stored))
                 return known->lastValue;
-            hash = GridModel::TextFits::hashOf(stored);
-            const GridModel::TextFit *fit = known->fits->find(stored, hash);
-            if (fit && fit->width >= 0) {
+            entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
+            const int width = known->fits->at(entry).width;
+            if (width >= 0) {
                 known->last = stored;
-                known->lastValue = fit->width;
-                return fit->width;
+                known->lastValue = width;
+                return width;
             }
         }
         // The cell callback is not trusted to leave the cell alone.
@@ -978,7 +1014,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         if (known) {
             // The row fit that follows would ask for the same look again: its part is
             // taken from the look at hand.
-            GridModel::TextFit &fit = known->fits->findOrAdd(key, hash);
+            GridModel::TextFit &fit = known->fits->at(entry);
             fit.width = w;
             fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
             fit.round = m_rowFitRound;
@@ -1005,30 +1041,31 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         }
     };
 
-    QList<GridModel::ColumnFit *> stale;
-    QList<int> staleColumns;
+    struct StaleColumn {
+        int column;
+        GridModel::ColumnFit *fit;
+    };
+    std::vector<StaleColumn> stale;
     for (int column : columns) {
         GridModel::ColumnFit &fit = m_model->columnFit(column);
         if (!fit.valid) {
             fit.widest = -1;
             fit.atWidest = 0;
             fit.pending.clear();
-            stale << &fit;
-            staleColumns << column;
+            stale.push_back({column, &fit});
         }
     }
-    if (!stale.isEmpty()) {
+    if (!stale.empty()) {
         const int shown = m_model->shownCount();
         for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
             const QString *cells = m_model->cellsOf(row);
             const qint8 *boxes = m_model->checkBoxesOf(row);
             int *widths = m_model->measuredWidthsOf(row);
-            for (qsizetype i = 0; i < stale.size(); ++i) {
-                const int column = staleColumns[i];
-                int w = widths[column];
+            for (const StaleColumn &sc : stale) {
+                int w = widths[sc.column];
                 if (w < 0) {
-                    w = measure(column, row, cells[column], boxes && boxes[column] >= 0);
+                    w = measure(sc.column, row, cells[sc.column], boxes && boxes[sc.column] >= 0);
                     if (looked) {
                         // What the row held may have moved.
                         looked = false;
@@ -1036,13 +1073,13 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                         boxes = m_model->checkBoxesOf(row);
                         widths = m_model->measuredWidthsOf(row);
                     }
-                    widths[column] = w;
+                    widths[sc.column] = w;
                 }
-                take(*stale[i], w);
+                take(*sc.fit, w);
             }
         }
-        for (GridModel::ColumnFit *fit : stale)
-            fit->valid = true;
+        for (const StaleColumn &sc : stale)
+            sc.fit->valid = true;
     }
 
     // A view hears of each new width from the header and then lays itself out and repaints
@@ -1159,6 +1196,7 @@ void Grid::autoSizeRows(int padding)
                 it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
             return *it;
         };
+        const int floor = m_view->verticalHeader()->minimumSectionSize();
         QList<int> shownColumns;
         for (int c = 0; c < columnCount(); ++c)
             if (!isColumnHidden(c))
@@ -1183,17 +1221,15 @@ void Grid::autoSizeRows(int padding)
                     StoredTextFits &known = heightsByText[size_t(c)];
                     if (!known.isLast(stored)) {
                         const QString key = stored;
-                        const size_t hash = GridModel::TextFits::hashOf(key);
-                        GridModel::TextFit *fit = known.fits->find(key, hash);
-                        int textHeight = fit ? fit->height : -1;
-                        if (!fit || fit->height < 0 || fit->round != m_rowFitRound) {
-                            textHeight = cellHeight(c, row);
-                            GridModel::TextFit &added = known.fits->findOrAdd(key, hash);
-                            added.height = textHeight;
-                            added.round = m_rowFitRound;
+                        const qsizetype entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
+                        GridModel::TextFit fit = known.fits->at(entry);
+                        if (fit.height < 0 || fit.round != m_rowFitRound) {
+                            fit.height = cellHeight(c, row);
+                            fit.round = m_rowFitRound;
+                            known.fits->at(entry) = fit;
                         }
                         known.last = key;
-                        known.lastValue = textHeight;
+                        known.lastValue = fit.height;
                     }
                     height = std::max(height, known.lastValue);
                 }
@@ -1201,8 +1237,11 @@ void Grid::autoSizeRows(int padding)
             }
             if (height > line)
                 ++tall;
-            if (m_view->rowHeight(s) != height + padding)
-                m_view->setRowHeight(s, height + padding);
+            // The header holds no row below its minimum: a row already there stays as it is.
+            const int want = height + padding;
+            const int now = m_view->rowHeight(s);
+            if (now != want && !(want < floor && now == floor))
+                m_view->setRowHeight(s, want);
         }
         m_model->clearHeightsStale();
         m_tallRows = tall;

@@ -230,7 +230,7 @@ void GridModel::forgetMeasuredWidths()
     invalidateFits();
 }
 
-int *GridModel::measuredWidthsOf(int row) const
+int *GridModel::sizedWidths(int row) const
 {
     QList<int> &w = m_rows[row].widths;
     if (w.size() < m_columns)
@@ -261,15 +261,7 @@ qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
     }
 }
 
-GridModel::TextFit *GridModel::TextFits::find(const QString &text, size_t hash)
-{
-    if (m_slots.empty())
-        return nullptr;
-    const qint32 at = m_slots[size_t(slotOf(text, hash))];
-    return at == 0 ? nullptr : &m_entries[size_t(at - 1)].fit;
-}
-
-GridModel::TextFit &GridModel::TextFits::findOrAdd(const QString &text, size_t hash)
+qsizetype GridModel::TextFits::findOrAdd(const QString &text, size_t hash)
 {
     // At most half of the slots are taken, so a search ends soon at a free one.
     if (2 * (m_entries.size() + 1) > m_slots.size())
@@ -279,7 +271,7 @@ GridModel::TextFit &GridModel::TextFits::findOrAdd(const QString &text, size_t h
         m_entries.push_back({text, hash, TextFit{}});
         at = qint32(m_entries.size());
     }
-    return m_entries[size_t(at - 1)].fit;
+    return at - 1;
 }
 
 void GridModel::TextFits::grow()

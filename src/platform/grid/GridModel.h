@@ -57,13 +57,13 @@ public:
     };
     // A column's fits by text. The fits look up every text that differs from the row before,
     // up to a million times for a large file: the hash is cheap to take, and a text that
-    // shares its data with the kept one is known without comparing characters. A fit found
-    // or added is valid until the next text is added.
+    // shares its data with the kept one is known without comparing characters. A text is
+    // added with a fit of -1s; its index holds until the table is cleared.
     class TextFits {
     public:
         static size_t hashOf(const QString &text);
-        TextFit *find(const QString &text, size_t hash);
-        TextFit &findOrAdd(const QString &text, size_t hash);
+        qsizetype findOrAdd(const QString &text, size_t hash);
+        TextFit &at(qsizetype index) { return m_entries[size_t(index)].fit; }
         qsizetype size() const { return qsizetype(m_entries.size()); }
         void clear();
 
@@ -91,7 +91,11 @@ public:
         return r.checks.isEmpty() ? nullptr : r.checks.constData();
     }
     // The row's measured widths by column, as measuredWidth() answers them, to read and set.
-    int *measuredWidthsOf(int row) const;
+    int *measuredWidthsOf(int row) const
+    {
+        QList<int> &w = m_rows[row].widths;
+        return w.size() >= m_columns ? w.data() : sizedWidths(row);
+    }
     // Likewise the height a row fit measured for a row's tallest cell font, -1 when not
     // measured since a cell of the row changed; forgotten with the widths.
     int measuredHeight(int row) const;
@@ -186,6 +190,7 @@ private:
     void restamp(Row &row) { row.stamp = ++m_lastStamp; }
     void invalidateFits() const;
     void cellWidthChanged(int column, int row, int oldWidth) const;
+    int *sizedWidths(int row) const;
 
     QList<Row> m_rows;
     quint64 m_lastStamp = 0;
