@@ -42,17 +42,19 @@ public:
 
     int width(const QString &text)
     {
-        auto it = m_widths.constFind(text);
-        if (it != m_widths.constEnd())
-            return *it;
+        const size_t hash = GridModel::TextFits::hashOf(text);
+        if (const qsizetype known = m_widths.find(text, hash); known >= 0)
+            return m_widths.at(known).width;
         // A text of a known shape is not kept by itself: its shape answers for it again.
         if (shapeOf(text, m_shape)) {
-            auto known = m_shapes.constFind(m_shape);
-            if (known == m_shapes.constEnd())
-                known = m_shapes.insert(m_shape, m_metrics.horizontalAdvance(text));
-            return *known;
+            int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
+            if (width < 0)
+                width = m_metrics.horizontalAdvance(text);
+            return width;
         }
-        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+        const int width = m_metrics.horizontalAdvance(text);
+        m_widths.at(m_widths.findOrAdd(text, hash)).width = width;
+        return width;
     }
 
 private:
@@ -182,8 +184,9 @@ private:
     QFont m_font;
     QFontMetrics m_metrics;
     QFontMetricsF m_exact;
-    QHash<QString, int> m_widths;
-    QHash<QString, int> m_shapes;
+    // Widths by text and by shape, in the fits' own tables.
+    GridModel::TextFits m_widths;
+    GridModel::TextFits m_shapes;
     QString m_shape;
     // Per plain character: -1 not known yet, else whether it pairs with every digit alike.
     std::array<qint8, 0x250> m_before = filled(-1);
@@ -571,25 +574,26 @@ CellLook Grid::look(int column, int row, Purpose purpose) const
 CellLook Grid::makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
                         const QFont *baseFont) const
 {
-    CellLook l;
-    l.column = column;
-    l.row = row;
-    l.purpose = purpose;
-    l.displayRow = displayRow(row);
-    l.fixed = row < fixedRows() || column < fixedColumns();
-    l.focused = focused;
-    l.selected = selected;
-    l.text = cell(column, row);
-    if (baseFont)
-        l.style.font = *baseFont;
-    else
-        l.style.font = purpose == Purpose::Export ? m_baseFont : m_view->font();
-    l.style.alignment = m_alignments.value(column, Qt::AlignLeft) | Qt::AlignVCenter;
-    // A style starts white on black: the fits ask for a look per distinct text, so the colours
-    // are not set twice.
-    if (l.fixed)
-        l.style.background = fixedColor();
-    l.style.wordWrap = m_wordWrap;
+    // Built in one go: the fits ask for a look per distinct text, tens of thousands of them,
+    // and a style made with defaults first would set its colours and font twice.
+    static const QColor white(Qt::white);
+    static const QColor black(Qt::black);
+    const bool fixed = row < fixedRows() || column < fixedColumns();
+    CellLook l{.column = column,
+               .row = row,
+               .displayRow = displayRow(row),
+               .purpose = purpose,
+               .fixed = fixed,
+               .focused = focused,
+               .selected = selected,
+               .text = m_model->cell(column, row),
+               .hint = {},
+               .icon = {},
+               .style = {.background = fixed ? fixedColor() : white,
+                         .foreground = black,
+                         .font = baseFont ? *baseFont : purpose == Purpose::Export ? m_baseFont : m_view->font(),
+                         .alignment = m_alignments.value(column, Qt::AlignLeft) | Qt::AlignVCenter,
+                         .wordWrap = m_wordWrap}};
     if (m_rowColor)
         l.style.background = m_rowColor(l.displayRow, l.fixed || focused, l.style.background);
     if (selected && !l.fixed && purpose == Purpose::Screen) {
@@ -1179,7 +1183,7 @@ void Grid::autoSizeRows(int padding)
         // Where the look follows the stored text, each stored text of a column is looked at
         // once, and a text repeated from the row before is not even looked up.
         const QFont viewFont = m_view->font();
-        QHash<QString, int> fontHeights;
+        std::vector<std::pair<QFont, int>> fontHeights;
         std::vector<StoredTextFits> heightsByText;
         if (m_lookFollowsText) {
             QList<int> all(columnCount());
@@ -1190,11 +1194,16 @@ void Grid::autoSizeRows(int padding)
             const CellLook l = look(c, row, Purpose::Screen);
             if (l.text.isEmpty() || l.style.font == viewFont)
                 return 0;
-            const QString key = l.style.font.key();
-            auto it = fontHeights.constFind(key);
-            if (it == fontHeights.constEnd())
-                it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
-            return *it;
+            // A few fonts at most: a font sharing its data with a known one is found without
+            // comparing its properties, let alone writing out its key.
+            for (const auto &[font, height] : fontHeights)
+                if (font.isCopyOf(l.style.font))
+                    return height;
+            for (const auto &[font, height] : fontHeights)
+                if (font == l.style.font)
+                    return height;
+            fontHeights.emplace_back(l.style.font, QFontMetrics(l.style.font).height() + 4);
+            return fontHeights.back().second;
         };
         const int floor = m_view->verticalHeader()->minimumSectionSize();
         QList<int> shownColumns;

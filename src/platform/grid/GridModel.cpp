@@ -241,9 +241,11 @@ int *GridModel::sizedWidths(int row) const
 size_t GridModel::TextFits::hashOf(const QString &text)
 {
     // FNV-1a over the UTF-16 units, its high bits folded into the low ones the slots use.
-    size_t h = 14695981039346656037ull ^ size_t(text.size());
-    for (const QChar c : text)
-        h = (h ^ c.unicode()) * 1099511628211ull;
+    const qsizetype n = text.size();
+    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
+    size_t h = 14695981039346656037ull ^ size_t(n);
+    for (qsizetype i = 0; i < n; ++i)
+        h = (h ^ c[i]) * 1099511628211ull;
     return h ^ (h >> 32);
 }
 
@@ -259,6 +261,11 @@ qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
             && (e.text.constData() == text.constData() || e.text == text))
             return qsizetype(i);
     }
+}
+
+qsizetype GridModel::TextFits::find(const QString &text, size_t hash) const
+{
+    return m_slots.empty() ? -1 : m_slots[size_t(slotOf(text, hash))] - 1;
 }
 
 qsizetype GridModel::TextFits::findOrAdd(const QString &text, size_t hash)

@@ -62,6 +62,7 @@ public:
     class TextFits {
     public:
         static size_t hashOf(const QString &text);
+        qsizetype find(const QString &text, size_t hash) const; // -1 when not kept
         qsizetype findOrAdd(const QString &text, size_t hash);
         TextFit &at(qsizetype index) { return m_entries[size_t(index)].fit; }
         qsizetype size() const { return qsizetype(m_entries.size()); }
