@@ -1418,7 +1418,8 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
     byCell->setCellCallback(look);
     byText->setCellCallback(look);
     byText->setLookFollowsText(true);
-    const QStringList texts{"iiii", "WWWW", "MMMM", "ll.l"};
+    // iiii and iWii share their length, first, middle and last characters.
+    const QStringList texts{"iiii", "WWWW", "iWii", "MMMM", "ll.l"};
     // Each row's own copy, made afresh: runs of two rows with the same text.
     auto fill = [&](int shift) {
         for (Grid *g : {byCell.get(), byText.get()}) {
