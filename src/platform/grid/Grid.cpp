@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <numeric>
 #include <memory>
 #include <set>
@@ -203,24 +202,6 @@ struct StoredTextFits {
     QString last;
     int lastValue = -1; // the width or height found for last
 
-    // The entry of a text in fits. Most columns hold a handful of texts in changing order,
-    // each row its own copy: the texts found in this fit are kept by their length and a few
-    // of their characters, and such a text is found again by comparing it with one of them.
-    qsizetype entryOf(const QString &text)
-    {
-        const qsizetype n = text.size();
-        const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
-        const size_t slot = n == 0 ? 0 : (size_t(n) * 7 + c[0] * 5 + c[n / 2] * 3 + c[n - 1]) % Recent;
-        Found &f = found[slot];
-        if (f.entry >= 0 && f.text.size() == n
-            && (f.text.constData() == text.constData()
-                || std::memcmp(f.text.constData(), c, size_t(n) * sizeof(char16_t)) == 0))
-            return f.entry;
-        f.entry = fits->findOrAdd(text, GridModel::TextFits::hashOf(text));
-        f.text = text;
-        return f.entry;
-    }
-
     // Whether text is the one looked at last; a text copied from it, as a column's repeated
     // texts mostly are, is known by its data.
     bool isLast(const QString &text) const
@@ -228,14 +209,6 @@ struct StoredTextFits {
         return lastValue >= 0 && text.size() == last.size()
                && (text.constData() == last.constData() || text == last);
     }
-
-private:
-    static constexpr size_t Recent = 31;
-    struct Found {
-        QString text; // held, so its data cannot come back with another text
-        qsizetype entry = -1;
-    };
-    std::array<Found, Recent> found;
 };
 
 // The model's tables of the given columns, indexed by column. All are made before any is held,
@@ -1026,7 +999,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             known = &byText[size_t(column)];
             if (known->isLast(stored))
                 return known->lastValue;
-            entry = known->entryOf(stored);
+            entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
             const int width = known->fits->at(entry).width;
             if (width >= 0) {
                 known->last = stored;
@@ -1257,7 +1230,7 @@ void Grid::autoSizeRows(int padding)
                     StoredTextFits &known = heightsByText[size_t(c)];
                     if (!known.isLast(stored)) {
                         const QString key = stored;
-                        const qsizetype entry = known.entryOf(key);
+                        const qsizetype entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
                         GridModel::TextFit fit = known.fits->at(entry);
                         if (fit.height < 0 || fit.round != m_rowFitRound) {
                             fit.height = cellHeight(c, row);
