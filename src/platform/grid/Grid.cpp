@@ -199,15 +199,17 @@ private:
 // rows repeat a class, a subject or a kind row after row, and such a text is not even looked up.
 struct StoredTextFits {
     GridModel::TextFits *fits = nullptr;
-    QString last;
-    int lastValue = -1; // the width or height found for last
+    qsizetype last = -1; // the entry of the text looked at last
+    int lastValue = -1;  // the width or height found for it
 
     // Whether text is the one looked at last; a text copied from it, as a column's repeated
     // texts mostly are, is known by its data.
     bool isLast(const QString &text) const
     {
-        return lastValue >= 0 && text.size() == last.size()
-               && (text.constData() == last.constData() || text == last);
+        if (last < 0)
+            return false;
+        const QString &known = fits->textAt(last);
+        return text.size() == known.size() && (text.constData() == known.constData() || text == known);
     }
 };
 
@@ -1002,7 +1004,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
             const int width = known->fits->at(entry).width;
             if (width >= 0) {
-                known->last = stored;
+                known->last = entry;
                 known->lastValue = width;
                 return width;
             }
@@ -1022,7 +1024,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             fit.width = w;
             fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
             fit.round = m_rowFitRound;
-            known->last = key;
+            known->last = entry;
             known->lastValue = w;
         }
         return w;
@@ -1048,6 +1050,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     struct StaleColumn {
         int column;
         GridModel::ColumnFit *fit;
+        const StoredTextFits *known; // nullptr where the look does not follow the text
     };
     std::vector<StaleColumn> stale;
     for (int column : columns) {
@@ -1056,7 +1059,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             fit.widest = -1;
             fit.atWidest = 0;
             fit.pending.clear();
-            stale.push_back({column, &fit});
+            stale.push_back({column, &fit, byText.empty() ? nullptr : &byText[size_t(column)]});
         }
     }
     if (!stale.empty()) {
@@ -1069,7 +1072,15 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             for (const StaleColumn &sc : stale) {
                 int w = widths[sc.column];
                 if (w < 0) {
-                    w = measure(sc.column, row, cells[sc.column], boxes && boxes[sc.column] >= 0);
+                    const QString &stored = cells[sc.column];
+                    const bool box = boxes && boxes[sc.column] >= 0;
+                    // Most cells repeat the text of the row before.
+                    if (sc.known && !box && sc.known->isLast(stored)) {
+                        widths[sc.column] = w = sc.known->lastValue;
+                        take(*sc.fit, w);
+                        continue;
+                    }
+                    w = measure(sc.column, row, stored, box);
                     if (looked) {
                         // What the row held may have moved.
                         looked = false;
@@ -1237,7 +1248,7 @@ void Grid::autoSizeRows(int padding)
                             fit.round = m_rowFitRound;
                             known.fits->at(entry) = fit;
                         }
-                        known.last = key;
+                        known.last = entry;
                         known.lastValue = fit.height;
                     }
                     height = std::max(height, known.lastValue);

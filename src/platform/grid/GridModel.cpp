@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace grid {
@@ -240,13 +241,26 @@ int *GridModel::sizedWidths(int row) const
 
 size_t GridModel::TextFits::hashOf(const QString &text)
 {
-    // FNV-1a over the UTF-16 units, its high bits folded into the low ones the slots use.
-    const qsizetype n = text.size();
-    const char16_t *c = reinterpret_cast<const char16_t *>(text.constData());
-    size_t h = 14695981039346656037ull ^ size_t(n);
-    for (qsizetype i = 0; i < n; ++i)
-        h = (h ^ c[i]) * 1099511628211ull;
-    return h ^ (h >> 32);
+    // Four UTF-16 units at a time, each step's high bits folded into its low ones, which the
+    // slots use.
+    constexpr quint64 K = 0x9E3779B97F4A7C15ull;
+    const char *p = reinterpret_cast<const char *>(text.constData());
+    size_t bytes = size_t(text.size()) * sizeof(char16_t);
+    quint64 h = K ^ bytes;
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * K;
+        h ^= h >> 32;
+    }
+    if (bytes > 0) {
+        quint64 v = 0;
+        std::memcpy(&v, p, bytes);
+        h = (h ^ v) * K;
+    }
+    h ^= h >> 29;
+    h *= K;
+    return size_t(h ^ (h >> 32));
 }
 
 qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const

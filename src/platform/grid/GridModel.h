@@ -65,6 +65,7 @@ public:
         qsizetype find(const QString &text, size_t hash) const; // -1 when not kept
         qsizetype findOrAdd(const QString &text, size_t hash);
         TextFit &at(qsizetype index) { return m_entries[size_t(index)].fit; }
+        const QString &textAt(qsizetype index) const { return m_entries[size_t(index)].text; }
         qsizetype size() const { return qsizetype(m_entries.size()); }
         void clear();
 
