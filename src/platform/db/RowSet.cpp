@@ -284,6 +284,8 @@ void RowSet::readCurrent() const
         const std::size_t n = m_rows->fields.fields.size();
         if (n != kinds.size())
             throw Error(QStringLiteral("Die Spalten der Tabelle '%1' haben sich geändert.").arg(m_tableName));
+        if (m_rows->storedTexts.size() < n)
+            m_rows->storedTexts.resize(n);
         // The values of the row before are decoded over, for their strings' capacity.
         m_rows->cache.resize(n);
         m_rows->decoded.assign(n, 0);
@@ -304,7 +306,8 @@ const jet::Value &RowSet::value(int index) const
 {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_rows->buffer[std::size_t(index)];
-    readCurrent();
+    if (m_rows->cachedPos != m_pos)
+        readCurrent();
     const std::size_t i = std::size_t(index);
     if (!m_rows->decoded[i]) {
         try {
@@ -369,10 +372,7 @@ QString RowSet::storedText(int index) const
 {
     const jet::FieldRef &f = m_rows->fields.fields[std::size_t(index)];
     const jet::Bytes stored(m_rows->fields.bytes.data() + f.offset, f.size);
-    auto &columns = m_rows->storedTexts;
-    if (columns.size() <= std::size_t(index))
-        columns.resize(std::size_t(index) + 1);
-    auto &entries = columns[std::size_t(index)];
+    auto &entries = m_rows->storedTexts[std::size_t(index)];
     if (entries.empty())
         entries.resize(kStoredTextSlots);
     Rows::StoredText &slot = entries[slotOf(stored)];
@@ -391,7 +391,8 @@ QString RowSet::storedText(int index) const
 QString RowSet::textOf(int i) const
 {
     if (m_state == State::Browse) {
-        readCurrent();
+        if (m_rows->cachedPos != m_pos)
+            readCurrent();
         // A text not yet decoded is taken from its stored bytes, without a value between (a
         // row a locate read has all of its values decoded).
         if (!m_rows->decoded[std::size_t(i)] && m_rows->kinds[std::size_t(i)] == Rows::Text &&
@@ -423,7 +424,8 @@ QString RowSet::asString(int field, const QString &name) const
 {
     if (field < 0)
         return asString(name);
-    requireBrowse("field");
+    if (!isOpen())
+        requireBrowse("field");
     return textOf(field);
 }
 
