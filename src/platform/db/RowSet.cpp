@@ -90,9 +90,10 @@ std::size_t slotOf(jet::Bytes stored)
         std::memcpy(&tail, stored.data() + n - 8, 8);
         h ^= head * 0x9E3779B97F4A7C15ull;
         h ^= (tail + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
-    } else {
-        for (std::uint8_t b : stored)
-            h = (h ^ b) * 0x100000001B3ull;
+    } else if (n > 0) {
+        std::uint64_t all = 0;
+        std::memcpy(&all, stored.data(), n);
+        h ^= all * 0x9E3779B97F4A7C15ull;
     }
     h ^= h >> 29;
     return std::size_t(h % kStoredTextSlots);
