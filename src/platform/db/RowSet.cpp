@@ -42,6 +42,7 @@ struct RowSet::Rows {
     // columns.
     enum Kind : std::uint8_t { Other, Text, LongValue };
     mutable std::vector<Kind> kinds;
+    mutable std::vector<std::size_t> longValueColumns;
     std::vector<jet::Value> buffer;
     std::vector<bool> changed;
     int posBeforeInsert = 0;
@@ -155,6 +156,7 @@ void RowSet::refresh()
     m_rows->cachedPos = -1;
     m_rows->columns.clear();
     m_rows->kinds.clear();
+    m_rows->longValueColumns.clear();
     m_rows->keyColumn = -1;
     m_rows->keyIndex.clear();
     m_rows->posOfRefValid = false;
@@ -277,6 +279,8 @@ void RowSet::readCurrent() const
             kinds.push_back(type == jet::ColumnType::Text ? Rows::Text
                             : type == jet::ColumnType::Memo || type == jet::ColumnType::Ole ? Rows::LongValue
                                                                                             : Rows::Other);
+            if (kinds.back() == Rows::LongValue)
+                m_rows->longValueColumns.push_back(i);
         }
     }
     try {
@@ -292,11 +296,10 @@ void RowSet::readCurrent() const
         m_rows->decoded.assign(n, 0);
         // A long value lies on pages of its own, which a post through another row set may
         // change before the field is asked for: it is read with the row.
-        for (std::size_t i = 0; i < n; ++i)
-            if (kinds[i] == Rows::LongValue) {
-                w.decodeField(m_rows->defName, m_rows->fields, i, m_rows->cache[i]);
-                m_rows->decoded[i] = 1;
-            }
+        for (std::size_t i : m_rows->longValueColumns) {
+            w.decodeField(m_rows->defName, m_rows->fields, i, m_rows->cache[i]);
+            m_rows->decoded[i] = 1;
+        }
     } catch (const jet::Error &e) {
         throw Error::fromEngine(e);
     }
