@@ -398,10 +398,9 @@ QString RowSet::textOf(int i) const
         if (m_rows->cachedPos != m_pos)
             readCurrent();
         // A text not yet decoded is taken from its stored bytes, without a value between (a
-        // row a locate read has all of its values decoded).
-        if (!m_rows->decoded[std::size_t(i)] && m_rows->kinds[std::size_t(i)] == Rows::Text &&
-            m_rows->fields.fields[std::size_t(i)].present)
-            return storedText(i);
+        // row a locate read has all of its values decoded); a NULL is the null text.
+        if (!m_rows->decoded[std::size_t(i)] && m_rows->kinds[std::size_t(i)] == Rows::Text)
+            return m_rows->fields.fields[std::size_t(i)].present ? storedText(i) : QString();
     }
     const jet::Value &v = value(i);
     if (!v.isNull() && v.kind() == jet::ValueKind::Text)
