@@ -374,8 +374,7 @@ QString RowSet::sharedText(int index, const jet::Value &v) const
 
 QString RowSet::storedText(int index) const
 {
-    const jet::FieldRef &f = m_rows->fields.fields[std::size_t(index)];
-    const jet::Bytes stored(m_rows->fields.bytes.data() + f.offset, f.size);
+    const jet::Bytes stored = m_rows->fields.stored(std::size_t(index));
     auto &entries = m_rows->storedTexts[std::size_t(index)];
     if (entries.empty())
         entries.resize(kStoredTextSlots);
