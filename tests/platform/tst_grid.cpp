@@ -268,6 +268,8 @@ private slots:
     void rowsFollowTheirCellFonts();
     void headerFitLeavesRoomForTheSortArrow();
     void fitByStoredTextMatchesFitByCell();
+    void fitByStoredTextTellsEqualLengthTextsApart();
+    void rowsAtTheHeaderMinimum();
     void fitOfManyTextsMatchesEachTextMeasured_data();
     void fitOfManyTextsMatchesEachTextMeasured();
     void autoSizeRowFitsThatRowOnly_data();
@@ -1396,6 +1398,137 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
     grade.setPointSize(gradeSize);
     QCOMPARE(byText->cell(0, 7), QStringLiteral("6"));
     QVERIFY(byText->view()->rowHeight(6) >= QFontMetrics(grade).height());
+}
+
+// Texts of equal length but of other widths follow one another in a column, each row with
+// its own copy or all rows with one shared text, and are changed for others of that length:
+// the widths and row heights of a grid whose look follows the stored text are those that
+// looking at every cell gives.
+void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
+{
+    QFont big;
+    auto look = [&big](CellLook &l) {
+        if (l.row > 0 && l.text == QLatin1String("WWWW"))
+            l.style.font = big;
+    };
+    auto byCell = makeGrid({"K", "L"}, {});
+    auto byText = makeGrid({"K", "L"}, {});
+    big = byCell->view()->font();
+    big.setPointSize(big.pointSize() * 3);
+    byCell->setCellCallback(look);
+    byText->setCellCallback(look);
+    byText->setLookFollowsText(true);
+    // iiii and iWii share their length, first, middle and last characters.
+    const QStringList texts{"iiii", "WWWW", "iWii", "MMMM", "ll.l"};
+    // Each row's own copy, made afresh: runs of two rows with the same text.
+    auto fill = [&](int shift) {
+        for (Grid *g : {byCell.get(), byText.get()}) {
+            g->setRowCount(41);
+            for (int r = 1; r < g->rowCount(); ++r) {
+                g->setCell(0, r, QString::fromLatin1(texts[(r / 2 + shift) % texts.size()].toLatin1()));
+                g->setCell(1, r, QString::fromLatin1(texts[(r + shift) % texts.size()].toLatin1()));
+            }
+        }
+    };
+    auto widths = [](Grid &g) { return QList<int>{g.columnWidth(0), g.columnWidth(1)}; };
+    auto heights = [](Grid &g) {
+        QList<int> h;
+        for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
+            h << g.view()->rowHeight(r);
+        return h;
+    };
+    auto fitBoth = [&] {
+        for (Grid *g : {byCell.get(), byText.get()}) {
+            g->autoSizeColumns(4);
+            g->autoSizeRows(0);
+        }
+    };
+
+    fill(0);
+    fitBoth();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+    QVERIFY(byText->columnWidth(0) >= QFontMetrics(big).horizontalAdvance(QStringLiteral("WWWW")));
+    QVERIFY(byText->view()->rowHeight(1) >= QFontMetrics(big).height()); // row 2 shows WWWW
+
+    // The wide text goes from one column, row by row, and the narrow texts stay.
+    for (Grid *g : {byCell.get(), byText.get()})
+        for (int r = 1; r < g->rowCount(); ++r)
+            if (g->cell(1, r) == QLatin1String("WWWW"))
+                g->setCell(1, r, QStringLiteral("ll.l"));
+    fitBoth();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+    QVERIFY(byText->columnWidth(1) < byText->columnWidth(0));
+
+    // One shared text in every row, then one row's copy changed in place of it.
+    const QString shared = QStringLiteral("iiii");
+    for (Grid *g : {byCell.get(), byText.get()}) {
+        for (int r = 1; r < g->rowCount(); ++r)
+            g->setCell(1, r, shared);
+    }
+    fitBoth();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+    for (Grid *g : {byCell.get(), byText.get()}) {
+        QString other = shared;
+        other.fill(QLatin1Char('M'));
+        g->setCell(1, 7, other);
+    }
+    fitBoth();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+    QVERIFY(byText->columnWidth(1) >= QFontMetrics(byText->view()->font()).horizontalAdvance(QStringLiteral("MMMM")));
+
+    // Every cell filled afresh, the texts moved on by one.
+    fill(1);
+    fitBoth();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(heights(*byText), heights(*byCell));
+}
+
+// The header holds no row below its minimum section size, which may be above a line of the
+// grid's font: rows stay at that minimum, a row with a taller text grows above it and comes
+// back to it when the text goes, and once the minimum is lowered the rows come down to a line.
+void TestGrid::rowsAtTheHeaderMinimum()
+{
+    for (bool followsText : {false, true}) {
+        auto g = makeGrid({"Name", "Note"}, {{"Anna", "1"}, {"Ben", "2"}, {"Carla", "3"}});
+        QFont big = g->view()->font();
+        big.setPointSize(big.pointSize() * 3);
+        g->setCellCallback([big](CellLook &l) {
+            if (l.column == 1 && l.row > 0 && l.text == QLatin1String("1"))
+                l.style.font = big;
+        });
+        g->setLookFollowsText(followsText);
+        auto *header = g->view()->verticalHeader();
+        const int line = QFontMetrics(g->view()->font()).height() + 4;
+        const int tall = QFontMetrics(big).height() + 4;
+        const int minimum = line + 6;
+        QVERIFY(tall > minimum);
+        header->setMinimumSectionSize(minimum);
+        auto heightOf = [&](const QString &name) {
+            for (int r = 1; r < g->rowCount(); ++r)
+                if (g->cell(0, r) == name)
+                    return g->rowHeight(r);
+            return -1;
+        };
+        auto fit = [&] {
+            g->autoSizeColumns(4);
+            g->autoSizeRows(0);
+            return QList<int>{heightOf("Anna"), heightOf("Ben"), heightOf("Carla")};
+        };
+        const QString how = followsText ? "by stored text" : "by cell";
+        QCOMPARE(fit(), (QList<int>{tall, minimum, minimum}));
+
+        g->setCell(1, 1, QStringLiteral("2"));
+        g->setCell(1, 2, QStringLiteral("1"));
+        QVERIFY2(fit() == (QList<int>{minimum, tall, minimum}), qPrintable(how));
+
+        header->setMinimumSectionSize(line - 2);
+        g->setCell(1, 3, QStringLiteral("1"));
+        QVERIFY2(fit() == (QList<int>{line, tall, tall}), qPrintable(how));
+    }
 }
 
 // Columns of thousands of numbers and numbered texts are fitted exactly as wide as their

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <memory>
 #include <set>
@@ -41,17 +42,19 @@ public:
 
     int width(const QString &text)
     {
-        auto it = m_widths.constFind(text);
-        if (it != m_widths.constEnd())
-            return *it;
-        QString shape;
-        if (shapeOf(text, shape)) {
-            auto known = m_shapes.constFind(shape);
-            if (known == m_shapes.constEnd())
-                known = m_shapes.insert(shape, m_metrics.horizontalAdvance(text));
-            return *m_widths.insert(text, *known);
+        const size_t hash = GridModel::TextFits::hashOf(text);
+        if (const qsizetype known = m_widths.find(text, hash); known >= 0)
+            return m_widths.at(known).width;
+        // A text of a known shape is not kept by itself: its shape answers for it again.
+        if (shapeOf(text, m_shape)) {
+            int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
+            if (width < 0)
+                width = m_metrics.horizontalAdvance(text);
+            return width;
         }
-        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+        const int width = m_metrics.horizontalAdvance(text);
+        m_widths.at(m_widths.findOrAdd(text, hash)).width = width;
+        return width;
     }
 
 private:
@@ -60,6 +63,12 @@ private:
     static constexpr int DigitTextsBeforeShapes = 128;
 
     static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+    static std::array<qint8, 0x250> filled(qint8 value)
+    {
+        std::array<qint8, 0x250> a;
+        a.fill(value);
+        return a;
+    }
 
     // Latin text that the shaping leaves to single characters and their pairs: no control
     // characters, no combining marks, no right-to-left or complex scripts, no surrogates, no
@@ -74,6 +83,8 @@ private:
     // The text with each digit written as 0, when that keeps its width in this font.
     bool shapeOf(const QString &text, QString &shape)
     {
+        if (m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1)
+            return knownShapeOf(text, shape);
         bool digits = false;
         for (QChar c : text) {
             if (isDigit(c.unicode())) {
@@ -84,18 +95,54 @@ private:
         }
         if (!digits || ++m_digitTexts <= DigitTextsBeforeShapes || !digitsAlike())
             return false;
-        shape = text;
+        // Written in place: the buffer is kept from text to text.
         const qsizetype n = text.size();
+        shape.resize(n);
+        QChar *out = shape.data();
+        const QChar *in = text.constData();
         for (qsizetype i = 0; i < n; ++i) {
-            if (!isDigit(text[i].unicode()))
+            out[i] = in[i];
+            if (!isDigit(in[i].unicode()))
                 continue;
-            if (i > 0 && !isDigit(text[i - 1].unicode()) && !neighbourAlike(text[i - 1], true))
+            if (i > 0 && !isDigit(in[i - 1].unicode()) && !neighbourAlike(in[i - 1], true))
                 return false;
-            if (i + 1 < n && !isDigit(text[i + 1].unicode()) && !neighbourAlike(text[i + 1], false))
+            if (i + 1 < n && !isDigit(in[i + 1].unicode()) && !neighbourAlike(in[i + 1], false))
                 return false;
-            shape[i] = u'0';
+            out[i] = u'0';
         }
         return true;
+    }
+
+    // As shapeOf, once the font's digits are known to be alike: in one pass over the text.
+    bool knownShapeOf(const QString &text, QString &shape)
+    {
+        const qsizetype n = text.size();
+        shape.resize(n);
+        QChar *out = shape.data();
+        const QChar *in = text.constData();
+        bool digits = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = in[i].unicode();
+            if (!isDigit(c)) {
+                if (!plain(c))
+                    return false;
+                out[i] = in[i];
+                continue;
+            }
+            digits = true;
+            if (i > 0) {
+                const char16_t b = in[i - 1].unicode();
+                if (!isDigit(b) && (!plain(b) || !neighbourAlike(in[i - 1], true)))
+                    return false;
+            }
+            if (i + 1 < n) {
+                const char16_t a = in[i + 1].unicode();
+                if (!isDigit(a) && (!plain(a) || !neighbourAlike(in[i + 1], false)))
+                    return false;
+            }
+            out[i] = u'0';
+        }
+        return digits;
     }
 
     // Every digit as wide as every other, alone and in every pair of digits.
@@ -119,10 +166,10 @@ private:
     // Whether a character before (or after) a digit pairs with every digit alike.
     bool neighbourAlike(QChar c, bool before)
     {
-        QHash<char16_t, bool> &known = before ? m_before : m_after;
-        auto it = known.constFind(c.unicode());
-        if (it != known.constEnd())
-            return *it;
+        // Only plain characters come here.
+        qint8 &known = (before ? m_before : m_after)[c.unicode()];
+        if (known >= 0)
+            return known == 1;
         auto pair = [&](char16_t d) {
             return advance(before ? QString(c) + QChar(d) : QString(QChar(d)) + c);
         };
@@ -130,17 +177,20 @@ private:
         bool alike = true;
         for (char16_t d = u'1'; d <= u'9' && alike; ++d)
             alike = pair(d) == first;
-        known.insert(c.unicode(), alike);
+        known = alike ? 1 : 0;
         return alike;
     }
 
     QFont m_font;
     QFontMetrics m_metrics;
     QFontMetricsF m_exact;
-    QHash<QString, int> m_widths;
-    QHash<QString, int> m_shapes;
-    QHash<char16_t, bool> m_before;
-    QHash<char16_t, bool> m_after;
+    // Widths by text and by shape, in the fits' own tables.
+    GridModel::TextFits m_widths;
+    GridModel::TextFits m_shapes;
+    QString m_shape;
+    // Per plain character: -1 not known yet, else whether it pairs with every digit alike.
+    std::array<qint8, 0x250> m_before = filled(-1);
+    std::array<qint8, 0x250> m_after = filled(-1);
     int m_digitTexts = 0;
     int m_digitsAlike = -1;
 };
@@ -148,9 +198,19 @@ private:
 // A column's fits by stored text (the model's table) and the text it looked at last: sorted
 // rows repeat a class, a subject or a kind row after row, and such a text is not even looked up.
 struct StoredTextFits {
-    QHash<QString, GridModel::TextFit> *fits = nullptr;
-    QString last;
-    int lastValue = -1; // the width or height found for last
+    GridModel::TextFits *fits = nullptr;
+    qsizetype last = -1; // the entry of the text looked at last
+    int lastValue = -1;  // the width or height found for it
+
+    // Whether text is the one looked at last; a text copied from it, as a column's repeated
+    // texts mostly are, is known by its data.
+    bool isLast(const QString &text) const
+    {
+        if (last < 0)
+            return false;
+        const QString &known = fits->textAt(last);
+        return text.size() == known.size() && (text.constData() == known.constData() || text == known);
+    }
 };
 
 // The model's tables of the given columns, indexed by column. All are made before any is held,
@@ -516,23 +576,26 @@ CellLook Grid::look(int column, int row, Purpose purpose) const
 CellLook Grid::makeLook(int column, int row, Purpose purpose, bool selected, bool focused,
                         const QFont *baseFont) const
 {
-    CellLook l;
-    l.column = column;
-    l.row = row;
-    l.purpose = purpose;
-    l.displayRow = displayRow(row);
-    l.fixed = row < fixedRows() || column < fixedColumns();
-    l.focused = focused;
-    l.selected = selected;
-    l.text = cell(column, row);
-    if (baseFont)
-        l.style.font = *baseFont;
-    else
-        l.style.font = purpose == Purpose::Export ? m_baseFont : m_view->font();
-    l.style.alignment = m_alignments.value(column, Qt::AlignLeft) | Qt::AlignVCenter;
-    l.style.background = l.fixed ? fixedColor() : QColor(Qt::white);
-    l.style.foreground = Qt::black;
-    l.style.wordWrap = m_wordWrap;
+    // Built in one go: the fits ask for a look per distinct text, tens of thousands of them,
+    // and a style made with defaults first would set its colours and font twice.
+    static const QColor white(Qt::white);
+    static const QColor black(Qt::black);
+    const bool fixed = row < fixedRows() || column < fixedColumns();
+    CellLook l{.column = column,
+               .row = row,
+               .displayRow = displayRow(row),
+               .purpose = purpose,
+               .fixed = fixed,
+               .focused = focused,
+               .selected = selected,
+               .text = m_model->cell(column, row),
+               .hint = {},
+               .icon = {},
+               .style = {.background = fixed ? fixedColor() : white,
+                         .foreground = black,
+                         .font = baseFont ? *baseFont : purpose == Purpose::Export ? m_baseFont : m_view->font(),
+                         .alignment = m_alignments.value(column, Qt::AlignLeft) | Qt::AlignVCenter,
+                         .wordWrap = m_wordWrap}};
     if (m_rowColor)
         l.style.background = m_rowColor(l.displayRow, l.fixed || focused, l.style.background);
     if (selected && !l.fixed && purpose == Purpose::Screen) {
@@ -928,74 +991,110 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     std::vector<StoredTextFits> byText;
     if (m_lookFollowsText)
         byText = storedTextFits(*m_model, columnCount(), columns);
-    auto widthOf = [&](int column, int row) {
-        int w = m_model->measuredWidth(column, row);
-        if (w >= 0)
-            return w;
+    // A cell not measured since it last changed: stored is its text, box whether it has a
+    // check box. Sets looked when the cell callback ran.
+    bool looked = false;
+    auto measure = [&](int column, int row, const QString &stored, bool box) {
         StoredTextFits *known = nullptr;
-        QString stored;
-        if (!byText.empty() && !hasCheckBox(column, row)) {
-            stored = cell(column, row);
+        qsizetype entry = -1;
+        if (!byText.empty() && !box) {
             known = &byText[size_t(column)];
-            if (known->lastValue >= 0 && stored == known->last) {
-                m_model->setMeasuredWidth(column, row, known->lastValue);
+            if (known->isLast(stored))
                 return known->lastValue;
-            }
-            auto it = known->fits->constFind(stored);
-            if (it != known->fits->constEnd() && it->width >= 0) {
-                known->last = stored;
-                known->lastValue = it->width;
-                m_model->setMeasuredWidth(column, row, it->width);
-                return it->width;
+            entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
+            const int width = known->fits->at(entry).width;
+            if (width >= 0) {
+                known->last = entry;
+                known->lastValue = width;
+                return width;
             }
         }
+        // The cell callback is not trusted to leave the cell alone.
+        const QString key = stored;
+        looked = true;
         const CellLook l = look(column, row, Purpose::Screen);
         FontWidths &metrics = fontWidths(l.style.font);
-        w = metrics.width(l.text);
-        if (hasCheckBox(column, row))
+        int w = metrics.width(l.text);
+        if (box)
             w += 18;
         if (known) {
             // The row fit that follows would ask for the same look again: its part is
             // taken from the look at hand.
-            GridModel::TextFit &fit = (*known->fits)[stored];
+            GridModel::TextFit &fit = known->fits->at(entry);
             fit.width = w;
             fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
             fit.round = m_rowFitRound;
-            known->last = stored;
+            known->last = entry;
             known->lastValue = w;
         }
-        m_model->setMeasuredWidth(column, row, w);
         return w;
     };
+    auto widthOf = [&](int column, int row) {
+        int *widths = m_model->measuredWidthsOf(row);
+        if (widths[column] >= 0)
+            return widths[column];
+        const qint8 *boxes = m_model->checkBoxesOf(row);
+        const int w = measure(column, row, m_model->cellsOf(row)[column], boxes && boxes[column] >= 0);
+        m_model->measuredWidthsOf(row)[column] = w;
+        return w;
+    };
+    auto take = [](GridModel::ColumnFit &fit, int w) {
+        if (w > fit.widest) {
+            fit.widest = w;
+            fit.atWidest = 1;
+        } else if (w == fit.widest) {
+            ++fit.atWidest;
+        }
+    };
 
-    QList<GridModel::ColumnFit *> stale;
-    QList<int> staleColumns;
+    struct StaleColumn {
+        int column;
+        GridModel::ColumnFit *fit;
+        const StoredTextFits *known; // nullptr where the look does not follow the text
+    };
+    std::vector<StaleColumn> stale;
     for (int column : columns) {
         GridModel::ColumnFit &fit = m_model->columnFit(column);
         if (!fit.valid) {
             fit.widest = -1;
             fit.atWidest = 0;
             fit.pending.clear();
-            stale << &fit;
-            staleColumns << column;
+            stale.push_back({column, &fit, byText.empty() ? nullptr : &byText[size_t(column)]});
         }
     }
-    if (!stale.isEmpty()) {
-        for (int s = 0; s < m_model->shownCount(); ++s) {
+    if (!stale.empty()) {
+        const int shown = m_model->shownCount();
+        for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
-            for (qsizetype i = 0; i < stale.size(); ++i) {
-                const int w = widthOf(staleColumns[i], row);
-                GridModel::ColumnFit &fit = *stale[i];
-                if (w > fit.widest) {
-                    fit.widest = w;
-                    fit.atWidest = 1;
-                } else if (w == fit.widest) {
-                    ++fit.atWidest;
+            const QString *cells = m_model->cellsOf(row);
+            const qint8 *boxes = m_model->checkBoxesOf(row);
+            int *widths = m_model->measuredWidthsOf(row);
+            for (const StaleColumn &sc : stale) {
+                int w = widths[sc.column];
+                if (w < 0) {
+                    const QString &stored = cells[sc.column];
+                    const bool box = boxes && boxes[sc.column] >= 0;
+                    // Most cells repeat the text of the row before.
+                    if (sc.known && !box && sc.known->isLast(stored)) {
+                        widths[sc.column] = w = sc.known->lastValue;
+                        take(*sc.fit, w);
+                        continue;
+                    }
+                    w = measure(sc.column, row, stored, box);
+                    if (looked) {
+                        // What the row held may have moved.
+                        looked = false;
+                        cells = m_model->cellsOf(row);
+                        boxes = m_model->checkBoxesOf(row);
+                        widths = m_model->measuredWidthsOf(row);
+                    }
+                    widths[sc.column] = w;
                 }
+                take(*sc.fit, w);
             }
         }
-        for (GridModel::ColumnFit *fit : stale)
-            fit->valid = true;
+        for (const StaleColumn &sc : stale)
+            sc.fit->valid = true;
     }
 
     // A view hears of each new width from the header and then lays itself out and repaints
@@ -1012,13 +1111,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         for (int row : std::as_const(fit.pending)) {
             if (m_model->shownIndexOfReal(row) < 0)
                 continue;
-            const int w = widthOf(column, row);
-            if (w > fit.widest) {
-                fit.widest = w;
-                fit.atWidest = 1;
-            } else if (w == fit.widest) {
-                ++fit.atWidest;
-            }
+            take(fit, widthOf(column, row));
         }
         fit.pending.clear();
 
@@ -1101,7 +1194,7 @@ void Grid::autoSizeRows(int padding)
         // Where the look follows the stored text, each stored text of a column is looked at
         // once, and a text repeated from the row before is not even looked up.
         const QFont viewFont = m_view->font();
-        QHash<QString, int> fontHeights;
+        std::vector<std::pair<QFont, int>> fontHeights;
         std::vector<StoredTextFits> heightsByText;
         if (m_lookFollowsText) {
             QList<int> all(columnCount());
@@ -1112,39 +1205,51 @@ void Grid::autoSizeRows(int padding)
             const CellLook l = look(c, row, Purpose::Screen);
             if (l.text.isEmpty() || l.style.font == viewFont)
                 return 0;
-            const QString key = l.style.font.key();
-            auto it = fontHeights.constFind(key);
-            if (it == fontHeights.constEnd())
-                it = fontHeights.insert(key, QFontMetrics(l.style.font).height() + 4);
-            return *it;
+            // A few fonts at most: a font sharing its data with a known one is found without
+            // comparing its properties, let alone writing out its key.
+            for (const auto &[font, height] : fontHeights)
+                if (font.isCopyOf(l.style.font))
+                    return height;
+            for (const auto &[font, height] : fontHeights)
+                if (font == l.style.font)
+                    return height;
+            fontHeights.emplace_back(l.style.font, QFontMetrics(l.style.font).height() + 4);
+            return fontHeights.back().second;
         };
+        const int floor = m_view->verticalHeader()->minimumSectionSize();
+        QList<int> shownColumns;
+        for (int c = 0; c < columnCount(); ++c)
+            if (!isColumnHidden(c))
+                shownColumns << c;
         int tall = 0;
-        for (int s = 0; s < m_model->shownCount(); ++s) {
+        const int shown = m_model->shownCount();
+        for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
             int height = m_model->measuredHeight(row);
             if (height < 0) {
                 height = line;
-                for (int c = 0; c < columnCount(); ++c) {
-                    if (isColumnHidden(c))
-                        continue;
-                    const QString stored = m_model->cell(c, row);
+                for (int c : std::as_const(shownColumns)) {
+                    // Read afresh for each cell: a look may have run since.
+                    const QString &stored = m_model->cellsOf(row)[c];
                     if (stored.isEmpty())
                         continue;
-                    if (heightsByText.empty() || hasCheckBox(c, row)) {
+                    const qint8 *boxes = m_model->checkBoxesOf(row);
+                    if (heightsByText.empty() || (boxes && boxes[c] >= 0)) {
                         height = std::max(height, cellHeight(c, row));
                         continue;
                     }
                     StoredTextFits &known = heightsByText[size_t(c)];
-                    if (known.lastValue < 0 || stored != known.last) {
-                        auto it = known.fits->find(stored);
-                        if (it == known.fits->end())
-                            it = known.fits->insert(stored, GridModel::TextFit{});
-                        if (it->height < 0 || it->round != m_rowFitRound) {
-                            it->height = cellHeight(c, row);
-                            it->round = m_rowFitRound;
+                    if (!known.isLast(stored)) {
+                        const QString key = stored;
+                        const qsizetype entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
+                        GridModel::TextFit fit = known.fits->at(entry);
+                        if (fit.height < 0 || fit.round != m_rowFitRound) {
+                            fit.height = cellHeight(c, row);
+                            fit.round = m_rowFitRound;
+                            known.fits->at(entry) = fit;
                         }
-                        known.last = stored;
-                        known.lastValue = it->height;
+                        known.last = entry;
+                        known.lastValue = fit.height;
                     }
                     height = std::max(height, known.lastValue);
                 }
@@ -1152,8 +1257,11 @@ void Grid::autoSizeRows(int padding)
             }
             if (height > line)
                 ++tall;
-            if (m_view->rowHeight(s) != height + padding)
-                m_view->setRowHeight(s, height + padding);
+            // The header holds no row below its minimum: a row already there stays as it is.
+            const int want = height + padding;
+            const int now = m_view->rowHeight(s);
+            if (now != want && !(want < floor && now == floor))
+                m_view->setRowHeight(s, want);
         }
         m_model->clearHeightsStale();
         m_tallRows = tall;

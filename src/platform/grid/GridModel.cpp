@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace grid {
@@ -230,9 +231,91 @@ void GridModel::forgetMeasuredWidths()
     invalidateFits();
 }
 
-QHash<QString, GridModel::TextFit> &GridModel::textFits(int column) const
+int *GridModel::sizedWidths(int row) const
 {
-    QHash<QString, TextFit> &widths = m_textFits[column];
+    QList<int> &w = m_rows[row].widths;
+    if (w.size() < m_columns)
+        w.resize(m_columns, -1);
+    return w.data();
+}
+
+size_t GridModel::TextFits::hashOf(const QString &text)
+{
+    // Four UTF-16 units at a time, each step's high bits folded into its low ones, which the
+    // slots use.
+    constexpr quint64 K = 0x9E3779B97F4A7C15ull;
+    const char *p = reinterpret_cast<const char *>(text.constData());
+    size_t bytes = size_t(text.size()) * sizeof(char16_t);
+    quint64 h = K ^ bytes;
+    for (; bytes >= 8; bytes -= 8, p += 8) {
+        quint64 v;
+        std::memcpy(&v, p, 8);
+        h = (h ^ v) * K;
+        h ^= h >> 32;
+    }
+    if (bytes > 0) {
+        quint64 v = 0;
+        std::memcpy(&v, p, bytes);
+        h = (h ^ v) * K;
+    }
+    h ^= h >> 29;
+    h *= K;
+    return size_t(h ^ (h >> 32));
+}
+
+qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const qint32 at = m_slots[i];
+        if (at == 0)
+            return qsizetype(i);
+        const Entry &e = m_entries[size_t(at - 1)];
+        if (e.hash == hash && e.text.size() == text.size()
+            && (e.text.constData() == text.constData() || e.text == text))
+            return qsizetype(i);
+    }
+}
+
+qsizetype GridModel::TextFits::find(const QString &text, size_t hash) const
+{
+    return m_slots.empty() ? -1 : m_slots[size_t(slotOf(text, hash))] - 1;
+}
+
+qsizetype GridModel::TextFits::findOrAdd(const QString &text, size_t hash)
+{
+    // At most half of the slots are taken, so a search ends soon at a free one.
+    if (2 * (m_entries.size() + 1) > m_slots.size())
+        grow();
+    qint32 &at = m_slots[size_t(slotOf(text, hash))];
+    if (at == 0) {
+        m_entries.push_back({text, hash, TextFit{}});
+        at = qint32(m_entries.size());
+    }
+    return at - 1;
+}
+
+void GridModel::TextFits::grow()
+{
+    m_slots.assign(std::max<size_t>(64, 2 * m_slots.size()), 0);
+    const size_t mask = m_slots.size() - 1;
+    for (size_t e = 0; e < m_entries.size(); ++e) {
+        size_t i = m_entries[e].hash & mask;
+        while (m_slots[i] != 0)
+            i = (i + 1) & mask;
+        m_slots[i] = qint32(e + 1);
+    }
+}
+
+void GridModel::TextFits::clear()
+{
+    m_entries.clear();
+    m_slots.clear();
+}
+
+GridModel::TextFits &GridModel::textFits(int column) const
+{
+    TextFits &widths = m_textFits[column];
     // Texts of rows long gone are not kept for ever: a column holds at most a few per row.
     if (widths.size() > 2 * qsizetype(m_rows.size()) + 1000)
         widths.clear();

@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QList>
 
+#include <vector>
+
 namespace grid {
 
 // The cells of a grid, addressed by real column and real row. Rows 0 .. fixedRows-1 are the
@@ -53,7 +55,49 @@ public:
         int height = -1;
         quint32 round = 0;
     };
-    QHash<QString, TextFit> &textFits(int column) const;
+    // A column's fits by text. The fits look up every text that differs from the row before,
+    // up to a million times for a large file: the hash is cheap to take, and a text that
+    // shares its data with the kept one is known without comparing characters. A text is
+    // added with a fit of -1s; its index holds until the table is cleared.
+    class TextFits {
+    public:
+        static size_t hashOf(const QString &text);
+        qsizetype find(const QString &text, size_t hash) const; // -1 when not kept
+        qsizetype findOrAdd(const QString &text, size_t hash);
+        TextFit &at(qsizetype index) { return m_entries[size_t(index)].fit; }
+        const QString &textAt(qsizetype index) const { return m_entries[size_t(index)].text; }
+        qsizetype size() const { return qsizetype(m_entries.size()); }
+        void clear();
+
+    private:
+        struct Entry {
+            QString text;
+            size_t hash;
+            TextFit fit;
+        };
+        qsizetype slotOf(const QString &text, size_t hash) const;
+        void grow();
+
+        std::vector<Entry> m_entries;
+        std::vector<qint32> m_slots; // index of an entry + 1, 0 for a free slot
+    };
+    TextFits &textFits(int column) const;
+
+    // Reads for the fits, which walk every cell of the shown rows: no copies and no range
+    // checks, row is a real row of the model. The cells and check boxes of the row by column,
+    // the latter nullptr when the row has none.
+    const QString *cellsOf(int row) const { return m_rows[row].cells.constData(); }
+    const qint8 *checkBoxesOf(int row) const
+    {
+        const Row &r = m_rows[row];
+        return r.checks.isEmpty() ? nullptr : r.checks.constData();
+    }
+    // The row's measured widths by column, as measuredWidth() answers them, to read and set.
+    int *measuredWidthsOf(int row) const
+    {
+        QList<int> &w = m_rows[row].widths;
+        return w.size() >= m_columns ? w.data() : sizedWidths(row);
+    }
     // Likewise the height a row fit measured for a row's tallest cell font, -1 when not
     // measured since a cell of the row changed; forgotten with the widths.
     int measuredHeight(int row) const;
@@ -148,12 +192,13 @@ private:
     void restamp(Row &row) { row.stamp = ++m_lastStamp; }
     void invalidateFits() const;
     void cellWidthChanged(int column, int row, int oldWidth) const;
+    int *sizedWidths(int row) const;
 
     QList<Row> m_rows;
     quint64 m_lastStamp = 0;
     QList<int> m_stampColumns;
     mutable QList<ColumnFit> m_fits;
-    mutable QHash<int, QHash<QString, TextFit>> m_textFits;
+    mutable QHash<int, TextFits> m_textFits;
     mutable bool m_heightsStale = true;
     int m_columns = 0;
     int m_fixedRows = 0;
