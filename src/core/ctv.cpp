@@ -37,6 +37,19 @@ int TLeistungComparer::Compare(const tLeistung &Left, const tLeistung &Right) co
     return ln < rn ? -1 : 1;
 }
 
+void TLeistungComparer::AppendSortKey(const tLeistung &Row, std::string &Key)
+{
+    // Each UTF-16 code unit high byte first: bytes then compare as the code units do.
+    const std::size_t At = Key.size();
+    Key.resize(At + 2 * std::size_t(Row.Klasse.size() + Row.VorNachName.size()));
+    char *P = Key.data() + At;
+    for (const QString *Text : {&Row.Klasse, &Row.VorNachName})
+        for (QChar C : *Text) {
+            *P++ = char(C.unicode() >> 8);
+            *P++ = char(C.unicode() & 0xFF);
+        }
+}
+
 int TTeilLeistungComparer::Compare(const tTeilLeistung &Left, const tTeilLeistung &Right) const
 {
     if (Left.Leistung_ID != Right.Leistung_ID)

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+
 // Which column of the grade grid holds which value; -1 when the grid has no such column.
 struct tSpalten {
     int Klasse = 0;
@@ -151,6 +153,10 @@ class TLeistungComparer {
 public:
     int Compare(const tLeistung &Left, const tLeistung &Right) const;
     bool operator()(const tLeistung &Left, const tLeistung &Right) const { return Compare(Left, Right) < 0; }
+    // Appends the row's key in Compare's order as bytes: two keys compared byte by byte (the
+    // shorter first when one begins the other) order their rows as Compare does. A sort of
+    // many rows makes each row's key once instead of walking both texts at every comparison.
+    static void AppendSortKey(const tLeistung &Row, std::string &Key);
 };
 
 // Orders partial grades by Leistung_ID, then by Art_ID.

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 TdmJQV *dmJQV = nullptr;
 
@@ -311,14 +314,25 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
         JQVDat.lstTeilLeistungen.clear();
         throw;
     }
-    // Sorted by position, then moved once: a grade row is a large record.
-    const QList<tLeistung> &R = Rows;
-    QList<int> Order(R.size());
+    // Sorted by position, then moved once: a grade row is a large record. Each row's key is
+    // made once, all in one buffer, and compared as bytes.
+    std::string Keys;
+    std::vector<std::size_t> Start;
+    Start.reserve(std::size_t(Rows.size()) + 1);
+    for (const tLeistung &L : std::as_const(Rows)) {
+        Start.push_back(Keys.size());
+        TLeistungComparer::AppendSortKey(L, Keys);
+    }
+    Start.push_back(Keys.size());
+    auto Key = [&Keys, &Start](int I) {
+        const std::size_t From = Start[std::size_t(I)], To = Start[std::size_t(I) + 1];
+        return std::string_view(Keys.data() + From, To - From);
+    };
+    QList<int> Order(Rows.size());
     std::iota(Order.begin(), Order.end(), 0);
-    std::stable_sort(Order.begin(), Order.end(),
-                     [&R](int A, int B) { return JQVDat.cmpLeistung(R[A], R[B]); });
+    std::stable_sort(Order.begin(), Order.end(), [&Key](int A, int B) { return Key(A) < Key(B); });
     QList<tLeistung> Sorted;
-    Sorted.reserve(R.size());
+    Sorted.reserve(Rows.size());
     for (int i : Order)
         Sorted.append(std::move(Rows[i]));
     lstLeistungen = std::move(Sorted);

@@ -2,13 +2,21 @@
 
 namespace jet {
 
-void decodeText(Bytes stored, std::u16string &out)
+std::size_t decodedTextBound(Bytes stored)
 {
-    out.clear();
     const std::size_t n = stored.size();
     const std::uint8_t *p = stored.data();
+    if (n > 2 && p[0] == 0xFF && p[1] == 0xFE)
+        return n - 2;
+    return n / 2;
+}
+
+std::size_t decodeText(Bytes stored, char16_t *out)
+{
+    const std::size_t n = stored.size();
+    const std::uint8_t *p = stored.data();
+    char16_t *o = out;
     if (n > 2 && p[0] == 0xFF && p[1] == 0xFE) {
-        out.reserve(n - 2);
         bool compressed = true;
         std::size_t i = 2;
         while (i < n) {
@@ -16,19 +24,25 @@ void decodeText(Bytes stored, std::u16string &out)
                 compressed = !compressed;
                 ++i;
             } else if (compressed) {
-                out.push_back(char16_t(p[i++]));
+                *o++ = char16_t(p[i++]);
             } else if (n - i >= 2) {
-                out.push_back(char16_t(le16(p + i)));
+                *o++ = char16_t(le16(p + i));
                 i += 2;
             } else {
                 break; // a dangling half character carries nothing
             }
         }
-        return;
+        return std::size_t(o - out);
     }
-    out.resize(n / 2);
     for (std::size_t i = 0; i + 1 < n; i += 2)
-        out[i / 2] = char16_t(le16(p + i));
+        *o++ = char16_t(le16(p + i));
+    return std::size_t(o - out);
+}
+
+void decodeText(Bytes stored, std::u16string &out)
+{
+    out.resize(decodedTextBound(stored));
+    out.resize(decodeText(stored, out.data()));
 }
 
 void appendUtf8(std::string &out, std::u16string_view text)

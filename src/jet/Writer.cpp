@@ -11,6 +11,7 @@
 #include "jet/Text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <random>
 
@@ -218,6 +219,18 @@ private:
 
 } // namespace
 
+namespace {
+
+// Unique among all writers, so that a row split by one writer's decoder is never taken for
+// another's.
+std::uint64_t nextEpoch()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+} // namespace
+
 const RowDecoder &Writer::decoder(TableState &s)
 {
     if (!s.decoder)
@@ -225,7 +238,7 @@ const RowDecoder &Writer::decoder(TableState &s)
     return *s.decoder;
 }
 
-Writer::Writer(const std::string &path, const std::u16string &password)
+Writer::Writer(const std::string &path, const std::u16string &password) : epoch_(nextEpoch())
 {
     file_ = std::make_unique<WriterFile>(path);
     pages_ = file_.get();
@@ -249,7 +262,7 @@ Writer::Writer(const std::string &path, const std::u16string &password)
         throw Error("The password is not a valid password for this database.", Error::Kind::WrongPassword);
 }
 
-Writer::Writer(WriterPages &pages) : pages_(&pages) {}
+Writer::Writer(WriterPages &pages) : pages_(&pages), epoch_(nextEpoch()) {}
 
 Writer::~Writer() = default;
 
@@ -303,6 +316,7 @@ void Writer::addTableDefinition(const TableDef &table)
     st->entries.resize(table.realIndexes.size());
     st->indexDirty.assign(table.realIndexes.size(), false);
     tables_[table.firstPage()] = std::move(st);
+    epoch_ = nextEpoch();
     catalog_.emplace_back(table.name, table.firstPage());
     lastName_.clear();
 }
@@ -419,6 +433,44 @@ void Writer::readValues(const std::string &name, RowRef ref, std::vector<Value> 
     // row is decoded from a copy.
     rowBytes_.assign(row->begin(), row->end());
     decoder(s).decodeRow(*pages_, Bytes(rowBytes_), values);
+}
+
+Bytes RowFields::stored(std::size_t column) const
+{
+    const FieldRef &f = fields[column];
+    if (!f.present || f.size == 0)
+        return {};
+    return Bytes(bytes).subspan(f.offset, f.size);
+}
+
+void Writer::readFields(const std::string &name, RowRef ref, RowFields &out)
+{
+    TableState &s = state(name);
+    RowId dataRow;
+    const std::optional<Bytes> row =
+        liveRow(*pages_, s.def.firstPage(), name, RowId{ref.page, ref.row}, dataRow);
+    if (!row)
+        throw Error("The row of table " + quoted(s.def.name) + " has been deleted.");
+    out.bytes.assign(row->begin(), row->end());
+    out.decoder = &decoder(s);
+    out.epoch = epoch_;
+    out.decoder->split(Bytes(out.bytes), out.fields);
+}
+
+void Writer::decodeField(const std::string &name, const RowFields &row, std::size_t column, Value &out)
+{
+    // A reader asks for field after field: the decoder that split the row serves them all
+    // without the table being looked up by its name each time.
+    const RowDecoder *d = row.epoch == epoch_ ? row.decoder : nullptr;
+    if (!d) {
+        TableState &s = state(name);
+        if (row.fields.size() != s.def.columns.size())
+            throw Error("A field was asked of a row of table " + quoted(s.def.name) + " that it does not have.");
+        d = &decoder(s);
+    }
+    if (column >= row.fields.size())
+        throw Error("A field was asked of a row that it does not have.");
+    d->decode(*pages_, Bytes(row.bytes), column, row.fields[column], out);
 }
 
 std::vector<RowRef> Writer::find(const std::string &name, const ColumnValues &where)
@@ -882,6 +934,7 @@ void Writer::failPost()
         throw Error("Internal error while building the database.");
     file_->abandonGroup();
     tables_.clear();
+    epoch_ = nextEpoch();
     catalogLoaded_ = false;
     postModified_ = false;
 }
@@ -920,6 +973,7 @@ void Writer::rollbackGroup()
         return;
     file_->abandonGroup();
     tables_.clear();
+    epoch_ = nextEpoch();
     catalogLoaded_ = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jet/IndexWriter.h"
+#include "jet/RowDecoder.h"
 #include "jet/WriterRow.h"
 #include "jet/WriterTable.h"
 
@@ -12,14 +13,23 @@
 
 namespace jet {
 
-class RowDecoder;
-
 // A row named by its header slot; after an overflow the slot points on to the row's data, but
 // the name stays the same, and index entries always use it.
 struct RowRef {
     std::uint32_t page = 0;
     std::uint8_t row = 0;
     bool operator==(const RowRef &) const = default;
+};
+
+// One row as stored, split into its fields: what readFields() gives and decodeField() decodes.
+struct RowFields {
+    std::vector<std::uint8_t> bytes;
+    std::vector<FieldRef> fields; // one per column of the table
+    // The decoder that split the row, while the writer keeps it (as of its epoch).
+    const RowDecoder *decoder = nullptr;
+    std::uint64_t epoch = 0;
+    // A field's bytes as stored; empty for NULL (and for a Boolean, whose value is its presence).
+    Bytes stored(std::size_t column) const;
 };
 
 // Values by column name (without regard to case); see Value for how the column takes each.
@@ -58,6 +68,13 @@ public:
     // allocates little once the first rows have been read. A NULL value keeps whatever else
     // its element held; only its null flag counts.
     void readValues(const std::string &table, RowRef row, std::vector<Value> &values);
+    // readValues() in two steps, for a reader of a few of a row's many columns: the row is
+    // read and split once, and only the fields asked for are decoded. A long value (memo,
+    // OLE) is read from its own pages when decoded, which a change to the file may have
+    // changed since the row was read: one that must be of the same moment as the rest is
+    // decoded at once.
+    void readFields(const std::string &table, RowRef row, RowFields &out);
+    void decodeField(const std::string &table, const RowFields &row, std::size_t column, Value &out);
     // Rows whose columns equal the given values (typed by the column; text compared exactly).
     // A scan; use lookup() where an index covers the columns.
     std::vector<RowRef> find(const std::string &table, const ColumnValues &where);
@@ -120,6 +137,9 @@ private:
     // state(): the table name last looked up and its definition page (empty: none).
     std::string lastName_;
     std::uint32_t lastPage_ = 0;
+    // Changes whenever the tables' states are dropped: a RowFields of another epoch names a
+    // decoder that may be gone. Set in the constructors.
+    std::uint64_t epoch_ = 0;
     // readValues(): the row being decoded, kept from row to row for its capacity.
     std::vector<std::uint8_t> rowBytes_;
     bool postModified_ = false;

@@ -5,6 +5,8 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -101,6 +103,14 @@ void TestCtv::gradeRowsCompare()
     const int backward = cmp.Compare(row(rightClass, rightName), row(leftClass, leftName));
     QCOMPARE((forward > 0) - (forward < 0), sign);
     QCOMPARE((backward > 0) - (backward < 0), -sign);
+
+    // The rows' keys, compared as bytes, give the same order; also behind other keys in one
+    // buffer, as a sort of many rows keeps them.
+    std::string left, right(2, '\xFF');
+    TLeistungComparer::AppendSortKey(row(leftClass, leftName), left);
+    TLeistungComparer::AppendSortKey(row(rightClass, rightName), right);
+    const int byKey = std::string_view(left).compare(std::string_view(right).substr(2));
+    QCOMPARE((byKey > 0) - (byKey < 0), sign);
 }
 
 void TestCtv::gradeRowsSortRunsClassAndNameTogether()

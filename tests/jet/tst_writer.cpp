@@ -118,6 +118,7 @@ private slots:
     void refusedWritesChangeNothing_data();
     void refusedWritesChangeNothing();
     void groupCommitsOnceOrNotAtAll();
+    void fieldsDecodedOneByOneAreTheRowsValues();
     void indexesFindEveryRowAfterChanges();
     void unwritableFilesAreRefused_data();
     void unwritableFilesAreRefused();
@@ -782,6 +783,45 @@ void TestWriter::groupCommitsOnceOrNotAtAll()
     }
     const jet::Database db = jet::Database::open(path.toStdString());
     QCOMPARE(db.table(u"Schueler").def().rowCount, 50u);
+}
+
+// A row read once and its fields decoded one at a time, in any order and after the writer
+// dropped its tables' states, gives what reading the whole row gives.
+void TestWriter::fieldsDecodedOneByOneAreTheRowsValues()
+{
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema());
+    jet::Writer w(path);
+    const std::u16string longText(4000, u'ä');
+    w.insert("Schueler", {{"Name", jet::Value::ofText(u"Müller")}, {"Note", jet::Value::ofInteger(2)},
+                          {"Bemerkung", jet::Value::ofText(longText)}});
+    w.insert("Schueler", {{"Name", jet::Value::ofText(u"")}, {"Bemerkung", jet::Value::ofText(u"kurz")}});
+    w.insert("Schueler", {{"Note", jet::Value::ofInteger(-7)}});
+    const std::vector<jet::RowRef> refs = w.rows("Schueler");
+    QCOMPARE(refs.size(), std::size_t(3));
+    std::vector<jet::RowFields> rows(refs.size());
+    for (std::size_t r = 0; r < refs.size(); ++r)
+        w.readFields("Schueler", refs[r], rows[r]);
+    auto check = [&](const char *when) {
+        for (std::size_t r = 0; r < refs.size(); ++r) {
+            const std::vector<jet::Value> whole = w.values("Schueler", refs[r]);
+            QCOMPARE(rows[r].fields.size(), whole.size());
+            jet::Value v;
+            for (std::size_t c = whole.size(); c-- > 0;) {
+                w.decodeField("Schueler", rows[r], c, v);
+                QVERIFY2(v.isNull() == whole[c].isNull() && (v.isNull() || shown(v) == shown(whole[c])),
+                         qPrintable(QStringLiteral("%1: row %2, column %3").arg(when).arg(r).arg(c)));
+            }
+        }
+    };
+    check("as read");
+    w.beginGroup();
+    w.insert("Schueler", {{"Name", jet::Value::ofText(u"Weg")}});
+    w.rollbackGroup();
+    check("after the states were dropped");
+    jet::Value v;
+    QVERIFY_THROWS_EXCEPTION(jet::Error, w.decodeField("Schueler", rows[0], rows[0].fields.size(), v));
 }
 
 void TestWriter::indexesFindEveryRowAfterChanges()

@@ -73,6 +73,40 @@ private:
         return path;
     }
 
+    // A table "Zeilen" of the texts Klasse and Name, the number Zahl and the memo Bem, one row
+    // for each entry of rows (a null text: NULL).
+    struct Zeile {
+        QString klasse, name;
+        int zahl = 0;
+        QString bem;
+    };
+    QString zeilenFile(const QList<Zeile> &rows)
+    {
+        const QString path = newPath();
+        jet::CreateSchema schema;
+        std::vector<jet::CreateColumn> columns(4);
+        const std::pair<const char *, jet::ColumnType> kinds[] = {{"Klasse", jet::ColumnType::Text},
+                                                                   {"Name", jet::ColumnType::Text},
+                                                                   {"Zahl", jet::ColumnType::Long},
+                                                                   {"Bem", jet::ColumnType::Memo}};
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            columns[i].name = kinds[i].first;
+            columns[i].type = kinds[i].second;
+        }
+        schema.tables.push_back({"Zeilen", columns, {}});
+        jet::Create::database(path.toStdString(), schema, kPassword.toStdString());
+        jet::Writer w(path.toStdString(), kPassword.toStdU16String());
+        auto text = [](const QString &t) {
+            return t.isNull() ? jet::Value::ofNull() : jet::Value::ofText(t.toStdU16String());
+        };
+        for (const Zeile &r : rows)
+            w.insert("Zeilen", {{"Klasse", text(r.klasse)},
+                                {"Name", text(r.name)},
+                                {"Zahl", jet::Value::ofInteger(r.zahl)},
+                                {"Bem", text(r.bem)}});
+        return path;
+    }
+
 private slots:
     void connectionOpensExclusively()
     {
@@ -462,6 +496,156 @@ private slots:
         const QString notANumber = errorOf([&] { t.asInteger(kName); });
         QVERIFY(notANumber.contains(QStringLiteral("5a")));
         QCOMPARE(errorOf([&] { t.asInteger(k, kName); }), notANumber);
+    }
+
+    // A row's fields are read when asked for: a field first asked for after others, by
+    // position or by name, after a locate, in an edit or after a post, is still its own row's.
+    void fieldsAskedForLaterAreTheirRowsOwn()
+    {
+        const QString longText = QString(2500, u'ö');
+        const QList<Zeile> rows{{"5a", "Ahrens, Anna", 1, "kurz"},
+                                {"5b", "Brandt, Bernd", 2, longText},
+                                {QString(), "Cordes, Clara", 3, QString()},
+                                {"6a", QString(), 4, "lang " + longText},
+                                {"6a", "Ernst, Emil", 5, ""}};
+        db::Connection c;
+        c.open(zeilenFile(rows), kPassword);
+        db::Table t(c, QStringLiteral("Zeilen"));
+        t.open();
+        const QStringList names{"Klasse", "Name", "Zahl", "Bem"};
+        auto fieldOf = [](const Zeile &r, int f) {
+            switch (f) {
+            case 0:
+                return r.klasse;
+            case 1:
+                return r.name;
+            case 2:
+                return QString::number(r.zahl);
+            default:
+                return r.bem.isNull() ? QString() : r.bem;
+            }
+        };
+        // Each row begins with another field, once by position and once by name; the rest follow.
+        for (bool byPosition : {true, false}) {
+            int i = 0;
+            for (t.first(); !t.eof(); t.next(), ++i) {
+                for (int k = 0; k < 4; ++k) {
+                    const int f = (i + k) % 4;
+                    const QString got = byPosition ? t.asString(t.fieldIndex(names[f]), names[f])
+                                                   : t.asString(names[f]);
+                    QVERIFY2(got == fieldOf(rows[i], f), qPrintable(QStringLiteral("row %1 %2").arg(i).arg(names[f])));
+                    QCOMPARE(got.isNull(), fieldOf(rows[i], f).isNull());
+                }
+            }
+            QCOMPARE(i, int(rows.size()));
+        }
+
+        // One field read, then the row taken into an edit: the buffer holds all of its fields.
+        t.first();
+        t.next();
+        QCOMPARE(t.asInteger(QStringLiteral("Zahl")), 2);
+        t.edit();
+        for (int f : {0, 1, 3})
+            QCOMPARE(t.asString(names[f]), fieldOf(rows[1], f));
+        t.setString(QStringLiteral("Klasse"), QStringLiteral("7c"));
+        t.post();
+        QCOMPARE(t.asString(QStringLiteral("Name")), rows[1].name);
+        QCOMPARE(t.asString(QStringLiteral("Klasse")), QStringLiteral("7c"));
+        QCOMPARE(t.asString(QStringLiteral("Bem")), longText);
+
+        // A located row is read whole; the row after it is read on its own again.
+        QVERIFY(t.locate(QStringLiteral("Zahl"), 3));
+        QCOMPARE(t.asString(QStringLiteral("Name")), rows[2].name);
+        QVERIFY(t.isNull(QStringLiteral("Klasse")));
+        t.next();
+        QCOMPARE(t.asString(QStringLiteral("Bem")), rows[3].bem);
+        QVERIFY(t.isNull(QStringLiteral("Name")));
+        QCOMPARE(t.asString(t.fieldIndex(QStringLiteral("Klasse")), QStringLiteral("Klasse")), rows[3].klasse);
+        t.next();
+        t.edit();
+        QCOMPARE(t.asString(QStringLiteral("Name")), rows[4].name);
+        t.cancel();
+        QCOMPARE(t.asString(QStringLiteral("Klasse")), rows[4].klasse);
+    }
+
+    // The values of a row are of the moment it became current, its memo too, though another
+    // table of the connection changes the row before they are asked for.
+    void aMemoIsReadWithItsRow()
+    {
+        const QString before = QString(3000, u'ä'), after = QString(3000, u'ß');
+        const QList<Zeile> rows{{"5a", "Ahrens, Anna", 1, before}, {"5b", "Brandt, Bernd", 2, "kurz"}};
+        db::Connection c;
+        c.open(zeilenFile(rows), kPassword);
+        db::Table reader(c, QStringLiteral("Zeilen")), writer(c, QStringLiteral("Zeilen"));
+        reader.open();
+        writer.open();
+        reader.first();
+        QCOMPARE(reader.asString(QStringLiteral("Name")), rows[0].name);
+        writer.first();
+        writer.edit();
+        writer.setString(QStringLiteral("Bem"), after);
+        writer.setString(QStringLiteral("Name"), QStringLiteral("Anders, Anna"));
+        writer.setString(QStringLiteral("Klasse"), QStringLiteral("9z"));
+        writer.setInteger(QStringLiteral("Zahl"), 11);
+        writer.post();
+        QCOMPARE(reader.asString(QStringLiteral("Bem")), before);
+        QCOMPARE(reader.asString(QStringLiteral("Klasse")), rows[0].klasse);
+        QCOMPARE(reader.asInteger(QStringLiteral("Zahl")), rows[0].zahl);
+        reader.next();
+        QCOMPARE(reader.asString(QStringLiteral("Bem")), rows[1].bem);
+        reader.first();
+        QCOMPARE(reader.asString(QStringLiteral("Bem")), after);
+        QCOMPARE(reader.asString(QStringLiteral("Name")), QStringLiteral("Anders, Anna"));
+        QCOMPARE(reader.asString(QStringLiteral("Klasse")), QStringLiteral("9z"));
+        QCOMPARE(reader.asInteger(QStringLiteral("Zahl")), 11);
+    }
+
+    // Equal texts of a column are handed out again from row to row; many different ones, texts
+    // changed in between and texts that only differ in their stored form are each row's own.
+    void sharedTextsAreEachRowsOwn()
+    {
+        QStringList pool;
+        for (int k = 0; k < 150; ++k)
+            pool << (k % 3 == 0 ? QStringLiteral("Kl%1").arg(k) : QStringLiteral("Kläß%1").arg(k));
+        pool << QString() << QStringLiteral("") << QStringLiteral("Ω") << QString(255, u'x');
+        QList<Zeile> rows;
+        for (int i = 0; i < 400; ++i)
+            rows.append({pool[(i * 37) % pool.size()], pool[(i * 11 + 5) % pool.size()], i, QString()});
+        db::Connection c;
+        c.open(zeilenFile(rows), kPassword);
+        db::Table t(c, QStringLiteral("Zeilen"));
+        t.open();
+        const int klasse = t.fieldIndex(QStringLiteral("Klasse")), name = t.fieldIndex(QStringLiteral("Name"));
+        auto check = [&](const QString &when) {
+            int i = 0;
+            for (t.first(); !t.eof(); t.next(), ++i) {
+                const QString tag = QStringLiteral("%1, row %2").arg(when).arg(i);
+                const QString k = t.asString(klasse, QStringLiteral("Klasse"));
+                QVERIFY2(k == rows[i].klasse && k.isNull() == rows[i].klasse.isNull(), qPrintable(tag));
+                const QString n = t.asString(QStringLiteral("Name"));
+                QVERIFY2(n == rows[i].name && n.isNull() == rows[i].name.isNull(), qPrintable(tag));
+                QCOMPARE(t.asString(name, QStringLiteral("Name")), n);
+            }
+            QCOMPARE(i, int(rows.size()));
+        };
+        check(QStringLiteral("as written"));
+        // Rows changed through the table and through another one: new texts, texts of other
+        // rows, and a text read just before in the same column.
+        db::Table other(c, QStringLiteral("Zeilen"));
+        other.open();
+        for (int i = 0; i < rows.size(); i += 7) {
+            const QString k = i % 2 ? rows[(i + 1) % rows.size()].klasse : QStringLiteral("Neu%1").arg(i);
+            db::Table &via = i % 3 ? t : other;
+            QVERIFY(via.locate(QStringLiteral("Zahl"), i));
+            via.edit();
+            if (k.isNull())
+                via.setNull(QStringLiteral("Klasse"));
+            else
+                via.setString(QStringLiteral("Klasse"), k);
+            via.post();
+            rows[i].klasse = k;
+        }
+        check(QStringLiteral("changed"));
     }
 
     void textThatIsNoNumberIsAnError()

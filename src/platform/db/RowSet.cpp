@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <cstring>
 
 #include <algorithm>
 
@@ -24,6 +25,24 @@ struct RowSet::Rows {
     std::vector<jet::RowRef> refs;
     mutable int cachedPos = -1;
     mutable std::vector<jet::Value> cache;
+    // The row at cachedPos as read, split into its fields: a reader that asks for twenty of a
+    // grade row's eighty-odd columns has only those decoded. decoded[i] tells that cache[i]
+    // holds column i's value; a row a locate read whole has all of them.
+    mutable jet::RowFields fields;
+    mutable std::vector<char> decoded;
+    // Texts by their bytes as stored, a few per column, placed by a hash of those bytes: the
+    // classes, subjects and grades of thousands of rows are a few dozen texts, each decoded
+    // once and then handed out again. Equal bytes are always the same text.
+    struct StoredText {
+        std::string stored;
+        QString text; // null: the slot is empty
+    };
+    mutable std::vector<std::vector<StoredText>> storedTexts;
+    // What each column holds, for the reads that look at every field: kept and dropped with
+    // columns.
+    enum Kind : std::uint8_t { Other, Text, LongValue };
+    mutable std::vector<Kind> kinds;
+    mutable std::vector<std::size_t> longValueColumns;
     std::vector<jet::Value> buffer;
     std::vector<bool> changed;
     int posBeforeInsert = 0;
@@ -56,6 +75,29 @@ namespace {
 quint64 refKey(const jet::RowRef &r)
 {
     return (quint64(r.page) << 8) | r.row;
+}
+
+constexpr std::size_t kStoredTextSlots = 64;
+
+// The slot of a stored text: from its length and its first and last eight bytes, which tell
+// apart the texts of one column well enough at a fraction of the cost of hashing them whole.
+std::size_t slotOf(jet::Bytes stored)
+{
+    const std::size_t n = stored.size();
+    std::uint64_t h = n;
+    if (n >= 8) {
+        std::uint64_t head, tail;
+        std::memcpy(&head, stored.data(), 8);
+        std::memcpy(&tail, stored.data() + n - 8, 8);
+        h ^= head * 0x9E3779B97F4A7C15ull;
+        h ^= (tail + (h << 6) + (h >> 2)) * 0xC2B2AE3D27D4EB4Full;
+    } else if (n > 0) {
+        std::uint64_t all = 0;
+        std::memcpy(&all, stored.data(), n);
+        h ^= all * 0x9E3779B97F4A7C15ull;
+    }
+    h ^= h >> 29;
+    return std::size_t(h % kStoredTextSlots);
 }
 
 } // namespace
@@ -113,6 +155,8 @@ void RowSet::refresh()
     }
     m_rows->cachedPos = -1;
     m_rows->columns.clear();
+    m_rows->kinds.clear();
+    m_rows->longValueColumns.clear();
     m_rows->keyColumn = -1;
     m_rows->keyIndex.clear();
     m_rows->posOfRefValid = false;
@@ -220,24 +264,83 @@ int RowSet::recordCount() const
     return isOpen() ? int(m_rows->refs.size()) : 0;
 }
 
+void RowSet::readCurrent() const
+{
+    if (m_rows->cachedPos == m_pos && m_pos < int(m_rows->refs.size()))
+        return;
+    if (eof())
+        throw Error(QStringLiteral("Kein aktueller Datensatz."));
+    m_rows->cachedPos = -1;
+    std::vector<Rows::Kind> &kinds = m_rows->kinds;
+    if (kinds.empty()) {
+        const std::size_t count = definition().columns.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const jet::ColumnType type = column(int(i)).type;
+            kinds.push_back(type == jet::ColumnType::Text ? Rows::Text
+                            : type == jet::ColumnType::Memo || type == jet::ColumnType::Ole ? Rows::LongValue
+                                                                                            : Rows::Other);
+            if (kinds.back() == Rows::LongValue)
+                m_rows->longValueColumns.push_back(i);
+        }
+    }
+    try {
+        jet::Writer &w = connection().writer();
+        w.readFields(m_rows->defName, m_rows->refs[std::size_t(m_pos)], m_rows->fields);
+        const std::size_t n = m_rows->fields.fields.size();
+        if (n != kinds.size())
+            throw Error(QStringLiteral("Die Spalten der Tabelle '%1' haben sich geändert.").arg(m_tableName));
+        if (m_rows->storedTexts.size() < n)
+            m_rows->storedTexts.resize(n);
+        // The values of the row before are decoded over, for their strings' capacity.
+        m_rows->cache.resize(n);
+        m_rows->decoded.assign(n, 0);
+        // A long value lies on pages of its own, which a post through another row set may
+        // change before the field is asked for: it is read with the row.
+        for (std::size_t i : m_rows->longValueColumns) {
+            w.decodeField(m_rows->defName, m_rows->fields, i, m_rows->cache[i]);
+            m_rows->decoded[i] = 1;
+        }
+    } catch (const jet::Error &e) {
+        throw Error::fromEngine(e);
+    }
+    m_rows->cachedPos = m_pos;
+}
+
+const jet::Value &RowSet::value(int index) const
+{
+    if (m_state == State::Edit || m_state == State::Insert)
+        return m_rows->buffer[std::size_t(index)];
+    if (m_rows->cachedPos != m_pos)
+        readCurrent();
+    const std::size_t i = std::size_t(index);
+    if (!m_rows->decoded[i]) {
+        try {
+            connection().writer().decodeField(m_rows->defName, m_rows->fields, i, m_rows->cache[i]);
+        } catch (const jet::Error &e) {
+            throw Error::fromEngine(e);
+        }
+        m_rows->decoded[i] = 1;
+    }
+    return m_rows->cache[i];
+}
+
 const std::vector<jet::Value> &RowSet::currentValues() const
 {
     if (m_state == State::Edit || m_state == State::Insert)
         return m_rows->buffer;
-    if (eof())
-        throw Error(QStringLiteral("Kein aktueller Datensatz."));
-    if (m_rows->cachedPos != m_pos) {
-        // The values of the row before are decoded over, for their strings' capacity.
-        m_rows->cachedPos = -1;
-        try {
-            connection().writer().readValues(m_rows->defName, m_rows->refs[std::size_t(m_pos)],
-                                             m_rows->cache);
-        } catch (const jet::Error &e) {
-            throw Error::fromEngine(e);
-        }
-        m_rows->cachedPos = m_pos;
-    }
+    readCurrent();
+    for (std::size_t i = 0; i < m_rows->cache.size(); ++i)
+        if (!m_rows->decoded[i])
+            value(int(i));
     return m_rows->cache;
+}
+
+void RowSet::keepRow(int pos, std::vector<jet::Value> values)
+{
+    m_pos = pos;
+    m_rows->decoded.assign(values.size(), 1);
+    m_rows->cache = std::move(values);
+    m_rows->cachedPos = pos;
 }
 
 const jet::Value &RowSet::field(const QString &name, int *index) const
@@ -249,7 +352,7 @@ const jet::Value &RowSet::field(const QString &name, int *index) const
             QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
     if (index)
         *index = i;
-    return currentValues()[std::size_t(i)];
+    return value(i);
 }
 
 bool RowSet::isNull(const QString &name) const
@@ -269,13 +372,50 @@ QString RowSet::sharedText(int index, const jet::Value &v) const
     return text;
 }
 
-QString RowSet::asString(const QString &name) const
+QString RowSet::storedText(int index) const
 {
-    int i = -1;
-    const jet::Value &v = field(name, &i);
+    const jet::FieldRef &f = m_rows->fields.fields[std::size_t(index)];
+    const jet::Bytes stored(m_rows->fields.bytes.data() + f.offset, f.size);
+    auto &entries = m_rows->storedTexts[std::size_t(index)];
+    if (entries.empty())
+        entries.resize(kStoredTextSlots);
+    Rows::StoredText &slot = entries[slotOf(stored)];
+    if (!slot.text.isNull() && slot.stored.size() == stored.size() &&
+        (stored.empty() || std::memcmp(slot.stored.data(), stored.data(), stored.size()) == 0))
+        return slot.text;
+    // Decoded straight into the text that is handed out; never null, also when stored empty:
+    // a null text is a NULL.
+    QString text(qsizetype(jet::decodedTextBound(stored)), Qt::Uninitialized);
+    text.resize(qsizetype(jet::decodeText(stored, reinterpret_cast<char16_t *>(text.data()))));
+    slot.stored.assign(reinterpret_cast<const char *>(stored.data()), stored.size());
+    slot.text = text;
+    return text;
+}
+
+QString RowSet::textOf(int i) const
+{
+    if (m_state == State::Browse) {
+        if (m_rows->cachedPos != m_pos)
+            readCurrent();
+        // A text not yet decoded is taken from its stored bytes, without a value between (a
+        // row a locate read has all of its values decoded); a NULL is the null text.
+        if (!m_rows->decoded[std::size_t(i)] && m_rows->kinds[std::size_t(i)] == Rows::Text)
+            return m_rows->fields.fields[std::size_t(i)].present ? storedText(i) : QString();
+    }
+    const jet::Value &v = value(i);
     if (!v.isNull() && v.kind() == jet::ValueKind::Text)
         return sharedText(i, v);
     return fieldvalue::toText(v, column(i));
+}
+
+QString RowSet::asString(const QString &name) const
+{
+    requireBrowse("field");
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw Error(
+            QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
+    return textOf(i);
 }
 
 int RowSet::fieldIndex(const QString &name) const
@@ -287,11 +427,9 @@ QString RowSet::asString(int field, const QString &name) const
 {
     if (field < 0)
         return asString(name);
-    requireBrowse("field");
-    const jet::Value &v = currentValues()[std::size_t(field)];
-    if (!v.isNull() && v.kind() == jet::ValueKind::Text)
-        return sharedText(field, v);
-    return fieldvalue::toText(v, column(field));
+    if (!isOpen())
+        requireBrowse("field");
+    return textOf(field);
 }
 
 int RowSet::asInteger(int field, const QString &name) const
@@ -299,7 +437,7 @@ int RowSet::asInteger(int field, const QString &name) const
     if (field < 0)
         return asInteger(name);
     requireBrowse("field");
-    return fieldvalue::toInteger(currentValues()[std::size_t(field)], column(field), name);
+    return fieldvalue::toInteger(value(field), column(field), name);
 }
 
 bool RowSet::asBoolean(int field, const QString &name) const
@@ -307,7 +445,7 @@ bool RowSet::asBoolean(int field, const QString &name) const
     if (field < 0)
         return asBoolean(name);
     requireBrowse("field");
-    return fieldvalue::toBoolean(currentValues()[std::size_t(field)], column(field), name);
+    return fieldvalue::toBoolean(value(field), column(field), name);
 }
 
 int RowSet::asInteger(const QString &name) const
@@ -387,9 +525,7 @@ bool RowSet::locateByFileIndex(int column, const QVariant &value)
     std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(best)]);
     if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdU16String(c.name)))
         return false;
-    m_pos = best;
-    m_rows->cache = std::move(values);
-    m_rows->cachedPos = m_pos;
+    keepRow(best, std::move(values));
     return true;
 }
 
@@ -421,9 +557,7 @@ bool RowSet::locateIndexed(int column, const QVariant &value)
     std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(*it)]);
     if (!fieldvalue::equals(values[std::size_t(column)], c, value, QString::fromStdU16String(c.name)))
         return false;
-    m_pos = *it;
-    m_rows->cache = std::move(values);
-    m_rows->cachedPos = m_pos;
+    keepRow(*it, std::move(values));
     return true;
 }
 
@@ -445,9 +579,7 @@ bool RowSet::locateKeys(const QList<QPair<QString, QVariant>> &keys)
     for (int p = 0; p < int(m_rows->refs.size()); ++p) {
         std::vector<jet::Value> values = readRow(m_rows->refs[std::size_t(p)]);
         if (matches(values, columns)) {
-            m_pos = p;
-            m_rows->cache = std::move(values);
-            m_rows->cachedPos = p;
+            keepRow(p, std::move(values));
             return true;
         }
     }

@@ -107,7 +107,18 @@ private:
     const jet::Value &field(const QString &name, int *index = nullptr) const;
     // The text of a text value, shared with the last one read from the same column when equal.
     QString sharedText(int index, const jet::Value &value) const;
+    // The text of a text field as stored in the current row, shared with an earlier read of the
+    // same stored bytes in that column.
+    QString storedText(int index) const;
+    // Every value of the current row (the edit buffer while editing).
     const std::vector<jet::Value> &currentValues() const;
+    // Makes the current row the one read, its fields split but not yet decoded.
+    void readCurrent() const;
+    // One value of the current row (of the edit buffer while editing), decoded when first asked.
+    const jet::Value &value(int index) const;
+    QString textOf(int index) const;
+    // A row read whole (by a locate) becomes the current one.
+    void keepRow(int pos, std::vector<jet::Value> values);
     bool matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const;
     bool locateKeys(const QList<QPair<QString, QVariant>> &keys);
     bool locateIndexed(int column, const QVariant &value);
