@@ -409,6 +409,27 @@ private slots:
         }
     }
 
+    // Two groups change places in the group grid between two counts: the kept count finds every
+    // row's group at its new place, the rows it looked up before included.
+    void keptCountFollowsGroupsThatChangePlaces()
+    {
+        JQVDat = InitialJQVDat();
+        grid::Grid G, LG;
+        gradeGrid(G, {{"5a", "A", "D", "", "1", "05"}, {"5a", "B", "D", "", "2", "05"}});
+        groupGrid(LG, {{"5a", "D", ""}, {"6b", "D", ""}});
+        TNotenZeilen kept;
+        tNotenverteilung NV;
+        QList<tNotenverteilung> LGV;
+        CalcNotenverteilung(NV, LGV, G, LG, &kept);
+        QCOMPARE(LGV[0].NAnzahl, 2);
+        QCOMPARE(LGV[1].NAnzahl, 0);
+        LG.setCell(1, 1, QStringLiteral("6b"));
+        LG.setCell(1, 2, QStringLiteral("5a"));
+        CalcNotenverteilung(NV, LGV, G, LG, &kept);
+        QCOMPARE(LGV[0].NAnzahl, 0);
+        QCOMPARE(LGV[1].NAnzahl, 2);
+    }
+
     // Every group gets its figures, the 101st as well.
     void figuresForEveryGroup()
     {

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <memory>
 #include <optional>
 
@@ -405,6 +406,50 @@ private:
     QHash<QString, int> m_ohneJG;   // subject, "_" course, any year group
 };
 
+// A value kept for the texts of a row's four group cells (class, subject, course, year group),
+// in a few slots chosen by where the texts are held. The grade grid holds a text that many rows
+// share once, as the rows were read, so the rows of one student's subjects find their group here
+// without a key being built; a row whose texts are held elsewhere is just not found. The kept
+// texts hold their memory, so an address cannot come back holding another text.
+template<typename T>
+class TGruppenCache {
+public:
+    using Zellen = std::array<QString, 4>;
+    const T *Find(const Zellen &Cells) const
+    {
+        const Slot &s = m_slots[SlotOf(Cells)];
+        if (!s.used)
+            return nullptr;
+        for (std::size_t i = 0; i < Cells.size(); ++i)
+            if (s.cells[i].constData() != Cells[i].constData() || s.cells[i].size() != Cells[i].size())
+                return nullptr;
+        return &s.value;
+    }
+    void Keep(const Zellen &Cells, T Value)
+    {
+        Slot &s = m_slots[SlotOf(Cells)];
+        s.cells = Cells;
+        s.value = std::move(Value);
+        s.used = true;
+    }
+    void Clear() { m_slots = {}; }
+
+private:
+    struct Slot {
+        Zellen cells;
+        T value{};
+        bool used = false;
+    };
+    static std::size_t SlotOf(const Zellen &Cells)
+    {
+        quint64 h = 0;
+        for (const QString &c : Cells)
+            h = (h ^ quint64(quintptr(c.constData()))) * 0x9E3779B97F4A7C15ull;
+        return std::size_t(h >> 58);
+    }
+    std::array<Slot, 64> m_slots;
+};
+
 // What each real row of a grade grid counts as: its learning group and its grade. Kept per row
 // until the row changes, or the groups or the columns change, so that counting again after one
 // edit or a filter change reads the cells of the changed rows only.
@@ -428,6 +473,7 @@ private:
     QStringList m_groups;
     QList<int> m_columns;
     std::optional<TLerngruppenIndex> m_index; // built when a row is read
+    TGruppenCache<int> m_recent;              // groups found in m_index, from 1, -1 for none
 };
 
 // Counts the grades of the rows Grid shows into NV and, per row of the group grid LGGrid, into

@@ -188,6 +188,7 @@ void TNotenZeilen::Prepare(const grid::Grid &Grid, const QList<tNotenverteilung>
         m_groups = std::move(groups);
         m_rows.clear();
         m_index.reset();
+        m_recent.Clear();
     }
     m_grid = &Grid;
     m_lgv = &LGV;
@@ -207,9 +208,15 @@ const TNotenZeilen::Zeile &TNotenZeilen::Row(int Row)
     if (S.JG >= 0 && S.Fach >= 0 && S.Kurs >= 0) {
         if (!m_index)
             m_index.emplace(*m_lgv);
-        const QString k = G.cell(S.Klasse, Row), f = G.cell(S.Fach, Row), u = G.cell(S.Kurs, Row),
-                      j = G.cell(S.JG, Row);
-        z.gruppe = m_index->Find(trimmedView(k), trimmedView(f), trimmedView(u), trimmedView(j));
+        const TGruppenCache<int>::Zellen cells{G.cell(S.Klasse, Row), G.cell(S.Fach, Row), G.cell(S.Kurs, Row),
+                                               G.cell(S.JG, Row)};
+        if (const int *known = m_recent.Find(cells)) {
+            z.gruppe = *known;
+        } else {
+            z.gruppe = m_index->Find(trimmedView(cells[0]), trimmedView(cells[1]), trimmedView(cells[2]),
+                                     trimmedView(cells[3]));
+            m_recent.Keep(cells, z.gruppe);
+        }
     }
     const QString cell = G.cell(S.Noten, Row);
     const QStringView note = trimmedView(cell);
@@ -409,10 +416,15 @@ void TFJQV::FillLeistungsgruppen()
     QSet<QString> seen;
     // Many rows share their four cells: only the first row of each such set builds its key.
     QSet<RohGruppe> rows;
+    TGruppenCache<bool> recent; // rows whose four cells are in rows already
     for (int d = L.fixedRows(); d < L.shownRowCount(); ++d) {
         const int r = L.realRow(d);
         auto cell = [&L, r](int Col) { return Col < 0 ? QString() : L.cell(Col, r); };
-        RohGruppe g{cell(S.Klasse), cell(S.Fach), cell(S.Kurs), cell(S.JG)};
+        const TGruppenCache<bool>::Zellen cells{cell(S.Klasse), cell(S.Fach), cell(S.Kurs), cell(S.JG)};
+        if (recent.Find(cells))
+            continue;
+        recent.Keep(cells, true);
+        RohGruppe g{cells[0], cells[1], cells[2], cells[3]};
         const qsizetype knownRows = rows.size();
         rows.insert(g);
         if (rows.size() == knownRows)
