@@ -254,8 +254,11 @@ size_t GridModel::TextFits::hashOf(const QString &text)
         h ^= h >> 32;
     }
     if (bytes > 0) {
+        // Up to three units, gathered one by one: most texts of a grid are that short.
+        const char16_t *c = reinterpret_cast<const char16_t *>(p);
         quint64 v = 0;
-        std::memcpy(&v, p, bytes);
+        for (size_t i = 0; i < bytes / sizeof(char16_t); ++i)
+            v |= quint64(c[i]) << (16 * i);
         h = (h ^ v) * K;
     }
     h ^= h >> 29;
