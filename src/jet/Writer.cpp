@@ -421,20 +421,6 @@ std::vector<Value> Writer::values(const std::string &name, RowRef ref)
     return SplitRow(*pages_, decoder(s), readRowBytes(s.def, ref)).values();
 }
 
-void Writer::readValues(const std::string &name, RowRef ref, std::vector<Value> &values)
-{
-    TableState &s = state(name);
-    RowId dataRow;
-    const std::optional<Bytes> row =
-        liveRow(*pages_, s.def.firstPage(), name, RowId{ref.page, ref.row}, dataRow);
-    if (!row)
-        throw Error("The row of table " + quoted(s.def.name) + " has been deleted.");
-    // A long value is read through the pages, which may drop the row's page meanwhile: the
-    // row is decoded from a copy.
-    rowBytes_.assign(row->begin(), row->end());
-    decoder(s).decodeRow(*pages_, Bytes(rowBytes_), values);
-}
-
 Bytes RowFields::stored(std::size_t column) const
 {
     const FieldRef &f = fields[column];

@@ -64,15 +64,11 @@ public:
     // Live rows of a table in page order, and their values (one per column of table()).
     std::vector<RowRef> rows(const std::string &table);
     std::vector<Value> values(const std::string &table, RowRef row);
-    // The same values into values, its elements reused: reading many rows one by one then
-    // allocates little once the first rows have been read. A NULL value keeps whatever else
-    // its element held; only its null flag counts.
-    void readValues(const std::string &table, RowRef row, std::vector<Value> &values);
-    // readValues() in two steps, for a reader of a few of a row's many columns: the row is
-    // read and split once, and only the fields asked for are decoded. A long value (memo,
-    // OLE) is read from its own pages when decoded, which a change to the file may have
-    // changed since the row was read: one that must be of the same moment as the rest is
-    // decoded at once.
+    // The same in two steps, for a reader of some of a row's columns: the row is read (copied)
+    // and split once, and only the fields asked for are decoded, into values whose elements
+    // a reader of many rows reuses. A long value (memo, OLE) is read from its own pages when
+    // decoded, which a change to the file may have changed since the row was read: one that
+    // must be of the same moment as the rest is decoded at once.
     void readFields(const std::string &table, RowRef row, RowFields &out);
     void decodeField(const std::string &table, const RowFields &row, std::size_t column, Value &out);
     // Rows whose columns equal the given values (typed by the column; text compared exactly).
@@ -140,8 +136,6 @@ private:
     // Changes whenever the tables' states are dropped: a RowFields of another epoch names a
     // decoder that may be gone. Set in the constructors.
     std::uint64_t epoch_ = 0;
-    // readValues(): the row being decoded, kept from row to row for its capacity.
-    std::vector<std::uint8_t> rowBytes_;
     bool postModified_ = false;
 };
 
