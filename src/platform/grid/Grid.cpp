@@ -992,16 +992,22 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     if (m_lookFollowsText)
         byText = storedTextFits(*m_model, columnCount(), columns);
     // A cell not measured since it last changed: stored is its text, box whether it has a
-    // check box. Sets looked when the cell callback ran.
+    // check box. Sets looked when the cell callback ran, and found to the entry of the text's
+    // fit (-1 for none), which the cell keeps for the row fit.
     bool looked = false;
+    int found = -1;
     auto measure = [&](int column, int row, const QString &stored, bool box) {
         StoredTextFits *known = nullptr;
         qsizetype entry = -1;
+        found = -1;
         if (!byText.empty() && !box) {
             known = &byText[size_t(column)];
-            if (known->isLast(stored))
+            if (known->isLast(stored)) {
+                found = int(known->last);
                 return known->lastValue;
+            }
             entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
+            found = int(entry);
             const int width = known->fits->at(entry).width;
             if (width >= 0) {
                 known->last = entry;
@@ -1036,6 +1042,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         const qint8 *boxes = m_model->checkBoxesOf(row);
         const int w = measure(column, row, m_model->cellsOf(row)[column], boxes && boxes[column] >= 0);
         m_model->measuredWidthsOf(row)[column] = w;
+        m_model->textEntriesOf(row)[column] = found;
         return w;
     };
     auto take = [](GridModel::ColumnFit &fit, int w) {
@@ -1063,6 +1070,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         }
     }
     if (!stale.empty()) {
+        // The row's text fit entries follow its widths (textEntriesOf).
+        const int columnCount = this->columnCount();
         const int shown = m_model->shownCount();
         for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
@@ -1077,6 +1086,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                     // Most cells repeat the text of the row before.
                     if (sc.known && !box && sc.known->isLast(stored)) {
                         widths[sc.column] = w = sc.known->lastValue;
+                        widths[columnCount + sc.column] = int(sc.known->last);
                         take(*sc.fit, w);
                         continue;
                     }
@@ -1089,6 +1099,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                         widths = m_model->measuredWidthsOf(row);
                     }
                     widths[sc.column] = w;
+                    widths[columnCount + sc.column] = found;
                 }
                 take(*sc.fit, w);
             }
@@ -1240,8 +1251,21 @@ void Grid::autoSizeRows(int padding)
                     }
                     StoredTextFits &known = heightsByText[size_t(c)];
                     if (!known.isLast(stored)) {
-                        const QString key = stored;
-                        const qsizetype entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
+                        // The entry the column fit found for the cell, when it still holds
+                        // the cell's text, spares looking the text up.
+                        qsizetype entry = -1;
+                        const int *widths = m_model->measuredWidthsOf(row);
+                        const int hint = widths[c] >= 0 ? widths[columnCount() + c] : -1;
+                        if (hint >= 0 && hint < known.fits->size()) {
+                            const QString &kept = known.fits->textAt(hint);
+                            if (kept.size() == stored.size()
+                                && (kept.constData() == stored.constData() || kept == stored))
+                                entry = hint;
+                        }
+                        if (entry < 0) {
+                            const QString key = stored;
+                            entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
+                        }
                         GridModel::TextFit fit = known.fits->at(entry);
                         if (fit.height < 0 || fit.round != m_rowFitRound) {
                             fit.height = cellHeight(c, row);
