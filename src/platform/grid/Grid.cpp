@@ -42,22 +42,32 @@ public:
 
     int width(const QString &text)
     {
+        // Once shapes answer for texts with digits, such a text (mostly seen once: a row
+        // number, an ID) goes to its shape straight away.
+        const bool shapesKnown = m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1;
+        if (shapesKnown && knownShapeOf(text, m_shape))
+            return shapeWidth(text);
         const size_t hash = GridModel::TextFits::hashOf(text);
         if (const qsizetype known = m_widths.find(text, hash); known >= 0)
             return m_widths.at(known).width;
         // A text of a known shape is not kept by itself: its shape answers for it again.
-        if (shapeOf(text, m_shape)) {
-            int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
-            if (width < 0)
-                width = m_metrics.horizontalAdvance(text);
-            return width;
-        }
+        if (!shapesKnown && shapeOf(text, m_shape))
+            return shapeWidth(text);
         const int width = m_metrics.horizontalAdvance(text);
         m_widths.at(m_widths.findOrAdd(text, hash)).width = width;
         return width;
     }
 
 private:
+    // The width of text, whose shape stands in m_shape.
+    int shapeWidth(const QString &text)
+    {
+        int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
+        if (width < 0)
+            width = m_metrics.horizontalAdvance(text);
+        return width;
+    }
+
     // A few texts with digits are measured as they are: checking the font costs about as much
     // as measuring a hundred texts.
     static constexpr int DigitTextsBeforeShapes = 128;
