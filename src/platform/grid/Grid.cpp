@@ -1264,8 +1264,7 @@ void Grid::autoSizeRows(int padding)
                         // The entry the column fit found for the cell, when it still holds
                         // the cell's text, spares looking the text up.
                         qsizetype entry = -1;
-                        const int *widths = m_model->measuredWidthsOf(row);
-                        const int hint = widths[c] >= 0 ? widths[columnCount() + c] : -1;
+                        const int hint = m_model->textEntryOf(c, row);
                         if (hint >= 0 && hint < known.fits->size()) {
                             const QString &kept = known.fits->textAt(hint);
                             if (kept.size() == stored.size()

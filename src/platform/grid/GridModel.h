@@ -103,6 +103,12 @@ public:
     // was forgotten, and to be checked against the cell's text (the table may have been
     // cleared and filled again since).
     int *textEntriesOf(int row) const { return measuredWidthsOf(row) + m_columns; }
+    // The cell's entry as kept there, -1 when its width is not measured; sizes nothing.
+    int textEntryOf(int column, int row) const
+    {
+        const QList<int> &w = m_rows[row].widths;
+        return w.size() >= 2 * m_columns && w.constData()[column] >= 0 ? w.constData()[m_columns + column] : -1;
+    }
     // Likewise the height a row fit measured for a row's tallest cell font, -1 when not
     // measured since a cell of the row changed; forgotten with the widths.
     int measuredHeight(int row) const;
