@@ -269,6 +269,7 @@ private slots:
     void headerFitLeavesRoomForTheSortArrow();
     void fitByStoredTextMatchesFitByCell();
     void fitByStoredTextTellsEqualLengthTextsApart();
+    void rowFitAfterTheTextTableWasRenewed();
     void rowsAtTheHeaderMinimum();
     void fitOfManyTextsMatchesEachTextMeasured_data();
     void fitOfManyTextsMatchesEachTextMeasured();
@@ -1485,6 +1486,59 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
     QCOMPARE(heights(*byText), heights(*byCell));
+}
+
+// A column's table of text fits is renewed once it holds far more texts than the grid has
+// rows, while cells measured before keep their widths: a row fit after that must not take a
+// cell's text for whatever now stands where its text stood in the table.
+void TestGrid::rowFitAfterTheTextTableWasRenewed()
+{
+    // Both fits may be the one that renews the table: the texts added before the steps start
+    // decide which.
+    for (int extra : {0, 1}) {
+        const QList<QStringList> rows{{"WWWW", "a"}, {"iiii", "b"}, {"t", "c"}, {"u", "d"}};
+        auto byCell = makeGrid({"K", "L"}, rows);
+        auto byText = makeGrid({"K", "L"}, rows);
+        QFont big = byCell->view()->font();
+        big.setPointSize(big.pointSize() * 3);
+        auto look = [big](CellLook &l) {
+            if (l.row > 0 && l.text == QLatin1String("WWWW"))
+                l.style.font = big;
+        };
+        byCell->setCellCallback(look);
+        byText->setCellCallback(look);
+        byText->setLookFollowsText(true);
+        auto heights = [](Grid &g) {
+            QList<int> h;
+            for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
+                h << g.view()->rowHeight(r);
+            return h;
+        };
+        for (Grid *g : {byCell.get(), byText.get()}) {
+            for (int e = 0; e < extra; ++e) {
+                g->setCell(0, 4, QStringLiteral("x%1").arg(e));
+                g->autoSizeColumns(4);
+            }
+            g->autoSizeColumns(4);
+            g->autoSizeRows(0);
+        }
+        QVERIFY(byText->view()->rowHeight(0) >= QFontMetrics(big).height());
+        // Two rows show new texts at each step, many more than the table keeps, one of them
+        // only after the column fit; the first row's tall text stays measured, and its row is
+        // fitted again at each step.
+        for (int i = 0; i < 1200; ++i) {
+            for (Grid *g : {byCell.get(), byText.get()}) {
+                g->setCell(0, 3, QStringLiteral("t%1").arg(i));
+                g->setCell(1, 1, i % 2 ? QStringLiteral("a") : QStringLiteral("aa"));
+                g->autoSizeColumns(4);
+                g->setCell(0, 4, QStringLiteral("u%1").arg(i));
+                g->autoSizeRows(0);
+            }
+            QCOMPARE(heights(*byText), heights(*byCell));
+        }
+        QVERIFY(byText->view()->rowHeight(0) >= QFontMetrics(big).height());
+        QCOMPARE(byText->columnWidth(0), byCell->columnWidth(0));
+    }
 }
 
 // The header holds no row below its minimum section size, which may be above a line of the

@@ -38,6 +38,9 @@ struct RowSet::Rows {
         QString text; // null: the slot is empty
     };
     mutable std::vector<std::vector<StoredText>> storedTexts;
+    // Per column, the slot of the text read last: the row after mostly holds the same class,
+    // subject or grade, found there without hashing its bytes.
+    mutable std::vector<std::uint8_t> lastSlot;
     // What each column holds, for the reads that look at every field: kept and dropped with
     // columns.
     enum Kind : std::uint8_t { Other, Text, LongValue };
@@ -289,8 +292,10 @@ void RowSet::readCurrent() const
         const std::size_t n = m_rows->fields.fields.size();
         if (n != kinds.size())
             throw Error(QStringLiteral("Die Spalten der Tabelle '%1' haben sich geändert.").arg(m_tableName));
-        if (m_rows->storedTexts.size() < n)
+        if (m_rows->storedTexts.size() < n) {
             m_rows->storedTexts.resize(n);
+            m_rows->lastSlot.resize(n);
+        }
         // The values of the row before are decoded over, for their strings' capacity.
         m_rows->cache.resize(n);
         m_rows->decoded.assign(n, 0);
@@ -378,9 +383,16 @@ QString RowSet::storedText(int index) const
     auto &entries = m_rows->storedTexts[std::size_t(index)];
     if (entries.empty())
         entries.resize(kStoredTextSlots);
-    Rows::StoredText &slot = entries[slotOf(stored)];
-    if (!slot.text.isNull() && slot.stored.size() == stored.size() &&
-        (stored.empty() || std::memcmp(slot.stored.data(), stored.data(), stored.size()) == 0))
+    auto holds = [&stored](const Rows::StoredText &slot) {
+        return !slot.text.isNull() && slot.stored.size() == stored.size() &&
+               (stored.empty() || std::memcmp(slot.stored.data(), stored.data(), stored.size()) == 0);
+    };
+    std::uint8_t &last = m_rows->lastSlot[std::size_t(index)];
+    if (holds(entries[last]))
+        return entries[last].text;
+    last = std::uint8_t(slotOf(stored));
+    Rows::StoredText &slot = entries[last];
+    if (holds(slot))
         return slot.text;
     // Decoded straight into the text that is handed out; never null, also when stored empty:
     // a null text is a NULL.

@@ -42,22 +42,32 @@ public:
 
     int width(const QString &text)
     {
+        // Once shapes answer for texts with digits, such a text (mostly seen once: a row
+        // number, an ID) goes to its shape straight away.
+        const bool shapesKnown = m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1;
+        if (shapesKnown && knownShapeOf(text, m_shape))
+            return shapeWidth(text);
         const size_t hash = GridModel::TextFits::hashOf(text);
         if (const qsizetype known = m_widths.find(text, hash); known >= 0)
             return m_widths.at(known).width;
         // A text of a known shape is not kept by itself: its shape answers for it again.
-        if (shapeOf(text, m_shape)) {
-            int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
-            if (width < 0)
-                width = m_metrics.horizontalAdvance(text);
-            return width;
-        }
+        if (!shapesKnown && shapeOf(text, m_shape))
+            return shapeWidth(text);
         const int width = m_metrics.horizontalAdvance(text);
         m_widths.at(m_widths.findOrAdd(text, hash)).width = width;
         return width;
     }
 
 private:
+    // The width of text, whose shape stands in m_shape.
+    int shapeWidth(const QString &text)
+    {
+        int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
+        if (width < 0)
+            width = m_metrics.horizontalAdvance(text);
+        return width;
+    }
+
     // A few texts with digits are measured as they are: checking the font costs about as much
     // as measuring a hundred texts.
     static constexpr int DigitTextsBeforeShapes = 128;
@@ -992,16 +1002,22 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     if (m_lookFollowsText)
         byText = storedTextFits(*m_model, columnCount(), columns);
     // A cell not measured since it last changed: stored is its text, box whether it has a
-    // check box. Sets looked when the cell callback ran.
+    // check box. Sets looked when the cell callback ran, and found to the entry of the text's
+    // fit (-1 for none), which the cell keeps for the row fit.
     bool looked = false;
+    int found = -1;
     auto measure = [&](int column, int row, const QString &stored, bool box) {
         StoredTextFits *known = nullptr;
         qsizetype entry = -1;
+        found = -1;
         if (!byText.empty() && !box) {
             known = &byText[size_t(column)];
-            if (known->isLast(stored))
+            if (known->isLast(stored)) {
+                found = int(known->last);
                 return known->lastValue;
+            }
             entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
+            found = int(entry);
             const int width = known->fits->at(entry).width;
             if (width >= 0) {
                 known->last = entry;
@@ -1036,6 +1052,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         const qint8 *boxes = m_model->checkBoxesOf(row);
         const int w = measure(column, row, m_model->cellsOf(row)[column], boxes && boxes[column] >= 0);
         m_model->measuredWidthsOf(row)[column] = w;
+        m_model->textEntriesOf(row)[column] = found;
         return w;
     };
     auto take = [](GridModel::ColumnFit &fit, int w) {
@@ -1063,6 +1080,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         }
     }
     if (!stale.empty()) {
+        // The row's text fit entries follow its widths (textEntriesOf).
+        const int columnCount = this->columnCount();
         const int shown = m_model->shownCount();
         for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
@@ -1077,6 +1096,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                     // Most cells repeat the text of the row before.
                     if (sc.known && !box && sc.known->isLast(stored)) {
                         widths[sc.column] = w = sc.known->lastValue;
+                        widths[columnCount + sc.column] = int(sc.known->last);
                         take(*sc.fit, w);
                         continue;
                     }
@@ -1089,6 +1109,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                         widths = m_model->measuredWidthsOf(row);
                     }
                     widths[sc.column] = w;
+                    widths[columnCount + sc.column] = found;
                 }
                 take(*sc.fit, w);
             }
@@ -1240,8 +1261,20 @@ void Grid::autoSizeRows(int padding)
                     }
                     StoredTextFits &known = heightsByText[size_t(c)];
                     if (!known.isLast(stored)) {
-                        const QString key = stored;
-                        const qsizetype entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
+                        // The entry the column fit found for the cell, when it still holds
+                        // the cell's text, spares looking the text up.
+                        qsizetype entry = -1;
+                        const int hint = m_model->textEntryOf(c, row);
+                        if (hint >= 0 && hint < known.fits->size()) {
+                            const QString &kept = known.fits->textAt(hint);
+                            if (kept.size() == stored.size()
+                                && (kept.constData() == stored.constData() || kept == stored))
+                                entry = hint;
+                        }
+                        if (entry < 0) {
+                            const QString key = stored;
+                            entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
+                        }
                         GridModel::TextFit fit = known.fits->at(entry);
                         if (fit.height < 0 || fit.round != m_rowFitRound) {
                             fit.height = cellHeight(c, row);

@@ -202,8 +202,8 @@ void GridModel::setMeasuredWidth(int column, int row, int width) const
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return;
     QList<int> &w = m_rows[row].widths;
-    if (w.size() < m_columns)
-        w.resize(m_columns, -1);
+    if (w.size() < 2 * m_columns)
+        w.resize(2 * m_columns, -1);
     w[column] = width;
 }
 
@@ -234,8 +234,8 @@ void GridModel::forgetMeasuredWidths()
 int *GridModel::sizedWidths(int row) const
 {
     QList<int> &w = m_rows[row].widths;
-    if (w.size() < m_columns)
-        w.resize(m_columns, -1);
+    if (w.size() < 2 * m_columns)
+        w.resize(2 * m_columns, -1);
     return w.data();
 }
 

@@ -96,7 +96,18 @@ public:
     int *measuredWidthsOf(int row) const
     {
         QList<int> &w = m_rows[row].widths;
-        return w.size() >= m_columns ? w.data() : sizedWidths(row);
+        return w.size() >= 2 * m_columns ? w.data() : sizedWidths(row);
+    }
+    // Beside them, by column, the entry of textFits(column) a fit by stored text found for the
+    // cell when it measured it, -1 for none: a hint only, worth nothing once the cell's width
+    // was forgotten, and to be checked against the cell's text (the table may have been
+    // cleared and filled again since).
+    int *textEntriesOf(int row) const { return measuredWidthsOf(row) + m_columns; }
+    // The cell's entry as kept there, -1 when its width is not measured; sizes nothing.
+    int textEntryOf(int column, int row) const
+    {
+        const QList<int> &w = m_rows[row].widths;
+        return w.size() >= 2 * m_columns && w.constData()[column] >= 0 ? w.constData()[m_columns + column] : -1;
     }
     // Likewise the height a row fit measured for a row's tallest cell font, -1 when not
     // measured since a cell of the row changed; forgotten with the widths.
@@ -177,7 +188,8 @@ private:
         QStringList cells;
         QList<qint8> checks; // -1 no box, 0 unchecked, 1 checked; empty when the row has none
         // Measured text widths per column for fitting columns; -1 or missing: not measured.
-        // They travel with the row when rows are sorted or moved.
+        // Then, as long, the cells' text fit entries. They travel with the row when rows are
+        // sorted or moved.
         mutable QList<int> widths;
         mutable int height = -1;
         quint64 stamp = 0;
