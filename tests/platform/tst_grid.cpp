@@ -55,6 +55,15 @@ std::unique_ptr<Grid> makeGrid(const QStringList &headers, const QList<QStringLi
     return g;
 }
 
+// The heights of the rows shown, top to bottom.
+QList<int> rowHeights(Grid &g)
+{
+    QList<int> h;
+    for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
+        h << g.view()->rowHeight(r);
+    return h;
+}
+
 QStringList columnTexts(const Grid &g, int column)
 {
     QStringList out;
@@ -1347,18 +1356,12 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
     };
     // Row heights follow the tallest font of a row: the same whether each cell or each
     // stored text is looked at.
-    auto heights = [](Grid &g) {
-        QList<int> h;
-        for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
-            h << g.view()->rowHeight(r);
-        return h;
-    };
     for (Grid *g : {byCell.get(), byText.get()}) {
         g->autoSizeColumns(4);
         g->autoSizeRows(0);
     }
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     QVERIFY(byText->view()->rowHeight(3) > byText->view()->rowHeight(0)); // "Name 3" is taller
     QFont bold = byCell->view()->font();
     bold.setBold(true);
@@ -1373,7 +1376,7 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
         g->autoSizeRows(0);
     }
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     for (Grid *g : {byCell.get(), byText.get()}) {
         g->setCell(1, 3, QStringLiteral("kurz"));
         g->setZoom(4);
@@ -1393,7 +1396,7 @@ void TestGrid::fitByStoredTextMatchesFitByCell()
         g->autoSizeColumns(4);
         g->autoSizeRows(0);
     }
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     QFont grade = byText->view()->font();
     grade.setBold(true);
     grade.setPointSize(gradeSize);
@@ -1432,12 +1435,6 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
         }
     };
     auto widths = [](Grid &g) { return QList<int>{g.columnWidth(0), g.columnWidth(1)}; };
-    auto heights = [](Grid &g) {
-        QList<int> h;
-        for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
-            h << g.view()->rowHeight(r);
-        return h;
-    };
     auto fitBoth = [&] {
         for (Grid *g : {byCell.get(), byText.get()}) {
             g->autoSizeColumns(4);
@@ -1448,7 +1445,7 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
     fill(0);
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     QVERIFY(byText->columnWidth(0) >= QFontMetrics(big).horizontalAdvance(QStringLiteral("WWWW")));
     QVERIFY(byText->view()->rowHeight(1) >= QFontMetrics(big).height()); // row 2 shows WWWW
 
@@ -1459,7 +1456,7 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
                 g->setCell(1, r, QStringLiteral("ll.l"));
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     QVERIFY(byText->columnWidth(1) < byText->columnWidth(0));
 
     // One shared text in every row, then one row's copy changed in place of it.
@@ -1470,7 +1467,7 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
     }
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     for (Grid *g : {byCell.get(), byText.get()}) {
         QString other = shared;
         other.fill(QLatin1Char('M'));
@@ -1478,14 +1475,14 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
     }
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
     QVERIFY(byText->columnWidth(1) >= QFontMetrics(byText->view()->font()).horizontalAdvance(QStringLiteral("MMMM")));
 
     // Every cell filled afresh, the texts moved on by one.
     fill(1);
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
-    QCOMPARE(heights(*byText), heights(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
 }
 
 // A column's table of text fits is renewed once it holds far more texts than the grid has
@@ -1508,12 +1505,6 @@ void TestGrid::rowFitAfterTheTextTableWasRenewed()
         byCell->setCellCallback(look);
         byText->setCellCallback(look);
         byText->setLookFollowsText(true);
-        auto heights = [](Grid &g) {
-            QList<int> h;
-            for (int r = 0; r < g.shownRowCount() - g.fixedRows(); ++r)
-                h << g.view()->rowHeight(r);
-            return h;
-        };
         for (Grid *g : {byCell.get(), byText.get()}) {
             for (int e = 0; e < extra; ++e) {
                 g->setCell(0, 4, QStringLiteral("x%1").arg(e));
@@ -1534,7 +1525,7 @@ void TestGrid::rowFitAfterTheTextTableWasRenewed()
                 g->setCell(0, 4, QStringLiteral("u%1").arg(i));
                 g->autoSizeRows(0);
             }
-            QCOMPARE(heights(*byText), heights(*byCell));
+            QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
         }
         QVERIFY(byText->view()->rowHeight(0) >= QFontMetrics(big).height());
         QCOMPARE(byText->columnWidth(0), byCell->columnWidth(0));
