@@ -348,13 +348,19 @@ void RowSet::keepRow(int pos, std::vector<jet::Value> values)
     m_rows->cachedPos = pos;
 }
 
-const jet::Value &RowSet::field(const QString &name, int *index) const
+int RowSet::requireField(const QString &name) const
 {
     requireBrowse("field");
-    int i = columnIndex(name);
+    const int i = columnIndex(name);
     if (i < 0)
         throw Error(
             QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
+    return i;
+}
+
+const jet::Value &RowSet::field(const QString &name, int *index) const
+{
+    const int i = requireField(name);
     if (index)
         *index = i;
     return value(i);
@@ -421,12 +427,7 @@ QString RowSet::textOf(int i) const
 
 QString RowSet::asString(const QString &name) const
 {
-    requireBrowse("field");
-    const int i = columnIndex(name);
-    if (i < 0)
-        throw Error(
-            QStringLiteral("Das Feld '%1' gibt es in der Tabelle '%2' nicht.").arg(name, m_tableName));
-    return textOf(i);
+    return textOf(requireField(name));
 }
 
 int RowSet::fieldIndex(const QString &name) const
@@ -438,8 +439,7 @@ QString RowSet::asString(int field, const QString &name) const
 {
     if (field < 0)
         return asString(name);
-    if (!isOpen())
-        requireBrowse("field");
+    requireBrowse("field");
     return textOf(field);
 }
 

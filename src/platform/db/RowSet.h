@@ -104,6 +104,8 @@ protected:
 private:
     friend class Connection;
     // The current row's value of the named field; index, when given, receives its column.
+    // The position of the named field; throws when the table is not open or has no such field.
+    int requireField(const QString &name) const;
     const jet::Value &field(const QString &name, int *index = nullptr) const;
     // The text of a text value, shared with the last one read from the same column when equal.
     QString sharedText(int index, const jet::Value &value) const;

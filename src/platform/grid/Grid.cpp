@@ -44,14 +44,14 @@ public:
     {
         // Once shapes answer for texts with digits, such a text (mostly seen once: a row
         // number, an ID) goes to its shape straight away.
-        const bool shapesKnown = m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1;
-        if (shapesKnown && knownShapeOf(text, m_shape))
+        const bool known = shapesKnown();
+        if (known && knownShapeOf(text, m_shape))
             return shapeWidth(text);
         const size_t hash = GridModel::TextFits::hashOf(text);
         if (const qsizetype known = m_widths.find(text, hash); known >= 0)
             return m_widths.at(known).width;
         // A text of a known shape is not kept by itself: its shape answers for it again.
-        if (!shapesKnown && shapeOf(text, m_shape))
+        if (!known && shapeOf(text, m_shape))
             return shapeWidth(text);
         const int width = m_metrics.horizontalAdvance(text);
         m_widths.at(m_widths.findOrAdd(text, hash)).width = width;
@@ -59,6 +59,10 @@ public:
     }
 
 private:
+    // Whether shapes answer for texts with digits: enough of them seen, and the font's digits
+    // alike.
+    bool shapesKnown() const { return m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1; }
+
     // The width of text, whose shape stands in m_shape.
     int shapeWidth(const QString &text)
     {
@@ -93,8 +97,6 @@ private:
     // The text with each digit written as 0, when that keeps its width in this font.
     bool shapeOf(const QString &text, QString &shape)
     {
-        if (m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1)
-            return knownShapeOf(text, shape);
         bool digits = false;
         for (QChar c : text) {
             if (isDigit(c.unicode())) {
@@ -218,8 +220,7 @@ struct StoredTextFits {
     {
         if (last < 0)
             return false;
-        const QString &known = fits->textAt(last);
-        return text.size() == known.size() && (text.constData() == known.constData() || text == known);
+        return GridModel::TextFits::sameText(text, fits->textAt(last));
     }
 };
 
@@ -1025,8 +1026,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                 return width;
             }
         }
-        // The cell callback is not trusted to leave the cell alone.
-        const QString key = stored;
+        // The cell callback may change the row's cells: stored is not read after the look.
         looked = true;
         const CellLook l = look(column, row, Purpose::Screen);
         FontWidths &metrics = fontWidths(l.style.font);
@@ -1265,16 +1265,11 @@ void Grid::autoSizeRows(int padding)
                         // the cell's text, spares looking the text up.
                         qsizetype entry = -1;
                         const int hint = m_model->textEntryOf(c, row);
-                        if (hint >= 0 && hint < known.fits->size()) {
-                            const QString &kept = known.fits->textAt(hint);
-                            if (kept.size() == stored.size()
-                                && (kept.constData() == stored.constData() || kept == stored))
-                                entry = hint;
-                        }
-                        if (entry < 0) {
-                            const QString key = stored;
-                            entry = known.fits->findOrAdd(key, GridModel::TextFits::hashOf(key));
-                        }
+                        if (hint >= 0 && hint < known.fits->size() &&
+                            GridModel::TextFits::sameText(known.fits->textAt(hint), stored))
+                            entry = hint;
+                        if (entry < 0)
+                            entry = known.fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
                         GridModel::TextFit fit = known.fits->at(entry);
                         if (fit.height < 0 || fit.round != m_rowFitRound) {
                             fit.height = cellHeight(c, row);

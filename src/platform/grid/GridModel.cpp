@@ -201,10 +201,7 @@ void GridModel::setMeasuredWidth(int column, int row, int width) const
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
         return;
-    QList<int> &w = m_rows[row].widths;
-    if (w.size() < 2 * m_columns)
-        w.resize(2 * m_columns, -1);
-    w[column] = width;
+    measuredWidthsOf(row)[column] = width;
 }
 
 int GridModel::measuredHeight(int row) const
@@ -274,8 +271,7 @@ qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
         if (at == 0)
             return qsizetype(i);
         const Entry &e = m_entries[size_t(at - 1)];
-        if (e.hash == hash && e.text.size() == text.size()
-            && (e.text.constData() == text.constData() || e.text == text))
+        if (e.hash == hash && sameText(e.text, text))
             return qsizetype(i);
     }
 }

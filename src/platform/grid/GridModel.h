@@ -62,6 +62,11 @@ public:
     class TextFits {
     public:
         static size_t hashOf(const QString &text);
+        // Equal texts; one sharing the other's data is known without comparing characters.
+        static bool sameText(const QString &a, const QString &b)
+        {
+            return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+        }
         qsizetype find(const QString &text, size_t hash) const; // -1 when not kept
         qsizetype findOrAdd(const QString &text, size_t hash);
         TextFit &at(qsizetype index) { return m_entries[size_t(index)].fit; }
