@@ -414,21 +414,23 @@ private:
 template<typename T>
 class TGruppenCache {
 public:
-    using Zellen = std::array<QString, 4>;
+    // The texts of the four cells where the grid holds them (Grid::cellText).
+    using Zellen = std::array<const QString *, 4>;
     const T *Find(const Zellen &Cells) const
     {
         const Slot &s = m_slots[SlotOf(Cells)];
         if (!s.used)
             return nullptr;
         for (std::size_t i = 0; i < Cells.size(); ++i)
-            if (s.cells[i].constData() != Cells[i].constData() || s.cells[i].size() != Cells[i].size())
+            if (s.cells[i].constData() != Cells[i]->constData() || s.cells[i].size() != Cells[i]->size())
                 return nullptr;
         return &s.value;
     }
     void Keep(const Zellen &Cells, T Value)
     {
         Slot &s = m_slots[SlotOf(Cells)];
-        s.cells = Cells;
+        for (std::size_t i = 0; i < Cells.size(); ++i)
+            s.cells[i] = *Cells[i];
         s.value = std::move(Value);
         s.used = true;
     }
@@ -436,15 +438,15 @@ public:
 
 private:
     struct Slot {
-        Zellen cells;
+        std::array<QString, 4> cells;
         T value{};
         bool used = false;
     };
     static std::size_t SlotOf(const Zellen &Cells)
     {
         quint64 h = 0;
-        for (const QString &c : Cells)
-            h = (h ^ quint64(quintptr(c.constData()))) * 0x9E3779B97F4A7C15ull;
+        for (const QString *c : Cells)
+            h = (h ^ quint64(quintptr(c->constData()))) * 0x9E3779B97F4A7C15ull;
         return std::size_t(h >> 58);
     }
     std::array<Slot, 64> m_slots;

@@ -208,18 +208,17 @@ const TNotenZeilen::Zeile &TNotenZeilen::Row(int Row)
     if (S.JG >= 0 && S.Fach >= 0 && S.Kurs >= 0) {
         if (!m_index)
             m_index.emplace(*m_lgv);
-        const TGruppenCache<int>::Zellen cells{G.cell(S.Klasse, Row), G.cell(S.Fach, Row), G.cell(S.Kurs, Row),
-                                               G.cell(S.JG, Row)};
+        const TGruppenCache<int>::Zellen cells{&G.cellText(S.Klasse, Row), &G.cellText(S.Fach, Row),
+                                               &G.cellText(S.Kurs, Row), &G.cellText(S.JG, Row)};
         if (const int *known = m_recent.Find(cells)) {
             z.gruppe = *known;
         } else {
-            z.gruppe = m_index->Find(trimmedView(cells[0]), trimmedView(cells[1]), trimmedView(cells[2]),
-                                     trimmedView(cells[3]));
+            z.gruppe = m_index->Find(trimmedView(*cells[0]), trimmedView(*cells[1]), trimmedView(*cells[2]),
+                                     trimmedView(*cells[3]));
             m_recent.Keep(cells, z.gruppe);
         }
     }
-    const QString cell = G.cell(S.Noten, Row);
-    const QStringView note = trimmedView(cell);
+    const QStringView note = trimmedView(G.cellText(S.Noten, Row));
     z.note = note.isEmpty() ? qint8(-1) : qint8(NotenZahl(note));
     return z;
 }
@@ -419,12 +418,12 @@ void TFJQV::FillLeistungsgruppen()
     TGruppenCache<bool> recent; // rows whose four cells are in rows already
     for (int d = L.fixedRows(); d < L.shownRowCount(); ++d) {
         const int r = L.realRow(d);
-        auto cell = [&L, r](int Col) { return Col < 0 ? QString() : L.cell(Col, r); };
+        auto cell = [&L, r](int Col) { return &L.cellText(Col, r); };
         const TGruppenCache<bool>::Zellen cells{cell(S.Klasse), cell(S.Fach), cell(S.Kurs), cell(S.JG)};
         if (recent.Find(cells))
             continue;
         recent.Keep(cells, true);
-        RohGruppe g{cells[0], cells[1], cells[2], cells[3]};
+        RohGruppe g{*cells[0], *cells[1], *cells[2], *cells[3]};
         const qsizetype knownRows = rows.size();
         rows.insert(g);
         if (rows.size() == knownRows)

@@ -214,13 +214,15 @@ struct StoredTextFits {
     qsizetype last = -1; // the entry of the text looked at last
     int lastValue = -1;  // the width or height found for it
 
-    // Whether text is the one looked at last; a text copied from it, as a column's repeated
-    // texts mostly are, is known by its data.
+    // Whether text is a copy of the one looked at last, as a column's repeated texts mostly
+    // are: known by its data alone. Texts are not compared here: most texts that differ from
+    // the last one are new to the table, and the lookup that follows reads them once.
     bool isLast(const QString &text) const
     {
         if (last < 0)
             return false;
-        return GridModel::TextFits::sameText(text, fits->textAt(last));
+        const QString &kept = fits->textAt(last);
+        return text.constData() == kept.constData() && text.size() == kept.size();
     }
 };
 
@@ -565,6 +567,10 @@ void Grid::endUpdate()
 QString Grid::cell(int column, int row) const
 {
     return m_model->cell(column, row);
+}
+const QString &Grid::cellText(int column, int row) const
+{
+    return m_model->cellText(column, row);
 }
 void Grid::setCell(int column, int row, const QString &text)
 {

@@ -53,6 +53,9 @@ public:
 
     // --- cells -------------------------------------------------------------------------
     QString cell(int column, int row) const;
+    // The cell's text where the grid holds it, an empty text outside the grid: for walks over
+    // many rows that compare texts by their data. Valid until the grid's cells change.
+    const QString &cellText(int column, int row) const;
     void setCell(int column, int row, const QString &text);
     // Draws the real row again, the fixed columns included: for cells whose look the cell
     // callback takes from other cells of the row.

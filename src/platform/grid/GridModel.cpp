@@ -152,6 +152,14 @@ QString GridModel::cell(int column, int row) const
     return m_rows[row].cells.value(column);
 }
 
+const QString &GridModel::cellText(int column, int row) const
+{
+    static const QString none;
+    if (row < 0 || row >= rows() || column < 0 || column >= m_rows[row].cells.size())
+        return none;
+    return m_rows[row].cells[column];
+}
+
 void GridModel::setCell(int column, int row, const QString &text)
 {
     if (row < 0 || row >= rows() || column < 0 || column >= m_columns)
@@ -266,11 +274,14 @@ size_t GridModel::TextFits::hashOf(const QString &text)
 qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
 {
     const size_t mask = m_slots.size() - 1;
+    const quint64 tag = quint64(hash) & ~0xFFFFFFFFull;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const qint32 at = m_slots[i];
-        if (at == 0)
+        const quint64 slot = m_slots[i];
+        if (slot == 0)
             return qsizetype(i);
-        const Entry &e = m_entries[size_t(at - 1)];
+        if ((slot & ~0xFFFFFFFFull) != tag)
+            continue;
+        const Entry &e = m_entries[size_t(quint32(slot)) - 1];
         if (e.hash == hash && sameText(e.text, text))
             return qsizetype(i);
     }
@@ -278,7 +289,7 @@ qsizetype GridModel::TextFits::slotOf(const QString &text, size_t hash) const
 
 qsizetype GridModel::TextFits::find(const QString &text, size_t hash) const
 {
-    return m_slots.empty() ? -1 : m_slots[size_t(slotOf(text, hash))] - 1;
+    return m_slots.empty() ? -1 : qsizetype(quint32(m_slots[size_t(slotOf(text, hash))])) - 1;
 }
 
 qsizetype GridModel::TextFits::findOrAdd(const QString &text, size_t hash)
@@ -286,12 +297,12 @@ qsizetype GridModel::TextFits::findOrAdd(const QString &text, size_t hash)
     // At most half of the slots are taken, so a search ends soon at a free one.
     if (2 * (m_entries.size() + 1) > m_slots.size())
         grow();
-    qint32 &at = m_slots[size_t(slotOf(text, hash))];
-    if (at == 0) {
+    quint64 &slot = m_slots[size_t(slotOf(text, hash))];
+    if (slot == 0) {
         m_entries.push_back({text, hash, TextFit{}});
-        at = qint32(m_entries.size());
+        slot = slotFor(hash, m_entries.size() - 1);
     }
-    return at - 1;
+    return qsizetype(quint32(slot)) - 1;
 }
 
 void GridModel::TextFits::grow()
@@ -302,7 +313,7 @@ void GridModel::TextFits::grow()
         size_t i = m_entries[e].hash & mask;
         while (m_slots[i] != 0)
             i = (i + 1) & mask;
-        m_slots[i] = qint32(e + 1);
+        m_slots[i] = slotFor(m_entries[e].hash, e);
     }
 }
 
@@ -672,8 +683,11 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
             // before had shares that row's upper case.
             d.upper.reserve(n);
             QString previous;
+            QString given;
             for (int i = 0; i < n; ++i) {
-                const QString t = textOf ? textOf(col, first + i) : cell(col, first + i);
+                if (textOf)
+                    given = textOf(col, first + i);
+                const QString &t = textOf ? given : cellText(col, first + i);
                 if (i > 0 && t == previous) {
                     d.upper.append(d.upper.last());
                 } else {

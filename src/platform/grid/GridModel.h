@@ -32,6 +32,7 @@ public:
     void clearCells();
 
     QString cell(int column, int row) const;
+    const QString &cellText(int column, int row) const;
     void setCell(int column, int row, const QString &text);
 
     bool hasCheckBox(int column, int row) const;
@@ -83,8 +84,12 @@ public:
         qsizetype slotOf(const QString &text, size_t hash) const;
         void grow();
 
+        // A slot holds the index of an entry + 1 (0 for a free slot) in its low half and the
+        // high half of the entry's hash in its high half: a search passes the slots of other
+        // texts without reading their entries, which for a large table lie far apart.
+        static quint64 slotFor(size_t hash, size_t index) { return (quint64(hash) & ~0xFFFFFFFFull) | (index + 1); }
         std::vector<Entry> m_entries;
-        std::vector<qint32> m_slots; // index of an entry + 1, 0 for a free slot
+        std::vector<quint64> m_slots;
     };
     TextFits &textFits(int column) const;
 
