@@ -286,6 +286,7 @@ private slots:
     void autoSizeRowFitsThatRowOnly();
     void printShowsTitleFooterAndCells();
     void bulkUpdateResetsOnce();
+    void cellChangesReachTheViewsOnce();
     void previewTurnsPagesAndStaysOpenAfterPrinting();
 };
 
@@ -1762,6 +1763,53 @@ void TestGrid::bulkUpdateResetsOnce()
     QCOMPARE(changes.count(), 0);
     QCOMPARE(g.shownRowCount(), 1001);
     QCOMPARE(g.cell(2, 1000), QStringLiteral("2000"));
+}
+
+void TestGrid::cellChangesReachTheViewsOnce()
+{
+    QList<QStringList> rows;
+    for (int i = 0; i < 8; ++i)
+        rows << QStringList{QString::number(i + 1), QStringLiteral("x"), QString()};
+    auto g = makeGrid({"#", "A", "B"}, rows);
+    g->setCurrentCell(1, 6);
+    QSignalSpy resets(g->view()->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy changes(g->view()->model(), &QAbstractItemModel::dataChanged);
+
+    // Nested: nothing is heard before the outer end, then one change spanning the cells
+    // written, a row announced whole and a check box set.
+    g->beginCellChanges();
+    g->setCell(2, 3, QStringLiteral("neu"));
+    g->beginCellChanges();
+    g->setCell(1, 5, QStringLiteral("y"));
+    g->addCheckBox(2, 4, true);
+    g->endCellChanges();
+    g->repaintRow(2);
+    QCOMPARE(changes.count(), 0);
+    g->endCellChanges();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(resets.count(), 0);
+    const QModelIndex from = changes[0][0].value<QModelIndex>(), to = changes[0][1].value<QModelIndex>();
+    // Rows 2 to 5 of the grid are shown rows 1 to 4 (row 0 is the header).
+    QCOMPARE(QList<int>({from.row(), to.row(), from.column(), to.column()}), QList<int>({1, 4, 0, 2}));
+    QCOMPARE(g->currentRow(), 6);
+    QCOMPARE(g->displayText(2, 3), QStringLiteral("neu"));
+
+    // Rows removed before the end: what is left of the span is announced; nothing changed, nothing heard.
+    changes.clear();
+    g->beginCellChanges();
+    g->setCell(1, 8, QStringLiteral("z"));
+    g->setCell(1, 2, QStringLiteral("z"));
+    g->removeRow(8);
+    g->removeRow(7);
+    g->endCellChanges();
+    QCOMPARE(changes.count(), 1);
+    QCOMPARE(changes[0][0].value<QModelIndex>().row(), 1);
+    QCOMPARE(changes[0][1].value<QModelIndex>().row(), g->view()->model()->rowCount() - 1);
+    changes.clear();
+    g->beginCellChanges();
+    g->setCell(1, 2, QStringLiteral("z"));
+    g->endCellChanges();
+    QCOMPARE(changes.count(), 0);
 }
 
 void TestGrid::previewTurnsPagesAndStaysOpenAfterPrinting()

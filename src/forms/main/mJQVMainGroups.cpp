@@ -18,6 +18,7 @@
 #include <QFontMetrics>
 #include <QGraphicsLayout>
 #include <QGraphicsSimpleTextItem>
+#include <QScopeGuard>
 #include <QStackedBarSeries>
 #include <QToolButton>
 #include <QValueAxis>
@@ -273,6 +274,9 @@ void ShowLGVerteilung(const QList<tNotenverteilung> &LGV, grid::Grid &LGGrid, TL
         Shown->stamps.resize(LGGrid.rowCount());
         Shown->figures.resize(LGGrid.rowCount());
     }
+    // Each group row is written cell by cell: the view hears of it once.
+    LGGrid.beginCellChanges();
+    const auto announced = qScopeGuard([&LGGrid] { LGGrid.endCellChanges(); });
     for (int p = 1; p < LGGrid.rowCount() && p <= LGV.size(); ++p) {
         const tNotenverteilung &E = LGV[p - 1];
         if (Shown && Shown->stamps[p] == LGGrid.rowStamp(p) && Shown->figures[p] == E)

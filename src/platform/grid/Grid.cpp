@@ -561,6 +561,14 @@ void Grid::endUpdate()
 {
     m_model->endUpdate();
 }
+void Grid::beginCellChanges()
+{
+    m_model->beginCellChanges();
+}
+void Grid::endCellChanges()
+{
+    m_model->endCellChanges();
+}
 
 // --- cells ---------------------------------------------------------------------------------
 

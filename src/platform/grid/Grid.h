@@ -50,6 +50,11 @@ public:
     // Bulk changes: nothing reaches the view until the matching endUpdate(), then one reset.
     void beginUpdate();
     void endUpdate();
+    // Cell changes between these reach the views as one change of the rows and columns they
+    // span when the last end comes, instead of one each. Unlike beginUpdate() the views are
+    // not reset: the current cell, the selection and the scroll position stay.
+    void beginCellChanges();
+    void endCellChanges();
 
     // --- cells -------------------------------------------------------------------------
     QString cell(int column, int row) const;

@@ -186,7 +186,7 @@ void GridModel::setCell(int column, int row, const QString &text)
     }
     const int shown = shownIndexOfReal(row);
     if (shown >= 0)
-        emit dataChanged(index(shown, column), index(shown, column));
+        announce(shown, column, column);
 }
 
 void GridModel::announceRow(int row)
@@ -195,7 +195,44 @@ void GridModel::announceRow(int row)
         return;
     const int shown = shownIndexOfReal(row);
     if (shown >= 0)
-        emit dataChanged(index(shown, 0), index(shown, m_columns - 1));
+        announce(shown, 0, m_columns - 1);
+}
+
+void GridModel::announce(int shown, int left, int right)
+{
+    if (m_changeDepth == 0) {
+        emit dataChanged(index(shown, left), index(shown, right));
+        return;
+    }
+    if (m_changedTop > m_changedBottom) {
+        m_changedTop = m_changedBottom = shown;
+        m_changedLeft = left;
+        m_changedRight = right;
+        return;
+    }
+    m_changedTop = std::min(m_changedTop, shown);
+    m_changedBottom = std::max(m_changedBottom, shown);
+    m_changedLeft = std::min(m_changedLeft, left);
+    m_changedRight = std::max(m_changedRight, right);
+}
+
+void GridModel::beginCellChanges()
+{
+    ++m_changeDepth;
+}
+
+void GridModel::endCellChanges()
+{
+    if (m_changeDepth == 0 || --m_changeDepth > 0)
+        return;
+    // Rows or columns may have gone since: what is left of the span is announced.
+    const int bottom = std::min(m_changedBottom, int(shownCount()) - 1);
+    const int right = std::min(m_changedRight, m_columns - 1);
+    const int top = m_changedTop, left = m_changedLeft;
+    m_changedTop = 0;
+    m_changedBottom = -1;
+    if (top <= bottom && left <= right)
+        emit dataChanged(index(top, left), index(bottom, right));
 }
 
 int GridModel::measuredWidth(int column, int row) const
@@ -418,7 +455,7 @@ void GridModel::setCheckBox(int column, int row, bool present, bool checked)
         cellWidthChanged(column, row, oldWidth);
     const int shown = shownIndexOfReal(row);
     if (m_updateDepth == 0 && shown >= 0)
-        emit dataChanged(index(shown, column), index(shown, column));
+        announce(shown, column, column);
 }
 
 void GridModel::setChecked(int column, int row, bool checked)

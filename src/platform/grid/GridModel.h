@@ -148,6 +148,8 @@ public:
     // Bulk changes: the view hears nothing until the last endUpdate(), then one reset.
     void beginUpdate();
     void endUpdate();
+    void beginCellChanges();
+    void endCellChanges();
     bool updating() const { return m_updateDepth > 0; }
 
     // Shown rows: the data rows that pass the filter, in their order.
@@ -227,6 +229,11 @@ private:
     int m_fixedColumns = 0;
     bool m_editable = false;
     int m_updateDepth = 0;
+    // Cell changes held back for one announcement (beginCellChanges): the shown rows and the
+    // columns they span, top > bottom for none yet.
+    void announce(int shown, int left, int right);
+    int m_changeDepth = 0;
+    int m_changedTop = 0, m_changedBottom = -1, m_changedLeft = 0, m_changedRight = -1;
 
 
     void sortChanged(int column = -1);
