@@ -224,6 +224,30 @@ struct StoredTextFits {
         const QString &kept = fits->textAt(last);
         return text.constData() == kept.constData() && text.size() == kept.size();
     }
+
+    // The entry of text, added when new. A column's cells mostly share the characters of a
+    // few texts: entries found lately are kept by where their characters are held, so such a
+    // text is found without reading it. An entry's text holds its characters, so while the
+    // table lasts no other text can be held there.
+    qsizetype entryOf(const QString &text)
+    {
+        const QChar *data = text.constData();
+        const quint64 mixed = quint64(quintptr(data)) * 0x9E3779B97F4A7C15ull;
+        Recent &r = recent[size_t(mixed >> 58)];
+        if (r.data == data && r.size == text.size())
+            return r.entry;
+        const qsizetype entry = fits->findOrAdd(text, GridModel::TextFits::hashOf(text));
+        r = {data, text.size(), entry};
+        return entry;
+    }
+
+private:
+    struct Recent {
+        const QChar *data = nullptr;
+        qsizetype size = -1;
+        qsizetype entry = -1;
+    };
+    std::array<Recent, 64> recent{};
 };
 
 // The model's tables of the given columns, indexed by column. All are made before any is held,
@@ -1031,7 +1055,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                 found = int(known->last);
                 return known->lastValue;
             }
-            entry = known->fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
+            entry = known->entryOf(stored);
             found = int(entry);
             const int width = known->fits->at(entry).width;
             if (width >= 0) {
@@ -1283,7 +1307,7 @@ void Grid::autoSizeRows(int padding)
                             GridModel::TextFits::sameText(known.fits->textAt(hint), stored))
                             entry = hint;
                         if (entry < 0)
-                            entry = known.fits->findOrAdd(stored, GridModel::TextFits::hashOf(stored));
+                            entry = known.entryOf(stored);
                         GridModel::TextFit fit = known.fits->at(entry);
                         if (fit.height < 0 || fit.round != m_rowFitRound) {
                             fit.height = cellHeight(c, row);
