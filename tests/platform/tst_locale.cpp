@@ -33,6 +33,10 @@ void TestLocale::upperTextAgreesWithUnicode()
 {
     QFETCH(QString, text);
     QCOMPARE(os::upperText(text), text.toUpper());
+    // Appended after what the buffer holds, also where the full mapping takes over midway.
+    std::u16string keys = u"vorher";
+    os::appendUpperText(text, keys);
+    QCOMPARE(QString::fromStdU16String(keys), QStringLiteral("vorher") + text.toUpper());
 }
 
 void TestLocale::upperTextOfEveryLatinCharacter()
@@ -40,7 +44,11 @@ void TestLocale::upperTextOfEveryLatinCharacter()
     for (char16_t c = 0; c < 0x250; ++c) {
         for (const QString &text : {QString(QChar(c)), QStringLiteral("ab") + QChar(c) + QStringLiteral("Z")}) {
             const QString expected = text.toUpper();
-            QVERIFY2(os::upperText(text) == expected, qPrintable(QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0'))));
+            const QString at = QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0'));
+            QVERIFY2(os::upperText(text) == expected, qPrintable(at));
+            std::u16string keys;
+            os::appendUpperText(text, keys);
+            QVERIFY2(QString::fromStdU16String(keys) == expected, qPrintable(at));
         }
     }
 }

@@ -632,8 +632,15 @@ double dateValue(const QString &text, bool &ok)
 struct KeyData {
     SortKind kind = SortKind::Text;
     bool ascending = true;
-    // Text columns: the upper-cased text of each row, compared by the collator.
-    QStringList upper;
+    // Text columns: the upper-cased text of each row, compared by the collator, all in one
+    // buffer; upperSpan holds where each row's text starts there and its length.
+    std::u16string upper;
+    std::vector<std::pair<std::size_t, qsizetype>> upperSpan;
+    QStringView upperOf(int row) const
+    {
+        const auto &[start, length] = upperSpan[size_t(row)];
+        return QStringView(upper.data() + start, length);
+    }
     QStringList other; // the text of cells that hold no number or date
     QList<double> number;
     QList<char> valid;
@@ -718,7 +725,7 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         if (d.kind == SortKind::Text) {
             // Columns repeat their texts (classes, subjects), mostly in runs: a text the row
             // before had shares that row's upper case.
-            d.upper.reserve(n);
+            d.upperSpan.resize(size_t(n));
             QString previous;
             QString given;
             for (int i = 0; i < n; ++i) {
@@ -726,9 +733,11 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
                     given = textOf(col, first + i);
                 const QString &t = textOf ? given : cellText(col, first + i);
                 if (i > 0 && t == previous) {
-                    d.upper.append(d.upper.last());
+                    d.upperSpan[size_t(i)] = d.upperSpan[size_t(i) - 1];
                 } else {
-                    d.upper.append(os::upperText(t));
+                    const std::size_t start = d.upper.size();
+                    os::appendUpperText(t, d.upper);
+                    d.upperSpan[size_t(i)] = {start, qsizetype(d.upper.size() - start)};
                     previous = t;
                 }
             }
@@ -753,8 +762,8 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
         for (const KeyData &d : data) {
             int c = 0;
             if (d.kind == SortKind::Text) {
-                const QString &x = d.upper[a];
-                const QString &y = d.upper[b];
+                const QStringView x = d.upperOf(a);
+                const QStringView y = d.upperOf(b);
                 if (x != y)
                     c = collator.compare(x, y);
             } else if (d.valid[a] != d.valid[b]) {

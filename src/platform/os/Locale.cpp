@@ -25,19 +25,28 @@ const QCollator &textCollator()
     return collator;
 }
 
+namespace {
+
+// A Latin-1 lower-case letter has its upper case 0x20 below it, except the sharp s (two
+// letters) and y with diaeresis and the micro sign (outside Latin-1): those and every character
+// past Latin-1 are left to the full Unicode mapping.
+bool latinLower(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
+}
+bool unmapped(char16_t c)
+{
+    return c >= 0x100 || c == 0xB5 || c == 0xDF || c == 0xFF;
+}
+
+} // namespace
+
 QString upperText(const QString &text)
 {
-    // A Latin-1 lower-case letter has its upper case 0x20 below it, except the sharp s (two
-    // letters) and y with diaeresis and the micro sign (outside Latin-1): those and every
-    // character past Latin-1 are left to the full Unicode mapping.
     const qsizetype n = text.size();
     const char16_t *from = reinterpret_cast<const char16_t *>(text.constData());
-    auto lower = [](char16_t c) {
-        return (c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7);
-    };
-    auto unmapped = [](char16_t c) { return c >= 0x100 || c == 0xB5 || c == 0xDF || c == 0xFF; };
     qsizetype i = 0;
-    while (i < n && !lower(from[i])) {
+    while (i < n && !latinLower(from[i])) {
         if (unmapped(from[i]))
             return text.toUpper();
         ++i;
@@ -51,9 +60,25 @@ QString upperText(const QString &text)
         const char16_t c = from[i];
         if (unmapped(c))
             return text.toUpper();
-        to[i] = lower(c) ? char16_t(c - 0x20) : c;
+        to[i] = latinLower(c) ? char16_t(c - 0x20) : c;
     }
     return upper;
+}
+
+void appendUpperText(QStringView text, std::u16string &to)
+{
+    const std::size_t start = to.size();
+    const char16_t *from = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = from[i];
+        if (unmapped(c)) {
+            to.resize(start);
+            const QString upper = text.toString().toUpper();
+            to.append(reinterpret_cast<const char16_t *>(upper.constData()), std::size_t(upper.size()));
+            return;
+        }
+        to.push_back(latinLower(c) ? char16_t(c - 0x20) : c);
+    }
 }
 
 } // namespace os

@@ -3,6 +3,8 @@
 #include <QCollator>
 #include <QLocale>
 
+#include <string>
+
 namespace os {
 
 // The program is German whatever the system's locale says: dates, times, decimal comma and
@@ -20,5 +22,7 @@ const QCollator &textCollator();
 // texts of ASCII and Latin-1 letters (names, classes, subjects), which sorts upper-case once per
 // row.
 QString upperText(const QString &text);
+// The same upper case appended to to, for keys kept side by side in one buffer.
+void appendUpperText(QStringView text, std::u16string &to);
 
 } // namespace os
