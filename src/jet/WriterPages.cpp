@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace jet {
@@ -114,19 +115,44 @@ WriterFile::Page &WriterFile::load(std::uint32_t number) const
     auto it = cache_.find(number);
     if (it != cache_.end())
         return *it->second;
-    auto page = std::make_unique<Page>();
+    // A page read is mostly the first of a walk over the pages after it (a table's rows, an
+    // index): the pages on disk up to the next one held come with it in one call, a few at most.
+    constexpr std::uint32_t ReadAhead = 16;
+    std::uint32_t run = 1;
+    while (run < ReadAhead && number + run < committedCount_ && !cache_.count(number + run))
+        ++run;
+    std::array<std::unique_ptr<Page>, ReadAhead> pages;
+    std::array<iovec, ReadAhead> parts{};
+    for (std::uint32_t i = 0; i < run; ++i) {
+        pages[i] = std::make_unique<Page>();
+        parts[i] = {pages[i]->data(), PageSize};
+    }
+    // All of the first page, as much of the others as the file holds.
     std::size_t got = 0;
-    while (got < PageSize) {
-        ssize_t r =
-            ::pread(fd_, page->data() + got, PageSize - got, off_t(number) * off_t(PageSize) + off_t(got));
+    std::uint32_t first = 0;
+    while (first < run) {
+        ssize_t r = ::preadv(fd_, parts.data() + first, int(run - first),
+                             off_t(number) * off_t(PageSize) + off_t(got));
         if (r < 0 && errno == EINTR)
             continue;
         if (r <= 0)
-            throw Error("Cannot read page " + std::to_string(number) + " of '" + path_ + "'.");
+            break;
         got += std::size_t(r);
+        for (std::size_t n = std::size_t(r); n > 0 && first < run;) {
+            const std::size_t take = std::min(n, parts[first].iov_len);
+            parts[first].iov_base = static_cast<std::uint8_t *>(parts[first].iov_base) + take;
+            parts[first].iov_len -= take;
+            n -= take;
+            if (parts[first].iov_len == 0)
+                ++first;
+        }
     }
-    Page &ref = *page;
-    cache_.emplace(number, std::move(page));
+    if (first == 0)
+        throw Error("Cannot read page " + std::to_string(number) + " of '" + path_ + "'.");
+    for (std::uint32_t i = 1; i < first; ++i)
+        cache_.emplace(number + i, std::move(pages[i]));
+    Page &ref = *pages[0];
+    cache_.emplace(number, std::move(pages[0]));
     return ref;
 }
 

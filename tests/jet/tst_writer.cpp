@@ -106,6 +106,7 @@ private slots:
     void valueBeyondItsColumnNamesTheLimit_data();
     void valueBeyondItsColumnNamesTheLimit();
     void secondWriterIsRefused();
+    void pagesReadTogetherKeepTheChangesHeld();
     void journalRollsBackAnInterruptedCommit();
     void incompleteJournalIsDiscarded();
     void failedCommitLeavesTheFileAsItWas_data();
@@ -1031,6 +1032,46 @@ void TestWriter::unsupportedSortOrderMakesTableReadOnly()
         jet::Error, w.update("Schueler", w.rows("Schueler").at(0), {{"Note", jet::Value::ofInteger(2)}}));
     w.update("Schueler", w.rows("Schueler").at(0), {{"Bemerkung", jet::Value::ofUtf8("gut")}});
     QCOMPARE(w.values("Schueler", w.rows("Schueler").at(0))[3].text, std::u16string(u"gut"));
+}
+
+void TestWriter::pagesReadTogetherKeepTheChangesHeld()
+{
+    // Pages are read a few at a time: a page changed and not yet committed, or appended, is
+    // never read over from the file, and every page read has its own bytes.
+    QTemporaryDir dir;
+    const std::string path = (dir.path() + "/a.mdb").toStdString();
+    jet::Create::database(path, pupilSchema());
+    std::uint32_t base = 0;
+    {
+        jet::WriterFile f(path);
+        base = f.pageCount();
+        for (int i = 0; i < 40; ++i)
+            std::memset(f.modify(f.append()), 0x20 + i, jet::PageSize);
+        f.commit();
+    }
+    jet::WriterFile f(path);
+    const std::uint32_t changed = base + 21;
+    f.modify(changed)[100] = 0xAB;
+    const std::uint32_t added = f.append();
+    f.modify(added)[7] = 0xCD;
+    auto expected = [&](std::uint32_t page, int at) -> int {
+        if (page == changed && at == 100)
+            return 0xAB;
+        return 0x20 + int(page - base);
+    };
+    // From the end back, then from the start on: runs stop at the changed page and at the end.
+    for (std::uint32_t page = base + 39;; --page) {
+        QCOMPARE(int(f.read(page)[100]), expected(page, 100));
+        if (page == base + 14)
+            break;
+    }
+    for (std::uint32_t page = base; page < base + 40; ++page)
+        for (int at : {0, 100, int(jet::PageSize) - 1})
+            QCOMPARE(int(f.read(page)[at]), expected(page, at));
+    QCOMPARE(int(f.read(added)[7]), 0xCD);
+    f.discard();
+    QCOMPARE(int(f.read(changed)[100]), 0x20 + 21);
+    QCOMPARE(f.pageCount(), base + 40);
 }
 
 void TestWriter::mapListingPagesPastTheEndStillTakesRows()
