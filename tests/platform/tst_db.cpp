@@ -608,6 +608,9 @@ private slots:
         for (int k = 0; k < 150; ++k)
             pool << (k % 3 == 0 ? QStringLiteral("Kl%1").arg(k) : QStringLiteral("Kläß%1").arg(k));
         pool << QString() << QStringLiteral("") << QStringLiteral("Ω") << QString(255, u'x');
+        // Texts of one length and the same first and last bytes, apart only in the middle.
+        for (int k = 0; k < 10; ++k)
+            pool << QStringLiteral("Vorname-%1-Nachname").arg(k);
         QList<Zeile> rows;
         for (int i = 0; i < 400; ++i)
             rows.append({pool[(i * 37) % pool.size()], pool[(i * 11 + 5) % pool.size()], i, QString()});

@@ -84,6 +84,29 @@ constexpr std::size_t kStoredTextSlots = 64;
 
 // The slot of a stored text: from its length and its first and last eight bytes, which tell
 // apart the texts of one column well enough at a fraction of the cost of hashing them whole.
+// Whether n bytes at a and b are the same; inline, as most stored texts are a few bytes long
+// and a row has a dozen of them.
+bool sameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n)
+{
+    auto load = [](const std::uint8_t *p, auto word) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n >= 8) {
+        for (std::size_t i = 0; i + 8 <= n; i += 8)
+            if (load(a + i, std::uint64_t()) != load(b + i, std::uint64_t()))
+                return false;
+        return load(a + n - 8, std::uint64_t()) == load(b + n - 8, std::uint64_t());
+    }
+    if (n >= 4)
+        return load(a, std::uint32_t()) == load(b, std::uint32_t()) &&
+               load(a + n - 4, std::uint32_t()) == load(b + n - 4, std::uint32_t());
+    for (std::size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
 std::size_t slotOf(jet::Bytes stored)
 {
     const std::size_t n = stored.size();
@@ -391,7 +414,7 @@ QString RowSet::storedText(int index) const
         entries.resize(kStoredTextSlots);
     auto holds = [&stored](const Rows::StoredText &slot) {
         return !slot.text.isNull() && slot.stored.size() == stored.size() &&
-               (stored.empty() || std::memcmp(slot.stored.data(), stored.data(), stored.size()) == 0);
+               sameBytes(reinterpret_cast<const std::uint8_t *>(slot.stored.data()), stored.data(), stored.size());
     };
     std::uint8_t &last = m_rows->lastSlot[std::size_t(index)];
     if (holds(entries[last]))
