@@ -89,7 +89,7 @@ void TFJQV::asgLeistungsdatenGetCellLook(grid::CellLook &L) const
     // On screen the highlight of the active row stays readable: the fills below apply to the
     // other rows, the fonts to all.
     const bool keepFill = L.selected && L.purpose == grid::Purpose::Screen;
-    const grid::CellStyle before = L.style;
+    const QColor beforeBackground = L.style.background, beforeForeground = L.style.foreground;
     if (L.row > 0) {
         const int zoom = L.purpose == grid::Purpose::Screen ? asgLeistungsdaten->zoom() : 0;
         if (c == S.Noten || tln)
@@ -105,8 +105,8 @@ void TFJQV::asgLeistungsdatenGetCellLook(grid::CellLook &L) const
     if ((tln || tlb) && stored == QLatin1String("x"))
         L.style.background = ColorFromTColor(JQVDat.TLSperrFarbe);
     if (keepFill) {
-        L.style.background = before.background;
-        L.style.foreground = before.foreground;
+        L.style.background = beforeBackground;
+        L.style.foreground = beforeForeground;
     }
 
     if (L.row > 0) {

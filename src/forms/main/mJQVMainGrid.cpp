@@ -365,7 +365,10 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
                 if (G.cell(S.Fix, r) == QLatin1String("x"))
                     G.removeRow(r);
 
-        // Columns by the display settings.
+        // Columns by the display settings. The key columns are never shown: hidden before the
+        // columns are fitted, so that a row ID each is not measured.
+        HideLDColumn(S.ID, true);
+        HideLDColumn(S.JG, true);
         HideLDColumn(S.Punkte, !JQVDat.PunktSpalteAnzeigen);
         HideLDColumn(S.FS, !JQVDat.FSSpaltenAnzeigen);
         HideLDColumn(S.uFS, !JQVDat.FSSpaltenAnzeigen);
