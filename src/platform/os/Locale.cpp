@@ -68,8 +68,11 @@ QString upperText(const QString &text)
 void appendUpperText(QStringView text, std::u16string &to)
 {
     const std::size_t start = to.size();
+    const std::size_t n = std::size_t(text.size());
+    to.resize(start + n);
     const char16_t *from = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
+    char16_t *into = to.data() + start;
+    for (std::size_t i = 0; i < n; ++i) {
         const char16_t c = from[i];
         if (unmapped(c)) {
             to.resize(start);
@@ -77,7 +80,7 @@ void appendUpperText(QStringView text, std::u16string &to)
             to.append(reinterpret_cast<const char16_t *>(upper.constData()), std::size_t(upper.size()));
             return;
         }
-        to.push_back(latinLower(c) ? char16_t(c - 0x20) : c);
+        into[i] = latinLower(c) ? char16_t(c - 0x20) : c;
     }
 }
 
