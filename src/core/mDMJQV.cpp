@@ -333,8 +333,17 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
     std::stable_sort(Order.begin(), Order.end(), [&Key](int A, int B) { return Key(A) < Key(B); });
     QList<tLeistung> Sorted;
     Sorted.reserve(Rows.size());
-    for (int i : Order)
-        Sorted.append(std::move(Rows[i]));
+    // The rows are gathered in their new order from all over the first list: the rows a few
+    // places on are fetched while one is moved.
+    constexpr qsizetype Ahead = 8;
+    for (qsizetype k = 0; k < Order.size(); ++k) {
+        if (k + Ahead < Order.size()) {
+            const char *next = reinterpret_cast<const char *>(Rows.constData() + Order[k + Ahead]);
+            for (std::size_t b = 0; b < sizeof(tLeistung); b += 64)
+                __builtin_prefetch(next + b);
+        }
+        Sorted.append(std::move(Rows[Order[k]]));
+    }
     lstLeistungen = std::move(Sorted);
 }
 

@@ -325,6 +325,16 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
                 G.setCell(col, row, text);
         };
         const bool withTL = !JQVDat.slTLArten.isEmpty() && JQVDat.TLSpaltenAnzeigen;
+        // Whether a year group's subject has competences, looked up in its catalogue once per
+        // year group and subject.
+        QHash<std::pair<int, QString>, bool> kompetenzen;
+        auto hasKompetenzen = [&kompetenzen](int jg, const QString &fach) {
+            const std::pair<int, QString> key(jg, fach);
+            auto it = kompetenzen.constFind(key);
+            if (it == kompetenzen.cend())
+                it = kompetenzen.insert(key, HasKompetenzen(jg, fach));
+            return it.value();
+        };
         for (int i = 0; i < list.size(); ++i) {
             const tLeistung &L = list[i];
             const int r = i + 1;
@@ -346,7 +356,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             int jg = L.ASDJahrgang.toInt(&isNum);
             if (!isNum)
                 jg = 0;
-            put(S.KF, r, HasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
+            put(S.KF, r, hasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
             put(S.Komp, r, L.Lernentw);
             put(S.ID, r, QString::number(i));
             put(S.JG, r, L.ASDJahrgang);
