@@ -26,6 +26,19 @@ namespace {
 constexpr int BaseColumns = 20;
 constexpr int FixedColumns = 3;
 
+// The digits of a number not below 0, as QString::number writes them, without its general
+// formatting: a load numbers every row twice.
+QString decimal(int n)
+{
+    char16_t digits[10];
+    int at = 10;
+    do {
+        digits[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return QString(reinterpret_cast<const QChar *>(digits + at), 10 - at);
+}
+
 const QStringList &baseHeaders()
 {
     static const QStringList h{QStringLiteral("#"),
@@ -338,7 +351,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         for (int i = 0; i < list.size(); ++i) {
             const tLeistung &L = list[i];
             const int r = i + 1;
-            G.setCell(0, r, QString::number(r));
+            G.setCell(0, r, decimal(r));
             put(S.Klasse, r, L.Klasse);
             put(S.VNName, r, L.VorNachName);
             put(S.Fach, r, L.FachBez);
@@ -358,7 +371,7 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
                 jg = 0;
             put(S.KF, r, hasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
             put(S.Komp, r, L.Lernentw);
-            put(S.ID, r, QString::number(i));
+            put(S.ID, r, decimal(i));
             put(S.JG, r, L.ASDJahrgang);
             put(S.AOSF, r, L.AOSF ? QStringLiteral("x") : QString());
             put(S.ZdL, r, L.ZDL ? QStringLiteral("x") : QString());
