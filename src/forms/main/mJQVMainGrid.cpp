@@ -355,7 +355,8 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             put(S.Klasse, r, L.Klasse);
             put(S.VNName, r, L.VorNachName);
             put(S.Fach, r, L.FachBez);
-            put(S.Kurs, r, L.KurzBez);
+            // A course taught to the whole group has no course name of its own.
+            put(S.Kurs, r, S.Fach >= 0 ? KursAnzeige(L) : L.KurzBez);
             put(S.Art, r, L.Kursartkrz);
             put(S.Noten, r, L.NotenKrz);
             put(S.Punkte, r, L.Punkte);
@@ -375,9 +376,6 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             put(S.JG, r, L.ASDJahrgang);
             put(S.AOSF, r, L.AOSF ? QStringLiteral("x") : QString());
             put(S.ZdL, r, L.ZDL ? QStringLiteral("x") : QString());
-            // A course taught to the whole group has no course name of its own.
-            if (S.Kurs >= 0 && S.Fach >= 0)
-                G.setCell(S.Kurs, r, KursAnzeige(L));
             if (withTL)
                 FillTeilLeistungen(r);
         }
