@@ -17,6 +17,7 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QGraphicsSimpleTextItem;
@@ -407,7 +408,8 @@ private:
 };
 
 // A value kept for the texts of a row's four group cells (class, subject, course, year group),
-// in a few slots chosen by where the texts are held. The grade grid holds a text that many rows
+// in slots chosen by where the texts are held: enough for the courses of an upper school's
+// classes, whose rows, sorted by class, run through hundreds of course combinations. The grade grid holds a text that many rows
 // share once, as the rows were read, so the rows of one student's subjects find their group here
 // without a key being built; a row whose texts are held elsewhere is just not found. The kept
 // texts hold their memory, so an address cannot come back holding another text.
@@ -434,7 +436,7 @@ public:
         s.value = std::move(Value);
         s.used = true;
     }
-    void Clear() { m_slots = {}; }
+    void Clear() { m_slots.assign(Slots, Slot{}); }
 
 private:
     struct Slot {
@@ -447,9 +449,11 @@ private:
         quint64 h = 0;
         for (const QString *c : Cells)
             h = (h ^ quint64(quintptr(c->constData()))) * 0x9E3779B97F4A7C15ull;
-        return std::size_t(h >> 58);
+        return std::size_t(h >> (64 - SlotBits));
     }
-    std::array<Slot, 64> m_slots;
+    static constexpr int SlotBits = 10;
+    static constexpr std::size_t Slots = std::size_t(1) << SlotBits;
+    std::vector<Slot> m_slots = std::vector<Slot>(Slots);
 };
 
 // What each real row of a grade grid counts as: its learning group and its grade. Kept per row

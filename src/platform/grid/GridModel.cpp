@@ -790,12 +790,13 @@ QList<int> GridModel::sortRows(const QList<SortKey> &keys, const SortKindRule &k
     }
 
     beginStructureChange();
+    // Each row is moved once: order holds every row once.
     QList<Row> sorted;
     sorted.reserve(rows());
     for (int r = 0; r < first; ++r)
-        sorted.append(m_rows[r]);
+        sorted.append(std::move(m_rows[r]));
     for (int i = 0; i < n; ++i)
-        sorted.append(m_rows[first + order[i]]);
+        sorted.append(std::move(m_rows[first + order[i]]));
     m_rows = std::move(sorted);
     endStructureChange();
     if (!textOf)
