@@ -86,7 +86,7 @@ constexpr std::size_t kStoredTextSlots = 64;
 // apart the texts of one column well enough at a fraction of the cost of hashing them whole.
 // Whether n bytes at a and b are the same; inline, as most stored texts are a few bytes long
 // and a row has a dozen of them.
-bool sameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n)
+[[gnu::always_inline]] inline bool sameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n)
 {
     auto load = [](const std::uint8_t *p, auto word) {
         std::memcpy(&word, p, sizeof word);
@@ -413,7 +413,11 @@ QString RowSet::sharedText(int index, const jet::Value &v) const
 
 QString RowSet::storedText(int index) const
 {
-    const jet::Bytes stored = m_rows->fields.stored(std::size_t(index));
+    // The field's bytes as RowFields::stored gives them, taken here without a call: this runs
+    // for most fields of every row.
+    const jet::FieldRef &f = m_rows->fields.fields[std::size_t(index)];
+    const jet::Bytes stored =
+        f.present && f.size ? jet::Bytes(m_rows->fields.bytes).subspan(f.offset, f.size) : jet::Bytes();
     auto &entries = m_rows->storedTexts[std::size_t(index)];
     if (entries.empty())
         entries.resize(kStoredTextSlots);
