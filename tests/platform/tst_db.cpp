@@ -568,6 +568,191 @@ private slots:
         QCOMPARE(t.asString(QStringLiteral("Klasse")), rows[4].klasse);
     }
 
+    // A row's fields read in one call are what the reads field by field give, for every kind
+    // of field, NULLs, empty texts and memos, in browse, in an edit, after a post, a locate and
+    // a change rolled back; a read the single call refuses is refused with the same error.
+    void readFieldsInOneCallAsFieldByField()
+    {
+        using ct = jet::ColumnType;
+        const QString path = newPath();
+        jet::CreateSchema schema;
+        const std::pair<const char *, ct> kinds[] = {{"Txt", ct::Text},     {"Bem", ct::Memo},   {"Klein", ct::Byte},
+                                                     {"Mittel", ct::Integer}, {"Gross", ct::Long}, {"Ja", ct::Boolean},
+                                                     {"Betrag", ct::Currency}, {"Wert", ct::Double}, {"Datum", ct::DateTime},
+                                                     {"Ziffer", ct::Text}};
+        std::vector<jet::CreateColumn> columns;
+        for (const auto &[name, type] : kinds) {
+            jet::CreateColumn col;
+            col.name = name;
+            col.type = type;
+            columns.push_back(col);
+        }
+        schema.tables.push_back({"Alle", columns, {}});
+        jet::Create::database(path.toStdString(), schema, kPassword.toStdString());
+        const QString longText = QString(3000, u'ä');
+        auto text = [](const char16_t *t) { return t ? jet::Value::ofText(t) : jet::Value::ofNull(); };
+        auto num = [](std::optional<std::int64_t> n) { return n ? jet::Value::ofInteger(*n) : jet::Value::ofNull(); };
+        struct Row {
+            const char16_t *txt, *bem;
+            std::optional<std::int64_t> klein, mittel, gross;
+            bool ja;
+            std::optional<std::int64_t> betrag;
+            std::optional<double> wert, datum;
+            const char16_t *ziffer;
+        };
+        const QList<Row> rows{
+            {u"5a", u"kurz", 255, -32768, -2147483648LL, true, 125000, 1.5, 46000.25, u"42"},
+            {nullptr, nullptr, std::nullopt, std::nullopt, std::nullopt, false, std::nullopt, std::nullopt,
+             std::nullopt, nullptr},
+            {u"", u"", 0, 0, 0, false, 0, 0.0, 0.0, u""},
+            {u"Kläß", u"", 7, 32767, 2147483647LL, true, -30000, -2.75, 1.0, u"-17"},
+            {u"5a", u"x", 1, -1, 100000, true, 1, 1e6, 45000.5, u"ja"},
+        };
+        {
+            jet::Writer w(path.toStdString(), kPassword.toStdU16String());
+            for (const Row &r : rows) {
+                jet::Value datum = r.datum ? jet::Value::ofReal(*r.datum) : jet::Value::ofNull();
+                w.insert("Alle", {{"Txt", text(r.txt)},
+                                  {"Bem", r.bem && r.bem[0] == u'x' ? jet::Value::ofText(longText.toStdU16String())
+                                                                    : text(r.bem)},
+                                  {"Klein", num(r.klein)},
+                                  {"Mittel", num(r.mittel)},
+                                  {"Gross", num(r.gross)},
+                                  {"Ja", jet::Value::ofBoolean(r.ja)},
+                                  {"Betrag", num(r.betrag)},
+                                  {"Wert", r.wert ? jet::Value::ofReal(*r.wert) : jet::Value::ofNull()},
+                                  {"Datum", datum},
+                                  {"Ziffer", text(r.ziffer)}});
+            }
+        }
+        db::Connection c;
+        c.open(path, kPassword);
+        db::Table t(c, QStringLiteral("Alle"));
+        t.open();
+        using As = db::RowSet::ReadAs;
+        // Every field read in every way, and a field the table lacks last.
+        std::vector<db::RowSet::FieldRead> wanted;
+        for (const auto &[name, type] : kinds)
+            for (As as : {As::String, As::Integer, As::Boolean})
+                wanted.push_back({t.fieldIndex(QString::fromLatin1(name)), QString::fromLatin1(name), as});
+        const db::RowSet::FieldRead missing{t.fieldIndex(QStringLiteral("Gibtsnicht")), QStringLiteral("Gibtsnicht"),
+                                            As::Integer};
+        QCOMPARE(missing.index, -1);
+
+        // The read one by one, in the order asked for; the error of the first that fails.
+        auto oneByOne = [&t](const std::vector<db::RowSet::FieldRead> &fields, QList<db::RowSet::FieldResult> &out) {
+            return errorOf([&] {
+                for (const db::RowSet::FieldRead &f : fields) {
+                    db::RowSet::FieldResult r;
+                    if (f.as == As::String)
+                        r.text = t.asString(f.index, f.name);
+                    else if (f.as == As::Integer)
+                        r.number = t.asInteger(f.index, f.name);
+                    else
+                        r.number = t.asBoolean(f.index, f.name) ? 1 : 0;
+                    out.append(r);
+                }
+            });
+        };
+        auto compare = [&](const QString &when) {
+            int readable = 0;
+            for (const db::RowSet::FieldRead &f : wanted) {
+                const QString tag = QStringLiteral("%1: %2 as %3").arg(when, f.name).arg(int(f.as));
+                QList<db::RowSet::FieldResult> want;
+                const QString wantError = oneByOne({f}, want);
+                std::vector<db::RowSet::FieldResult> got(1);
+                // What the call leaves behind from an earlier row is overwritten.
+                got[0].text = QStringLiteral("alt");
+                got[0].number = 99;
+                const QString gotError = errorOf([&] { t.readFields({f}, got.data()); });
+                QVERIFY2(gotError == wantError, qPrintable(tag + " / " + gotError + " / " + wantError));
+                if (!wantError.isEmpty())
+                    continue;
+                ++readable;
+                if (f.as == As::String) {
+                    QVERIFY2(got[0].text == want[0].text, qPrintable(tag + ": " + got[0].text));
+                    QVERIFY2(got[0].text.isNull() == want[0].text.isNull(), qPrintable(tag));
+                } else {
+                    QVERIFY2(got[0].number == want[0].number, qPrintable(tag + ": " + QString::number(got[0].number)));
+                }
+            }
+            QVERIFY(readable > int(std::size(kinds)));
+            // All readable fields in one call, on a row none of them has been read of yet.
+            std::vector<db::RowSet::FieldRead> all;
+            for (const db::RowSet::FieldRead &f : wanted) {
+                QList<db::RowSet::FieldResult> one;
+                if (oneByOne({f}, one).isEmpty())
+                    all.push_back(f);
+            }
+            QList<db::RowSet::FieldResult> want;
+            QCOMPARE(oneByOne(all, want), QString());
+            std::vector<db::RowSet::FieldResult> got(all.size());
+            t.readFields(all, got.data());
+            for (std::size_t k = 0; k < all.size(); ++k)
+                QVERIFY2(got[k].text == want[qsizetype(k)].text && got[k].number == want[qsizetype(k)].number,
+                         qPrintable(when + ": " + all[k].name));
+            // A field the table lacks fails after the ones before it, as the single reads do.
+            all.push_back(missing);
+            got.resize(all.size());
+            want.clear();
+            const QString wantError = oneByOne(all, want);
+            QVERIFY(wantError.contains(QStringLiteral("Gibtsnicht")));
+            QCOMPARE(errorOf([&] { t.readFields(all, got.data()); }), wantError);
+        };
+        // Each row's fields in one call before any is read one by one.
+        int i = 0;
+        for (t.first(); !t.eof(); t.next(), ++i) {
+            std::vector<db::RowSet::FieldRead> numbers;
+            for (const db::RowSet::FieldRead &f : wanted)
+                if (f.as != As::String && QStringList{"Klein", "Mittel", "Gross", "Betrag", "Wert"}.contains(f.name))
+                    numbers.push_back(f);
+            numbers.push_back(wanted[5 * 3 + 2]); // Ja as a flag
+            std::vector<db::RowSet::FieldResult> got(numbers.size());
+            t.readFields(numbers, got.data());
+            QList<db::RowSet::FieldResult> want;
+            QCOMPARE(oneByOne(numbers, want), QString());
+            for (std::size_t k = 0; k < numbers.size(); ++k)
+                QVERIFY2(got[k].number == want[qsizetype(k)].number,
+                         qPrintable(QStringLiteral("row %1 %2 as %3").arg(i).arg(numbers[k].name).arg(int(numbers[k].as))));
+            compare(QStringLiteral("row %1").arg(i));
+        }
+        QCOMPARE(i, int(rows.size()));
+
+        t.first();
+        t.edit();
+        t.setNull(QStringLiteral("Gross"));
+        t.setString(QStringLiteral("Txt"), QStringLiteral(""));
+        t.setBoolean(QStringLiteral("Ja"), false);
+        t.setInteger(QStringLiteral("Mittel"), 12);
+        compare(QStringLiteral("in an edit"));
+        t.post();
+        compare(QStringLiteral("after the post"));
+        QCOMPARE(t.asInteger(QStringLiteral("Mittel")), 12);
+
+        QVERIFY(t.locate(QStringLiteral("Ziffer"), QStringLiteral("-17")));
+        compare(QStringLiteral("after a locate"));
+
+        // A change rolled back: the row reads as it was before.
+        c.beginGroup();
+        t.edit();
+        t.setInteger(QStringLiteral("Klein"), 9);
+        t.setBoolean(QStringLiteral("Ja"), false);
+        t.setString(QStringLiteral("Txt"), QStringLiteral("neu"));
+        t.post();
+        compare(QStringLiteral("in the group"));
+        c.rollbackGroup();
+        t.first();
+        t.next();
+        t.next();
+        t.next();
+        std::vector<db::RowSet::FieldResult> got(3);
+        t.readFields({wanted[2 * 3 + 1], wanted[5 * 3 + 2], wanted[0]}, got.data());
+        QCOMPARE(got[0].number, 7);
+        QCOMPARE(got[1].number, 1);
+        QCOMPARE(got[2].text, QStringLiteral("Kläß"));
+        compare(QStringLiteral("after the rollback"));
+    }
+
     // The values of a row are of the moment it became current, its memo too, though another
     // table of the connection changes the row before they are asked for.
     void aMemoIsReadWithItsRow()

@@ -43,7 +43,7 @@ struct RowSet::Rows {
     mutable std::vector<std::uint8_t> lastSlot;
     // What each column holds, for the reads that look at every field: kept and dropped with
     // columns.
-    enum Kind : std::uint8_t { Other, Text, LongValue };
+    enum Kind : std::uint8_t { Other, Text, LongValue, Byte, Short, Long, Boolean };
     mutable std::vector<Kind> kinds;
     mutable std::vector<std::size_t> longValueColumns;
     std::vector<jet::Value> buffer;
@@ -86,7 +86,7 @@ constexpr std::size_t kStoredTextSlots = 64;
 // apart the texts of one column well enough at a fraction of the cost of hashing them whole.
 // Whether n bytes at a and b are the same; inline, as most stored texts are a few bytes long
 // and a row has a dozen of them.
-bool sameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n)
+[[gnu::always_inline]] inline bool sameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n)
 {
     auto load = [](const std::uint8_t *p, auto word) {
         std::memcpy(&word, p, sizeof word);
@@ -301,10 +301,15 @@ void RowSet::readCurrent() const
     if (kinds.empty()) {
         const std::size_t count = definition().columns.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const jet::ColumnType type = column(int(i)).type;
-            kinds.push_back(type == jet::ColumnType::Text ? Rows::Text
-                            : type == jet::ColumnType::Memo || type == jet::ColumnType::Ole ? Rows::LongValue
-                                                                                            : Rows::Other);
+            using ct = jet::ColumnType;
+            const ct type = column(int(i)).type;
+            kinds.push_back(type == ct::Text                      ? Rows::Text
+                            : type == ct::Memo || type == ct::Ole ? Rows::LongValue
+                            : type == ct::Byte                    ? Rows::Byte
+                            : type == ct::Integer                 ? Rows::Short
+                            : type == ct::Long                    ? Rows::Long
+                            : type == ct::Boolean                 ? Rows::Boolean
+                                                                  : Rows::Other);
             if (kinds.back() == Rows::LongValue)
                 m_rows->longValueColumns.push_back(i);
         }
@@ -408,7 +413,11 @@ QString RowSet::sharedText(int index, const jet::Value &v) const
 
 QString RowSet::storedText(int index) const
 {
-    const jet::Bytes stored = m_rows->fields.stored(std::size_t(index));
+    // The field's bytes as RowFields::stored gives them, taken here without a call: this runs
+    // for most fields of every row.
+    const jet::FieldRef &f = m_rows->fields.fields[std::size_t(index)];
+    const jet::Bytes stored =
+        f.present && f.size ? jet::Bytes(m_rows->fields.bytes).subspan(f.offset, f.size) : jet::Bytes();
     auto &entries = m_rows->storedTexts[std::size_t(index)];
     if (entries.empty())
         entries.resize(kStoredTextSlots);
@@ -446,6 +455,84 @@ QString RowSet::textOf(int i) const
     if (!v.isNull() && v.kind() == jet::ValueKind::Text)
         return sharedText(i, v);
     return fieldvalue::toText(v, column(i));
+}
+
+bool RowSet::storedNumber(int index, int &number) const
+{
+    const std::size_t i = std::size_t(index);
+    if (m_rows->decoded[i])
+        return false;
+    const jet::FieldRef &f = m_rows->fields.fields[i];
+    const std::uint8_t *d = m_rows->fields.bytes.data() + f.offset;
+    switch (m_rows->kinds[i]) {
+    case Rows::Boolean:
+        // A flag is its presence, never NULL.
+        number = f.present ? 1 : 0;
+        return true;
+    case Rows::Byte:
+    case Rows::Short:
+    case Rows::Long: {
+        if (!f.present) {
+            number = 0;
+            return true;
+        }
+        const std::size_t size = m_rows->kinds[i] == Rows::Byte ? 1 : m_rows->kinds[i] == Rows::Short ? 2 : 4;
+        // A field shorter than its type is left to the engine, which reports the damage.
+        if (f.size < size || std::size_t(f.offset) + size > m_rows->fields.bytes.size())
+            return false;
+        number = size == 1   ? int(d[0])
+                 : size == 2 ? int(std::int16_t(std::uint16_t(d[0] | (d[1] << 8))))
+                             : int(std::int32_t(std::uint32_t(d[0]) | (std::uint32_t(d[1]) << 8) |
+                                                (std::uint32_t(d[2]) << 16) | (std::uint32_t(d[3]) << 24)));
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void RowSet::readFields(const std::vector<FieldRead> &fields, FieldResult *out) const
+{
+    requireBrowse("field");
+    const bool browse = m_state == State::Browse;
+    if (browse && m_rows->cachedPos != m_pos)
+        readCurrent();
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const FieldRead &f = fields[k];
+        FieldResult &r = out[k];
+        if (f.index < 0 || !browse) {
+            // Read as one field at a time does: by name when the table lacks the field, from
+            // the edit buffer while editing.
+            switch (f.as) {
+            case ReadAs::String:
+                r.text = asString(f.index, f.name);
+                break;
+            case ReadAs::Integer:
+                r.number = asInteger(f.index, f.name);
+                break;
+            case ReadAs::Boolean:
+                r.number = asBoolean(f.index, f.name) ? 1 : 0;
+                break;
+            }
+            continue;
+        }
+        switch (f.as) {
+        case ReadAs::String:
+            r.text = textOf(f.index);
+            break;
+        case ReadAs::Integer:
+            if (m_rows->kinds[std::size_t(f.index)] == Rows::Boolean || !storedNumber(f.index, r.number))
+                r.number = fieldvalue::toInteger(value(f.index), column(f.index), f.name);
+            break;
+        case ReadAs::Boolean: {
+            int n = 0;
+            if (m_rows->kinds[std::size_t(f.index)] != Rows::Boolean || !storedNumber(f.index, n))
+                n = fieldvalue::toBoolean(value(f.index), column(f.index), f.name) ? 1 : 0;
+            r.number = n;
+            break;
+        }
+        }
+    }
 }
 
 QString RowSet::asString(const QString &name) const

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,23 @@ public:
     int asInteger(int field, const QString &name) const;
     bool asBoolean(int field, const QString &name) const;
 
+    // Many fields of the current row in one call, for a loop over tens of thousands of rows:
+    // the set and its row are checked once per row, not once per field, and whole numbers and
+    // flags are taken from the row as stored without a value built for each. out[k] receives
+    // what asString, asInteger or asBoolean by position gives for fields[k] (the text or the
+    // number; a flag as 0 or 1), and a field of position -1 fails as those reads do.
+    enum class ReadAs : std::uint8_t { String, Integer, Boolean };
+    struct FieldRead {
+        int index;
+        QString name;
+        ReadAs as;
+    };
+    struct FieldResult {
+        QString text;
+        int number = 0;
+    };
+    void readFields(const std::vector<FieldRead> &fields, FieldResult *out) const;
+
     // Editing: edit() or insert(), the setters, then post() or cancel(). Setters outside
     // edit or insert are an error. Leaving the row (first, next, locate, insert) posts it; a
     // post the file refuses throws and leaves the row in edit or insert.
@@ -119,6 +137,9 @@ private:
     // One value of the current row (of the edit buffer while editing), decoded when first asked.
     const jet::Value &value(int index) const;
     QString textOf(int index) const;
+    // A whole number or flag of the current row read from its stored bytes; false when the
+    // field must be read through its value (decoded already, another type, a damaged size).
+    bool storedNumber(int index, int &number) const;
     // A row read whole (by a locate) becomes the current one.
     void keepRow(int pos, std::vector<jet::Value> values);
     bool matches(const std::vector<jet::Value> &values, const QList<QPair<int, QVariant>> &keys) const;
