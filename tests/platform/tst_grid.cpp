@@ -277,6 +277,7 @@ private slots:
     void rowsFollowTheirCellFonts();
     void headerFitLeavesRoomForTheSortArrow();
     void fitByStoredTextMatchesFitByCell();
+    void fitOfTextsSeenOnceMatchesFitByCell();
     void fitByStoredTextTellsEqualLengthTextsApart();
     void rowFitAfterTheTextTableWasRenewed();
     void rowsAtTheHeaderMinimum();
@@ -1325,6 +1326,52 @@ void TestGrid::headerFitLeavesRoomForTheSortArrow()
 // A grid whose look follows the stored text measures each text of a column once, in the font
 // the callback gives it; the widths must be those that measuring every cell gives, for texts
 // the callback bolds or shortens, after an edit and after a zoom step alike.
+void TestGrid::fitOfTextsSeenOnceMatchesFitByCell()
+{
+    // A column of names each seen once, more than the fit probes before it stops keeping such
+    // texts: those that add no height go without an entry, the others keep theirs, and a row
+    // fitted again in a later round asks again for the cells it did not measure.
+    QList<QStringList> rows;
+    for (int i = 0; i < 1500; ++i)
+        rows << QStringList{QString::number(i % 4), QStringLiteral("Name %1").arg(i)};
+    bool bigSevens = false; // a setting the looks follow
+    auto look = [&bigSevens](CellLook &l) {
+        if (l.row > 0 && l.column == 1 && (l.text.endsWith(u'3') || (bigSevens && l.text.endsWith(u'7'))))
+            l.style.font.setPointSizeF(l.style.font.pointSizeF() * 2);
+    };
+    auto byCell = makeGrid({"N", "Name"}, rows);
+    auto byText = makeGrid({"N", "Name"}, rows);
+    byCell->setCellCallback(look);
+    byText->setCellCallback(look);
+    byText->setLookFollowsText(true);
+    auto widths = [](Grid &g) { return QList<int>{g.columnWidth(0), g.columnWidth(1)}; };
+    auto fit = [&] {
+        for (Grid *g : {byCell.get(), byText.get()}) {
+            g->autoSizeColumns(4);
+            g->autoSizeRows(0);
+        }
+    };
+    fit();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
+    // Shown row i holds "Name i": "Name 1403", past the probe, is tall and kept.
+    QVERIFY(byText->view()->rowHeight(1403) > byText->view()->rowHeight(1401));
+    // The setting changes; a cell beside "Name 1407" changes, so its row is fitted again while
+    // the name keeps the width measured in the earlier round, without an entry.
+    bigSevens = true;
+    for (Grid *g : {byCell.get(), byText.get()})
+        g->setCell(0, 1408, QStringLiteral("9"));
+    fit();
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
+    QVERIFY(byText->view()->rowHeight(1407) > byText->view()->rowHeight(1401));
+    // A long name added later is measured alone and widens the column as it does cell by cell.
+    for (Grid *g : {byCell.get(), byText.get()})
+        g->setCell(1, 20, QStringLiteral("Ein ganz besonders langer Name, der die Spalte verbreitert"));
+    fit();
+    QCOMPARE(widths(*byText), widths(*byCell));
+    QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
+}
+
 void TestGrid::fitByStoredTextMatchesFitByCell()
 {
     QList<QStringList> rows;

@@ -231,15 +231,32 @@ struct StoredTextFits {
     // table lasts no other text can be held there.
     qsizetype entryOf(const QString &text)
     {
-        const QChar *data = text.constData();
-        const quint64 mixed = quint64(quintptr(data)) * 0x9E3779B97F4A7C15ull;
-        Recent &r = recent[size_t(mixed >> 58)];
-        if (r.data == data && r.size == text.size())
+        Recent &r = recentSlot(text);
+        if (r.data == text.constData() && r.size == text.size())
             return r.entry;
+        const qsizetype before = fits->size();
         const qsizetype entry = fits->findOrAdd(text, GridModel::TextFits::hashOf(text));
-        r = {data, text.size(), entry};
+        r = {text.constData(), text.size(), entry};
+        if (!seenOnce && ++lookups <= SeenOnceProbe) {
+            if (fits->size() > before)
+                ++added;
+            seenOnce = lookups == SeenOnceProbe && added >= SeenOnceProbe * 9 / 10;
+        }
         return entry;
     }
+    // The entry of text when it was found lately, else -1; adds nothing.
+    qsizetype recentEntryOf(const QString &text)
+    {
+        const Recent &r = recentSlot(text);
+        return r.data == text.constData() && r.size == text.size() ? r.entry : -1;
+    }
+
+    // Set once the first SeenOnceProbe texts a fit looked up in the table were nearly all new
+    // to it (names, row numbers): the column's texts are mostly seen once, and a text that adds
+    // no height to its row then goes without an entry, which would cost more to make than the
+    // text costs to measure.
+    static constexpr int SeenOnceProbe = 1024;
+    bool seenOnce = false;
 
 private:
     struct Recent {
@@ -247,7 +264,13 @@ private:
         qsizetype size = -1;
         qsizetype entry = -1;
     };
+    Recent &recentSlot(const QString &text)
+    {
+        const quint64 mixed = quint64(quintptr(text.constData())) * 0x9E3779B97F4A7C15ull;
+        return recent[size_t(mixed >> 58)];
+    }
     std::array<Recent, 64> recent{};
+    int lookups = 0, added = 0; // of this fit's first SeenOnceProbe lookups in the table
 };
 
 // The model's tables of the given columns, indexed by column. All are made before any is held,
@@ -1045,9 +1068,11 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // fit (-1 for none), which the cell keeps for the row fit.
     bool looked = false;
     int found = -1;
+    const int addsNoHeight = GridModel::addsNoHeightIn(m_rowFitRound);
     auto measure = [&](int column, int row, const QString &stored, bool box) {
         StoredTextFits *known = nullptr;
         qsizetype entry = -1;
+        QString seenOnce; // the text of a column of texts seen once, while it has no entry
         found = -1;
         if (!byText.empty() && !box) {
             known = &byText[size_t(column)];
@@ -1055,13 +1080,17 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
                 found = int(known->last);
                 return known->lastValue;
             }
-            entry = known->entryOf(stored);
-            found = int(entry);
-            const int width = known->fits->at(entry).width;
-            if (width >= 0) {
-                known->last = entry;
-                known->lastValue = width;
-                return width;
+            entry = known->seenOnce ? known->recentEntryOf(stored) : known->entryOf(stored);
+            if (entry >= 0) {
+                found = int(entry);
+                const int width = known->fits->at(entry).width;
+                if (width >= 0) {
+                    known->last = entry;
+                    known->lastValue = width;
+                    return width;
+                }
+            } else {
+                seenOnce = stored;
             }
         }
         // The cell callback may change the row's cells: stored is not read after the look.
@@ -1074,9 +1103,18 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
         if (known) {
             // The row fit that follows would ask for the same look again: its part is
             // taken from the look at hand.
+            const int height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
+            if (entry < 0) {
+                if (height == 0) {
+                    found = addsNoHeight;
+                    return w;
+                }
+                entry = known->entryOf(seenOnce);
+                found = int(entry);
+            }
             GridModel::TextFit &fit = known->fits->at(entry);
             fit.width = w;
-            fit.height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
+            fit.height = height;
             fit.round = m_rowFitRound;
             known->last = entry;
             known->lastValue = w;
@@ -1237,6 +1275,7 @@ void Grid::autoSizeRows(int padding)
         quint32 &round;
         ~RoundEnd() { ++round; }
     } roundEnd{m_rowFitRound};
+    const int addsNoHeight = GridModel::addsNoHeightIn(m_rowFitRound);
     const int line = QFontMetrics(m_view->font()).height() + 4;
     // The header may hold the default at its own minimum and resizes every row to it: it is
     // asked again only for a new height, and the rows are walked only when one may differ.
@@ -1303,6 +1342,10 @@ void Grid::autoSizeRows(int padding)
                         // the cell's text, spares looking the text up.
                         qsizetype entry = -1;
                         const int hint = m_model->textEntryOf(c, row);
+                        // A text seen once that the column fit of this round found to add
+                        // no height has no entry.
+                        if (hint == addsNoHeight)
+                            continue;
                         if (hint >= 0 && hint < known.fits->size() &&
                             GridModel::TextFits::sameText(known.fits->textAt(hint), stored))
                             entry = hint;

@@ -112,7 +112,10 @@ public:
     // cell when it measured it, -1 for none: a hint only, worth nothing once the cell's width
     // was forgotten, and to be checked against the cell's text (the table may have been
     // cleared and filled again since).
+    // A column fit may keep instead, for a text it measured without an entry, that the text adds
+    // no height to its row: worth that only to the row fit of the same round.
     int *textEntriesOf(int row) const { return measuredWidthsOf(row) + m_columns; }
+    static int addsNoHeightIn(quint32 round) { return -2 - int(round & 0x3FFFFFFF); }
     // The cell's entry as kept there, -1 when its width is not measured; sizes nothing.
     int textEntryOf(int column, int row) const
     {
