@@ -278,17 +278,27 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
                    S_GUID = F("S_GUID"), Leistung_ID = F("Leistung_ID"), ASDJahrgang = F("ASDJahrgang"),
                    Lernentw = F("Lernentw"), Geschlecht = F("Geschlecht"), AOSF = F("AOSF"),
                    ZDL = F("ZieldifferentesLernen"), Modifiziert = F("Modifiziert");
-        // The fields after Zeigen are read in one call per row, in this order.
+        // The fields after Zeigen are read in one call per row: the texts, the numbers, the
+        // flag, then AOSF and ZieldifferentesLernen where the table has them.
+        const std::pair<const Feld *, QString tLeistung::*> Texte[] = {
+            {&Klasse, &tLeistung::Klasse},       {&Name, &tLeistung::VorNachName},
+            {&FachBez, &tLeistung::FachBez},     {&KurzBez, &tLeistung::KurzBez},
+            {&Kursartkrz, &tLeistung::Kursartkrz}, {&NotenKrz, &tLeistung::NotenKrz},
+            {&Punkte, &tLeistung::Punkte},       {&FehlStd, &tLeistung::FehlStd},
+            {&uFehlStd, &tLeistung::uFehlStd},   {&Warnung, &tLeistung::Warnung},
+            {&Zuweisung, &tLeistung::Zuweisung}, {&S_GUID, &tLeistung::S_GUID},
+            {&ASDJahrgang, &tLeistung::ASDJahrgang}, {&Lernentw, &tLeistung::Lernentw}};
+        const std::pair<const Feld *, int tLeistung::*> Zahlen[] = {{&Fach_ID, &tLeistung::Fach_ID},
+                                                                   {&Leistung_ID, &tLeistung::Leistung_ID},
+                                                                   {&Geschlecht, &tLeistung::Geschlecht}};
         using As = db::RowSet::ReadAs;
         auto R = [](const Feld &f, As as) { return db::RowSet::FieldRead{f.Index, f.Name, as}; };
-        std::vector<db::RowSet::FieldRead> Felder = {
-            R(Klasse, As::String),     R(Name, As::String),        R(FachBez, As::String),
-            R(Fach_ID, As::Integer),   R(KurzBez, As::String),     R(Kursartkrz, As::String),
-            R(NotenKrz, As::String),   R(Punkte, As::String),      R(FehlStd, As::String),
-            R(uFehlStd, As::String),   R(Warnung, As::String),     R(Zuweisung, As::String),
-            R(S_GUID, As::String),     R(Leistung_ID, As::Integer), R(ASDJahrgang, As::String),
-            R(Lernentw, As::String),   R(Geschlecht, As::Integer), R(Modifiziert, As::Boolean)};
-        // AOSF and ZieldifferentesLernen are read only where the table has them.
+        std::vector<db::RowSet::FieldRead> Felder;
+        for (const auto &[f, to] : Texte)
+            Felder.push_back(R(*f, As::String));
+        for (const auto &[f, to] : Zahlen)
+            Felder.push_back(R(*f, As::Integer));
+        Felder.push_back(R(Modifiziert, As::Boolean));
         const std::size_t Optional = Felder.size();
         if (AOSF.Index >= 0)
             Felder.push_back(R(AOSF, As::String));
@@ -296,31 +306,18 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
         if (ZDL.Index >= 0)
             Felder.push_back(R(ZDL, As::String));
         std::vector<db::RowSet::FieldResult> V(Felder.size());
-        auto Text = [&V](std::size_t k) { return std::move(V[k].text); };
         Rows.reserve(T.recordCount());
         for (T.first(); !T.eof(); T.next()) {
             if (T.asString(Zeigen.Index, Zeigen.Name) != QLatin1String("+"))
                 continue;
             T.readFields(Felder, V.data());
             tLeistung L;
-            L.Klasse = Text(0);
-            L.VorNachName = Text(1);
-            L.FachBez = Text(2);
-            L.Fach_ID = V[3].number;
-            L.KurzBez = Text(4);
-            L.Kursartkrz = Text(5);
-            L.NotenKrz = Text(6);
-            L.Punkte = Text(7);
-            L.FehlStd = Text(8);
-            L.uFehlStd = Text(9);
-            L.Warnung = Text(10);
-            L.Zuweisung = Text(11);
-            L.S_GUID = Text(12);
-            L.Leistung_ID = V[13].number;
-            L.ASDJahrgang = Text(14);
-            L.Lernentw = Text(15);
-            L.Geschlecht = V[16].number;
-            L.Modifiziert = V[17].number != 0;
+            std::size_t k = 0;
+            for (const auto &[f, to] : Texte)
+                L.*to = std::move(V[k++].text);
+            for (const auto &[f, to] : Zahlen)
+                L.*to = V[k++].number;
+            L.Modifiziert = V[k].number != 0;
             L.AOSF = AOSF.Index >= 0 && V[Optional].text == QLatin1String("+");
             L.ZDL = ZDL.Index >= 0 && V[ZDLAt].text == QLatin1String("+");
             Rows.append(std::move(L));
