@@ -82,8 +82,6 @@ quint64 refKey(const jet::RowRef &r)
 
 constexpr std::size_t kStoredTextSlots = 64;
 
-// The slot of a stored text: from its length and its first and last eight bytes, which tell
-// apart the texts of one column well enough at a fraction of the cost of hashing them whole.
 // Whether n bytes at a and b are the same; inline, as most stored texts are a few bytes long
 // and a row has a dozen of them.
 [[gnu::always_inline]] inline bool sameBytes(const std::uint8_t *a, const std::uint8_t *b, std::size_t n)
@@ -107,6 +105,8 @@ constexpr std::size_t kStoredTextSlots = 64;
     return true;
 }
 
+// The slot of a stored text: from its length and its first and last eight bytes, which tell
+// apart the texts of one column well enough at a fraction of the cost of hashing them whole.
 std::size_t slotOf(jet::Bytes stored)
 {
     const std::size_t n = stored.size();
