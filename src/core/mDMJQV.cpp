@@ -281,16 +281,16 @@ void TdmJQV::GetlstLeistungsdaten(QList<tLeistung> &lstLeistungen)
         // The fields after Zeigen are read in one call per row: the texts, the numbers, the
         // flag, then AOSF and ZieldifferentesLernen where the table has them.
         const std::pair<const Feld *, QString tLeistung::*> Texte[] = {
-            {&Klasse, &tLeistung::Klasse},       {&Name, &tLeistung::VorNachName},
-            {&FachBez, &tLeistung::FachBez},     {&KurzBez, &tLeistung::KurzBez},
-            {&Kursartkrz, &tLeistung::Kursartkrz}, {&NotenKrz, &tLeistung::NotenKrz},
-            {&Punkte, &tLeistung::Punkte},       {&FehlStd, &tLeistung::FehlStd},
-            {&uFehlStd, &tLeistung::uFehlStd},   {&Warnung, &tLeistung::Warnung},
-            {&Zuweisung, &tLeistung::Zuweisung}, {&S_GUID, &tLeistung::S_GUID},
+            {&Klasse, &tLeistung::Klasse},           {&Name, &tLeistung::VorNachName},
+            {&FachBez, &tLeistung::FachBez},         {&KurzBez, &tLeistung::KurzBez},
+            {&Kursartkrz, &tLeistung::Kursartkrz},   {&NotenKrz, &tLeistung::NotenKrz},
+            {&Punkte, &tLeistung::Punkte},           {&FehlStd, &tLeistung::FehlStd},
+            {&uFehlStd, &tLeistung::uFehlStd},       {&Warnung, &tLeistung::Warnung},
+            {&Zuweisung, &tLeistung::Zuweisung},     {&S_GUID, &tLeistung::S_GUID},
             {&ASDJahrgang, &tLeistung::ASDJahrgang}, {&Lernentw, &tLeistung::Lernentw}};
         const std::pair<const Feld *, int tLeistung::*> Zahlen[] = {{&Fach_ID, &tLeistung::Fach_ID},
-                                                                   {&Leistung_ID, &tLeistung::Leistung_ID},
-                                                                   {&Geschlecht, &tLeistung::Geschlecht}};
+                                                                    {&Leistung_ID, &tLeistung::Leistung_ID},
+                                                                    {&Geschlecht, &tLeistung::Geschlecht}};
         using As = db::RowSet::ReadAs;
         auto R = [](const Feld &f, As as) { return db::RowSet::FieldRead{f.Index, f.Name, as}; };
         std::vector<db::RowSet::FieldRead> Felder;

@@ -795,7 +795,8 @@ void TestWriter::fieldsDecodedOneByOneAreTheRowsValues()
     jet::Create::database(path, pupilSchema());
     jet::Writer w(path);
     const std::u16string longText(4000, u'ä');
-    w.insert("Schueler", {{"Name", jet::Value::ofText(u"Müller")}, {"Note", jet::Value::ofInteger(2)},
+    w.insert("Schueler", {{"Name", jet::Value::ofText(u"Müller")},
+                          {"Note", jet::Value::ofInteger(2)},
                           {"Bemerkung", jet::Value::ofText(longText)}});
     w.insert("Schueler", {{"Name", jet::Value::ofText(u"")}, {"Bemerkung", jet::Value::ofText(u"kurz")}});
     w.insert("Schueler", {{"Note", jet::Value::ofInteger(-7)}});

@@ -576,10 +576,10 @@ private slots:
         using ct = jet::ColumnType;
         const QString path = newPath();
         jet::CreateSchema schema;
-        const std::pair<const char *, ct> kinds[] = {{"Txt", ct::Text},     {"Bem", ct::Memo},   {"Klein", ct::Byte},
-                                                     {"Mittel", ct::Integer}, {"Gross", ct::Long}, {"Ja", ct::Boolean},
-                                                     {"Betrag", ct::Currency}, {"Wert", ct::Double}, {"Datum", ct::DateTime},
-                                                     {"Ziffer", ct::Text}};
+        const std::pair<const char *, ct> kinds[] = {
+            {"Txt", ct::Text},       {"Bem", ct::Memo},   {"Klein", ct::Byte},      {"Mittel", ct::Integer},
+            {"Gross", ct::Long},     {"Ja", ct::Boolean}, {"Betrag", ct::Currency}, {"Wert", ct::Double},
+            {"Datum", ct::DateTime}, {"Ziffer", ct::Text}};
         std::vector<jet::CreateColumn> columns;
         for (const auto &[name, type] : kinds) {
             jet::CreateColumn col;
@@ -591,7 +591,9 @@ private slots:
         jet::Create::database(path.toStdString(), schema, kPassword.toStdString());
         const QString longText = QString(3000, u'ä');
         auto text = [](const char16_t *t) { return t ? jet::Value::ofText(t) : jet::Value::ofNull(); };
-        auto num = [](std::optional<std::int64_t> n) { return n ? jet::Value::ofInteger(*n) : jet::Value::ofNull(); };
+        auto num = [](std::optional<std::int64_t> n) {
+            return n ? jet::Value::ofInteger(*n) : jet::Value::ofNull();
+        };
         struct Row {
             const char16_t *txt, *bem;
             std::optional<std::int64_t> klein, mittel, gross;
@@ -612,17 +614,18 @@ private slots:
             jet::Writer w(path.toStdString(), kPassword.toStdU16String());
             for (const Row &r : rows) {
                 jet::Value datum = r.datum ? jet::Value::ofReal(*r.datum) : jet::Value::ofNull();
-                w.insert("Alle", {{"Txt", text(r.txt)},
-                                  {"Bem", r.bem && r.bem[0] == u'x' ? jet::Value::ofText(longText.toStdU16String())
-                                                                    : text(r.bem)},
-                                  {"Klein", num(r.klein)},
-                                  {"Mittel", num(r.mittel)},
-                                  {"Gross", num(r.gross)},
-                                  {"Ja", jet::Value::ofBoolean(r.ja)},
-                                  {"Betrag", num(r.betrag)},
-                                  {"Wert", r.wert ? jet::Value::ofReal(*r.wert) : jet::Value::ofNull()},
-                                  {"Datum", datum},
-                                  {"Ziffer", text(r.ziffer)}});
+                w.insert("Alle",
+                         {{"Txt", text(r.txt)},
+                          {"Bem", r.bem && r.bem[0] == u'x' ? jet::Value::ofText(longText.toStdU16String())
+                                                            : text(r.bem)},
+                          {"Klein", num(r.klein)},
+                          {"Mittel", num(r.mittel)},
+                          {"Gross", num(r.gross)},
+                          {"Ja", jet::Value::ofBoolean(r.ja)},
+                          {"Betrag", num(r.betrag)},
+                          {"Wert", r.wert ? jet::Value::ofReal(*r.wert) : jet::Value::ofNull()},
+                          {"Datum", datum},
+                          {"Ziffer", text(r.ziffer)}});
             }
         }
         db::Connection c;
@@ -635,12 +638,13 @@ private slots:
         for (const auto &[name, type] : kinds)
             for (As as : {As::String, As::Integer, As::Boolean})
                 wanted.push_back({t.fieldIndex(QString::fromLatin1(name)), QString::fromLatin1(name), as});
-        const db::RowSet::FieldRead missing{t.fieldIndex(QStringLiteral("Gibtsnicht")), QStringLiteral("Gibtsnicht"),
-                                            As::Integer};
+        const db::RowSet::FieldRead missing{t.fieldIndex(QStringLiteral("Gibtsnicht")),
+                                            QStringLiteral("Gibtsnicht"), As::Integer};
         QCOMPARE(missing.index, -1);
 
         // The read one by one, in the order asked for; the error of the first that fails.
-        auto oneByOne = [&t](const std::vector<db::RowSet::FieldRead> &fields, QList<db::RowSet::FieldResult> &out) {
+        auto oneByOne = [&t](const std::vector<db::RowSet::FieldRead> &fields,
+                             QList<db::RowSet::FieldResult> &out) {
             return errorOf([&] {
                 for (const db::RowSet::FieldRead &f : fields) {
                     db::RowSet::FieldResult r;
@@ -673,7 +677,8 @@ private slots:
                     QVERIFY2(got[0].text == want[0].text, qPrintable(tag + ": " + got[0].text));
                     QVERIFY2(got[0].text.isNull() == want[0].text.isNull(), qPrintable(tag));
                 } else {
-                    QVERIFY2(got[0].number == want[0].number, qPrintable(tag + ": " + QString::number(got[0].number)));
+                    QVERIFY2(got[0].number == want[0].number,
+                             qPrintable(tag + ": " + QString::number(got[0].number)));
                 }
             }
             QVERIFY(readable > int(std::size(kinds)));
@@ -704,7 +709,8 @@ private slots:
         for (t.first(); !t.eof(); t.next(), ++i) {
             std::vector<db::RowSet::FieldRead> numbers;
             for (const db::RowSet::FieldRead &f : wanted)
-                if (f.as != As::String && QStringList{"Klein", "Mittel", "Gross", "Betrag", "Wert"}.contains(f.name))
+                if (f.as != As::String &&
+                    QStringList{"Klein", "Mittel", "Gross", "Betrag", "Wert"}.contains(f.name))
                     numbers.push_back(f);
             numbers.push_back(wanted[5 * 3 + 2]); // Ja as a flag
             std::vector<db::RowSet::FieldResult> got(numbers.size());
@@ -713,7 +719,10 @@ private slots:
             QCOMPARE(oneByOne(numbers, want), QString());
             for (std::size_t k = 0; k < numbers.size(); ++k)
                 QVERIFY2(got[k].number == want[qsizetype(k)].number,
-                         qPrintable(QStringLiteral("row %1 %2 as %3").arg(i).arg(numbers[k].name).arg(int(numbers[k].as))));
+                         qPrintable(QStringLiteral("row %1 %2 as %3")
+                                        .arg(i)
+                                        .arg(numbers[k].name)
+                                        .arg(int(numbers[k].as))));
             compare(QStringLiteral("row %1").arg(i));
         }
         QCOMPARE(i, int(rows.size()));

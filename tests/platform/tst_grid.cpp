@@ -1524,7 +1524,8 @@ void TestGrid::fitByStoredTextTellsEqualLengthTextsApart()
     fitBoth();
     QCOMPARE(widths(*byText), widths(*byCell));
     QCOMPARE(rowHeights(*byText), rowHeights(*byCell));
-    QVERIFY(byText->columnWidth(1) >= QFontMetrics(byText->view()->font()).horizontalAdvance(QStringLiteral("MMMM")));
+    QVERIFY(byText->columnWidth(1) >=
+            QFontMetrics(byText->view()->font()).horizontalAdvance(QStringLiteral("MMMM")));
 
     // Every cell filled afresh, the texts moved on by one.
     fill(1);

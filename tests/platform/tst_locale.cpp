@@ -42,7 +42,8 @@ void TestLocale::upperTextAgreesWithUnicode()
 void TestLocale::upperTextOfEveryLatinCharacter()
 {
     for (char16_t c = 0; c < 0x250; ++c) {
-        for (const QString &text : {QString(QChar(c)), QStringLiteral("ab") + QChar(c) + QStringLiteral("Z")}) {
+        for (const QString &text :
+             {QString(QChar(c)), QStringLiteral("ab") + QChar(c) + QStringLiteral("Z")}) {
             const QString expected = text.toUpper();
             const QString at = QStringLiteral("U+%1").arg(int(c), 4, 16, QLatin1Char('0'));
             QVERIFY2(os::upperText(text) == expected, qPrintable(at));

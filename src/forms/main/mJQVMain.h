@@ -409,10 +409,11 @@ private:
 
 // A value kept for the texts of a row's four group cells (class, subject, course, year group),
 // in slots chosen by where the texts are held: enough for the courses of an upper school's
-// classes, whose rows, sorted by class, run through hundreds of course combinations. The grade grid holds a text that many rows
-// share once, as the rows were read, so the rows of one student's subjects find their group here
-// without a key being built; a row whose texts are held elsewhere is just not found. The kept
-// texts hold their memory, so an address cannot come back holding another text.
+// classes, whose rows, sorted by class, run through hundreds of course combinations. The grade
+// grid holds a text that many rows share once, as the rows were read, so the rows of one
+// student's subjects find their group here without a key being built; a row whose texts are
+// held elsewhere is just not found. The kept texts hold their memory, so an address cannot come
+// back holding another text.
 template<typename T>
 class TGruppenCache {
 public:

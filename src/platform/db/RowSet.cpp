@@ -423,7 +423,8 @@ QString RowSet::storedText(int index) const
         entries.resize(kStoredTextSlots);
     auto holds = [&stored](const Rows::StoredText &slot) {
         return !slot.text.isNull() && slot.stored.size() == stored.size() &&
-               sameBytes(reinterpret_cast<const std::uint8_t *>(slot.stored.data()), stored.data(), stored.size());
+               sameBytes(reinterpret_cast<const std::uint8_t *>(slot.stored.data()), stored.data(),
+                         stored.size());
     };
     std::uint8_t &last = m_rows->lastSlot[std::size_t(index)];
     if (holds(entries[last]))

@@ -231,12 +231,11 @@ struct StoredTextFits {
     // table lasts no other text can be held there.
     qsizetype entryOf(const QString &text)
     {
-        Recent &r = recentSlot(text);
-        if (r.data == text.constData() && r.size == text.size())
-            return r.entry;
+        if (const qsizetype known = recentEntryOf(text); known >= 0)
+            return known;
         const qsizetype before = fits->size();
         const qsizetype entry = fits->findOrAdd(text, GridModel::TextFits::hashOf(text));
-        r = {text.constData(), text.size(), entry};
+        recentSlot(text) = {text.constData(), text.size(), entry};
         if (!seenOnce && ++lookups <= SeenOnceProbe) {
             if (fits->size() > before)
                 ++added;
@@ -245,7 +244,7 @@ struct StoredTextFits {
         return entry;
     }
     // The entry of text when it was found lately, else -1; adds nothing.
-    qsizetype recentEntryOf(const QString &text)
+    qsizetype recentEntryOf(const QString &text) const
     {
         const Recent &r = recentSlot(text);
         return r.data == text.constData() && r.size == text.size() ? r.entry : -1;
@@ -264,11 +263,12 @@ private:
         qsizetype size = -1;
         qsizetype entry = -1;
     };
-    Recent &recentSlot(const QString &text)
+    static size_t recentIndex(const QString &text)
     {
-        const quint64 mixed = quint64(quintptr(text.constData())) * 0x9E3779B97F4A7C15ull;
-        return recent[size_t(mixed >> 58)];
+        return size_t((quint64(quintptr(text.constData())) * 0x9E3779B97F4A7C15ull) >> 58);
     }
+    const Recent &recentSlot(const QString &text) const { return recent[recentIndex(text)]; }
+    Recent &recentSlot(const QString &text) { return recent[recentIndex(text)]; }
     std::array<Recent, 64> recent{};
     int lookups = 0, added = 0; // of this fit's first SeenOnceProbe lookups in the table
 };

@@ -87,7 +87,10 @@ public:
         // A slot holds the index of an entry + 1 (0 for a free slot) in its low half and the
         // high half of the entry's hash in its high half: a search passes the slots of other
         // texts without reading their entries, which for a large table lie far apart.
-        static quint64 slotFor(size_t hash, size_t index) { return (quint64(hash) & ~0xFFFFFFFFull) | (index + 1); }
+        static quint64 slotFor(size_t hash, size_t index)
+        {
+            return (quint64(hash) & ~0xFFFFFFFFull) | (index + 1);
+        }
         std::vector<Entry> m_entries;
         std::vector<quint64> m_slots;
     };

@@ -1,7 +1,5 @@
 #include "platform/os/Locale.h"
 
-#include <algorithm>
-
 namespace os {
 
 QLocale programLocale()
@@ -39,6 +37,19 @@ bool unmapped(char16_t c)
     return c >= 0x100 || c == 0xB5 || c == 0xDF || c == 0xFF;
 }
 
+// Writes the upper case of the n characters at from to into; false, with into half written,
+// where one of them needs the full mapping.
+bool latinUpper(const char16_t *from, std::size_t n, char16_t *into)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = from[i];
+        if (unmapped(c))
+            return false;
+        into[i] = latinLower(c) ? char16_t(c - 0x20) : c;
+    }
+    return true;
+}
+
 } // namespace
 
 QString upperText(const QString &text)
@@ -54,14 +65,8 @@ QString upperText(const QString &text)
     if (i == n)
         return text;
     QString upper(n, Qt::Uninitialized);
-    char16_t *to = reinterpret_cast<char16_t *>(upper.data());
-    std::copy(from, from + i, to);
-    for (; i < n; ++i) {
-        const char16_t c = from[i];
-        if (unmapped(c))
-            return text.toUpper();
-        to[i] = latinLower(c) ? char16_t(c - 0x20) : c;
-    }
+    if (!latinUpper(from, std::size_t(n), reinterpret_cast<char16_t *>(upper.data())))
+        return text.toUpper();
     return upper;
 }
 
@@ -70,18 +75,11 @@ void appendUpperText(QStringView text, std::u16string &to)
     const std::size_t start = to.size();
     const std::size_t n = std::size_t(text.size());
     to.resize(start + n);
-    const char16_t *from = text.utf16();
-    char16_t *into = to.data() + start;
-    for (std::size_t i = 0; i < n; ++i) {
-        const char16_t c = from[i];
-        if (unmapped(c)) {
-            to.resize(start);
-            const QString upper = text.toString().toUpper();
-            to.append(reinterpret_cast<const char16_t *>(upper.constData()), std::size_t(upper.size()));
-            return;
-        }
-        into[i] = latinLower(c) ? char16_t(c - 0x20) : c;
-    }
+    if (latinUpper(text.utf16(), n, to.data() + start))
+        return;
+    to.resize(start);
+    const QString upper = text.toString().toUpper();
+    to.append(reinterpret_cast<const char16_t *>(upper.constData()), std::size_t(upper.size()));
 }
 
 } // namespace os
