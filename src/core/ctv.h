@@ -88,6 +88,9 @@ struct tGVQFileModus {
     QString FN;
     bool Crypted = false;
     tZipWriterPara ZWPara;
+    // The database was found unpacked beside its missing archive (a program that ended without
+    // packing it): it is packed when closed, under an archive password asked then.
+    bool PWUnbekannt = false;
 
     bool operator==(const tGVQFileModus &) const = default;
 };

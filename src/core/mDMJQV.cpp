@@ -203,6 +203,29 @@ bool TdmJQV::OpenDBGVQ(QString &FN)
 {
     if (conGVQ.isOpen())
         CloseDBGVQ(conGVQ.fileName());
+    // Only a file that opens becomes the one the settings name; a refused one (in use,
+    // damaged, no grade file) leaves the name of the last file that opened.
+    const QString Kept = JQVDat.GVQFileModus.FN;
+    if (OpenDBGVQFile(FN))
+        return true;
+    // An unpacked database that cannot be connected goes back into its archive at once. When
+    // that fails, it stays unpacked and holds the only copy of the grades: then it is the file
+    // the settings name.
+    // A database found unpacked stays as it was found: there is nothing to ask a password for.
+    if (JQVDat.GVQFileModus.PWUnbekannt) {
+        JQVDat.GVQFileModus.Crypted = false;
+        JQVDat.GVQFileModus.PWUnbekannt = false;
+    }
+    const bool Unpacked = JQVDat.GVQFileModus.Crypted;
+    if (Unpacked)
+        CloseDBGVQ(FN);
+    if (!Unpacked || JQVDat.GVQFileModus.FN != FN)
+        JQVDat.GVQFileModus.FN = Kept;
+    return false;
+}
+
+bool TdmJQV::OpenDBGVQFile(QString &FN)
+{
     if (!m_openGVZ(FN))
         return false;
     if (!ConnectGVQDB(FN, conGVQ))
@@ -229,7 +252,7 @@ bool TdmJQV::OpenDBGVQ(QString &FN)
         ShowDBError(QStringLiteral("Die Tabelle \"%1\" der GVQ-Datenbank %2 konnte nicht geöffnet werden")
                         .arg(Current->name(), Quoted(FN)),
                     E);
-        CloseDBGVQ(FN);
+        CloseDBGVQ(FN, true);
         return false;
     }
 }

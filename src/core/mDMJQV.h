@@ -97,7 +97,9 @@ public:
 
     // Opens a grade file: closes the open one under its own name, prepares FN with the packing
     // front end, connects and opens the tables. A table that cannot be opened is reported and
-    // the file is closed again (connection and lock released); the result is then False.
+    // the file is closed again (connection and lock released); the result is then False. A file
+    // that does not open is packed again at once when it was unpacked for this, and does not
+    // become the name the settings keep (GVQFileModus.FN is put back), unless packing it failed.
     bool OpenDBGVQ(QString &FN);
     // Closes the tables and the connection, then hands FN to the packing front end. With
     // Reconnect the same file is connected again at once (a reload, a backup, a restore): the
@@ -146,6 +148,8 @@ public:
     bool WriteFoerderMassnahme(db::Query &Query, const tFoerderMassnahme &FM, QChar Mode);
 
 private:
+    // Unpacks (when packed) and connects FN and opens its tables; OpenDBGVQ cleans up after it.
+    bool OpenDBGVQFile(QString &FN);
     TOpenGVZFile m_openGVZ;
     TCloseGVZFile m_closeGVZ;
 };

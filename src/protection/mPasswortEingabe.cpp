@@ -24,10 +24,13 @@
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThread>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QValidator>
+
+#include <memory>
 
 namespace {
 
@@ -401,6 +404,53 @@ int FindNotendateiEntry(const archive::Reader &Zip, const QString &Name)
     return 0;
 }
 
+// What the teacher reads when another program holds the grade file.
+QString InUseText(const QString &FN)
+{
+    return QStringLiteral("Die Notendatei %1 wird von einem anderen Programm verwendet.").arg(SingleQuoted(FN));
+}
+
+// The archive held for the last step of unpacking. Another copy of the program holds it only
+// for that moment, so a held archive is waited for a little.
+std::unique_ptr<os::FileHold> HoldArchive(const QString &FN)
+{
+    auto Hold = std::make_unique<os::FileHold>(FN);
+    for (int Try = 0; Try < 100 && Hold->state() == os::FileHold::State::InUse; ++Try) {
+        QThread::msleep(20);
+        Hold = std::make_unique<os::FileHold>(FN);
+    }
+    return Hold;
+}
+
+// The password of an archive that is made anew: asked twice, since a mistyped one would lock
+// the teacher out of the grade file. False when the teacher cancels.
+bool AskNewArchivePassword(QString &PW)
+{
+    for (;;) {
+        QString Again;
+        if (!ShowPasswortEingabe(PW, QStringLiteral("ZIP-Archiv Passwort"))) {
+            WipeString(PW);
+            return false;
+        }
+        const bool Repeated = ShowPasswortEingabe(Again, QStringLiteral("ZIP-Archiv Passwort wiederholen"));
+        const bool Same = Again == PW;
+        WipeString(Again);
+        if (!Repeated) {
+            WipeString(PW);
+            return false;
+        }
+        if (PW.isEmpty())
+            ShowMsg(QStringLiteral("Bitte geben Sie ein Passwort für das ZIP-Archiv ein."), MsgKind::Warning,
+                    MsgButton::OK);
+        else if (!Same)
+            ShowMsg(QStringLiteral("Die beiden Passwörter stimmen nicht überein."), MsgKind::Warning,
+                    MsgButton::OK);
+        else
+            return true;
+        WipeString(PW);
+    }
+}
+
 } // namespace
 
 bool IsGVZFile(const QString &FN)
@@ -420,13 +470,36 @@ bool OpenGVZFile(QString &FN)
         CloseGVZFile(WithExtension(M.FN, QStringLiteral(".gvq")));
     }
     M.Crypted = false;
+    M.PWUnbekannt = false;
     M.FN = FN;
     RemoveStaleTemporaries(FN);
     if (!IsGVZFile(FN))
         return true;
+    const QString Unpacked = WithExtension(FN, QStringLiteral(".gvq"));
+    if (!os::fileExists(FN) && os::fileExists(Unpacked)) {
+        FN = Unpacked;
+        // Another copy of the program has it open: connecting it says so.
+        if (os::FileHold(Unpacked).state() == os::FileHold::State::InUse)
+            return true;
+        // A program that ended without packing (killed, or its packing failed) left the
+        // database unpacked while the settings still name the archive. The grades are in the
+        // database: it is opened as it is and packed again when it is closed.
+        ShowMsg(QStringLiteral("Die Notendatei wurde ungepackt vorgefunden:\r") + SingleQuoted(Unpacked) +
+                    QStringLiteral("\rDas ZIP-Archiv ") + SingleQuoted(M.FN) +
+                    QStringLiteral(" fehlt. Die Notendatei wird geöffnet und beim Schließen wieder gepackt; "
+                                   "dazu wird das ZIP-Archiv-Passwort erfragt."),
+                MsgKind::Information, MsgButton::OK);
+        WipeString(M.ZWPara.PW);
+        M.ZWPara.CA = 8;
+        M.ZWPara.CL = 6;
+        M.ZWPara.SE = false;
+        M.Crypted = true;
+        M.PWUnbekannt = true;
+        return true;
+    }
     if (!UnzipNotendatei(FN, M.ZWPara))
         return false;
-    FN = WithExtension(FN, QStringLiteral(".gvq"));
+    FN = Unpacked;
     M.Crypted = true;
     return true;
 }
@@ -438,23 +511,44 @@ bool CloseGVZFile(const QString &FN)
     if (M.Crypted) {
         // The archive goes back under the name it was opened with ("X.GVZ" stays "X.GVZ").
         const QString ZipFN = SamePath(FN, WithExtension(M.FN, QStringLiteral(".gvq"))) ? M.FN : QString();
-        Result = ZipNotendatei(FN, M.ZWPara, ZipFN);
+        Result = (!M.PWUnbekannt || AskNewArchivePassword(M.ZWPara.PW)) && ZipNotendatei(FN, M.ZWPara, ZipFN);
         WipeString(M.ZWPara.PW);
+        // Not packed: the database holds the grades, so it is the file the settings name.
+        if (!Result)
+            M.FN = FN;
     }
     M.Crypted = false;
+    M.PWUnbekannt = false;
     return Result;
 }
 
 bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
 {
     const QString Target = WithExtension(FN, QStringLiteral(".gvq"));
-    if (os::fileExists(Target) &&
-        ShowMsg(QStringLiteral("ZIP-Archiv entpacken - Notendatei ") + SingleQuoted(Target) +
-                    QStringLiteral(" existiert bereits - Überschreiben?"),
-                MsgKind::Question, MsgButton::YesNoCancel) != MsgResult::Yes)
+    auto Fail = [&ZWPara](const QString &Text) {
+        WipeString(ZWPara.PW);
+        ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + Text, MsgKind::Error,
+                MsgButton::OK);
         return false;
+    };
+
+    // A database of that name that another program holds is never offered for replacing. The
+    // one the teacher agrees to replace is remembered by its identity: only that file may be
+    // replaced at the end, not one another copy of the program unpacked in the meantime.
+    os::FileId Confirmed;
+    if (os::fileExists(Target)) {
+        if (os::FileHold(Target).state() == os::FileHold::State::InUse)
+            return Fail(InUseText(Target));
+        Confirmed = os::fileId(Target);
+        if (ShowMsg(QStringLiteral("ZIP-Archiv entpacken - Notendatei ") + SingleQuoted(Target) +
+                        QStringLiteral(" existiert bereits - Überschreiben?"),
+                    MsgKind::Question, MsgButton::YesNoCancel) != MsgResult::Yes)
+            return false;
+    }
 
     try {
+        // The archive as it is now; it is deleted at the end only if it is still this one.
+        const os::FileId ArchiveId = os::fileId(FN);
         const archive::Reader Zip(FN);
         const int Index = FindNotendateiEntry(Zip, QFileInfo(Target).fileName());
         if (!ShowPasswortEingabe(ZWPara.PW, QStringLiteral("ZIP-Archiv Passwort"))) {
@@ -478,21 +572,39 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         if (Changed.isValid())
             Out.setFileTime(Changed, QFileDevice::FileModificationTime);
         Out.close();
+
+        // While the password was asked, another copy of the program may have unpacked the same
+        // archive and connected its database. The archive's lock makes copies that finish
+        // unpacking at the same moment take turns; under it and the database's own lock the
+        // checks below and the replacing are one step, so a database another copy holds is
+        // never replaced, and its journal never removed.
+        const std::unique_ptr<os::FileHold> ArchiveHold = HoldArchive(FN);
+        if (!ArchiveHold->held() || ArchiveHold->id() != ArchiveId)
+            return Fail(InUseText(Target));
+        const os::FileHold TargetHold(Target);
+        switch (TargetHold.state()) {
+        case os::FileHold::State::Missing:
+            break;
+        case os::FileHold::State::Held:
+            if (Confirmed.valid && TargetHold.id() == Confirmed)
+                break;
+            return Fail(InUseText(Target));
+        case os::FileHold::State::InUse:
+            return Fail(InUseText(Target));
+        default:
+            return Fail(QStringLiteral("Die Notendatei %1 kann nicht ersetzt werden: %2")
+                            .arg(SingleQuoted(Target), TargetHold.error()));
+        }
         db::replaceDatabaseFile(*Tmp, Target);
+        // The archive goes only now, while it is still held; a failure to delete it leaves
+        // the unpacking as it is.
+        ArchiveHold->removeFile();
     } catch (const archive::Error &E) {
-        WipeString(ZWPara.PW);
-        ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + E.text(), MsgKind::Error,
-                MsgButton::OK);
-        return false;
+        return Fail(E.text());
     } catch (const db::Error &E) {
-        WipeString(ZWPara.PW);
-        ShowMsg(QStringLiteral("Fehler beim Entpacken des Zip-Archivs : \r") + E.text(), MsgKind::Error,
-                MsgButton::OK);
-        return false;
+        return Fail(E.text());
     }
 
-    DeleteFileStr(FN);
-    os::syncFolderOf(FN);
     ZWPara.CA = 8;
     ZWPara.CL = 6;
     ZWPara.SE = false;
@@ -504,14 +616,26 @@ bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QStrin
     const QString Target = ZipFN.isEmpty() ? WithExtension(FN, QStringLiteral(".gvz")) : ZipFN;
     RemoveStaleTemporaries(FN);
     os::removeStaleTemporaries(Target);
-    // Packing deletes the database: never under another program that has it open.
-    if (os::isFileInUse(FN)) {
-        ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + QStringLiteral("Die Notendatei ") +
-                    SingleQuoted(FN) +
-                    QStringLiteral(" ist von einem anderen Programm geöffnet oder schreibgeschützt."),
+    auto Fail = [&FN](const QString &Text) {
+        ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + Text +
+                    QStringLiteral("\rDie Notendatei ") + SingleQuoted(FN) + QStringLiteral(" bleibt ungepackt erhalten."),
                 MsgKind::Error, MsgButton::OK);
         return false;
-    }
+    };
+    // Packing deletes the database: it is held from here until it is deleted, so another copy
+    // of the program can neither connect it in between nor lose it to the delete. One that
+    // holds it already keeps it.
+    os::FileHold Hold(FN);
+    if (Hold.state() == os::FileHold::State::InUse)
+        return Fail(InUseText(FN));
+    if (!Hold.held())
+        return Fail(QStringLiteral("Die Notendatei %1 kann nicht gelesen werden: %2")
+                        .arg(SingleQuoted(FN), Hold.state() == os::FileHold::State::Missing
+                                                   ? QStringLiteral("Die Datei fehlt.")
+                                                   : Hold.error()));
+    // No write permission for anyone: the nearest thing to a read-only file.
+    if (!(QFileInfo(FN).permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther)))
+        return Fail(QStringLiteral("Die Notendatei %1 ist schreibgeschützt.").arg(SingleQuoted(FN)));
     if (os::fileExists(Target) &&
         ShowMsg(QStringLiteral("ZIP-Archiv erstellen - ZIP-Archiv ") + SingleQuoted(Target) +
                     QStringLiteral(" existiert bereits - Überschreiben?"),
@@ -548,6 +672,10 @@ bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QStrin
                                      QStringLiteral("Das geschriebene ZIP-Archiv stimmt nicht mit der "
                                                     "Notendatei überein."));
         }
+        if (!Hold.stillNamed())
+            throw archive::Error(archive::Error::Io,
+                                 QStringLiteral("Die Notendatei %1 wurde während des Packens ersetzt.")
+                                     .arg(SingleQuoted(FN)));
         QString Why;
         if (!os::renameReplacing(Part, Target, &Why))
             throw archive::Error(
@@ -555,12 +683,10 @@ bool ZipNotendatei(const QString &FN, const tZipWriterPara &ZWPara, const QStrin
                 QStringLiteral("%1 konnte nicht angelegt werden: %2").arg(SingleQuoted(Target), Why));
         PartGuard.Renamed = true;
     } catch (const archive::Error &E) {
-        ShowMsg(QStringLiteral("Fehler beim Erstellen des Zip-Archivs : \r") + E.text(), MsgKind::Error,
-                MsgButton::OK);
-        return false;
+        return Fail(E.text());
     }
-    DeleteFileStr(FN);
-    os::syncFolderOf(FN);
+    // The archive holds the database now; deleting it may fail without losing anything.
+    Hold.removeFile();
     return true;
 }
 

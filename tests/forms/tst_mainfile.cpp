@@ -14,6 +14,7 @@
 #include "forms/main/mJQVMain.h"
 #include "jet/Journal.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/DbError.h"
 #include "platform/grid/Grid.h"
 #include "platform/os/DateTime.h"
 #include "platform/zip/Archive.h"
@@ -36,6 +37,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/file.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -255,6 +258,91 @@ private slots:
         QCOMPARE(JQVDat.NotenDateiFN, path("NOTEN.gvq"));
         QCOMPARE(gradeFilesOnDisk(), (QStringList{"NOTEN.GVZ", "a.gvq"}));
         QVERIFY(JQVDat.GVQFileModus.ZWPara.PW.isEmpty());
+        QVERIFY(msgs.shown().isEmpty());
+        closeQuietly(w);
+    }
+
+    // A file whose opening is refused never becomes the file the settings name: the next start
+    // opens the last file that opened, not the refused one.
+    void refusedFileIsNotTheSettingsName_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("damaged database") << "damaged";
+        QTest::newRow("packed damaged database") << "packed damaged";
+        QTest::newRow("in use by another program") << "in use";
+        QTest::newRow("wrong archive password") << "wrong password";
+    }
+    void refusedFileIsNotTheSettingsName()
+    {
+        QFETCH(QString, kind);
+        ScriptedMessages msgs;
+        auto w = start();
+        const QString good = gradeFile(path("a.gvq"), "A");
+        openByDialog(*w, good);
+        QCOMPARE(JQVDat.GVQFileModus.FN, good);
+
+        QString bad;
+        db::Connection other;
+        QList<PasswortEingabeScript::Answer> passwords;
+        if (kind == "damaged") {
+            bad = path("b.gvq");
+            writeFile(bad, QByteArray(8192, 'x'));
+        } else if (kind == "packed damaged") {
+            QDir().mkpath(path("src"));
+            writeFile(path("src/b.gvq"), QByteArray(8192, 'x'));
+            archive::writeOneEntry(path("b.gvz"), "b.gvq", path("src/b.gvq"), kZipPw, 8, 6);
+            bad = path("b.gvz");
+            passwords = {{kZipPw, true}};
+        } else if (kind == "in use") {
+            bad = gradeFile(path("b.gvq"), "B");
+            other.open(bad, QString::fromUtf8(buildsecrets::DbPassword));
+        } else {
+            bad = packedFile("b.gvz", "B");
+            passwords = {{"falsch", true}};
+        }
+        openByDialog(*w, bad, passwords);
+        QVERIFY(!JQVDat.IsOpenDBGVQ);
+        QVERIFY(!msgs.shown().isEmpty());
+        QCOMPARE(JQVDat.GVQFileModus.FN, good);
+        QVERIFY(!JQVDat.GVQFileModus.Crypted);
+        // A packed file that was refused lies packed again as it came.
+        if (kind.startsWith("packed") || kind == "wrong password") {
+            QVERIFY(QFile::exists(path("b.gvz")));
+            QVERIFY(!QFile::exists(path("b.gvq")));
+        }
+        other.close();
+        closeQuietly(w);
+    }
+
+    // The program ended without packing its packed file (killed): the settings still name the
+    // archive, which is missing, and the database lies beside it. The next start opens that
+    // database, says so, and packs it when it is closed.
+    void packedFileLeftUnpackedIsOpenedAndPacked()
+    {
+        ScriptedMessages msgs;
+        auto w = start();
+        const QString gvq = gradeFile(path("x.gvq"), "K");
+        QString fn = path("x.gvz");
+        JQVDat.GVQFileModus.FN = fn;
+        JQVDat.NotenDateiFN = fn;
+        w->LoadLeistungsdaten(JQVDat.NotenDateiFN);
+        QCOMPARE(marker(*w), QStringLiteral("K"));
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(JQVDat.NotenDateiFN, gvq);
+        QCOMPARE(msgs.shown().size(), 1);
+        QVERIFY2(msgs.last().Instruction.startsWith("Die Notendatei wurde ungepackt vorgefunden:"),
+                 qPrintable(msgs.last().Instruction));
+
+        PasswortEingabeScript pw({{kZipPw, true}, {kZipPw, true}});
+        w->Action_GVQDateiClose->trigger();
+        QCOMPARE(pw.Remaining(), 0);
+        QCOMPARE(gradeFilesOnDisk(), QStringList{"x.gvz"});
+        QCOMPARE(JQVDat.GVQFileModus.FN, fn);
+
+        // Opened again, it is an ordinary packed file under the password given.
+        msgs.clear();
+        openByDialog(*w, fn, {{kZipPw, true}});
+        QCOMPARE(marker(*w), QStringLiteral("K"));
         QVERIFY(msgs.shown().isEmpty());
         closeQuietly(w);
     }
@@ -666,7 +754,9 @@ private slots:
         QCOMPARE(left, QStringList{"x.gvz"});
     }
 
-    void failedReconnectAfterBackupEmptiesTheGrid()
+    // The file stays held through the backup and its message: another program that tries to
+    // take it while the box is up is refused, and the file stays connected and on screen.
+    void backupKeepsTheFileHeld()
     {
         auto w = start();
         const QString fn = gradeFile(path("a.gvq"), "A");
@@ -675,24 +765,31 @@ private slots:
             openByDialog(*w, fn);
         }
         QCOMPARE(pupils(*w).size(), 2);
-        // Another program takes the file while it is closed for the copy.
         db::Connection other;
         QStringList shown;
+        QString refused;
+        bool lockTaken = false;
         const MessageHandler previous = SetMessageHandler([&](const ShownMessage &m) {
             shown << m.Instruction;
-            if (!other.isOpen())
+            QFile f(fn);
+            if (f.open(QIODevice::ReadOnly))
+                lockTaken = ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0;
+            try {
                 other.open(fn, QString::fromUtf8(buildsecrets::DbPassword));
+            } catch (const db::Error &e) {
+                refused = e.text();
+            }
             return MsgResult::OK;
         });
         w->Action_NotendateiStore->trigger();
         SetMessageHandler(previous);
-        QVERIFY(other.isOpen());
-        QCOMPARE(shown.first(), QStringLiteral("Die Notendatei wurde gesichert!"));
-        QVERIFY(shown.last().startsWith("Die GVQ-Datenbank"));
-        QVERIFY(!JQVDat.IsOpenDBGVQ);
-        QVERIFY(pupils(*w).isEmpty());
-        QVERIFY(JQVDat.lstLeistungen.isEmpty());
-        other.close();
+        QCOMPARE(shown, QStringList{QStringLiteral("Die Notendatei wurde gesichert!")});
+        QVERIFY(!lockTaken);
+        QVERIFY(!other.isOpen());
+        QVERIFY2(!refused.isEmpty(), "another program connected the file during the backup");
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QVERIFY(m_p->dm.conGVQ.isOpen());
+        QCOMPARE(pupils(*w).size(), 2);
         closeQuietly(w);
     }
 

@@ -4,8 +4,14 @@
 
 #include "protection/mPasswortEingabe.h"
 
+#include "BuildSecrets.h"
 #include "core/ctv.h"
+#include "fixtures/GradeFile.h"
+#include "platform/db/Connection.h"
 #include "platform/db/DatabaseFile.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+#include "platform/os/Files.h"
 #include "platform/os/Codec.h"
 #include "platform/zip/Archive.h"
 #include "support/PasswortEingabeScript.h"
@@ -20,7 +26,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
 #include <sys/file.h>
+#include <sys/resource.h>
+
+Q_DECLARE_METATYPE(PasswortEingabeScript::Answer)
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -531,18 +541,24 @@ private slots:
             archive::writeOneEntry(zip, "x.gvq", path("src/x.gvq"), "geheim", 8, 6);
             QDir(path("src")).removeRecursively();
         }
-        const QStringList stale{".x.gvz.Ab3dE9",        // a killed packer's own file
-                                ".x.gvz.Ab3dE9.zip",    // its archive, finished
-                                ".x.gvz.Ab3dE9.zip.Qq1234", // the archive library's half of it
-                                ".x.gvz.Gone12.zip.Kx8yT1", // its writer's own file is gone
-                                ".x.gvq.Zz9yY8"};       // a killed unpacker's database
-        const QStringList live{".x.gvq.Live01", ".x.gvz.Live02", ".x.gvz.Live02.zip"};
-        const QStringList others{".y.gvz.Ab3dE9", ".x.gvz.bak", "x.gvz.Ab3dE9", ".x.gvzAb3dE9"};
+        const QString m = QString::fromLatin1(os::kTemporaryMark);
+        const QStringList stale{".x.gvz." + m + "Ab3dE9",            // a killed packer's own file
+                                ".x.gvz." + m + "Ab3dE9.zip",        // its archive, finished
+                                ".x.gvz." + m + "Ab3dE9.zip.Qq1234", // the archive library's half of it
+                                ".x.gvz." + m + "Gone12.zip.Kx8yT1", // its writer's own file is gone
+                                ".x.gvq." + m + "Zz9yY8"};           // a killed unpacker's database
+        const QStringList live{".x.gvq." + m + "Live01", ".x.gvz." + m + "Live02",
+                               ".x.gvz." + m + "Live02.zip"};
+        // Hidden files of a like shape that the teacher or another program made stay, however
+        // much they look like temporaries.
+        const QStringList others{".y.gvz." + m + "Ab3dE9", ".x.gvz.bak",         "x.gvz." + m + "Ab3dE9",
+                                 ".x.gvzAb3dE9",           ".x.gvq.backup",      ".x.gvq.backup.old",
+                                 ".x.gvz.Ab3dE9",          ".x.gvz.Ab3dE9.zip",  ".x.gvq.Zz9yY8"};
         for (const QString &n : stale + live + others)
             writeFile(path(n), database(8).left(4096));
         // A running program holds its own files locked.
-        QFile held1(path(".x.gvq.Live01"));
-        QFile held2(path(".x.gvz.Live02"));
+        QFile held1(path(".x.gvq." + m + "Live01"));
+        QFile held2(path(".x.gvz." + m + "Live02"));
         for (QFile *f : {&held1, &held2}) {
             QVERIFY(f->open(QIODevice::ReadWrite));
             QCOMPARE(::flock(f->handle(), LOCK_EX | LOCK_NB), 0);
@@ -581,9 +597,243 @@ private slots:
         QVERIFY(!CloseGVZFile(gvq));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, "Fehler beim Erstellen des Zip-Archivs : \rDie Notendatei '" + gvq +
-                                              "' ist von einem anderen Programm geöffnet oder schreibgeschützt.");
+                                              "' wird von einem anderen Programm verwendet.\rDie Notendatei '" +
+                                              gvq + "' bleibt ungepackt erhalten.");
         QCOMPARE(filesOnDisk(), QStringList{"x.gvq"});
         QCOMPARE(readFile(gvq), database(9));
+    }
+
+    // Two copies of the program on one packed file. Copy B holds the unpacked database (connected,
+    // a change posted, so its journal lies beside it) while copy A unpacks the same archive: A
+    // never puts its copy in the place of B's database nor removes B's journal, and says why.
+    void otherCopyKeepsItsDatabase_data()
+    {
+        QTest::addColumn<QString>("when");
+        QTest::newRow("B unpacked and connected while A typed its password") << "password";
+        QTest::newRow("B connected after A agreed to overwrite") << "overwrite";
+        QTest::newRow("B held the database before A asked") << "before";
+    }
+    void otherCopyKeepsItsDatabase()
+    {
+        QFETCH(QString, when);
+        const QString zip = path("x.gvz");
+        const QString gvq = path("x.gvq");
+        QVERIFY(QDir().mkpath(path("src")));
+        const QString real = fixtures::writeVariant("minimal", path("src"));
+        archive::writeOneEntry(zip, "x.gvq", real, "geheim", 8, 6);
+        if (when != "password")
+            QVERIFY(QFile::copy(real, gvq));
+
+        db::Connection b;
+        db::Table users(b, QStringLiteral("Users"));
+        os::FileId held;
+        auto bTakesIt = [&] {
+            if (when == "password") {
+                // B's own unpacking: the database in place, the archive deleted.
+                QVERIFY(QFile::copy(real, gvq));
+                QVERIFY(QFile::remove(zip));
+            }
+            b.open(gvq, QString::fromUtf8(buildsecrets::DbPassword));
+            users.open();
+            users.first();
+            users.edit();
+            users.setString(QStringLiteral("LoginName"), QStringLiteral("kopie-b"));
+            users.post();
+            held = os::fileId(gvq);
+        };
+        if (when == "before")
+            bTakesIt();
+
+        ScriptedMessages msgs;
+        msgs.answer(MsgResult::Yes);
+        PasswortEingabeScript pw({{"geheim", true}});
+        if (when != "before")
+            pw.WhileAsked = [&](const QString &) { bTakesIt(); };
+        QString fn = zip;
+        QVERIFY(!OpenGVZFile(fn));
+
+        QCOMPARE(msgs.last().Instruction,
+                 kPrefix + "Die Notendatei '" + gvq + "' wird von einem anderen Programm verwendet.");
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        QCOMPARE(pw.Asked.size(), when == "before" ? 0 : 1);
+        QVERIFY(!JQVDat.GVQFileModus.Crypted);
+        // B's database is still the file of its name, its journal beside it, and B goes on.
+        QVERIFY(held.valid);
+        QCOMPARE(os::fileId(gvq), held);
+        QVERIFY(QFile::exists(db::journalFileName(gvq)));
+        users.edit();
+        users.setString(QStringLiteral("LoginName"), QStringLiteral("kopie-b2"));
+        users.post();
+        users.close();
+        b.close();
+        QCOMPARE(QFile::exists(zip), when != "password");
+        db::Connection check;
+        check.open(gvq, QString::fromUtf8(buildsecrets::DbPassword));
+        db::Table again(check, QStringLiteral("Users"));
+        again.open();
+        again.first();
+        QCOMPARE(again.asString(QStringLiteral("LoginName")), QStringLiteral("kopie-b2"));
+    }
+
+    // Packing holds the database from its first check to its deletion: another copy that tries
+    // to connect it meanwhile (here while the overwrite question is up) is refused, so the
+    // delete never takes a file someone works in.
+    void packingHoldsTheDatabase()
+    {
+        const QString gvq = path("x.gvq");
+        QVERIFY(QDir().mkpath(path("src")));
+        const QString real = fixtures::writeVariant("minimal", path("src"));
+        QVERIFY(QFile::copy(real, gvq));
+        writeFile(path("x.gvz"), "ein altes Archiv");
+        JQVDat.GVQFileModus.FN = path("x.gvz");
+        JQVDat.GVQFileModus.Crypted = true;
+        JQVDat.GVQFileModus.ZWPara = {QStringLiteral("geheim"), 8, 6, false};
+
+        db::Connection b;
+        QString refused;
+        ScriptedMessages msgs;
+        msgs.answer(MsgResult::Yes);
+        msgs.whileShown([&](const ShownMessage &) {
+            try {
+                b.open(gvq, QString::fromUtf8(buildsecrets::DbPassword));
+            } catch (const db::Error &e) {
+                refused = e.text();
+            }
+        });
+        const bool packed = CloseGVZFile(gvq);
+        const bool bConnected = b.isOpen();
+        b.close();
+        QVERIFY2(!bConnected, "another copy connected the database while it was packed");
+        QVERIFY(!refused.isEmpty());
+        QVERIFY(packed);
+        QCOMPARE(filesOnDisk(), QStringList{"x.gvz"});
+        const archive::Reader zip(path("x.gvz"));
+        QCOMPARE(zip.verify(0, "geheim"), archive::fileCrc32(real));
+    }
+
+    // A packed file whose archive is missing while its database lies beside it (the program
+    // was killed, or its packing failed): the database is opened as it is, the teacher is told,
+    // and closing packs it under a password asked twice; cancelled, it stays unpacked and is the
+    // file the settings name.
+    void databaseFoundUnpacked_data()
+    {
+        QTest::addColumn<QList<PasswortEingabeScript::Answer>>("passwords");
+        QTest::addColumn<QStringList>("warnings");
+        QTest::addColumn<bool>("packed");
+        using A = PasswortEingabeScript::Answer;
+        QTest::newRow("password given twice") << QList<A>{{"neu", true}, {"neu", true}} << QStringList{} << true;
+        QTest::newRow("mistyped once, then given twice")
+            << QList<A>{{"neu", true}, {"nue", true}, {"neu", true}, {"neu", true}}
+            << QStringList{"Die beiden Passwörter stimmen nicht überein."} << true;
+        QTest::newRow("empty, then given twice")
+            << QList<A>{{"", true}, {"", true}, {"neu", true}, {"neu", true}}
+            << QStringList{"Bitte geben Sie ein Passwort für das ZIP-Archiv ein."} << true;
+        QTest::newRow("cancelled") << QList<A>{{"neu", false}} << QStringList{} << false;
+        QTest::newRow("cancelled at the repetition") << QList<A>{{"neu", true}, {"", false}} << QStringList{}
+                                                     << false;
+    }
+    void databaseFoundUnpacked()
+    {
+        QFETCH(QList<PasswortEingabeScript::Answer>, passwords);
+        QFETCH(QStringList, warnings);
+        QFETCH(bool, packed);
+        const QString zip = path("x.gvz");
+        const QString gvq = path("x.gvq");
+        writeFile(gvq, database(21));
+
+        ScriptedMessages msgs;
+        QString fn = zip;
+        QVERIFY(OpenGVZFile(fn));
+        QCOMPARE(fn, gvq);
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Kind, MsgKind::Information);
+        QVERIFY2(msgs.last().Instruction.startsWith("Die Notendatei wurde ungepackt vorgefunden:\r'" + gvq + "'"),
+                 qPrintable(msgs.last().Instruction));
+        QVERIFY(JQVDat.GVQFileModus.Crypted);
+        QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+        QCOMPARE(filesOnDisk(), QStringList{"x.gvq"});
+
+        msgs.clear();
+        PasswortEingabeScript pw(passwords);
+        QCOMPARE(CloseGVZFile(gvq), packed);
+        QCOMPARE(pw.Remaining(), 0);
+        QCOMPARE(pw.Asked.first(), QStringLiteral("ZIP-Archiv Passwort"));
+        if (pw.Asked.size() > 1)
+            QCOMPARE(pw.Asked[1], QStringLiteral("ZIP-Archiv Passwort wiederholen"));
+        QStringList shown;
+        for (const ShownMessage &m : msgs.shown())
+            shown << m.Instruction;
+        QCOMPARE(shown, warnings);
+        QVERIFY(!JQVDat.GVQFileModus.Crypted);
+        if (packed) {
+            QCOMPARE(filesOnDisk(), QStringList{"x.gvz"});
+            QCOMPARE(JQVDat.GVQFileModus.FN, zip);
+            const archive::Reader r(zip);
+            QTemporaryDir out;
+            QFile o(out.filePath("x.gvq"));
+            QVERIFY(o.open(QIODevice::WriteOnly));
+            r.extract(0, "neu", o);
+            o.close();
+            QCOMPARE(readFile(out.filePath("x.gvq")), database(21));
+        } else {
+            QCOMPARE(filesOnDisk(), QStringList{"x.gvq"});
+            QCOMPARE(readFile(gvq), database(21));
+            QCOMPARE(JQVDat.GVQFileModus.FN, gvq);
+        }
+    }
+
+    // Another copy of the program holds the database found beside a missing archive: it is
+    // that copy's open file, not one left unpacked, and nothing is said about it here.
+    void databaseHeldElsewhereIsNotFoundUnpacked()
+    {
+        const QString gvq = path("x.gvq");
+        writeFile(gvq, database(22));
+        QFile other(gvq);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+        ScriptedMessages msgs;
+        QString fn = path("x.gvz");
+        QVERIFY(OpenGVZFile(fn));
+        QCOMPARE(fn, gvq);
+        QVERIFY(msgs.shown().isEmpty());
+        QVERIFY(!JQVDat.GVQFileModus.Crypted);
+        QVERIFY(CloseGVZFile(gvq));
+        QCOMPARE(readFile(gvq), database(22));
+    }
+
+    // A full disk while packing: the teacher reads the cause in German and that the grade file
+    // stays unpacked, and the unpacked database becomes the file the settings name.
+    void packingOnAFullDisk()
+    {
+        const QString gvq = path("x.gvq");
+        writeFile(gvq, database(23));
+        JQVDat.GVQFileModus.FN = path("x.gvz");
+        JQVDat.GVQFileModus.Crypted = true;
+        JQVDat.GVQFileModus.ZWPara = {QStringLiteral("geheim"), 8, 6, false};
+        ScriptedMessages msgs;
+        bool packed = true;
+        {
+            // Writes past 16 KB fail as on a full disk (EFBIG; the signal it would raise is
+            // ignored meanwhile).
+            struct rlimit before {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+            struct rlimit small = before;
+            small.rlim_cur = 16 * 1024;
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            packed = CloseGVZFile(gvq);
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, previous);
+        }
+        QVERIFY(!packed);
+        QCOMPARE(msgs.shown().size(), 1);
+        const QString text = msgs.last().Instruction;
+        QVERIFY2(text.startsWith("Fehler beim Erstellen des Zip-Archivs : \r"), qPrintable(text));
+        QVERIFY2(text.contains("Auf dem Datenträger ist nicht genug Platz."), qPrintable(text));
+        QVERIFY2(text.endsWith("Die Notendatei '" + gvq + "' bleibt ungepackt erhalten."), qPrintable(text));
+        QCOMPARE(filesOnDisk(), QStringList{"x.gvq"});
+        QCOMPARE(readFile(gvq), database(23));
+        QCOMPARE(JQVDat.GVQFileModus.FN, gvq);
     }
 
     void armouredFiles_data()

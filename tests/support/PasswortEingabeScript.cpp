@@ -15,6 +15,8 @@ PasswortEingabeScript::PasswortEingabeScript(QList<Answer> Answers) : m_answers(
         Form.show();
         Asked << Form.lbPW->text();
         StartTexts << Form.aePW->text();
+        if (WhileAsked)
+            WhileAsked(Form.lbPW->text());
         if (m_answers.isEmpty()) {
             ++Unanswered;
             QTest::mouseClick(Form.agb_Abbrechen, Qt::LeftButton);

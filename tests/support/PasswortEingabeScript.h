@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 class PasswortEingabeScript {
@@ -34,6 +36,10 @@ public:
 
     // Answers not yet used.
     qsizetype Remaining() const { return m_answers.size(); }
+
+    // Runs while each dialog is up, before it is answered, with the call's label: what another
+    // program does while the teacher is still typing.
+    std::function<void(const QString &Label)> WhileAsked;
 
 private:
     QList<Answer> m_answers;

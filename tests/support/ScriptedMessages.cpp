@@ -48,6 +48,8 @@ int ScriptedMessages::focusedResult(const ShownMessage &m)
 int ScriptedMessages::respond(const ShownMessage &m)
 {
     m_shown.append(m);
+    if (m_whileShown)
+        m_whileShown(m);
     if (m_answers.isEmpty()) {
         ++m_unanswered;
         return focusedResult(m);

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Answers the program's message boxes for the lifetime of the object, so no test blocks on a
 // modal window, and keeps what each box would have shown:
 //
@@ -23,6 +25,9 @@ public:
     ScriptedMessages &operator=(const ScriptedMessages &) = delete;
 
     void answer(int result);
+    // Runs while each box is up, before it is answered: what another program does while the
+    // teacher reads it.
+    void whileShown(std::function<void(const ShownMessage &)> action) { m_whileShown = std::move(action); }
     const QList<ShownMessage> &shown() const { return m_shown; }
     const ShownMessage &last() const { return m_shown.last(); }
     int unanswered() const { return m_unanswered; }
@@ -38,4 +43,5 @@ private:
     QList<ShownMessage> m_shown;
     int m_unanswered = 0;
     MessageHandler m_previous;
+    std::function<void(const ShownMessage &)> m_whileShown;
 };

@@ -195,6 +195,7 @@ private:
     friend class TestMainGroups;
     friend class MainBench;
     friend class TestMainActions;
+    friend class TestMainFile;
     friend class TestNotenEingabeHilfe;
     friend class TestFoerderMassnahmen;
 

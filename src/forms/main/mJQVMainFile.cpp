@@ -141,21 +141,10 @@ void TFJQV::Action_NotendateiStoreExecute()
         return;
     if (!EndOpenEdit())
         return;
-    // The same file is connected again afterwards, so a packed one stays unpacked and its
-    // database is what the backup copies.
-    dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN, true);
-    JQVDat.IsOpenDBGVQ = false;
+    // The file stays connected, and so held, through the backup and its message: another copy
+    // of the program never gets it in between. Every change is in the file once it is posted,
+    // so the connected file is what the backup copies (for a packed file, its database).
     StoreNotendatei(JQVDat.NotenDateiFN, true);
-    JQVDat.IsOpenDBGVQ = dmJQV->OpenDBGVQ(JQVDat.NotenDateiFN);
-    if (!JQVDat.IsOpenDBGVQ) {
-        // Closed for good, and a packed file goes back into its archive; no rows may stay on
-        // screen that no open file stands behind.
-        dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
-        JQVDat.LoginDateiFN.clear();
-        ClearGradeLists();
-        ClearLeistungsdaten();
-        EndLoad();
-    }
 }
 
 bool TFJQV::StoreNotendatei(const QString &FN, bool ShowMessages)
@@ -165,7 +154,10 @@ bool TFJQV::StoreNotendatei(const QString &FN, bool ShowMessages)
     const QString Sicherung =
         JQVDat.ArchivPath + (Dot >= 0 ? Name.left(Dot) : QString()) + QStringLiteral("_S_") +
         os::Clock::now().toString(QStringLiteral("yyyy_MM_dd-hh_mm_ss")) + QStringLiteral(".jqvs");
-    if (CopyFileChecked(FN, Sicherung, false)) {
+    // The connected file is held by this program, which the copy's in-use test would refuse;
+    // it is copied as it stands, since nothing is written to it while the copy runs.
+    const bool Connected = dmJQV && dmJQV->conGVQ.isOpen() && os::isSameFile(dmJQV->conGVQ.fileName(), FN);
+    if (Connected ? os::copyFileReplacing(FN, Sicherung) : CopyFileChecked(FN, Sicherung, false)) {
         if (ShowMessages)
             ShowMsg(QStringLiteral("Die Notendatei wurde gesichert!"), MsgKind::Information, MsgButton::OK);
         WriteLProt(QStringLiteral("Sicherung erstellen: Die Notendatei ") + SingleQuoted(FN) +
@@ -223,9 +215,13 @@ void TFJQV::Action_NotendateiRestoreExecute()
 
     // Only a backup that opens as a grade database may replace the file. A journal beside the
     // file belongs to its old bytes and must not be rolled into the restored ones.
+    // The file is held from the moment its connection lets go until the backup is in its
+    // place: another copy of the program that connected it in between would lose its file.
     const QString Sicherung = JQVDat.ArchivPath + Names[Index];
     const QString Ziel = JQVDat.NotenDateiFN;
-    const bool Ok = IsReadableBackup(Sicherung) && CopyFileChecked(Sicherung, Ziel, false, [&Ziel] {
+    os::FileHold Hold(Ziel);
+    const bool Ok = (Hold.held() || Hold.state() == os::FileHold::State::Missing) && IsReadableBackup(Sicherung) &&
+                    os::copyFileReplacing(Sicherung, Ziel, nullptr, [&Ziel] {
                         try {
                             db::removeJournal(Ziel);
                             return true;
@@ -233,6 +229,7 @@ void TFJQV::Action_NotendateiRestoreExecute()
                             return false;
                         }
                     });
+    Hold.release();
     if (Ok) {
         ShowMsg(QStringLiteral("Die Notendatei\rwurde durch die Sicherungsdatei\rvom ") + S.Datum +
                     QStringLiteral("\rum  ") + S.Uhrzeit + QStringLiteral("\rersetzt."),

@@ -263,14 +263,18 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         return;
     }
     const QFileInfo fi(FN);
-    if (!fi.isFile()) {
+    // A packed file whose archive is missing while its database lies beside it was left
+    // unpacked (the program was ended without packing it): opening it finds the database.
+    const bool FoundUnpacked =
+        !fi.exists() && IsGVZFile(FN) && QFileInfo(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".gvq")).isFile();
+    if (!fi.isFile() && !FoundUnpacked) {
         endEarly();
         ShowMsg(QStringLiteral("Datei mit Leistungsdaten\n") + AddQuotes(FN) +
                     QStringLiteral("\nnicht gefunden!"),
                 MsgKind::Warning, MsgButton::OK);
         return;
     }
-    if (fi.size() == 0) {
+    if (!FoundUnpacked && fi.size() == 0) {
         DeleteFileStr(FN);
         endEarly();
         ShowMsg(QStringLiteral("Leistungsdatendatei\n") + AddQuotes(FN) +

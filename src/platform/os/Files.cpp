@@ -78,7 +78,8 @@ int lockNow(int fd)
 int createLockedTemporary(const QString &target, QByteArray &path)
 {
     const QFileInfo t(target);
-    const QByteArray pattern = nativePath(t.absolutePath()) + "/." + nativePath(t.fileName()) + ".XXXXXX";
+    const QByteArray pattern =
+        nativePath(t.absolutePath()) + "/." + nativePath(t.fileName()) + "." + kTemporaryMark + "XXXXXX";
     for (int attempt = 0; attempt < 100; ++attempt) {
         path = pattern;
         const int fd = ::mkostemp(path.data(), O_CLOEXEC);
@@ -124,16 +125,18 @@ int removeStaleTemporaries(const QString &file)
 {
     const QFileInfo fi(file);
     const QDir dir(fi.absolutePath());
-    // ".<name>.XXXXXX" is a writer's own file; ".<name>.XXXXXX.<more>" one made from it.
-    const QRegularExpression re(QStringLiteral("^\\.%1\\.([A-Za-z0-9]{6})(\\..*)?$")
-                                    .arg(QRegularExpression::escape(fi.fileName())));
+    // ".<name>.<mark>XXXXXX" is a writer's own file; ".<name>.<mark>XXXXXX.<more>" one made from
+    // it. Hidden files of any other name are someone else's, however much they look alike.
+    const QString mark = QLatin1Char('.') + fi.fileName() + QLatin1Char('.') + QLatin1String(kTemporaryMark);
+    const QRegularExpression re(QStringLiteral("^%1([A-Za-z0-9]{6})(\\..*)?$")
+                                    .arg(QRegularExpression::escape(mark)));
     QStringList owners;
     QMultiHash<QString, QString> madeFrom;
     for (const QString &n : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = re.match(n);
         if (!m.hasMatch())
             continue;
-        const QString owner = QLatin1Char('.') + fi.fileName() + QLatin1Char('.') + m.captured(1);
+        const QString owner = mark + m.captured(1);
         if (m.captured(2).isEmpty())
             owners << n;
         else
@@ -166,6 +169,93 @@ int removeStaleTemporaries(const QString &file)
     if (removed > 0)
         syncFolderOf(file);
     return removed;
+}
+
+FileId fileId(const QString &path)
+{
+    struct stat st {};
+    if (path.isEmpty() || ::stat(nativePath(path).constData(), &st) != 0)
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino), true};
+}
+
+FileHold::FileHold(const QString &path) : m_path(path)
+{
+    const QByteArray native = nativePath(path);
+    // A file replaced in the moment between the open and the lock is taken again under its
+    // new identity, so the hold is always on what the name stands for now.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = openRetrying(native, O_RDONLY);
+        if (fd < 0) {
+            if (errno == ENOENT) {
+                m_state = State::Missing;
+            } else {
+                m_state = State::Failed;
+                m_error = errnoText();
+            }
+            return;
+        }
+        if (lockNow(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            if (err == EWOULDBLOCK) {
+                m_state = State::InUse;
+            } else {
+                m_state = State::Failed;
+                m_error = systemErrorText(err);
+            }
+            return;
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && isLinkedAs(fd, native)) {
+            m_fd = fd;
+            m_id = {quint64(st.st_dev), quint64(st.st_ino), true};
+            m_state = State::Held;
+            return;
+        }
+        ::close(fd);
+    }
+    m_state = State::Failed;
+    m_error = QStringLiteral("Die Datei wird fortwährend ersetzt.");
+}
+
+FileHold::~FileHold()
+{
+    release();
+}
+
+bool FileHold::stillNamed() const
+{
+    return m_fd >= 0 && isLinkedAs(m_fd, nativePath(m_path));
+}
+
+bool FileHold::removeFile(QString *error)
+{
+    auto fail = [&](const QString &text) {
+        if (error)
+            *error = text;
+        release();
+        return false;
+    };
+    if (m_fd < 0)
+        return fail(QStringLiteral("Die Datei ist nicht gesperrt."));
+    if (!stillNamed())
+        return fail(QStringLiteral("Die Datei wurde inzwischen durch eine andere ersetzt."));
+    if (::unlink(nativePath(m_path).constData()) != 0)
+        return fail(errnoText());
+    syncFolderOf(m_path);
+    release();
+    return true;
+}
+
+void FileHold::release()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (m_state == State::Held)
+        m_state = State::None;
 }
 
 bool fileExists(const QString &path)

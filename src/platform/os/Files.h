@@ -31,8 +31,58 @@ bool isReadable(const QString &path);
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr,
                        const std::function<bool()> &beforeRename = {});
 
-// A hidden temporary file beside a file ("." + its name + "." + six characters), held under an
-// exclusive lock from its creation until it is gone or renamed into place, so that
+// The identity of a file: its device and inode. Invalid when the file is missing.
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool valid = false;
+    bool operator==(const FileId &) const = default;
+};
+FileId fileId(const QString &path);
+
+// An exclusive hold on an existing file. It is the lock every writer of a grade file takes, the
+// database engine's own included, so while a hold (or a connection) has the file, no other copy
+// of the program connects it, unpacks over it or packs and deletes it. Whoever replaces or
+// deletes a file that someone else may hold takes the hold first and acts while it has it: the
+// test and the act are one step, never a test and a later act.
+class FileHold {
+public:
+    enum class State { None, Held, Missing, InUse, Failed };
+
+    FileHold() = default;
+    // Takes the hold on path at once; see state().
+    explicit FileHold(const QString &path);
+    ~FileHold();
+    FileHold(const FileHold &) = delete;
+    FileHold &operator=(const FileHold &) = delete;
+
+    // Held; Missing when path names no file; InUse when another holder has it; Failed with
+    // error() when it cannot be opened or locked otherwise.
+    State state() const { return m_state; }
+    bool held() const { return m_state == State::Held; }
+    QString error() const { return m_error; }
+    QString path() const { return m_path; }
+    FileId id() const { return m_id; }
+    // The open descriptor of the held file (read-only), -1 when not held.
+    int handle() const { return m_fd; }
+    // Whether the path still names the held file (nobody renamed another file over it).
+    bool stillNamed() const;
+    // Deletes the held file while it is held, when its path still names it; the folder is
+    // synced. False with the reason otherwise; the hold is let go either way.
+    bool removeFile(QString *error = nullptr);
+    void release();
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    State m_state = State::None;
+    FileId m_id;
+    QString m_error;
+};
+
+// A hidden temporary file beside a file ("." + its name + "." + the mark kTemporaryMark + six
+// characters), held under an exclusive lock from its creation until it is gone or renamed into
+// place, so that
 // removeStaleTemporaries of this or another process never takes it from its writer. Files
 // made from it carry its name with a further suffix and share its lock. The destructor removes
 // the file unless it was kept, and only then lets go of the lock.
@@ -59,8 +109,12 @@ private:
     bool m_keep = false;
 };
 
+// What every temporary file of the program carries after the name it stands beside: no file a
+// person names has it, so only the program's own leftovers are ever removed.
+inline constexpr char kTemporaryMark[] = "~gvqtmp~";
+
 // Removes the hidden temporary files that writers of file left beside it and that no process
-// holds any more: a writer killed while it packed, unpacked or copied the file leaves them, and
+// holds any more (only names with kTemporaryMark): a writer killed while it packed, unpacked or copied the file leaves them, and
 // nothing else ever would. A temporary whose lock is held is being written and stays, with every
 // file made from it. Returns how many files were removed.
 int removeStaleTemporaries(const QString &file);

@@ -1,5 +1,7 @@
 #include "platform/zip/Archive.h"
 
+#include "platform/os/Files.h"
+
 #include <QFile>
 #include <QFileDevice>
 
@@ -78,13 +80,13 @@ void syncPath(const QString &path)
     const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw Error(Error::Io, QStringLiteral("Das ZIP-Archiv konnte nicht gespeichert werden: %1")
-                                   .arg(QString::fromLocal8Bit(std::strerror(errno))));
+                                   .arg(os::systemErrorText(errno)));
     const int rc = ::fsync(fd);
     const int err = errno;
     ::close(fd);
     if (rc != 0)
         throw Error(Error::Io, QStringLiteral("Das ZIP-Archiv konnte nicht gespeichert werden: %1")
-                                   .arg(QString::fromLocal8Bit(std::strerror(err))));
+                                   .arg(os::systemErrorText(err)));
 }
 
 } // namespace
@@ -222,7 +224,7 @@ quint32 Reader::read(int index, const QString &password, QFileDevice *out) const
             throw fail(ZIP_ER_INCONS);
         }
         if (out && out->write(buffer.constData(), n) != n) {
-            const QString why = out->errorString();
+            const QString why = os::systemErrorText(errno);
             zip_fclose(f);
             throw Error(
                 Error::Io,
@@ -237,9 +239,10 @@ quint32 Reader::read(int index, const QString &password, QFileDevice *out) const
     if (quint32(crc) != e.crc)
         throw fail(ZIP_ER_CRC);
     if (out) {
+        // errno names the cause (a full disk in German), whichever of the two failed.
         if (!out->flush() || ::fsync(out->handle()) != 0)
             throw Error(Error::Io, QStringLiteral("Die Datei %1 konnte nicht geschrieben werden: %2")
-                                       .arg(out->fileName(), out->errorString()));
+                                       .arg(out->fileName(), os::systemErrorText(errno)));
     }
     return quint32(crc);
 }
@@ -271,13 +274,13 @@ void writeOneEntry(const QString &path, const QString &entryName, const QString 
         case ZIP_ER_RENAME:
         case ZIP_ER_CLOSE:
             text = QStringLiteral("%1 konnte nicht geschrieben werden: %2")
-                       .arg(what, QString::fromLocal8Bit(std::strerror(sys)));
+                       .arg(what, os::systemErrorText(sys));
             break;
         case ZIP_ER_OPEN:
         case ZIP_ER_READ:
         case ZIP_ER_NOENT:
             text = QStringLiteral("Die Notendatei konnte nicht gelesen werden: %1")
-                       .arg(QString::fromLocal8Bit(std::strerror(sys)));
+                       .arg(os::systemErrorText(sys));
             break;
         case ZIP_ER_MEMORY:
             text = QStringLiteral("Nicht genügend Arbeitsspeicher.");
