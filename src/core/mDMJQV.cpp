@@ -206,22 +206,28 @@ bool TdmJQV::OpenDBGVQ(QString &FN)
     // Only a file that opens becomes the one the settings name; a refused one (in use,
     // damaged, no grade file) leaves the name of the last file that opened.
     const QString Kept = JQVDat.GVQFileModus.FN;
+    const QString Given = FN;
     if (OpenDBGVQFile(FN))
         return true;
-    // An unpacked database that cannot be connected goes back into its archive at once. When
-    // that fails, it stays unpacked and holds the only copy of the grades: then it is the file
-    // the settings name.
-    // A database found unpacked stays as it was found: there is nothing to ask a password for.
+    // An unpacked database that cannot be connected goes back into its archive at once.
+    ForgetFoundUnpacked();
+    if (JQVDat.GVQFileModus.Crypted)
+        CloseDBGVQ(FN);
+    // When packing it failed, it stays unpacked and holds the only copy of the grades: then it
+    // is the file the settings name (packing names it so).
+    if (!(JQVDat.GVQFileModus.FN == FN && FN != Given))
+        JQVDat.GVQFileModus.FN = Kept;
+    return false;
+}
+
+void TdmJQV::ForgetFoundUnpacked()
+{
+    // A database found unpacked that does not open stays as it was found: there is nothing to
+    // pack and no password to ask for.
     if (JQVDat.GVQFileModus.PWUnbekannt) {
         JQVDat.GVQFileModus.Crypted = false;
         JQVDat.GVQFileModus.PWUnbekannt = false;
     }
-    const bool Unpacked = JQVDat.GVQFileModus.Crypted;
-    if (Unpacked)
-        CloseDBGVQ(FN);
-    if (!Unpacked || JQVDat.GVQFileModus.FN != FN)
-        JQVDat.GVQFileModus.FN = Kept;
-    return false;
 }
 
 bool TdmJQV::OpenDBGVQFile(QString &FN)
@@ -252,7 +258,8 @@ bool TdmJQV::OpenDBGVQFile(QString &FN)
         ShowDBError(QStringLiteral("Die Tabelle \"%1\" der GVQ-Datenbank %2 konnte nicht geöffnet werden")
                         .arg(Current->name(), Quoted(FN)),
                     E);
-        CloseDBGVQ(FN, true);
+        ForgetFoundUnpacked();
+        CloseDBGVQ(FN);
         return false;
     }
 }

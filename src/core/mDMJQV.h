@@ -150,6 +150,7 @@ public:
 private:
     // Unpacks (when packed) and connects FN and opens its tables; OpenDBGVQ cleans up after it.
     bool OpenDBGVQFile(QString &FN);
+    void ForgetFoundUnpacked();
     TOpenGVZFile m_openGVZ;
     TCloseGVZFile m_closeGVZ;
 };
