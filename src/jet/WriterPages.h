@@ -81,6 +81,9 @@ private:
     const std::uint8_t *pageData(std::uint32_t number) const override { return read(number); }
     Page &load(std::uint32_t number) const;
     void writeOut();
+    // Throws (Replaced) when path_ no longer names the open file: removed, or another put in its
+    // place.
+    void checkStillNamed() const;
     // Puts the originals of a failed commit back while the writer is broken; throws (the
     // refusal) when that fails again.
     void refuseWhenBroken();
