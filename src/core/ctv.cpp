@@ -100,6 +100,9 @@ QString lprotLine(const QDateTime &Now, const QString &Msg)
 void appendLProtLines(const QStringList &Lines, bool Gespeichert)
 {
     const QString FN = JQVDat.LProtFN;
+    // No protocol named (the folders are not set up): nothing to write and nothing to tell.
+    if (FN.isEmpty())
+        return;
     const QString name = QFileInfo(FN).fileName().isEmpty() ? QStringLiteral("LProt.Dat") : QFileInfo(FN).fileName();
     try {
         QString reason;

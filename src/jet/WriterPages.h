@@ -62,7 +62,9 @@ public:
     // the file may have been written puts the originals back at once and still throws; the
     // writer goes on when that succeeded. While the originals cannot be put back the writer is
     // broken: every change tries them again first and is refused while that fails, and closing
-    // tries once more (the journal stays live when it fails, for the next open).
+    // tries once more (the journal stays live when it fails, for the next open). A file that its
+    // path no longer names (removed, or replaced while open) takes no commit: refused as
+    // Replaced before anything is written, the changes dropped.
     void commit();
     bool broken() const { return rollback_ != nullptr; }
     // Forgets every change since the last commit (the file was not touched by them).
