@@ -103,28 +103,35 @@ void appendLProtLines(const QStringList &Lines, bool Gespeichert)
     // No protocol named (the folders are not set up): nothing to write and nothing to tell.
     if (FN.isEmpty())
         return;
-    const QString name = QFileInfo(FN).fileName().isEmpty() ? QStringLiteral("LProt.Dat") : QFileInfo(FN).fileName();
+    const QString name =
+        QFileInfo(FN).fileName().isEmpty() ? QStringLiteral("LProt.Dat") : QFileInfo(FN).fileName();
     try {
         QString reason;
         if (AppendLines(Lines, FN, &reason) || JQVDat.LProtGesperrtGemeldet)
             return;
         JQVDat.LProtGesperrtGemeldet = true;
-        ShowMsgEx(QString(), QStringLiteral("Das Protokoll ") + name + QStringLiteral(" kann nicht geschrieben werden: ") + reason,
+        ShowMsgEx(QString(),
+                  QStringLiteral("Das Protokoll ") + name +
+                      QStringLiteral(" kann nicht geschrieben werden: ") + reason,
                   QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert.~") + FN,
                   MsgKind::Warning, MsgButton::OK);
     } catch (const InOutError &E) {
         const bool several = Lines.size() > 1;
         QString instruction;
         if (Gespeichert)
-            instruction = several ? QStringLiteral("Die Änderungen sind gespeichert, aber ihre Zeilen konnten nicht "
-                                                   "in das Protokoll ") + name + QStringLiteral(" geschrieben werden.")
-                                  : QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht in "
-                                                   "das Protokoll ") + name + QStringLiteral(" geschrieben werden.");
+            instruction =
+                several ? QStringLiteral("Die Änderungen sind gespeichert, aber ihre Zeilen konnten nicht "
+                                         "in das Protokoll ") +
+                              name + QStringLiteral(" geschrieben werden.")
+                        : QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht in "
+                                         "das Protokoll ") +
+                              name + QStringLiteral(" geschrieben werden.");
         else
             instruction = QStringLiteral("Eine Zeile konnte nicht in das Protokoll ") + name +
                           QStringLiteral(" geschrieben werden.");
-        ShowMsgEx(QString(), instruction, QStringLiteral("Fehlermeldung: ") + E.reason() + QStringLiteral("~") + FN,
-                  MsgKind::Warning, MsgButton::OK);
+        ShowMsgEx(QString(), instruction,
+                  QStringLiteral("Fehlermeldung: ") + E.reason() + QStringLiteral("~") + FN, MsgKind::Warning,
+                  MsgButton::OK);
     }
 }
 

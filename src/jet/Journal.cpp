@@ -140,7 +140,8 @@ int openJournal(const std::string &path, int flags, mode_t databaseMode)
     if (fd < 0)
         throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno));
     struct stat st;
-    if (::fstat(fd, &st) != 0 || ((st.st_mode & 07777 & ~allowed) != 0 && ::fchmod(fd, st.st_mode & allowed) != 0)) {
+    if (::fstat(fd, &st) != 0 ||
+        ((st.st_mode & 07777 & ~allowed) != 0 && ::fchmod(fd, st.st_mode & allowed) != 0)) {
         const Error failed(sysError("Cannot restrict the permissions of the journal", path),
                            Error::kindOfErrno(errno));
         ::close(fd);

@@ -167,7 +167,8 @@ bool IsFileInUse(const QString &FN, const QString &Caption, bool Report)
                       MsgKind::Error, MsgButton::OK);
         else
             ShowMsgEx(caption, QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
-                      QStringLiteral("Die Datei ") + quotedStr(FN) + QStringLiteral(" wird bereits verwendet!"),
+                      QStringLiteral("Die Datei ") + quotedStr(FN) +
+                          QStringLiteral(" wird bereits verwendet!"),
                       MsgKind::Error, MsgButton::OK);
     }
     return true;

@@ -230,7 +230,8 @@ void TestLProt::failedWriteLeavesNoPartAndIsTold()
     QCOMPARE(readAll(JQVDat.LProtFN), before);
     QCOMPARE(msgs.shown().size(), 1);
     QCOMPARE(msgs.last().Instruction, instruction);
-    QCOMPARE(msgs.last().Content, QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
+    QCOMPARE(msgs.last().Content,
+             QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
     QCOMPARE(msgs.last().Detail, JQVDat.LProtFN);
     // A full disk is told every time: each time a line is lost.
     WriteLProt("wieder da");

@@ -12,16 +12,16 @@
 #include "shared/BaseUtils2Text.h"
 #include "support/AuswahlScript.h"
 
-#include <QChart>
-#include <QChartView>
 #include "forms/dialogs/mJQVPara.h"
 #include "forms/dialogs/mLDImport.h"
 #include "support/EntryGradeFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/OpenFileScript.h"
 #include "support/PasswortEingabeScript.h"
-#include "support/FileSizeLimit.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestProgram.h"
+#include <QChart>
+#include <QChartView>
 
 #include <QAction>
 #include <QDir>
@@ -1361,9 +1361,10 @@ private slots:
         QVERIFY(type(*w, col("Note"), r, "3"));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Leistungsdaten ändern"));
-        QCOMPARE(msgs.last().Content,
-                 QStringLiteral("Fehlermeldung:\n\nDie Notendatei wurde entfernt oder durch eine andere Datei "
-                                "ersetzt, während sie geöffnet war. Die Änderung wurde nicht gespeichert."));
+        QCOMPARE(
+            msgs.last().Content,
+            QStringLiteral("Fehlermeldung:\n\nDie Notendatei wurde entfernt oder durch eine andere Datei "
+                           "ersetzt, während sie geöffnet war. Die Änderung wurde nicht gespeichert."));
         QCOMPARE(msgs.last().Kind, MsgKind::Error);
         // Refused like any save that fails: the cell and the row the program reads keep the grade.
         QCOMPARE(g->cell(col("Note"), r), QStringLiteral("2"));
@@ -1410,12 +1411,15 @@ private slots:
         QCOMPARE(g->cell(col("Pkte."), r), ld(13, "Punkte"));
         QCOMPARE(readAll(JQVDat.LProtFN), before);
         QCOMPARE(msgs.shown().size(), 1);
-        QCOMPARE(msgs.last().Instruction, QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht "
-                                                         "in das Protokoll LProt.Dat geschrieben werden."));
-        QCOMPARE(msgs.last().Content, QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
+        QCOMPARE(msgs.last().Instruction,
+                 QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht "
+                                "in das Protokoll LProt.Dat geschrieben werden."));
+        QCOMPARE(msgs.last().Content,
+                 QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
         // With room again the next change gets a line of its own.
         QVERIFY(type(*w, col("Note"), r, "4"));
-        QCOMPARE(protocol().last(), w->GetSchuelerInfo(r, true, true) + "Leistungsdaten ändern: NotenKrz: 3 -> 4");
+        QCOMPARE(protocol().last(),
+                 w->GetSchuelerInfo(r, true, true) + "Leistungsdaten ändern: NotenKrz: 3 -> 4");
         QCOMPARE(protocol().size(), before.count("\r\n") + 1);
         closeQuietly(w);
     }

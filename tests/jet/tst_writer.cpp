@@ -18,14 +18,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <QTemporaryDir>
+#include <QtTest>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <QTemporaryDir>
-#include <QtTest>
 
 #include <cfloat>
 

@@ -582,7 +582,8 @@ void TestFiles::failedAppendLeavesNoPartLine_data()
     QTest::addColumn<QStringList>("lines");
     QTest::addColumn<int>("room"); // bytes the disk still takes
     QTest::newRow("one line, part of it fits") << QStringList{QString(200, QLatin1Char('a'))} << 50;
-    QTest::newRow("several lines, the first fits") << QStringList{"kurz", QString(300, QLatin1Char('b'))} << 20;
+    QTest::newRow("several lines, the first fits")
+        << QStringList{"kurz", QString(300, QLatin1Char('b'))} << 20;
     QTest::newRow("no room at all") << QStringList{"eins"} << 0;
 }
 

@@ -661,8 +661,9 @@ void TfFM::ProtFM(const tFoerderMassnahme &FM, QChar Mode)
     else if (Mode == QLatin1Char('e'))
         ModeText = QStringLiteral("Bearbeiten: ");
     WriteLProtAenderungen({QStringLiteral("Fördermaßnahme: ") + ModeText + QLatin1Char(' ') +
-                           QStringLiteral("Fach: ") + FM.Fach + QLatin1Char(' ') + QStringLiteral("Fächer: ") +
-                           FM.Faecher + QLatin1Char(' ') + QStringLiteral("LK: ") + FM.Lehrer});
+                           QStringLiteral("Fach: ") + FM.Fach + QLatin1Char(' ') +
+                           QStringLiteral("Fächer: ") + FM.Faecher + QLatin1Char(' ') +
+                           QStringLiteral("LK: ") + FM.Lehrer});
 }
 
 bool TfFM::BenutzerDarfFMBearbeiten(const tFoerderMassnahme &) const

@@ -460,7 +460,8 @@ bool TFKA::SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, 
             T.edit();
             T.setString(FieldName, Value);
             T.post();
-            WriteLProtAenderungen({ProtText + (TrimStr(Value).isEmpty() ? QStringLiteral("<gelöscht>") : Value)});
+            WriteLProtAenderungen(
+                {ProtText + (TrimStr(Value).isEmpty() ? QStringLiteral("<gelöscht>") : Value)});
             Geaendert = true;
         }
     } catch (const db::Error &E) {

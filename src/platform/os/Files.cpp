@@ -191,7 +191,8 @@ FileUse fileUse(const QString &path)
         return FileUse::WriteProtected;
     const int fd = openRetrying(native, O_RDWR);
     if (fd < 0)
-        return errno == EACCES || errno == EPERM || errno == EROFS ? FileUse::WriteProtected : FileUse::Locked;
+        return errno == EACCES || errno == EPERM || errno == EROFS ? FileUse::WriteProtected
+                                                                   : FileUse::Locked;
     // A shared lock is refused only while someone holds the exclusive one.
     const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
