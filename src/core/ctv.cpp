@@ -2,8 +2,10 @@
 
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Files.h"
+#include "shared/MsgBox.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 
 int TLeistungComparer::Compare(const tLeistung &Left, const tLeistung &Right) const
 {
@@ -78,21 +80,80 @@ TJQVDat InitialJQVDat()
 
 TJQVDat JQVDat = InitialJQVDat();
 
-void WriteLProt(const QString &Msg)
+namespace {
+
+QString lprotLine(const QDateTime &Now, const QString &Msg)
 {
-    const QDateTime now = os::Clock::now();
     QString line;
     line.reserve(Msg.size() + 80);
-    line += QLatin1String("<d>") + os::Regional::formatDate(now.date()) + QLatin1String(" / ") +
-            os::Regional::formatTime(now.time()) + QLatin1String("</d>");
+    line += QLatin1String("<d>") + os::Regional::formatDate(Now.date()) + QLatin1String(" / ") +
+            os::Regional::formatTime(Now.time()) + QLatin1String("</d>");
     line += QLatin1String("<s>") + QString::number(JQVDat.LAPara.SchulJahr) + QLatin1String("</s>");
     line += QLatin1String("<a>") + QString::number(JQVDat.LAPara.Abschnitt) + QLatin1String("</a>");
     line += QLatin1String("<m>") + Msg + QLatin1String("</m>");
     line += QLatin1String("<b>") + JQVDat.Lehrer.Kuerzel + QLatin1String("</b>");
-    AppendLProt(line);
+    return line;
+}
+
+// Appends Lines in one write. The protocol only records what happened: its failures never stop
+// the work that is being logged, but the teacher must know that the record has a gap.
+void appendLProtLines(const QStringList &Lines, bool Gespeichert)
+{
+    const QString FN = JQVDat.LProtFN;
+    // No protocol named (the folders are not set up): nothing to write and nothing to tell.
+    if (FN.isEmpty())
+        return;
+    const QString name =
+        QFileInfo(FN).fileName().isEmpty() ? QStringLiteral("LProt.Dat") : QFileInfo(FN).fileName();
+    try {
+        QString reason;
+        if (AppendLines(Lines, FN, &reason) || JQVDat.LProtGesperrtGemeldet)
+            return;
+        JQVDat.LProtGesperrtGemeldet = true;
+        ShowMsgEx(QString(),
+                  QStringLiteral("Das Protokoll ") + name +
+                      QStringLiteral(" kann nicht geschrieben werden: ") + reason,
+                  QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert.~") + FN,
+                  MsgKind::Warning, MsgButton::OK);
+    } catch (const InOutError &E) {
+        const bool several = Lines.size() > 1;
+        QString instruction;
+        if (Gespeichert)
+            instruction =
+                several ? QStringLiteral("Die Änderungen sind gespeichert, aber ihre Zeilen konnten nicht "
+                                         "in das Protokoll ") +
+                              name + QStringLiteral(" geschrieben werden.")
+                        : QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht in "
+                                         "das Protokoll ") +
+                              name + QStringLiteral(" geschrieben werden.");
+        else
+            instruction = QStringLiteral("Eine Zeile konnte nicht in das Protokoll ") + name +
+                          QStringLiteral(" geschrieben werden.");
+        ShowMsgEx(QString(), instruction,
+                  QStringLiteral("Fehlermeldung: ") + E.reason() + QStringLiteral("~") + FN, MsgKind::Warning,
+                  MsgButton::OK);
+    }
+}
+
+} // namespace
+
+void WriteLProt(const QString &Msg)
+{
+    appendLProtLines(QStringList{lprotLine(os::Clock::now(), Msg)}, false);
+}
+
+void WriteLProtAenderungen(const QStringList &Msgs)
+{
+    if (Msgs.isEmpty())
+        return;
+    QStringList lines;
+    lines.reserve(Msgs.size());
+    for (const QString &msg : Msgs)
+        lines << lprotLine(os::Clock::now(), msg);
+    appendLProtLines(lines, true);
 }
 
 void AppendLProt(const QString &Line)
 {
-    AppendLine(Line, JQVDat.LProtFN);
+    appendLProtLines(QStringList{Line}, false);
 }

@@ -207,6 +207,9 @@ struct TJQVDat {
     // folder). Every other folder is the data folder itself, where backups (ArchivPath) and the
     // protocol file go, except IniPath with the settings file, the catalogues and the help file.
     QString LProtFN;
+    // Whether the teacher has been told in this run that the protocol file cannot be opened;
+    // told once, since every later change would repeat it.
+    bool LProtGesperrtGemeldet = false;
     QString JQVPath;
     QString SVPath;
     QString TempPath;
@@ -361,7 +364,14 @@ extern TJQVDat JQVDat;
 // Appends one tagged line to the protocol file JQVDat.LProtFN: the date and time, the school
 // year and section, the message as given and the teacher abbreviation. The date and the time
 // come from one reading of the clock, so a line written at midnight never pairs one day's date
-// with the next day's time. A protocol file that cannot be opened gets no line, silently.
+// with the next day's time. Nothing is raised: a protocol file that cannot be opened gets no
+// line, and the teacher is told so once per run (the work goes on unlogged); a write that fails
+// (a full disk) leaves no part of the line and is told with the system's reason.
 void WriteLProt(const QString &Msg);
+// The lines of changes already stored in the grade file, one tagged line per message as
+// WriteLProt makes them, appended in one write right after their commit, so that a program
+// ended a moment later leaves none of them unwritten. A failure is handled as by WriteLProt,
+// its message saying that the changes are saved.
+void WriteLProtAenderungen(const QStringList &Msgs);
 // Appends Line as it stands to the protocol file.
 void AppendLProt(const QString &Line);

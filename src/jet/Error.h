@@ -22,6 +22,7 @@ public:
         Required,      // a required value is missing
         Relationship,  // a change a relationship between tables forbids
         OutOfRange,    // a value too long, or a number out of range, for its column
+        Replaced,      // the file's path no longer names the file open for writing
     };
 
     // What a column holds, for a value refused as OutOfRange: so that the layer above can

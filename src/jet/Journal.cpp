@@ -130,6 +130,35 @@ std::vector<std::uint8_t> readWhole(int fd)
     return buf;
 }
 
+// Opens (creating) the journal at path with flags, allowing no one more than the database's
+// mode allows: a new file is created so, and one left over from earlier loses what it gives
+// beyond it, before any page is written into it.
+int openJournal(const std::string &path, int flags, mode_t databaseMode)
+{
+    const mode_t allowed = databaseMode & 0666;
+    int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, allowed);
+    if (fd < 0)
+        throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno));
+    struct stat st;
+    if (::fstat(fd, &st) != 0 ||
+        ((st.st_mode & 07777 & ~allowed) != 0 && ::fchmod(fd, st.st_mode & allowed) != 0)) {
+        const Error failed(sysError("Cannot restrict the permissions of the journal", path),
+                           Error::kindOfErrno(errno));
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw failed;
+    }
+    return fd;
+}
+
+mode_t modeOf(int fd, const std::string &path)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        throw Error(sysError("Cannot read the permissions of", path), Error::kindOfErrno(errno));
+    return st.st_mode;
+}
+
 } // namespace
 
 void syncFile(int fd, const std::string &path)
@@ -183,9 +212,10 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
 {
     const std::string path = pathFor(databasePath);
     const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno));
+    struct stat database;
+    if (::stat(databasePath.c_str(), &database) != 0)
+        throw Error(sysError("Cannot read the permissions of", databasePath), Error::kindOfErrno(errno));
+    int fd = openJournal(path, O_WRONLY | O_TRUNC, database.st_mode);
     try {
         writeAll(fd, buf.data(), buf.size(), 0, path);
         syncFd(fd, path);
@@ -198,11 +228,9 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
     syncParentDirectory(path);
 }
 
-Journal::Journal(const std::string &databasePath) : path_(pathFor(databasePath))
+Journal::Journal(const std::string &databasePath, int databaseFd) : path_(pathFor(databasePath))
 {
-    fd_ = ::open(path_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0)
-        throw Error(sysError("Cannot create the journal", path_), Error::kindOfErrno(errno));
+    fd_ = openJournal(path_, O_RDWR | O_TRUNC, modeOf(databaseFd, databasePath));
     try {
         syncParentDirectory(path_);
     } catch (...) {

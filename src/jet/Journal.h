@@ -83,9 +83,10 @@ public:
     // How many times the engine has synced a file or folder in this process (for measurements).
     static std::uint64_t syncCount();
 
-    // Creates the journal of a database open for writing (invariant 1). Throws jet::Error when it cannot
-    // be created.
-    explicit Journal(const std::string &databasePath);
+    // Creates the journal of a database open for writing (invariant 1), databaseFd being its
+    // open file. The journal holds the originals of changed pages, so it gets no permission
+    // that the database itself does not give. Throws jet::Error when it cannot be created.
+    Journal(const std::string &databasePath, int databaseFd);
     ~Journal();
     Journal(const Journal &) = delete;
     Journal &operator=(const Journal &) = delete;

@@ -217,7 +217,7 @@ void WriterFile::rollBack(Rollback &r)
     // The file is only touched under a live journal, so a crash in here still rolls back on open.
     if (!r.journalLive) {
         if (!journal_)
-            journal_ = std::make_unique<Journal>(path_);
+            journal_ = std::make_unique<Journal>(path_, fd_);
         journal_->save(r.size, saved);
         r.journalLive = true;
     }
@@ -247,7 +247,7 @@ void WriterFile::writeOut()
     // Until the originals are synced the file is untouched: a failure here is an ordinary one.
     // The first commit creates the journal (and syncs its folder entry); it then stays.
     if (!journal_)
-        journal_ = std::make_unique<Journal>(path_);
+        journal_ = std::make_unique<Journal>(path_, fd_);
     try {
         journal_->save(std::uint64_t(committedCount_) * PageSize, saved);
     } catch (...) {
@@ -294,12 +294,26 @@ void WriterFile::writeOut()
     }
 }
 
+void WriterFile::checkStillNamed() const
+{
+    // Writing into a file that was removed or replaced while open would succeed and be lost with
+    // the unlinked file: the teacher must hear that the change did not reach the grade file.
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(fd_, &open) != 0 || open.st_nlink == 0 || ::stat(path_.c_str(), &named) != 0 ||
+        open.st_dev != named.st_dev || open.st_ino != named.st_ino)
+        throw Error("The database file '" + path_ +
+                        "' was removed or replaced while it was open; the change was not written.",
+                    Error::Kind::Replaced);
+}
+
 void WriterFile::commit()
 {
     refuseWhenBroken();
     if (groupDepth_ > 0 || dirty_.empty())
         return;
     try {
+        checkStillNamed();
         writeOut();
     } catch (...) {
         discard();

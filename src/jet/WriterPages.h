@@ -62,7 +62,9 @@ public:
     // the file may have been written puts the originals back at once and still throws; the
     // writer goes on when that succeeded. While the originals cannot be put back the writer is
     // broken: every change tries them again first and is refused while that fails, and closing
-    // tries once more (the journal stays live when it fails, for the next open).
+    // tries once more (the journal stays live when it fails, for the next open). A file that its
+    // path no longer names (removed, or replaced while open) takes no commit: refused as
+    // Replaced before anything is written, the changes dropped.
     void commit();
     bool broken() const { return rollback_ != nullptr; }
     // Forgets every change since the last commit (the file was not touched by them).
@@ -81,6 +83,9 @@ private:
     const std::uint8_t *pageData(std::uint32_t number) const override { return read(number); }
     Page &load(std::uint32_t number) const;
     void writeOut();
+    // Throws (Replaced) when path_ no longer names the open file: removed, or another put in its
+    // place.
+    void checkStillNamed() const;
     // Puts the originals of a failed commit back while the writer is broken; throws (the
     // refusal) when that fails again.
     void refuseWhenBroken();

@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,13 +154,22 @@ bool IsFileInUse(const QString &FN, const QString &Caption, bool Report)
 {
     if (!os::fileExists(FN))
         return false;
-    if (!os::isFileInUse(FN))
+    const os::FileUse use = os::fileUse(FN);
+    if (use == os::FileUse::Free)
         return false;
     if (Report) {
-        ShowMsgEx(Caption.isEmpty() ? QStringLiteral("Konflikt") : Caption,
-                  QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
-                  QStringLiteral("Die Datei ") + quotedStr(FN) + QStringLiteral(" wird bereits verwendet!"),
-                  MsgKind::Error, MsgButton::OK);
+        const QString caption = Caption.isEmpty() ? QStringLiteral("Konflikt") : Caption;
+        // A read-only file is nobody's fault but its bits: "in use" would send the teacher
+        // looking for a program that holds it.
+        if (use == os::FileUse::WriteProtected)
+            ShowMsgEx(caption, QStringLiteral("Fehler: Datei schreibgeschützt!"),
+                      QStringLiteral("Die Datei ") + quotedStr(FN) + QStringLiteral(" ist schreibgeschützt!"),
+                      MsgKind::Error, MsgButton::OK);
+        else
+            ShowMsgEx(caption, QStringLiteral("Fehler: Gemeinsamer Dateizugriff!"),
+                      QStringLiteral("Die Datei ") + quotedStr(FN) +
+                          QStringLiteral(" wird bereits verwendet!"),
+                      MsgKind::Error, MsgButton::OK);
     }
     return true;
 }
@@ -253,20 +265,56 @@ void FindFiles(const QString &Dir, const QString &Mask, QStringList &List, bool 
     findIn(withSlash(Dir), Mask, List, Recursive, StopAtFirst, NameOnly, visited, done);
 }
 
-void AppendLine(const QString &Line, const QString &FN)
+InOutError::InOutError(const QString &FN, const QString &Reason)
+    : std::runtime_error(("Ein-/Ausgabefehler: " + FN + ": " + Reason).toStdString()), m_reason(Reason)
 {
-    QFile f(FN);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    const QByteArray bytes = os::Codec::toAnsi(Line + QStringLiteral("\r\n"));
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        const QString error = f.errorString();
-        f.close();
-        throw InOutError(("Ein-/Ausgabefehler: " + FN + ": " + error).toStdString());
+}
+
+bool AppendLine(const QString &Line, const QString &FN, QString *Reason)
+{
+    return AppendLines(QStringList{Line}, FN, Reason);
+}
+
+bool AppendLines(const QStringList &Lines, const QString &FN, QString *Reason)
+{
+    const QByteArray native = QFile::encodeName(FN);
+    int fd;
+    do {
+        // Created for its owner only: the protocol holds pupils' names and grades.
+        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        if (Reason)
+            *Reason = os::systemErrorText(errno);
+        return false;
     }
-    f.close();
-    if (f.error() != QFileDevice::NoError)
-        throw InOutError(("Ein-/Ausgabefehler: " + FN + ": " + f.errorString()).toStdString());
+    QString text;
+    for (const QString &line : Lines)
+        text += line + QStringLiteral("\r\n");
+    const QByteArray bytes = os::Codec::toAnsi(text);
+    const off_t start = ::lseek(fd, 0, SEEK_END);
+    qsizetype done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += n;
+    }
+    // A half-written line would be glued to the next one and read as one: the lines go
+    // whole or not at all.
+    if (error != 0 && start >= 0 && done > 0)
+        while (::ftruncate(fd, start) != 0 && errno == EINTR) {
+        }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    if (error != 0)
+        throw InOutError(FN, os::systemErrorText(error));
+    return true;
 }
 
 bool StreamStartsWith(QIODevice &Stream, const QByteArray &Signature)

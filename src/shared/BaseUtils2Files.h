@@ -14,10 +14,15 @@
 #include <functional>
 #include <stdexcept>
 
-// A write to a file that was opened fails (disk full, device gone). Raised by AppendLine.
+// A write to a file that was opened fails (disk full, device gone). Raised by AppendLine; the
+// reason is the system's text (os::systemErrorText).
 class InOutError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    InOutError(const QString &FN, const QString &Reason);
+    QString reason() const { return m_reason; }
+
+private:
+    QString m_reason;
 };
 
 TDateTime FileDateTime(const QString &FN);
@@ -26,6 +31,8 @@ qint64 FileSize64(const QString &FN);
 QString FileVersionStr(const QString &FN);
 QString AppVersionStr();
 
+// A file nobody may write is reported as write-protected, a file locked by another program as in
+// use; both count as in use.
 bool IsFileInUse(const QString &FN, const QString &Caption, bool Report);
 bool IsValidFileName(const QString &FN);
 // Mode 1 reads; any other Mode creates or empties FN for writing, Mode 2 refusing a file in use.
@@ -41,7 +48,14 @@ void ListFiles(const QString &Dir, const QString &Mask, QStringList &List, bool 
 void FindFiles(const QString &Dir, const QString &Mask, QStringList &List, bool Recursive, bool ClearList,
                bool StopAtFirst, bool NameOnly);
 
-void AppendLine(const QString &Line, const QString &FN);
+// Appends Line and CR LF in the ANSI code page; see AppendLines.
+bool AppendLine(const QString &Line, const QString &FN, QString *Reason = nullptr);
+// Appends every line of Lines, each followed by CR LF, in the ANSI code page and in one write,
+// creating FN (readable and writable by its owner only) when it is missing. False, with the
+// system's reason in Reason, when FN cannot be opened or created: nothing is written. A write
+// that fails raises InOutError after cutting FN back to its length before the call, so no
+// part of a line stays to be glued to the next one.
+bool AppendLines(const QStringList &Lines, const QString &FN, QString *Reason = nullptr);
 
 bool StreamStartsWith(QIODevice &Stream, const QByteArray &Signature);
 os::TextEncoding DetectFileEncoding(const QString &FN);

@@ -1,8 +1,11 @@
 #include "core/ctv.h"
 #include "platform/os/DateTime.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScriptedMessages.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +38,9 @@ private slots:
     void linesAreAppendedNeverRewritten();
     void unopenableFileIsPassedOver_data();
     void unopenableFileIsPassedOver();
+    void changesAreAppendedInOneWrite();
+    void failedWriteLeavesNoPartAndIsTold_data();
+    void failedWriteLeavesNoPartAndIsTold();
 
 private:
     QTemporaryDir m_dir;
@@ -138,24 +144,99 @@ void TestLProt::linesAreAppendedNeverRewritten()
 void TestLProt::unopenableFileIsPassedOver_data()
 {
     QTest::addColumn<QString>("relative");
-    QTest::newRow("folder missing") << "fehlt/LProt.Dat";
-    QTest::newRow("name is a folder") << "ordner";
-    QTest::newRow("empty name") << "";
+    QTest::addColumn<bool>("told");
+    QTest::newRow("folder missing") << "fehlt/LProt.Dat" << true;
+    QTest::newRow("name is a folder") << "ordner" << true;
+    // No protocol file named at all (nothing has set the folders): there is nothing to tell.
+    QTest::newRow("empty name") << "" << false;
 }
 
 void TestLProt::unopenableFileIsPassedOver()
 {
     QFETCH(QString, relative);
+    QFETCH(bool, told);
     QVERIFY(QDir(m_dir.path()).mkpath("ordner"));
+    ScriptedMessages msgs;
     JQVDat.LProtFN = relative.isEmpty() ? QString() : m_dir.filePath(relative);
     WriteLProt("verloren");
+    WriteLProtAenderungen({"auch verloren"});
     if (!relative.isEmpty())
         QVERIFY(readAll(JQVDat.LProtFN).isEmpty());
     QVERIFY(!QFileInfo::exists(m_dir.filePath("fehlt")));
+    // The teacher hears once in a run that the changes go unlogged, not at every change.
+    QCOMPARE(msgs.shown().size(), told ? 1 : 0);
+    if (told) {
+        QVERIFY2(msgs.last().Instruction.startsWith("Das Protokoll " + QFileInfo(JQVDat.LProtFN).fileName() +
+                                                    " kann nicht geschrieben werden: "),
+                 qPrintable(msgs.last().Instruction));
+        QCOMPARE(msgs.last().Content,
+                 QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert."));
+        QCOMPARE(msgs.last().Kind, MsgKind::Warning);
+    }
     // The program goes on and the next good file gets its line.
     JQVDat.LProtFN = m_dir.filePath("LProt.Dat");
     WriteLProt("da");
     QVERIFY(readAll(JQVDat.LProtFN).endsWith("<m>da</m><b></b>\r\n"));
+    QCOMPARE(msgs.shown().size(), told ? 1 : 0);
+}
+
+void TestLProt::changesAreAppendedInOneWrite()
+{
+    JQVDat.LAPara.SchulJahr = 2018;
+    JQVDat.LAPara.Abschnitt = 2;
+    WriteLProt("vorher");
+    WriteLProtAenderungen({"eins", QString::fromUtf8("zwei ä")});
+    WriteLProtAenderungen({});
+    QCOMPARE(readAll(JQVDat.LProtFN),
+             QByteArray("<d>31.01.2019 / 14:05:09</d><s>2018</s><a>2</a><m>vorher</m><b></b>\r\n"
+                        "<d>31.01.2019 / 14:05:09</d><s>2018</s><a>2</a><m>eins</m><b></b>\r\n"
+                        "<d>31.01.2019 / 14:05:09</d><s>2018</s><a>2</a><m>zwei \xe4</m><b></b>\r\n"));
+}
+
+void TestLProt::failedWriteLeavesNoPartAndIsTold_data()
+{
+    QTest::addColumn<QStringList>("changes"); // empty: an event line of WriteLProt
+    QTest::addColumn<QString>("instruction");
+    QTest::newRow("one change") << QStringList{"Note: 2 -> 3"}
+                                << "Die Änderung ist gespeichert, aber ihre Zeile konnte nicht in das "
+                                   "Protokoll LProt.Dat geschrieben werden.";
+    QTest::newRow("several changes") << QStringList{"Note: 2 -> 3", "Note: x -> 1"}
+                                     << "Die Änderungen sind gespeichert, aber ihre Zeilen konnten nicht "
+                                        "in das Protokoll LProt.Dat geschrieben werden.";
+    QTest::newRow("an event") << QStringList{}
+                              << "Eine Zeile konnte nicht in das Protokoll LProt.Dat geschrieben werden.";
+}
+
+void TestLProt::failedWriteLeavesNoPartAndIsTold()
+{
+    QFETCH(QStringList, changes);
+    QFETCH(QString, instruction);
+    const QByteArray before("<m>alt</m>\r\n");
+    {
+        QFile f(JQVDat.LProtFN);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(before);
+    }
+    ScriptedMessages msgs;
+    {
+        // Room for part of the first line only.
+        FileSizeLimit full(before.size() + 30);
+        QVERIFY(full.active());
+        if (changes.isEmpty())
+            WriteLProt("Datenexport: Leistungsdaten");
+        else
+            WriteLProtAenderungen(changes);
+    }
+    QCOMPARE(readAll(JQVDat.LProtFN), before);
+    QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(msgs.last().Instruction, instruction);
+    QCOMPARE(msgs.last().Content,
+             QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
+    QCOMPARE(msgs.last().Detail, JQVDat.LProtFN);
+    // A full disk is told every time: each time a line is lost.
+    WriteLProt("wieder da");
+    QVERIFY(readAll(JQVDat.LProtFN).startsWith(before + "<d>"));
+    QCOMPARE(msgs.shown().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestLProt)

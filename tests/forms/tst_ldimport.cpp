@@ -33,7 +33,9 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sys/inotify.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -1119,6 +1121,45 @@ private slots:
         expected[11] = {"E1", "", "2", "0", "1"};
         expected[12] = {"4", "05", "4", "1", "1"};
         readBack(m_fn, expected);
+    }
+
+    // The lines of a take-over reach the protocol in one append right after its commit: a
+    // program ended a moment later leaves all of them or none, never a part. The file's opens
+    // and completed writes are watched through inotify.
+    void takeOverLogsInOneAppend()
+    {
+        m_fn = gradeFile(QStringLiteral("eins.gvq"));
+        openFile(m_fn);
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("LProt.Dat"));
+        testsupport::writeFile(JQVDat.LProtFN, QByteArray());
+        const QString csv = csvFile(QStringLiteral("eins.csv"),
+                                    csvOf({{"5a", "Zett, Anna", "M", "", "", "3", "", "2", "0"},
+                                           {"5a", "Abel, Bert", "D", "", "", "E1"},
+                                           {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "5", "4", "1"}}));
+        const int watcher = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watcher >= 0);
+        QVERIFY(::inotify_add_watch(watcher, QFile::encodeName(JQVDat.LProtFN).constData(),
+                                    IN_OPEN | IN_CLOSE_WRITE) >= 0);
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        QStringList events;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            alignas(struct inotify_event) char buf[4096];
+            for (ssize_t n; (n = ::read(watcher, buf, sizeof buf)) > 0;)
+                for (char *p = buf; p < buf + n;) {
+                    const auto *e = reinterpret_cast<const struct inotify_event *>(p);
+                    events << ((e->mask & IN_OPEN) ? QStringLiteral("open") : QStringLiteral("written"));
+                    p += sizeof(struct inotify_event) + e->len;
+                }
+        });
+        ::close(watcher);
+        closeFile();
+        QCOMPARE(changeLines().size(), 5);
+        QCOMPARE(events, (QStringList{"open", "written"}));
     }
 
     // A commit the file refuses (here: the journal cannot be written under a file-size limit)

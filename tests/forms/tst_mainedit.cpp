@@ -12,17 +12,19 @@
 #include "shared/BaseUtils2Text.h"
 #include "support/AuswahlScript.h"
 
-#include <QChart>
-#include <QChartView>
 #include "forms/dialogs/mJQVPara.h"
 #include "forms/dialogs/mLDImport.h"
 #include "support/EntryGradeFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/OpenFileScript.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestProgram.h"
+#include <QChart>
+#include <QChartView>
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -1329,6 +1331,120 @@ private slots:
         QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("2"));
         QVERIFY(type(*w, col("Note"), r, "3"));
         QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("3"));
+        closeQuietly(w);
+    }
+
+    // The grade file taken away while it is open: the entry is refused with a German word, not
+    // written into a file nobody will see again.
+    void gradeFileGoneWhileOpen_data()
+    {
+        QTest::addColumn<bool>("replaced"); // a copy renamed over it, else removed
+        QTest::newRow("removed") << false;
+        QTest::newRow("copy renamed over it") << true;
+    }
+
+    void gradeFileGoneWhileOpen()
+    {
+        QFETCH(bool, replaced);
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 13);
+        const QByteArray before = readAll(m_fn);
+        if (replaced) {
+            const QString copy = m_p->dir.filePath(QStringLiteral("kopie.gvq"));
+            QVERIFY(QFile::copy(m_fn, copy));
+            QCOMPARE(::rename(QFile::encodeName(copy).constData(), QFile::encodeName(m_fn).constData()), 0);
+        } else {
+            QVERIFY(QFile::remove(m_fn));
+        }
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, col("Note"), r, "3"));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Leistungsdaten ändern"));
+        QCOMPARE(
+            msgs.last().Content,
+            QStringLiteral("Fehlermeldung:\n\nDie Notendatei wurde entfernt oder durch eine andere Datei "
+                           "ersetzt, während sie geöffnet war. Die Änderung wurde nicht gespeichert."));
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        // Refused like any save that fails: the cell and the row the program reads keep the grade.
+        QCOMPARE(g->cell(col("Note"), r), QStringLiteral("2"));
+        QCOMPARE(g->cell(col("Pkte."), r), QStringLiteral("11"));
+        QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("2"));
+        QVERIFY(!protocol().join('\n').contains(QStringLiteral("NotenKrz: 2 -> 3")));
+        if (replaced)
+            QCOMPARE(readAll(m_fn), before);
+        else
+            QVERIFY(!QFile::exists(m_fn));
+        closeQuietly(w);
+    }
+
+    // The disk fills up between the grade's commit and its protocol line: the grade is stored
+    // and shown as stored, the protocol keeps no part of the line, and the teacher learns that
+    // the change is saved but not logged.
+    void protocolFullAfterTheCommit()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 13);
+        // An old protocol larger than the grade file: under the limit the grade file and its
+        // journal may still be written, only the protocol has no room left.
+        QByteArray before;
+        const QByteArray old("<d>01.02.2025 / 10:00:00</d><m>alte Zeile</m><b></b>\r\n");
+        while (before.size() < readAll(m_fn).size() + 64 * 1024)
+            before += old;
+        {
+            QFile f(JQVDat.LProtFN);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(before), before.size());
+        }
+        ScriptedMessages msgs;
+        bool typed = false;
+        {
+            FileSizeLimit full(before.size() + 30);
+            QVERIFY(full.active());
+            typed = type(*w, col("Note"), r, "3");
+        }
+        QVERIFY(typed);
+        QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("3"));
+        QVERIFY(!g->isEditing());
+        QCOMPARE(g->cell(col("Note"), r), QStringLiteral("3"));
+        QCOMPARE(g->cell(col("Pkte."), r), ld(13, "Punkte"));
+        QCOMPARE(readAll(JQVDat.LProtFN), before);
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction,
+                 QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht "
+                                "in das Protokoll LProt.Dat geschrieben werden."));
+        QCOMPARE(msgs.last().Content,
+                 QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
+        // With room again the next change gets a line of its own.
+        QVERIFY(type(*w, col("Note"), r, "4"));
+        QCOMPARE(protocol().last(),
+                 w->GetSchuelerInfo(r, true, true) + "Leistungsdaten ändern: NotenKrz: 3 -> 4");
+        QCOMPARE(protocol().size(), before.count("\r\n") + 1);
+        closeQuietly(w);
+    }
+
+    // A protocol that cannot be written (a folder in its place): the changes are saved as
+    // always, and the teacher is told once in the run that they are no longer logged.
+    void unwritableProtocolIsToldOnce()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        QVERIFY(QDir().mkpath(JQVDat.LProtFN));
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, col("Note"), rowOf(*w, 13), "3"));
+        QVERIFY(type(*w, col("FS"), rowOf(*w, 10), "5"));
+        QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("3"));
+        QCOMPARE(ld(10, "Fehlstd"), QStringLiteral("5"));
+        QCOMPARE(g->cell(col("Note"), rowOf(*w, 13)), QStringLiteral("3"));
+        QCOMPARE(g->cell(col("FS"), rowOf(*w, 10)), QStringLiteral("5"));
+        QCOMPARE(msgs.shown().size(), 1);
+        QVERIFY2(msgs.last().Instruction.startsWith(
+                     QStringLiteral("Das Protokoll LProt.Dat kann nicht geschrieben werden: ")),
+                 qPrintable(msgs.last().Instruction));
+        QCOMPARE(msgs.last().Content,
+                 QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert."));
+        QDir(JQVDat.LProtFN).removeRecursively();
         closeQuietly(w);
     }
 

@@ -15,14 +15,17 @@
 #include "support/IndependentReaders.h"
 #include "support/TestFiles.h"
 
+#include <QDir>
 #include <QFile>
 
+#include <QTemporaryDir>
+#include <QtTest>
 #include <csignal>
 #include <map>
 #include <optional>
 #include <sys/resource.h>
-#include <QTemporaryDir>
-#include <QtTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
 
@@ -112,6 +115,10 @@ private slots:
     void failedCommitLeavesTheFileAsItWas_data();
     void failedCommitLeavesTheFileAsItWas();
     void fileSizeLimitLeavesTheFileAsItWas();
+    void fileRemovedOrReplacedWhileOpenIsRefused_data();
+    void fileRemovedOrReplacedWhileOpenIsRefused();
+    void journalAllowsNoMoreThanItsFile_data();
+    void journalAllowsNoMoreThanItsFile();
     void failedRollbackIsTriedAgain_data();
     void failedRollbackIsTriedAgain();
     void laterSaveWorksOnTheRolledBackState_data();
@@ -532,6 +539,82 @@ void TestWriter::fileSizeLimitLeavesTheFileAsItWas()
     }
     const jet::Database db = jet::Database::open(path.toStdString());
     QCOMPARE(db.table(u"Schueler").def().rowCount, 2u);
+}
+
+void TestWriter::fileRemovedOrReplacedWhileOpenIsRefused_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("file removed") << "remove";
+    QTest::newRow("folder removed") << "folder";
+    QTest::newRow("copy renamed over it") << "replace";
+}
+
+void TestWriter::fileRemovedOrReplacedWhileOpenIsRefused()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("daten"));
+    const QString path = dir.path() + "/daten/a.mdb";
+    // A second name for the open file, outside its folder: what the writer would have written
+    // into the file it holds stays visible after the path is gone.
+    const QString held = dir.path() + "/gehalten.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    jet::Writer w(path.toStdString());
+    w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Anna")}});
+    QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(held).constData()), 0);
+    const QByteArray before = readFile(path);
+    if (how == "remove") {
+        QVERIFY(QFile::remove(path));
+    } else if (how == "folder") {
+        QVERIFY(QDir(dir.path() + "/daten").removeRecursively());
+    } else {
+        QVERIFY(QFile::copy(held, dir.path() + "/daten/kopie.mdb"));
+        QCOMPARE(::rename(QFile::encodeName(dir.path() + "/daten/kopie.mdb").constData(),
+                          QFile::encodeName(path).constData()),
+                 0);
+    }
+    try {
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Bernd")}});
+        QFAIL("a change to a file no longer at its path was reported as saved");
+    } catch (const jet::Error &e) {
+        QCOMPARE(e.kind(), jet::Error::Kind::Replaced);
+    }
+    QCOMPARE(readFile(held), before);
+    if (how == "replace")
+        QCOMPARE(readFile(path), before);
+    else
+        QVERIFY(!QFile::exists(path));
+}
+
+void TestWriter::journalAllowsNoMoreThanItsFile_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("owner only, usual umask") << 022 << 0600;
+    QTest::newRow("owner only, no umask") << 0 << 0600;
+    QTest::newRow("group may read, no umask") << 0 << 0640;
+}
+
+void TestWriter::journalAllowsNoMoreThanItsFile()
+{
+    QFETCH(int, umask);
+    QFETCH(int, fileMode);
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/a.mdb";
+    jet::Create::database(path.toStdString(), pupilSchema());
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(fileMode)), 0);
+    const mode_t previous = ::umask(mode_t(umask));
+    struct stat journal {};
+    int statResult = -1;
+    {
+        jet::Writer w(path.toStdString());
+        // The first commit creates the journal; it stays while the writer is open.
+        w.insert("Schueler", {{"Name", jet::Value::ofUtf8("Anna")}});
+        statResult = ::stat(QFile::encodeName(path + "-journal").constData(), &journal);
+    }
+    ::umask(previous);
+    QCOMPARE(statResult, 0);
+    QCOMPARE(int(journal.st_mode & 07777 & ~mode_t(fileMode)), 0);
 }
 
 void TestWriter::failedRollbackIsTriedAgain_data()

@@ -4,6 +4,7 @@
 #include "platform/os/DateTime.h"
 #include "platform/os/Files.h"
 #include "shared/BaseUtils2Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +138,9 @@ private slots:
     void listAndFindFiles();
     void findFilesSurvivesLinkLoops();
     void appendLine();
+    void appendedProtocolIsPrivate();
+    void failedAppendLeavesNoPartLine_data();
+    void failedAppendLeavesNoPartLine();
     void streamStartsWith_data();
     void streamStartsWith();
     void detectFileEncoding_data();
@@ -266,6 +271,20 @@ void TestFiles::fileInUseReport()
     QCOMPARE(m.Kind, MsgKind::Error);
     QCOMPARE(m.Buttons, MsgButton::OK);
     QCOMPARE(m_msgs->shown()[1].Title, QStringLiteral("Kopieren"));
+
+    // A read-only file is reported as what it is, not as held by some program: the backup of a
+    // write-protected grade file names the protection.
+    m_msgs->clear();
+    const QString ro = path(QStringLiteral("schreibgeschuetzt.gvq"));
+    writeFile(ro, "x");
+    QVERIFY(QFile::setPermissions(ro, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    QVERIFY(!CopyFileChecked(ro, path(QStringLiteral("sicherung.gvq")), false));
+    QCOMPARE(m_msgs->shown().size(), 1);
+    QCOMPARE(m_msgs->last().Title, QStringLiteral("Kopieren"));
+    QCOMPARE(m_msgs->last().Instruction, QStringLiteral("Fehler: Datei schreibgeschützt!"));
+    QCOMPARE(m_msgs->last().Content, "Die Datei '" + ro + "' ist schreibgeschützt!");
+    QCOMPARE(m_msgs->last().Kind, MsgKind::Error);
+    QVERIFY(!QFile::exists(path(QStringLiteral("sicherung.gvq"))));
 }
 
 void TestFiles::validFileNames_data()
@@ -528,6 +547,69 @@ void TestFiles::appendLine()
     if (QFile::exists(QStringLiteral("/dev/full"))) {
         QVERIFY_THROWS_EXCEPTION(InOutError, AppendLine(QStringLiteral("voll"), QStringLiteral("/dev/full")));
     }
+}
+
+void TestFiles::appendedProtocolIsPrivate()
+{
+    // The protocol holds pupils' names and grades: a new one is its owner's alone, whatever the
+    // umask; one that exists keeps the bits someone gave it.
+    const mode_t previous = ::umask(022);
+    const QString fresh = path(QStringLiteral("LProt.Dat"));
+    const QString shared = path(QStringLiteral("Gemeinsam.Dat"));
+    writeFile(shared, "alt\r\n");
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0640), 0);
+    const bool freshWritten = AppendLine(QStringLiteral("eins"), fresh);
+    const bool sharedWritten = AppendLine(QStringLiteral("zwei"), shared);
+    ::umask(previous);
+    QVERIFY(freshWritten);
+    QVERIFY(sharedWritten);
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0600);
+    QCOMPARE(::stat(QFile::encodeName(shared).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), 0640);
+    QCOMPARE(readFile(shared), QByteArray("alt\r\nzwei\r\n"));
+
+    // Nothing to open: nothing written, and the reason for whoever tells the teacher.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("ordner")));
+    QString reason;
+    QVERIFY(!AppendLine(QStringLiteral("x"), path(QStringLiteral("ordner")), &reason));
+    QVERIFY(!reason.isEmpty());
+}
+
+void TestFiles::failedAppendLeavesNoPartLine_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("room"); // bytes the disk still takes
+    QTest::newRow("one line, part of it fits") << QStringList{QString(200, QLatin1Char('a'))} << 50;
+    QTest::newRow("several lines, the first fits")
+        << QStringList{"kurz", QString(300, QLatin1Char('b'))} << 20;
+    QTest::newRow("no room at all") << QStringList{"eins"} << 0;
+}
+
+void TestFiles::failedAppendLeavesNoPartLine()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(int, room);
+    const QString fn = path(QStringLiteral("LProt.Dat"));
+    const QByteArray before("<m>alt</m>\r\n");
+    writeFile(fn, before);
+    std::optional<QString> reason;
+    {
+        FileSizeLimit full(before.size() + room);
+        QVERIFY(full.active());
+        try {
+            AppendLines(lines, fn);
+        } catch (const InOutError &e) {
+            reason = e.reason();
+        }
+    }
+    QVERIFY2(reason, "the failed write was not reported");
+    QCOMPARE(*reason, QStringLiteral("Auf dem Datenträger ist nicht genug Platz."));
+    QCOMPARE(readFile(fn), before);
+    // With room again, the next line starts a line of its own.
+    QVERIFY(AppendLine(QStringLiteral("neu"), fn));
+    QCOMPARE(readFile(fn), before + "neu\r\n");
 }
 
 void TestFiles::streamStartsWith_data()

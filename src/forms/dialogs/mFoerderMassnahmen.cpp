@@ -660,9 +660,10 @@ void TfFM::ProtFM(const tFoerderMassnahme &FM, QChar Mode)
         ModeText = QStringLiteral("Löschen: ");
     else if (Mode == QLatin1Char('e'))
         ModeText = QStringLiteral("Bearbeiten: ");
-    WriteLProt(QStringLiteral("Fördermaßnahme: ") + ModeText + QLatin1Char(' ') + QStringLiteral("Fach: ") +
-               FM.Fach + QLatin1Char(' ') + QStringLiteral("Fächer: ") + FM.Faecher + QLatin1Char(' ') +
-               QStringLiteral("LK: ") + FM.Lehrer);
+    WriteLProtAenderungen({QStringLiteral("Fördermaßnahme: ") + ModeText + QLatin1Char(' ') +
+                           QStringLiteral("Fach: ") + FM.Fach + QLatin1Char(' ') +
+                           QStringLiteral("Fächer: ") + FM.Faecher + QLatin1Char(' ') +
+                           QStringLiteral("LK: ") + FM.Lehrer});
 }
 
 bool TfFM::BenutzerDarfFMBearbeiten(const tFoerderMassnahme &) const

@@ -397,9 +397,9 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
             T.setString(FieldName, Value);
             T.setBoolean(QStringLiteral("Modifiziert"), true);
             T.post();
-            WriteLProt(Info + QStringLiteral(": ") + kKontext + QStringLiteral(": ") + FieldName +
-                       QStringLiteral(": ") + protocolValue(Old) + QStringLiteral(" -> ") +
-                       protocolValue(Value));
+            WriteLProtAenderungen({Info + QStringLiteral(": ") + kKontext + QStringLiteral(": ") + FieldName +
+                                   QStringLiteral(": ") + protocolValue(Old) + QStringLiteral(" -> ") +
+                                   protocolValue(Value)});
             Geaendert = true;
         }
     } catch (const db::Error &E) {
@@ -460,7 +460,8 @@ bool TFKA::SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, 
             T.edit();
             T.setString(FieldName, Value);
             T.post();
-            WriteLProt(ProtText + (TrimStr(Value).isEmpty() ? QStringLiteral("<gelöscht>") : Value));
+            WriteLProtAenderungen(
+                {ProtText + (TrimStr(Value).isEmpty() ? QStringLiteral("<gelöscht>") : Value)});
             Geaendert = true;
         }
     } catch (const db::Error &E) {

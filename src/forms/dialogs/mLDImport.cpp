@@ -829,9 +829,8 @@ void TfLDImport::Uebernehmen()
         for (int row : done)
             if (g.cell(H, row).contains(QLatin1String("gespeichert")))
                 Geschrieben = true;
-        // Only values now in the file are logged.
-        for (const QString &line : std::as_const(m_protokoll))
-            WriteLProt(line);
+        // Only values now in the file are logged, all in one write right after their commit.
+        WriteLProtAenderungen(m_protokoll);
     }
     m_protokoll.clear();
     sizeHinweisColumn();

@@ -130,8 +130,8 @@ void reportDbError(db::Table &T, const QString &Info, const QString &Context, co
 void logChange(const QString &Info, const QString &Context, const QString &FieldName, const QString &Old,
                const QString &New)
 {
-    WriteLProt(Info + Context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") + protocolValue(Old) +
-               QStringLiteral(" -> ") + protocolValue(New));
+    WriteLProtAenderungen({Info + Context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") +
+                           protocolValue(Old) + QStringLiteral(" -> ") + protocolValue(New)});
 }
 
 QString select(const QStringList &List, const QString &Caption, const QString &Current, const QString &Titles,
@@ -608,13 +608,13 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
     }
     if (done.Protokoll.isEmpty())
         return true;
-    for (const QString &line : std::as_const(done.Protokoll))
-        WriteLProt(line);
     const tSpalten &S = JQVDat.Spalten;
     if (isNote && S.Punkte >= 0)
         asgLeistungsdaten->setCell(S.Punkte, RRI, done.Gekoppelt);
     else if (isPunkte && S.Noten >= 0)
         asgLeistungsdaten->setCell(S.Noten, RRI, done.Gekoppelt);
+    // The value is in the file: whatever becomes of its protocol lines, the save succeeded.
+    WriteLProtAenderungen(done.Protokoll);
     return true;
 }
 

@@ -78,6 +78,11 @@ Error Error::fromEngine(const jet::Error &e)
     case Kind::OutOfRange:
         text = outOfRangeText(e.limit());
         break;
+    case Kind::Replaced:
+        text =
+            QStringLiteral("Die Notendatei wurde entfernt oder durch eine andere Datei ersetzt, während sie "
+                           "geöffnet war. Die Änderung wurde nicht gespeichert.");
+        break;
     case Kind::Other:
         text = QStringLiteral("Die Datenbank meldet einen Fehler.");
         break;

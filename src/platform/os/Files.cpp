@@ -266,21 +266,27 @@ bool fileExists(const QString &path)
 
 bool isFileInUse(const QString &path)
 {
+    return fileUse(path) != FileUse::Free;
+}
+
+FileUse fileUse(const QString &path)
+{
     const QByteArray native = nativePath(path);
     struct stat st {};
     if (::stat(native.constData(), &st) != 0)
-        return false;
+        return FileUse::Free;
     // The nearest thing to a read-only attribute: nobody may write the file. Checked by the
     // bits, because an administrator could open it for writing all the same.
     if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
-        return true;
+        return FileUse::WriteProtected;
     const int fd = openRetrying(native, O_RDWR);
     if (fd < 0)
-        return true;
+        return errno == EACCES || errno == EPERM || errno == EROFS ? FileUse::WriteProtected
+                                                                   : FileUse::Locked;
     // A shared lock is refused only while someone holds the exclusive one.
     const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0;
     ::close(fd);
-    return locked;
+    return locked ? FileUse::Locked : FileUse::Free;
 }
 
 bool isSameFile(const QString &a, const QString &b)

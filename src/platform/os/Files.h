@@ -15,6 +15,11 @@ bool fileExists(const QString &path);
 // reading and writing (no permission, or no write permission bit at all: a read-only file).
 bool isFileInUse(const QString &path);
 
+// Why a file counts as in use: nobody may write it (no write permission bit, no write
+// permission for this user, a read-only file system), or another program holds it locked.
+enum class FileUse { Free, WriteProtected, Locked };
+FileUse fileUse(const QString &path);
+
 // Whether two paths name the same file (same device and inode); false when either is missing.
 bool isSameFile(const QString &a, const QString &b);
 
