@@ -1375,6 +1375,15 @@ private slots:
             QCOMPARE(readAll(m_fn), before);
         else
             QVERIFY(!QFile::exists(m_fn));
+        // What was typed waits in the editor, open again on its cell.
+        QVERIFY(g->isEditing());
+        QCOMPARE(g->currentRow(), r);
+        QCOMPARE(g->currentColumn(), col("Note"));
+        auto *e = qobject_cast<QLineEdit *>(g->editor());
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("3"));
+        QTest::keyClick(e, Qt::Key_Escape);
+        QVERIFY(!g->isEditing());
         closeQuietly(w);
     }
 

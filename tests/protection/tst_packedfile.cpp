@@ -14,6 +14,7 @@
 #include "platform/os/Files.h"
 #include "platform/os/Codec.h"
 #include "platform/zip/Archive.h"
+#include "support/FileSizeLimit.h"
 #include "support/PasswortEingabeScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
@@ -26,9 +27,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <sys/file.h>
-#include <sys/resource.h>
 
 Q_DECLARE_METATYPE(PasswortEingabeScript::Answer)
 
@@ -813,17 +812,9 @@ private slots:
         ScriptedMessages msgs;
         bool packed = true;
         {
-            // Writes past 16 KB fail as on a full disk (EFBIG; the signal it would raise is
-            // ignored meanwhile).
-            struct rlimit before {};
-            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
-            struct rlimit small = before;
-            small.rlim_cur = 16 * 1024;
-            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+            const FileSizeLimit full(16 * 1024);
+            QVERIFY(full.active());
             packed = CloseGVZFile(gvq);
-            ::setrlimit(RLIMIT_FSIZE, &before);
-            std::signal(SIGXFSZ, previous);
         }
         QVERIFY(!packed);
         QCOMPARE(msgs.shown().size(), 1);

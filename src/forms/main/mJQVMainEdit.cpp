@@ -307,6 +307,13 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
         Valid = false;
         Value = old;
     };
+    // An entry that was right but could not be stored (its error was shown) stays in the
+    // editor, so the teacher need not type it again.
+    auto stored = [&](bool Ok) {
+        if (!Ok)
+            G.keepRefusedEntry();
+        return Ok;
+    };
 
     // Grades and points, of the row or of a partial grade: a value not in the row's list is
     // replaced by a choice from it.
@@ -327,7 +334,7 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
                 return false;
             }
         }
-        Valid = Save();
+        Valid = stored(Save());
         G.hideBalloon();
         return true;
     };
@@ -365,8 +372,8 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
             refuse(QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
             return;
         }
-        Valid =
-            SaveLeistung(IsFSCol(ACol) ? QStringLiteral("Fehlstd") : QStringLiteral("uFehlstd"), Value, RRI);
+        Valid = stored(
+            SaveLeistung(IsFSCol(ACol) ? QStringLiteral("Fehlstd") : QStringLiteral("uFehlstd"), Value, RRI));
         G.hideBalloon();
         return;
     }
@@ -385,7 +392,7 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
         }
         // Only the first character is a warning; the column holds one.
         Value = Value.left(1);
-        Valid = SaveLeistung(QStringLiteral("Warnung"), Value, RRI);
+        Valid = stored(SaveLeistung(QStringLiteral("Warnung"), Value, RRI));
         G.hideBalloon();
         return;
     }
@@ -404,7 +411,7 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
             refuse(QStringLiteral("Erlaubte Einträge: \"E\", \"G\", \"FFU\", \"FUF\"!"));
             return;
         }
-        Valid = SaveLeistung(QStringLiteral("Zuweisung"), Value, RRI);
+        Valid = stored(SaveLeistung(QStringLiteral("Zuweisung"), Value, RRI));
         G.hideBalloon();
         return;
     }
@@ -420,7 +427,7 @@ void TFJQV::asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bo
             Value = QStringLiteral("  ");
             return;
         }
-        Valid = SaveTeilLeistung(QStringLiteral("Bemerkung"), Value, ACol, RRI);
+        Valid = stored(SaveTeilLeistung(QStringLiteral("Bemerkung"), Value, ACol, RRI));
         G.hideBalloon();
     }
 }

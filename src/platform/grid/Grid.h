@@ -197,6 +197,10 @@ public:
     QWidget *editor() const;
     QString editOldValue() const { return m_editOld; }
     void setInvalidEntry(const QString &title, const QString &text);
+    // Called by the validation: the entry it refuses was right but could not be stored (the
+    // file is gone, the disk is full). The editor opens again on the cell with the text as
+    // typed, instead of the old text, so nothing typed is lost.
+    void keepRefusedEntry() { m_keepRefused = true; }
     void showBalloon(int column, int row, const QString &title, const QString &text);
     void hideBalloon();
     bool balloonVisible() const;
@@ -305,6 +309,7 @@ private:
     QString m_gridHint;
     QString m_allText = QStringLiteral("(alle)");
     QString m_editOld;
+    bool m_keepRefused = false;
     QString m_invalidTitle;
     QString m_invalidText;
     QColor m_activeRowColor;

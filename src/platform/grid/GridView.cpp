@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
+#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
 namespace grid {
 
@@ -364,8 +367,10 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
     const int row = m_grid->m_model->realRowOfShown(index.row());
     if (row < 0)
         return;
-    QString value = edit->text();
+    const QString typed = edit->text();
+    QString value = typed;
     bool valid = true;
+    m_grid->m_keepRefused = false;
     if (m_grid->m_validate) {
         // A validation may open a dialog; the editor losing the focus to it must not validate
         // the same entry a second time.
@@ -376,6 +381,16 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
     if (valid) {
         m_grid->setCell(col, row, value);
         emit m_grid->cellEdited(col, row);
+        return;
+    }
+    if (std::exchange(m_grid->m_keepRefused, false)) {
+        // The editor closes after this; it opens again once it is gone, holding what was typed.
+        QTimer::singleShot(0, m_grid, [grid = QPointer<Grid>(m_grid), col, row, typed] {
+            if (!grid || !grid->editCell(col, row))
+                return;
+            if (auto *again = qobject_cast<QLineEdit *>(grid->editor()))
+                again->setText(typed);
+        });
         return;
     }
     edit->setText(m_grid->m_editOld);
