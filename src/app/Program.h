@@ -5,6 +5,7 @@
 
 namespace ui {
 class Application;
+class TerminateRequest;
 }
 
 namespace app {
@@ -28,6 +29,8 @@ private:
     // The data module first: the main window's start-up opens the grade file through it.
     TdmJQV dataModule_;
     std::unique_ptr<TFJQV> window_;
+    // SIGTERM, SIGHUP and the session's end close the window as its close box does.
+    std::unique_ptr<ui::TerminateRequest> terminate_;
 };
 
 } // namespace app

@@ -108,6 +108,19 @@ void FitFormularToDesktop(int &L, int &T, int &W, int &H, int DefW, int DefH, co
         W = DefW;
     if (H <= 0)
         H = DefH;
+    // A window larger than the desktop (a hand-edited or damaged settings file) would reach past
+    // every screen and take memory for a window no one can see: it is cut to the desktop and,
+    // being as wide or as high as it, placed at its edge.
+    if (!Desktop.isEmpty()) {
+        if (W > Desktop.width()) {
+            W = Desktop.width();
+            L = Desktop.x();
+        }
+        if (H > Desktop.height()) {
+            H = Desktop.height();
+            T = Desktop.y();
+        }
+    }
 }
 
 void GetFormGeometry(tFormular &F, const QWidget *Form)

@@ -68,8 +68,9 @@ void ReadFormular(tFormular &F, const TIniAccess &Ini, const QString &Section, i
                   int DefBreite, int DefHoehe, const QRect &Desktop);
 void WriteFormular(const tFormular &F, TIniAccess &Ini, const QString &Section);
 
-// Moves stored bounds that lie off the desktop back onto it and replaces a width or height that
-// is not positive by the default. Without any screen only the width and height are checked.
+// Moves stored bounds that lie off the desktop back onto it, replaces a width or height that is
+// not positive by the default and cuts one larger than the desktop to it (the window then starts
+// at the desktop's edge). Without any screen only non-positive sizes are replaced.
 void FitFormularToDesktop(int &L, int &T, int &W, int &H, int DefW, int DefH);
 void FitFormularToDesktop(int &L, int &T, int &W, int &H, int DefW, int DefH, const QRect &Desktop);
 // The rectangle that holds all screens; empty when there is no screen.

@@ -217,6 +217,35 @@ private slots:
         verifyDefaults(again);
     }
 
+    // A settings file that is there keeps the permissions its owner gave it, be it shared with
+    // other users or private; only a new one is made private.
+    void replacedFileKeepsItsPermissions_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("readable by all") << 0644;
+        QTest::newRow("shared with the group") << 0660;
+        QTest::newRow("owner only") << 0600;
+        QTest::newRow("read-only for others, group writes") << 0664;
+    }
+
+    void replacedFileKeepsItsPermissions()
+    {
+        QFETCH(int, mode);
+        WriteIniFile(m_dat);
+        QCOMPARE(::chmod(QFile::encodeName(iniName()).constData(), mode_t(mode)), 0);
+        m_dat.Design = 12;
+        WriteIniFile(m_dat);
+        QCOMPARE(shown(), QStringList());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(iniName()).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), mode);
+        TJQVDat back = InitialJQVDat();
+        back.IniPath = m_dat.IniPath;
+        bool neu = true;
+        ReadIniFile(back, neu);
+        QCOMPARE(back.Design, 12);
+    }
+
     void readsFileMadeByOpenSsl()
     {
         storeIniText(
@@ -397,7 +426,7 @@ private slots:
         storeIniText("[Benutzer]\r\nXLKKuerzel=" + kuerzel +
                      "\r\nXLKPasswort=kein Base64!\r\nALTPasswort=" + foreign +
                      "\r\n[Allgemein]\r\nNotenFontSize=14\r\n"
-                     "[Formularfenster]\r\nBreite=1000\r\n");
+                     "[Formularfenster]\r\nBreite=700\r\n");
         bool neu = true;
         ReadIniFile(m_dat, neu);
         QCOMPARE(shown(), QStringList());
@@ -405,7 +434,7 @@ private slots:
         QCOMPARE(m_dat.XLKPassword, QString());
         QCOMPARE(m_dat.ALTPassword, QString());
         QCOMPARE(m_dat.NotenFontSize, 14);
-        QCOMPARE(m_dat.Formularfenster.W, 1000);
+        QCOMPARE(m_dat.Formularfenster.W, 700);
         QCOMPARE(m_dat.LoeschenBestaetigen, true);
 
         WriteIniFile(m_dat);

@@ -904,10 +904,11 @@ private slots:
     void windowStateIsStoredAndRestored()
     {
         auto w = start();
-        w->move(40, 30);
-        w->resize(1000, 700);
+        // Within the test screen's 800 x 600: a larger window would be cut to it at the next start.
+        w->move(10, 5);
+        w->resize(780, 580);
         QCoreApplication::processEvents();
-        w->SplitterLerngruppen->setSizes({600, 330});
+        w->SplitterLerngruppen->setSizes({500, 260});
         w->SplitterLGRechts->setSizes({200, 90, 210});
         w->atb_Zoom->setValue(4);
         w->asgLeistungsdaten->setColumnWidth(3, 77);
@@ -921,8 +922,8 @@ private slots:
 
         const tFormular F = JQVDat.Formularfenster;
         QCOMPARE(F.ZoomFaktor, 4);
-        QCOMPARE(F.W, 1000);
-        QCOMPARE(F.H, 700);
+        QCOMPARE(F.W, 780);
+        QCOMPARE(F.H, 580);
         QCOMPARE(F.Aufteilung[1], lgWidth);
         QCOMPARE(F.Aufteilung[2], chartHeight);
         QCOMPARE(F.Aufteilung[3], filterHeight);
@@ -933,8 +934,8 @@ private slots:
 
         // The next start reads it all back from the settings file.
         auto again = start();
-        QCOMPARE(again->width(), 1000);
-        QCOMPARE(again->height(), 700);
+        QCOMPARE(again->width(), 780);
+        QCOMPARE(again->height(), 580);
         QCOMPARE(again->atb_Zoom->value(), 4);
         QCOMPARE(again->gbLerngruppen->width(), lgWidth);
         QCOMPARE(again->ChartLDVerteilung->height(), chartHeight);

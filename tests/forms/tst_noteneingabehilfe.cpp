@@ -8,6 +8,7 @@
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "support/EntryGradeFile.h"
+#include "support/OpenFileScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestProgram.h"
 
@@ -320,6 +321,52 @@ private slots:
         goTo(*w, 16);
         QVERIFY(!fNotenEingabeHilfe->NotenAuswahlErweitert.contains(QStringLiteral(",2+,")));
         QVERIFY(!fNotenEingabeHilfe->Button(QStringLiteral("2+"))->isEnabled());
+        closeQuietly(w);
+    }
+
+    // The keypad belongs to the open file: closing the file closes it, so no caption names a
+    // pupil of a closed file and no button stays enabled for it; opening another file closes
+    // the first file's keypad, and the new file's rows bring up one of their own.
+    void goesWithTheFile_data()
+    {
+        QTest::addColumn<bool>("openAnother");
+        QTest::newRow("Schließen") << false;
+        QTest::newRow("another file opened") << true;
+    }
+
+    void goesWithTheFile()
+    {
+        QFETCH(bool, openAnother);
+        auto w = open();
+        goTo(*w, 13);
+        QPointer<TfNotenEingabeHilfe> first = fNotenEingabeHilfe;
+        QVERIFY(first->isVisible());
+        {
+            ScriptedMessages quiet;
+            if (openAnother) {
+                OpenFileScript files;
+                files.answers << entryfile::write(m_p->dir.filePath(QStringLiteral("b.gvq")));
+                w->Action_GVQDateiOpen->trigger();
+                QCOMPARE(files.requests.size(), 1);
+            } else {
+                w->Action_GVQDateiClose->trigger();
+            }
+        }
+        QVERIFY(fNotenEingabeHilfe != first.data());
+        QTRY_VERIFY(!first);
+        // The setting stays on.
+        QVERIFY(JQVDat.NotenEingabeHilfe);
+        if (!openAnother) {
+            QVERIFY(!fNotenEingabeHilfe);
+            closeQuietly(w);
+            return;
+        }
+        QVERIFY(w->LD_Gelesen);
+        QVERIFY(fNotenEingabeHilfe);
+        const int row = w->asgLeistungsdaten->currentRow();
+        QVERIFY(w->GetLeistungIndex(row) >= 0);
+        QVERIFY(fNotenEingabeHilfe->windowTitle().startsWith(w->asgLeistungsdaten->cell(2, row) + ": "));
+        QVERIFY(!enabledCaptions().isEmpty());
         closeQuietly(w);
     }
 

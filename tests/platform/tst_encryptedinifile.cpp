@@ -232,15 +232,20 @@ private slots:
     {
         QTemporaryDir dir;
         const QString name = dir.filePath("GVQ.ini");
-        writeFile(name, "old");
-        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                                                QFile::ReadOther));
         EncryptedIniFile ini;
         ini.writeInteger("A", "b", 1);
+        // A new file is the owner's alone.
         ini.save(name, Key);
         struct stat st {};
         QCOMPARE(::stat(QFile::encodeName(name).constData(), &st), 0);
         QCOMPARE(int(st.st_mode & 0777), 0600);
+        // A file that is there keeps what its owner allowed.
+        writeFile(name, "old");
+        QVERIFY(QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                                QFile::ReadOther));
+        ini.save(name, Key);
+        QCOMPARE(::stat(QFile::encodeName(name).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), 0644);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"GVQ.ini"});
         EncryptedIniFile back;
         EncryptedIniFile::load(name, Key, back);

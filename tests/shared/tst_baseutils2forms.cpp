@@ -108,7 +108,20 @@ void TestForms::fitToDesktop_data()
     QTest::newRow("negative height replaced")
         << kFullHd << QList<int>{10, 10, 800, -3} << QList<int>{10, 10, 800, 480};
     QTest::newRow("huge values do not overflow")
-        << kFullHd << QList<int>{INT_MAX, INT_MIN, INT_MAX, 600} << QList<int>{0, 0, INT_MAX, 600};
+        << kFullHd << QList<int>{INT_MAX, INT_MIN, INT_MAX, 600} << QList<int>{0, 0, 1920, 600};
+    // A size larger than the desktop is cut to it and the window put at the desktop's edge.
+    QTest::newRow("stored 99999 both ways is the desktop")
+        << kFullHd << QList<int>{100, 100, 99999, 99999} << QList<int>{0, 0, 1920, 1080};
+    QTest::newRow("one pixel too wide")
+        << kFullHd << QList<int>{100, 50, 1921, 600} << QList<int>{0, 50, 1920, 600};
+    QTest::newRow("one pixel too high")
+        << kFullHd << QList<int>{100, 50, 800, 1081} << QList<int>{100, 0, 800, 1080};
+    QTest::newRow("as large as the desktop stays")
+        << kFullHd << QList<int>{0, 0, 1920, 1080} << QList<int>{0, 0, 1920, 1080};
+    QTest::newRow("two monitors: cut to both")
+        << QRect(-1920, 0, 3840, 1080) << QList<int>{500, 0, 5000, 700} << QList<int>{-1920, 0, 3840, 700};
+    QTest::newRow("default larger than a small desktop")
+        << QRect(0, 0, 600, 400) << QList<int>{10, 10, 0, -1} << QList<int>{0, 0, 600, 400};
 }
 
 void TestForms::fitToDesktop()

@@ -166,6 +166,19 @@ public:
     // subject and year group (5 to 10).
     void GetKompetenzen(int RRI, QStringList &List) const;
 
+    // --- ending at a request from outside --------------------------------------------------
+    // The system or the desktop session asks the program to end (SIGTERM, SIGHUP, logout). Open
+    // dialogs are rejected; once the program is back in its main loop (a dialog's caller or a
+    // load of the grid finishes first) the window closes as through its close box: an open
+    // entry is saved, or given up when refused, the grade file is closed (a packed one packed
+    // again) and the settings are written; then the application quits. Boxes that come up on
+    // the way are answered as by Escape (one with OK alone by OK), since no one may be there to
+    // answer them. A second request while this runs changes nothing.
+    void EndOnRequest();
+    // The same at once, for an application whose main loop has ended already (it quit without
+    // the window closing): nothing is left that could wait.
+    void EndBeforeQuit();
+
     // The ribbon button of an action, null when the ribbon has none.
     QToolButton *RibbonButton(QAction *Action) const;
 
@@ -215,6 +228,8 @@ private:
     // result is False, so the caller leaves the file as it is.
     bool EndOpenEdit();
     void FormClose();
+    void EndWhenIdle();
+    void EndClosing();
     void ApplicationHint(const QString &Hint);
     void SetCaption(const QString &Caption);
     void UpdateStatusBar();
@@ -340,6 +355,7 @@ private:
     QRect AdvPreviewBounds; // the print preview's stored bounds
     QString m_helpFile;
     bool m_closed = false;
+    bool m_endRequested = false;
     bool m_startingUp = false;
     bool m_paintHeld = false; // the window's paints wait for the start-up
     QString m_lastHint;         // the hint the caption shows

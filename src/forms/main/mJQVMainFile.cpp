@@ -122,6 +122,7 @@ void TFJQV::Action_GVQDateiCloseExecute()
 {
     if (!EndOpenEdit())
         return;
+    CloseNotenEingabeHilfe(); // it shows and enters grades of this file's rows
     if (dmJQV)
         dmJQV->CloseDBGVQ(JQVDat.NotenDateiFN);
     JQVDat.IsOpenDBGVQ = false;

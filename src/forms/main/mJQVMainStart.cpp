@@ -9,6 +9,7 @@
 #include "core/mDMJQV.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
+#include "platform/ui/TerminateRequest.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Grid.h"
 #include "shared/MsgBox.h"
@@ -28,6 +29,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -229,6 +232,53 @@ void TFJQV::closeEvent(QCloseEvent *Event)
     }
     FormClose();
     Event->accept();
+}
+
+void TFJQV::EndOnRequest()
+{
+    if (m_closed || m_endRequested)
+        return;
+    m_endRequested = true;
+    EndWhenIdle();
+}
+
+void TFJQV::EndBeforeQuit()
+{
+    if (m_closed)
+        return;
+    m_endRequested = true;
+    EndClosing();
+}
+
+void TFJQV::EndWhenIdle()
+{
+    if (m_closed)
+        return;
+    ui::endModalWindows();
+    // Closing under a running start-up, a grid being filled or a dialog's caller would pull the
+    // file and the lists from under code that goes on using them once control returns to it.
+    if (m_startingUp || UpdatingGrid || QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(20, this, &TFJQV::EndWhenIdle);
+        return;
+    }
+    EndClosing();
+}
+
+void TFJQV::EndClosing()
+{
+    // No one may be there to answer what the end asks or reports: each box is answered as by
+    // Escape (or, offering no cancelling, by its default button) as soon as it shows.
+    auto *answer = new QTimer(this);
+    connect(answer, &QTimer::timeout, this, [] { ui::endModalWindows(); });
+    answer->start(20);
+    ui::endModalWindows();
+    // The close box's way; an entry it refuses keeps the window open there, but here the program
+    // ends all the same, without that entry.
+    if (!close()) {
+        FormClose();
+        close();
+    }
+    QCoreApplication::quit();
 }
 
 bool TFJQV::CanCloseProgram(QObject *, const QString &, const QString &Question)

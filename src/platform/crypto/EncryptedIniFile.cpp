@@ -289,7 +289,8 @@ void EncryptedIniFile::save(const QString &fileName, const QByteArray &key) cons
     const QByteArray content = toBase64(aesEcbEncrypt(key, os::Codec::toAnsi(toText()))) + "\r\n";
     const bool existed = QFileInfo::exists(fileName);
     QString why;
-    // The settings hold credentials, encrypted or not: the owner alone may read them.
+    // The settings hold credentials, encrypted or not: the owner alone may read a new file. One
+    // that is there keeps its permissions, so its owner is not locked out of it.
     if (!os::writePrivateFileReplacing(fileName, content, &why))
         throw Error("Die Datei " + text(fileName) +
                     (existed ? " lässt sich nicht ersetzen: " : " lässt sich nicht anlegen: ") + text(why));

@@ -27,9 +27,9 @@ public:
     // counts; a byte-order mark (UTF-8, UTF-16) selects how that line is read.
     static LoadResult load(const QString &fileName, const QByteArray &key, EncryptedIniFile &ini);
 
-    // Writes the whole file anew through os::writePrivateFileReplacing (readable by the owner
-    // only), so a failure at any point leaves the old file as it was. Raises crypto::Error on
-    // failure.
+    // Writes the whole file anew through os::writePrivateFileReplacing (a new file readable by
+    // the owner only, a replaced one keeping its permissions), so a failure at any point leaves
+    // the old file as it was. Raises crypto::Error on failure.
     void save(const QString &fileName, const QByteArray &key) const;
 
     // Ini text as the program writes and reads it (see parse() and toText()).

@@ -427,8 +427,12 @@ bool writeFileReplacing(const QString &path, const QByteArray &data, QString *er
 
 bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error)
 {
+    // The owner alone may read a new file. A file that is there already keeps what its owner
+    // allowed: it may belong to another user, who would be locked out of it otherwise.
+    struct stat st {};
+    const bool exists = ::stat(nativePath(path).constData(), &st) == 0;
     return replaceFile(
-        path, 0600, nullptr,
+        path, exists ? st.st_mode & 07777 : 0600, nullptr,
         [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
         error);
 }

@@ -134,8 +134,8 @@ bool syncFolderOf(const QString &path);
 // then renamed over it, so a full disk or any other failure leaves an existing file as it was.
 // A replaced file keeps its permissions. False with the reason otherwise.
 bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
-// The same for a file that holds secrets: it is readable and writable by its owner only,
-// whatever the replaced file allowed.
+// The same for a file that holds secrets: a new file is readable and writable by its owner
+// only; a replaced file keeps its permissions, as writeFileReplacing keeps them.
 bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
 
 // Puts the complete content of tmp in dst's place, as copyFileReplacing does with its copy: the
