@@ -1376,7 +1376,7 @@ private slots:
         else
             QVERIFY(!QFile::exists(m_fn));
         // What was typed waits in the editor, open again on its cell.
-        QVERIFY(g->isEditing());
+        QTRY_VERIFY(g->isEditing());
         QCOMPARE(g->currentRow(), r);
         QCOMPARE(g->currentColumn(), col("Note"));
         auto *e = qobject_cast<QLineEdit *>(g->editor());
