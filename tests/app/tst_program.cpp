@@ -119,28 +119,7 @@ class TestProgramEnd : public QObject {
     void writePackedFile()
     {
         QDir().mkpath(path("src"));
-        fixtures::GradeFile f;
-        f.add("Users", {{"LoginName", "lehrer"}, {"Schulform", "GY"}});
-        for (const char *n : {"1", "2", "3"})
-            f.add("Noten", {{"Krz", n},
-                            {"Bezeichnung", n},
-                            {"Zeugnisnotenbez", n},
-                            {"Punkte", "--"},
-                            {"Sichtbar", "+"},
-                            {"Art", "N"},
-                            {"Sortierung", QString(n).toInt()}});
-        int id = 10;
-        for (const QString &pupil : {QStringLiteral("Abel"), QStringLiteral("Zett")})
-            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"},
-                                             {"Klasse", "5a"},
-                                             {"Name", pupil},
-                                             {"FachBez", "M"},
-                                             {"Kursartkrz", "PUK"},
-                                             {"NotenKrz", "2"},
-                                             {"S_GUID", QString("G%1").arg(id)},
-                                             {"Leistung_ID", id++},
-                                             {"ASDJahrgang", "05"}});
-        f.write(path("src/x.gvq"));
+        fixtures::twoPupils().write(path("src/x.gvq"));
         archive::writeOneEntry(path("x.gvz"), "x.gvq", path("src/x.gvq"), kZipPw, 8, 6);
         QDir(path("src")).removeRecursively();
     }

@@ -97,32 +97,7 @@ class TestMainFile : public QObject {
     // which file (or backup) was loaded.
     QString gradeFile(const QString &fn, const QString &marker, const QString &hash = {})
     {
-        fixtures::GradeFile f;
-        f.add("Users", {{"LoginName", "lehrer"},
-                        {"Password", ""},
-                        {"US_PasswordHash", hash},
-                        {"PasswordHash", hash},
-                        {"Schulform", "GY"}});
-        for (const char *n : {"1", "2", "3"})
-            f.add("Noten", {{"Krz", n},
-                            {"Bezeichnung", n},
-                            {"Zeugnisnotenbez", n},
-                            {"Punkte", "--"},
-                            {"Sichtbar", "+"},
-                            {"Art", "N"},
-                            {"Sortierung", QString(n).toInt()}});
-        int id = 10;
-        for (const QString &pupil : {QStringLiteral("Abel"), QStringLiteral("Zett")})
-            f.add("SchuelerLeistungsDaten", {{"Zeigen", "+"},
-                                             {"Klasse", "5a"},
-                                             {"Name", pupil + ", " + marker},
-                                             {"FachBez", "M"},
-                                             {"Kursartkrz", "PUK"},
-                                             {"NotenKrz", "2"},
-                                             {"S_GUID", QString("G%1").arg(id)},
-                                             {"Leistung_ID", id++},
-                                             {"ASDJahrgang", "05"}});
-        return f.write(fn);
+        return fixtures::twoPupils(marker, hash).write(fn);
     }
 
     // A packed grade file: the archive name as given, its one entry the database of the same
