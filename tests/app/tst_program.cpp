@@ -62,10 +62,10 @@ int runChild(char **argv)
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
     };
-    // The start-up has run once the actions are enabled again; then the teacher opens the file.
+    // Once the start-up has run, the teacher opens the file.
     auto *poll = new QTimer(&w);
     QObject::connect(poll, &QTimer::timeout, &w, [&, poll] {
-        if (!w.Action_GVQDateiOpen->isEnabled() || QApplication::activeModalWidget())
+        if (!w.StartedUp() || !w.Action_GVQDateiOpen->isEnabled() || QApplication::activeModalWidget())
             return;
         poll->stop();
         w.Action_GVQDateiOpen->trigger();

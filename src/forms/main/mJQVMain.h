@@ -178,6 +178,8 @@ public:
     // The same at once, for an application whose main loop has ended already (it quit without
     // the window closing): nothing is left that could wait.
     void EndBeforeQuit();
+    // Whether the start-up has run to its end (it runs once the main loop does).
+    bool StartedUp() const { return m_startedUp; }
 
     // The ribbon button of an action, null when the ribbon has none.
     QToolButton *RibbonButton(QAction *Action) const;
@@ -357,6 +359,7 @@ private:
     bool m_closed = false;
     bool m_endRequested = false;
     bool m_startingUp = false;
+    bool m_startedUp = false;
     bool m_paintHeld = false; // the window's paints wait for the start-up
     QString m_lastHint;         // the hint the caption shows
     bool m_hintArrived = false; // whether any hint came yet

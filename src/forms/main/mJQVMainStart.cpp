@@ -174,6 +174,7 @@ void TFJQV::WMStartUp()
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
     atb_ZoomClick();
     UpdateNotenEingabeHilfe(-1);
+    m_startedUp = true;
 }
 
 void TFJQV::CreateSharedLists()
@@ -255,9 +256,10 @@ void TFJQV::EndWhenIdle()
     if (m_closed)
         return;
     ui::endModalWindows();
-    // Closing under a running start-up, a grid being filled or a dialog's caller would pull the
-    // file and the lists from under code that goes on using them once control returns to it.
-    if (m_startingUp || UpdatingGrid || QThread::currentThread()->loopLevel() > 1) {
+    // Closing before or under the start-up, a grid being filled or a dialog's caller would pull
+    // the file and the lists from under code that goes on using them once control returns to it
+    // (a start-up still to come would run on a closed window).
+    if (!m_startedUp || m_startingUp || UpdatingGrid || QThread::currentThread()->loopLevel() > 1) {
         QTimer::singleShot(20, this, &TFJQV::EndWhenIdle);
         return;
     }
