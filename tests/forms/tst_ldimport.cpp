@@ -125,10 +125,12 @@ private:
     QString m_fn;
 
     // The grade file of most tests. Grades 1 to 6 (Art N), "1+" only in the full list, "AT"
-    // without points; points 00 to 15 as the Noten rows give them. With namesakes it also holds
-    // two pupils of one name in one class, and one pupil with two courses of a subject.
+    // without points; points 00 to 15 as the Noten rows give them. Extras add rows: Namesakes
+    // two pupils of one name in one class and one pupil with two courses of a subject;
+    // WholeGroupGrade a whole-group course holding a plain grade, as files bring them.
+    enum Extra { Namesakes = 1, WholeGroupGrade = 2 };
     QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {}, bool withLogin = false,
-                      bool namesakes = false)
+                      int extras = 0)
     {
         fixtures::GradeFile f(schema);
         gradefile::Row user{{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}};
@@ -169,7 +171,9 @@ private:
         row(13, "+", "Q1", "Meier, Carla", "M", "M-GK2", "GK", "3", "08", "Q1", "G12");
         row(14, "+", "5a", "Abel, Bert", "M", "", "PUK", "", "", "05");
         row(15, "-", "5a", "Abel, Bert", "E", "", "PUK", "4", "05", "05");
-        if (namesakes) {
+        if (extras & WholeGroupGrade)
+            row(20, "+", "5a", "Zett, Anna", "D", "", "AGGT", "3", "", "05");
+        if (extras & Namesakes) {
             row(16, "+", "7a", "Becker, Emma", "D", "", "PUK", "3", "08", "07", "GB1");
             row(17, "+", "7a", "Becker, Emma", "D", "", "PUK", "4", "05", "07", "GB2");
             row(18, "+", "Q1", "Kunz, Lea", "PH", "PH-GK1", "GK", "2", "11", "Q1", "GK1");
@@ -914,8 +918,9 @@ private slots:
             << QMap<int, Stored>{{13, st("1+", "15", "2", "0")}};
         QTest::newRow("a note of blanks counts as empty")
             << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "  ", "05"},
+                                 {"5a", "Zett, Anna", "M", "", "", " ", ""},
                                  {"5a", "Abel, Bert", "M", "", "", " ", ""}}
-            << QStringList{"Bewertung gespeichert", "Bewertung fehlt"}
+            << QStringList{"Bewertung gespeichert", "Bewertung fehlt", "Bewertungen gleich"}
             << QMap<int, Stored>{{12, st("4", "05", "2", "0")}};
         QTest::newRow("the list key is written; a key's beginning is no key")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", " at "},
@@ -944,7 +949,7 @@ private slots:
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", "abc"},
                                  {"5a", "Abel, Bert", "M", "", "", "", "", "6", "-2"},
                                  {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "", "abc", ""}}
-            << QStringList{"Bewertung fehlt", "Bewertung fehlt", "Bewertung fehlt"} << QMap<int, Stored>{};
+            << QStringList{"Bewertung fehlt", "Bewertungen gleich", "Bewertung fehlt"} << QMap<int, Stored>{};
         QTest::newRow("two equal lines for one grade row: the first is taken")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""},
                                  {"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""}}
@@ -1042,7 +1047,7 @@ private slots:
     // named. Such rows stay unchecked, and checked by hand they are still written nowhere.
     void rowsFittingSeveralGradeRowsAreNotWritten()
     {
-        m_fn = gradeFile(QStringLiteral("namesakes.gvq"), {}, false, true);
+        m_fn = gradeFile(QStringLiteral("namesakes.gvq"), {}, false, Namesakes);
         const StoredRows before = readOwn(m_fn);
         openFile(m_fn);
         const QString csv = csvFile(QStringLiteral("namesakes.csv"),
@@ -1432,10 +1437,11 @@ private slots:
     }
 
     // The office's round trip: the grade grid exported as CSV and read back in finds every
-    // row (a whole-group course too, exported as "_" + subject) and changes nothing.
+    // row (whole-group courses too, exported as "_" + subject) and changes nothing; every row
+    // says its values are the ones stored, an open grade and a grade the rules would refuse too.
     void ownCsvExportReadsBackUnchanged()
     {
-        m_fn = gradeFile(QStringLiteral("roundtrip.gvq"));
+        m_fn = gradeFile(QStringLiteral("roundtrip.gvq"), {}, false, WholeGroupGrade);
         const QByteArray bytesBefore = testsupport::readFile(m_fn);
         JQVDat = InitialJQVDat();
         auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
@@ -1476,11 +1482,13 @@ private slots:
         });
         w->Action_LDImport->trigger();
         SetLDImportHandler(previous);
-        QCOMPARE(checked, (QStringList{"Abel, Bert D Gefunden (Note:E2)", "Abel, Bert M Gefunden (Note:-)",
-                                       "Zett, Anna M Gefunden (Note:2)", "Meier, Carla M Gefunden (Note:2)",
-                                       "Meier, Carla M Gefunden (Note:3)"}));
+        QCOMPARE(checked,
+                 (QStringList{"Abel, Bert D Gefunden (Note:E2)", "Zett, Anna D Gefunden (Note:3)",
+                              "Abel, Bert M Gefunden (Note:-)", "Zett, Anna M Gefunden (Note:2)",
+                              "Meier, Carla M Gefunden (Note:2)", "Meier, Carla M Gefunden (Note:3)"}));
         QCOMPARE(taken, (QStringList{"Abel, Bert D Bewertungen gleich, Fehlzeiten gleich",
-                                     "Abel, Bert M Bewertung fehlt, Fehlzeiten gleich",
+                                     "Zett, Anna D Bewertungen gleich, Fehlzeiten gleich",
+                                     "Abel, Bert M Bewertungen gleich, Fehlzeiten gleich",
                                      "Zett, Anna M Bewertungen gleich, Fehlzeiten gleich",
                                      "Meier, Carla M Bewertungen gleich, Fehlzeiten gleich",
                                      "Meier, Carla M Bewertungen gleich, Fehlzeiten gleich"}));

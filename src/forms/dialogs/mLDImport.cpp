@@ -853,12 +853,15 @@ QString TfLDImport::UebernehmeRow(int Row)
             QString note = GetNoteFromPunkte(wert);
             valid = IsValidBewertung(id, QStringLiteral("NotenKrz"), note, art);
         }
+        // A value the row holds already changes nothing, so it is reported as such, also when
+        // it is empty or one the rules would not take: the grid's own export read back in
+        // says "Bewertungen gleich" for every row it left untouched.
         const QString stored = T.asString(feld);
         if (stored == wert)
             text = QStringLiteral("Bewertungen gleich");
-        if (wert.isEmpty())
+        else if (wert.isEmpty())
             text = QStringLiteral("Bewertung fehlt");
-        if (!valid)
+        else if (!valid)
             text = QStringLiteral("Bewertung falsch");
         if (text.isEmpty()) {
             try {
