@@ -125,8 +125,12 @@ private:
     QString m_fn;
 
     // The grade file of most tests. Grades 1 to 6 (Art N), "1+" only in the full list, "AT"
-    // without points; points 00 to 15 as the Noten rows give them.
-    QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {}, bool withLogin = false)
+    // without points; points 00 to 15 as the Noten rows give them. Extras add rows: Namesakes
+    // two pupils of one name in one class and one pupil with two courses of a subject;
+    // WholeGroupGrade a whole-group course holding a plain grade, as files bring them.
+    enum Extra { Namesakes = 1, WholeGroupGrade = 2 };
+    QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {}, bool withLogin = false,
+                      int extras = 0)
     {
         fixtures::GradeFile f(schema);
         gradefile::Row user{{"LoginName", "lehrer"}, {"Password", ""}, {"Schulform", "GY"}};
@@ -148,24 +152,33 @@ private:
                             {"Sortierung", sort++}});
         auto row = [&](int id, const char *zeigen, const char *klasse, const char *pupil, const char *fach,
                        const char *kurs, const char *art, const char *note, const char *punkte,
-                       const char *jg) {
-            gradefile::Row r{
-                {"Zeigen", zeigen},       {"Klasse", klasse},  {"Name", pupil},
-                {"FachBez", fach},        {"KurzBez", kurs},   {"Kursartkrz", art},
-                {"NotenKrz", note},       {"Punkte", punkte},  {"FehlStd", "2"},
-                {"uFehlStd", "0"},        {"Warnung", "-"},    {"S_GUID", QString("G%1").arg(id)},
-                {"Leistung_ID", id},      {"ASDJahrgang", jg}, {"Lernentw", ""},
-                {"Modifiziert", id == 14}};
+                       const char *jg, const char *guid = nullptr) {
+            gradefile::Row r{{"Zeigen", zeigen},  {"Klasse", klasse},
+                             {"Name", pupil},     {"FachBez", fach},
+                             {"KurzBez", kurs},   {"Kursartkrz", art},
+                             {"NotenKrz", note},  {"Punkte", punkte},
+                             {"FehlStd", "2"},    {"uFehlStd", "0"},
+                             {"Warnung", "-"},    {"S_GUID", guid ? QString(guid) : QString("G%1").arg(id)},
+                             {"Leistung_ID", id}, {"ASDJahrgang", jg},
+                             {"Lernentw", ""},    {"Modifiziert", id == 14}};
             if (schema.leaveOutColumns.contains(QStringLiteral("SchuelerLeistungsDaten.Punkte")))
                 r.removeIf([](const auto &p) { return p.first == QLatin1String("Punkte"); });
             f.add("SchuelerLeistungsDaten", r);
         };
         row(10, "+", "5a", "Zett, Anna", "M", "", "PUK", "2", "11", "05");
         row(11, "+", "5a", "Abel, Bert", "D", "", "AGGT", "E2", "", "05");
-        row(12, "+", "Q1", "Meier, Carla", "M", "M-LK1", "LK", "2", "11", "Q1");
-        row(13, "+", "Q1", "Meier, Carla", "M", "M-GK2", "GK", "3", "08", "Q1");
+        row(12, "+", "Q1", "Meier, Carla", "M", "M-LK1", "LK", "2", "11", "Q1", "G12");
+        row(13, "+", "Q1", "Meier, Carla", "M", "M-GK2", "GK", "3", "08", "Q1", "G12");
         row(14, "+", "5a", "Abel, Bert", "M", "", "PUK", "", "", "05");
         row(15, "-", "5a", "Abel, Bert", "E", "", "PUK", "4", "05", "05");
+        if (extras & WholeGroupGrade)
+            row(20, "+", "5a", "Zett, Anna", "D", "", "AGGT", "3", "", "05");
+        if (extras & Namesakes) {
+            row(16, "+", "7a", "Becker, Emma", "D", "", "PUK", "3", "08", "07", "GB1");
+            row(17, "+", "7a", "Becker, Emma", "D", "", "PUK", "4", "05", "07", "GB2");
+            row(18, "+", "Q1", "Kunz, Lea", "PH", "PH-GK1", "GK", "2", "11", "Q1", "GK1");
+            row(19, "+", "Q1", "Kunz, Lea", "PH", "PH-LK1", "LK", "3", "08", "Q1", "GK1");
+        }
         return f.write(m_p->dir.filePath(name));
     }
 
@@ -309,10 +322,7 @@ private slots:
 
     void cleanup() { closeFile(); }
 
-    void cleanupTestCase()
-    {
-        m_p.reset();
-    }
+    void cleanupTestCase() { m_p.reset(); }
 
     // ---- reading bytes, no widgets ----------------------------------------------------------
 
@@ -579,12 +589,6 @@ private slots:
                                                                      {"Q1", "Meier, Carla", "M", "M-GK2"},
                                                                      {"5a", "Abel, Bert", "E"},
                                                                  }));
-        // The first grade row of the list for Meier's mathematics, whichever course it is.
-        int first = -1;
-        for (int i = 0; i < JQVDat.lstLeistungen.size() && first < 0; ++i)
-            if (JQVDat.lstLeistungen[i].VorNachName == QLatin1String("Meier, Carla"))
-                first = i;
-        QVERIFY(first >= 0);
         TLDImportPara para;
         runDialog({}, para, [&](TfLDImport &form) {
             readCsv(form, csv);
@@ -593,7 +597,6 @@ private slots:
                 const char *klasse, *name, *fach, *kurs, *hinweis;
                 bool checked;
             };
-            const QString firstKurs = JQVDat.lstLeistungen[first].KurzBez;
             for (const Want &w : {Want{"5a", "Zett, Anna", "M", "", "Gefunden (Note:2)", true},
                                   Want{"5A", "Zett, Anna", "M", "", "Nicht gefunden", false},
                                   Want{"5a", "Zett, Anna ", "M", "", "Nicht gefunden", false},
@@ -610,27 +613,27 @@ private slots:
                     form.asgLD->look(form.ColByCode(QStringLiteral("H")), r, grid::Purpose::Screen);
                 QCOMPARE(h.style.background, w.checked ? QColor(0, 255, 0) : QColor(Qt::white));
             }
-            // Without a course the first grade row of the list order is taken, and its course
-            // fills the Kurs cell; with a course, that course's row.
+            // Without a course, a pupil with two courses of the subject is matched to neither (its
+            // Hinweis yellow, the Kurs cell as it was); with a course, to that course's row, whose
+            // course type fills the Art cell.
             QList<int> meier;
             for (int i = 1; i < form.asgLD->rowCount(); ++i)
                 if (cell(form, "N", i) == QLatin1String("Meier, Carla"))
                     meier << i;
             QCOMPARE(meier.size(), 2);
-            const int byList = cell(form, "ID", meier[0]) == QString::number(first) &&
-                                       cell(form, "Ku", meier[0]) == firstKurs &&
-                                       firstKurs != QLatin1String("M-GK2")
-                                   ? meier[0]
-                                   : meier[1];
-            const int gk = byList == meier[0] ? meier[1] : meier[0];
-            QCOMPARE(cell(form, "ID", byList), QString::number(first));
-            QCOMPARE(cell(form, "Ku", byList), firstKurs);
-            QCOMPARE(cell(form, "KA", byList), JQVDat.lstLeistungen[first].Kursartkrz);
-            QCOMPARE(cell(form, "Ku", gk), QStringLiteral("M-GK2"));
-            QCOMPARE(cell(form, "H", gk), QStringLiteral("Gefunden (Note:3)"));
-            const int r = byList;
-            // Hinweis texts of the take-over: yellow, lime once something was saved.
+            const int none = cell(form, "Ku", meier[0]).isEmpty() ? meier[0] : meier[1];
+            const int gk = none == meier[0] ? meier[1] : meier[0];
             const int h = form.ColByCode(QStringLiteral("H"));
+            QCOMPARE(cell(form, "H", none), QStringLiteral("Mehrdeutig: 2 Kurse in diesem Fach"));
+            QCOMPARE(cell(form, "ID", none), QString());
+            QCOMPARE(cell(form, "Ku", none), QString());
+            QVERIFY(!form.asgLD->isChecked(0, none));
+            QCOMPARE(form.asgLD->look(h, none, grid::Purpose::Screen).style.background, QColor(255, 255, 0));
+            QCOMPARE(cell(form, "Ku", gk), QStringLiteral("M-GK2"));
+            QCOMPARE(cell(form, "KA", gk), QStringLiteral("GK"));
+            QCOMPARE(cell(form, "H", gk), QStringLiteral("Gefunden (Note:3)"));
+            const int r = gk;
+            // Hinweis texts of the take-over: yellow, lime once something was saved.
             form.asgLD->setCell(h, r, QStringLiteral("Bewertung falsch"));
             QCOMPARE(form.asgLD->look(h, r, grid::Purpose::Screen).style.background, QColor(255, 255, 0));
             form.asgLD->setCell(h, r, QStringLiteral("Bewertung falsch, Fehlzeiten gespeichert"));
@@ -903,11 +906,11 @@ private slots:
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", ""}}
             << QStringList{"Bewertung fehlt, Fehlzeiten gespeichert"}
             << QMap<int, Stored>{{10, st("2", "11", "5", "")}};
-        QTest::newRow("AGGT takes E1 and refuses 2")
-            << QList<ImportLine>{{"5a", "Abel, Bert", "D", "", "", "E1"},
-                                 {"5a", "Abel, Bert", "D", "", "", "2"}}
-            << QStringList{"Bewertung gespeichert", "Bewertung falsch"}
-            << QMap<int, Stored>{{11, st("E1", "", "2", "0")}};
+        QTest::newRow("AGGT takes E1")
+            << QList<ImportLine>{{"5a", "Abel, Bert", "D", "", "", "E1"}}
+            << QStringList{"Bewertung gespeichert"} << QMap<int, Stored>{{11, st("E1", "", "2", "0")}};
+        QTest::newRow("AGGT refuses 2") << QList<ImportLine>{{"5a", "Abel, Bert", "D", "", "", "2"}}
+                                        << QStringList{"Bewertung falsch"} << QMap<int, Stored>{};
         QTest::newRow("lower secondary: only the short list")
             << QList<ImportLine>{{"5a", "Abel, Bert", "M", "", "", "1+"},
                                  {"Q1", "Meier, Carla", "M", "M-GK2", "", "1+"}}
@@ -915,8 +918,9 @@ private slots:
             << QMap<int, Stored>{{13, st("1+", "15", "2", "0")}};
         QTest::newRow("a note of blanks counts as empty")
             << QList<ImportLine>{{"Q1", "Meier, Carla", "M", "M-LK1", "", "  ", "05"},
+                                 {"5a", "Zett, Anna", "M", "", "", " ", ""},
                                  {"5a", "Abel, Bert", "M", "", "", " ", ""}}
-            << QStringList{"Bewertung gespeichert", "Bewertung fehlt"}
+            << QStringList{"Bewertung gespeichert", "Bewertung fehlt", "Bewertungen gleich"}
             << QMap<int, Stored>{{12, st("4", "05", "2", "0")}};
         QTest::newRow("the list key is written; a key's beginning is no key")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", " at "},
@@ -945,12 +949,12 @@ private slots:
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "", "", "5", "abc"},
                                  {"5a", "Abel, Bert", "M", "", "", "", "", "6", "-2"},
                                  {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "", "abc", ""}}
-            << QStringList{"Bewertung fehlt", "Bewertung fehlt", "Bewertung fehlt"} << QMap<int, Stored>{};
-        QTest::newRow("two lines for one grade row: the second sees the first")
+            << QStringList{"Bewertung fehlt", "Bewertungen gleich", "Bewertung fehlt"} << QMap<int, Stored>{};
+        QTest::newRow("two equal lines for one grade row: the first is taken")
             << QList<ImportLine>{{"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""},
                                  {"5a", "Zett, Anna", "M", "", "", "4", "", "3", ""}}
             << QStringList{"Bewertung gespeichert, Fehlzeiten gespeichert",
-                           "Bewertungen gleich, Fehlzeiten gleich"}
+                           "Doppelt: gleiche Werte wie Zeile 1"}
             << QMap<int, Stored>{{10, st("4", "05", "3", "")}};
     }
 
@@ -1036,6 +1040,137 @@ private slots:
         });
         closeFile();
         readBack(m_fn, before);
+    }
+
+    // A row that fits several grade rows names none of them for sure: namesakes of one class
+    // (a file holding both of them) and one pupil's two courses of a subject without a course
+    // named. Such rows stay unchecked, and checked by hand they are still written nowhere.
+    void rowsFittingSeveralGradeRowsAreNotWritten()
+    {
+        m_fn = gradeFile(QStringLiteral("namesakes.gvq"), {}, false, Namesakes);
+        const StoredRows before = readOwn(m_fn);
+        openFile(m_fn);
+        const QString csv = csvFile(QStringLiteral("namesakes.csv"),
+                                    csvOf({{"7a", "Becker, Emma", "D", "", "", "1"},
+                                           {"7a", "Becker, Emma", "D", "", "", "5"},
+                                           {"Q1", "Kunz, Lea", "PH", "", "", "", "14"},
+                                           {"Q1", "Kunz, Lea", "PH", "", "GK", "", "11"},
+                                           {"Q1", "Kunz, Lea", "PH", "PH-LK1", "", "", "14"}}));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            grid::Grid &g = *form.asgLD;
+            struct Want {
+                const char *name, *kurs, *art, *checked, *taken;
+            };
+            const QList<Want> wants{
+                {"Becker, Emma", "", "", "Mehrdeutig: 2 Schüler mit diesem Namen",
+                 "Fehler: Datensatz (ID) nicht gefunden"},
+                {"Becker, Emma", "", "", "Mehrdeutig: 2 Schüler mit diesem Namen",
+                 "Fehler: Datensatz (ID) nicht gefunden"},
+                {"Kunz, Lea", "", "", "Mehrdeutig: 2 Kurse in diesem Fach",
+                 "Fehler: Datensatz (ID) nicht gefunden"},
+                {"Kunz, Lea", "PH-GK1", "GK", "Gefunden (Note:2)", "Bewertungen gleich"},
+                {"Kunz, Lea", "PH-LK1", "LK", "Gefunden (Note:3)", "Bewertung gespeichert"}};
+            QCOMPARE(g.rowCount(), int(wants.size()) + 1);
+            for (int r = 1; r < g.rowCount(); ++r) {
+                const Want &w = wants[r - 1];
+                QCOMPARE(cell(form, "N", r), QString::fromUtf8(w.name));
+                QCOMPARE(cell(form, "H", r), QString::fromUtf8(w.checked));
+                const bool found = QString::fromUtf8(w.checked).startsWith(QLatin1String("Gefunden"));
+                QCOMPARE(g.isChecked(0, r), found);
+                QCOMPARE(cell(form, "ID", r).isEmpty(), !found);
+                QCOMPARE(cell(form, "Ku", r), QString::fromUtf8(w.kurs));
+                QCOMPARE(cell(form, "KA", r), QString::fromUtf8(w.art));
+            }
+            form.Action_AlleMarkieren->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            for (int r = 1; r < g.rowCount(); ++r)
+                QCOMPARE(cell(form, "H", r), QString::fromUtf8(wants[r - 1].taken));
+        });
+        closeFile();
+        StoredRows expected = before;
+        expected[19] = {"1", "14", "2", "0", "1"};
+        readBack(m_fn, expected);
+    }
+
+    // Rows of one import naming the same grade row: with equal values the first is taken, with
+    // different values none. Checking, ending an edit and checking by hand before the take-over
+    // all come to that.
+    void rowsNamingOneGradeRowTwice()
+    {
+        m_fn = gradeFile(QStringLiteral("twice.gvq"));
+        const StoredRows before = readOwn(m_fn);
+        openFile(m_fn);
+        const QString csv = csvFile(QStringLiteral("twice.csv"),
+                                    csvOf({{"5a", "Zett, Anna", "M", "", "", "4"},
+                                           {"5a", "Zett, Anna", "M", "", "", "5"},
+                                           {"Q1", "Meier, Carla", "M", "M-LK1", "", "3", "", "4"},
+                                           {"Q1", "Meier, Carla", "M", "M-LK1", "", "3", "", "4"},
+                                           {"Q1", "Meier, Carla", "M", "M-GK2", "", "3", "", "5"},
+                                           {"Q1", "Meier, Carla", "M", "M-GK2", "", "3", "", "6"},
+                                           {"Q1", "Meier, Carla", "M", "M-GK2", "", "3", "", "5"}}));
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            grid::Grid &g = *form.asgLD;
+            auto state = [&] {
+                QStringList out;
+                for (int r = 1; r < g.rowCount(); ++r)
+                    out << (g.isChecked(0, r) ? QStringLiteral("x ") : QStringLiteral("- ")) +
+                               cell(form, "H", r);
+                return out;
+            };
+            form.Action_Pruefen->trigger();
+            QCOMPARE(state(), (QStringList{"- Doppelt mit Zeile 2 (verschiedene Werte)",
+                                           "- Doppelt mit Zeile 1 (verschiedene Werte)",
+                                           "x Gefunden (Note:2)", "- Doppelt: gleiche Werte wie Zeile 3",
+                                           "- Doppelt mit Zeilen 6, 7 (verschiedene Werte)",
+                                           "- Doppelt mit Zeilen 5, 7 (verschiedene Werte)",
+                                           "- Doppelt mit Zeilen 5, 6 (verschiedene Werte)"}));
+
+            // Ending an edit matches again the rows that share the edited row's grade row.
+            auto edit = [&](int row, const QString &text) {
+                const int no = form.ColByCode(QStringLiteral("No"));
+                g.setCurrentCell(no, row);
+                QVERIFY(g.editCell(no, row));
+                auto *editor = qobject_cast<QLineEdit *>(g.editor());
+                QVERIFY(editor);
+                editor->selectAll();
+                QTest::keyClicks(editor, text);
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_VERIFY(!g.isEditing());
+            };
+            edit(2, QStringLiteral("4"));
+            QCOMPARE(state().mid(0, 2),
+                     (QStringList{"x Gefunden (Note:2)", "- Doppelt: gleiche Werte wie Zeile 1"}));
+            edit(2, QStringLiteral("5"));
+            QCOMPARE(state().mid(0, 2), (QStringList{"- Doppelt mit Zeile 2 (verschiedene Werte)",
+                                                     "- Doppelt mit Zeile 1 (verschiedene Werte)"}));
+
+            // Checked by hand, no grade row gets two values.
+            form.Action_AlleMarkieren->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            QStringList hinweise;
+            for (int r = 1; r < g.rowCount(); ++r)
+                hinweise << cell(form, "H", r);
+            QCOMPARE(hinweise, (QStringList{"Doppelt mit Zeile 2 (verschiedene Werte)",
+                                            "Doppelt mit Zeile 1 (verschiedene Werte)",
+                                            "Bewertung gespeichert, Fehlzeiten gespeichert",
+                                            "Doppelt: gleiche Werte wie Zeile 3",
+                                            "Doppelt mit Zeilen 6, 7 (verschiedene Werte)",
+                                            "Doppelt mit Zeilen 5, 7 (verschiedene Werte)",
+                                            "Doppelt mit Zeilen 5, 6 (verschiedene Werte)"}));
+        });
+        closeFile();
+        StoredRows expected = before;
+        expected[12] = {"3", "08", "4", "", "1"};
+        readBack(m_fn, expected);
     }
 
     // A rating the file refuses is dropped before the absences are written, so it is not
@@ -1299,6 +1434,68 @@ private slots:
         UpdatingGrid = false;
         w->close();
         w.reset();
+    }
+
+    // The office's round trip: the grade grid exported as CSV and read back in finds every
+    // row (whole-group courses too, exported as "_" + subject) and changes nothing; every row
+    // says its values are the ones stored, an open grade and a grade the rules would refuse too.
+    void ownCsvExportReadsBackUnchanged()
+    {
+        m_fn = gradeFile(QStringLiteral("roundtrip.gvq"), {}, false, WholeGroupGrade);
+        const QByteArray bytesBefore = testsupport::readFile(m_fn);
+        JQVDat = InitialJQVDat();
+        auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
+        w->show();
+        QCoreApplication::processEvents();
+        JQVDat.KursSpalteAnzeigen = JQVDat.KursArtSpalteAnzeigen = JQVDat.PunktSpalteAnzeigen =
+            JQVDat.FSSpaltenAnzeigen = true;
+        JQVDat.NotenDateiFN = m_fn;
+        {
+            ScriptedMessages quiet;
+            OpenFileScript files;
+            files.answers << m_fn;
+            w->Action_GVQDateiOpen->trigger();
+        }
+        const QString csv = m_p->dir.filePath(QStringLiteral("roundtrip.csv"));
+        {
+            ScriptedMessages quiet;
+            ExportFormatScript format;
+            format.answers.append({QLatin1Char('C'), csv});
+            w->Action_LDExport->trigger();
+        }
+        QVERIFY(testsupport::readFile(csv).contains("_D"));
+
+        JQVDat.LDImportPara.Art = 0;
+        JQVDat.LDImportPara.FN = csv;
+        QStringList checked, taken;
+        ScriptedMessages msgs;
+        LDImportHandler previous = SetLDImportHandler([&](TfLDImport &form) {
+            form.Action_Einlesen->trigger();
+            form.Action_Pruefen->trigger();
+            for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                checked << cell(form, "N", r) + u' ' + cell(form, "F", r) + u' ' + cell(form, "H", r);
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+            for (int r = 1; r < form.asgLD->rowCount(); ++r)
+                taken << cell(form, "N", r) + u' ' + cell(form, "F", r) + u' ' + cell(form, "H", r);
+            return int(TfLDImport::mrClose);
+        });
+        w->Action_LDImport->trigger();
+        SetLDImportHandler(previous);
+        QCOMPARE(checked,
+                 (QStringList{"Abel, Bert D Gefunden (Note:E2)", "Zett, Anna D Gefunden (Note:3)",
+                              "Abel, Bert M Gefunden (Note:-)", "Zett, Anna M Gefunden (Note:2)",
+                              "Meier, Carla M Gefunden (Note:2)", "Meier, Carla M Gefunden (Note:3)"}));
+        QCOMPARE(taken, (QStringList{"Abel, Bert D Bewertungen gleich, Fehlzeiten gleich",
+                                     "Zett, Anna D Bewertungen gleich, Fehlzeiten gleich",
+                                     "Abel, Bert M Bewertungen gleich, Fehlzeiten gleich",
+                                     "Zett, Anna M Bewertungen gleich, Fehlzeiten gleich",
+                                     "Meier, Carla M Bewertungen gleich, Fehlzeiten gleich",
+                                     "Meier, Carla M Bewertungen gleich, Fehlzeiten gleich"}));
+        UpdatingGrid = false;
+        w->close();
+        w.reset();
+        QCOMPARE(testsupport::readFile(m_fn), bytesBefore);
     }
 
     // When the login of the reload after a take-over is cancelled, no rows stay on screen: not

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSet>
 #include <QSlider>
 #include <QStatusTipEvent>
 #include <QTableView>
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -236,7 +238,7 @@ void TfLDImport::buildGrid(QVBoxLayout *Layout)
         if (row < 1)
             return;
         m_indexBuilt = false;
-        CheckRow(row);
+        checkEditedRow(row);
     });
     connect(&g, &grid::Grid::columnMoved, this, [this] {
         if (!UpdatingGrid)
@@ -557,24 +559,55 @@ void TfLDImport::buildLeistungIndex()
     m_indexBuilt = true;
 }
 
-bool TfLDImport::FindLeistung(const QString &Klasse, const QString &Name, const QString &Fach,
-                              const QString &Kurs, const QString &Kursart, int &Index)
+QList<int> TfLDImport::matchLeistungen(const QString &Klasse, const QString &Name, const QString &Fach,
+                                       const QString &Kurs, const QString &Kursart)
 {
-    Index = -1;
+    QList<int> found;
     if (!m_indexBuilt)
         buildLeistungIndex();
     const auto it = m_leistungIndex.constFind(rowKey(Klasse, Name, Fach));
     if (it == m_leistungIndex.constEnd())
-        return false;
+        return found;
     for (int i : *it) {
         const tLeistung &l = JQVDat.lstLeistungen.at(i);
-        if ((Kurs.isEmpty() || l.KurzBez == Kurs) && (Kursart.isEmpty() || l.Kursartkrz == Kursart)) {
-            Index = i;
-            return true;
-        }
+        // A course taught to the whole group is written as the grade grid shows it ("_" and the
+        // subject), so the grid's own export finds its row again.
+        const bool kurs = Kurs.isEmpty() || l.KurzBez == Kurs || KursAnzeige(l) == Kurs;
+        if (kurs && (Kursart.isEmpty() || l.Kursartkrz == Kursart))
+            found << i;
     }
-    return false;
+    return found;
 }
+
+bool TfLDImport::FindLeistung(const QString &Klasse, const QString &Name, const QString &Fach,
+                              const QString &Kurs, const QString &Kursart, int &Index)
+{
+    // A row that fits several grade rows (namesakes in one class, or one pupil's two courses
+    // of a subject) names none of them for sure.
+    const QList<int> found = matchLeistungen(Klasse, Name, Fach, Kurs, Kursart);
+    Index = found.size() == 1 ? found.first() : -1;
+    return Index >= 0;
+}
+
+namespace {
+
+// Why a row that fits several grade rows is not matched.
+QString mehrdeutigText(const QList<int> &Found)
+{
+    QSet<QString> pupils;
+    bool unknownPupil = false;
+    for (int i : Found) {
+        const QString &guid = JQVDat.lstLeistungen.at(i).S_GUID;
+        unknownPupil = unknownPupil || guid.isEmpty();
+        pupils.insert(guid);
+    }
+    if (pupils.size() > 1 || unknownPupil)
+        return QStringLiteral("Mehrdeutig: %1 Schüler mit diesem Namen")
+            .arg(pupils.size() > 1 ? pupils.size() : Found.size());
+    return QStringLiteral("Mehrdeutig: %1 Kurse in diesem Fach").arg(Found.size());
+}
+
+} // namespace
 
 void TfLDImport::CheckRow(int Row)
 {
@@ -583,9 +616,11 @@ void TfLDImport::CheckRow(int Row)
         g.addCheckBox(0, Row, false);
     const int Ku = ColByCode(QStringLiteral("Ku")), KA = ColByCode(QStringLiteral("KA")),
               ID = ColByCode(QStringLiteral("ID")), H = ColByCode(QStringLiteral("H"));
-    int index = -1;
-    if (FindLeistung(g.cell(ColByCode(QStringLiteral("K")), Row), g.cell(ColByCode(QStringLiteral("N")), Row),
-                     g.cell(ColByCode(QStringLiteral("F")), Row), g.cell(Ku, Row), g.cell(KA, Row), index)) {
+    const QList<int> found = matchLeistungen(
+        g.cell(ColByCode(QStringLiteral("K")), Row), g.cell(ColByCode(QStringLiteral("N")), Row),
+        g.cell(ColByCode(QStringLiteral("F")), Row), g.cell(Ku, Row), g.cell(KA, Row));
+    if (found.size() == 1) {
+        const int index = found.first();
         const tLeistung &l = JQVDat.lstLeistungen.at(index);
         g.setCell(Ku, Row, l.KurzBez);
         g.setCell(KA, Row, l.Kursartkrz);
@@ -596,11 +631,101 @@ void TfLDImport::CheckRow(int Row)
         g.setChecked(0, Row, true);
     } else {
         g.setCell(ID, Row, QString());
-        g.setCell(H, Row, QStringLiteral("Nicht gefunden"));
+        g.setCell(H, Row, found.isEmpty() ? QStringLiteral("Nicht gefunden") : mehrdeutigText(found));
         g.setChecked(0, Row, false);
     }
     if (!m_checkAllRows)
         sizeHinweisColumn();
+}
+
+// Rows of the import that name the same grade row: only one value can reach it. With equal
+// values the first row (in the order shown) is taken and the others are left out; with
+// different values none is, since nothing tells which one is meant. Gives the Hinweis of each
+// row left out.
+QHash<int, QString> TfLDImport::doppelte(const QList<int> &Rows) const
+{
+    const grid::Grid &g = *asgLD;
+    const int ID = ColByCode(QStringLiteral("ID"));
+    QHash<QString, QList<int>> byId;
+    QStringList order;
+    for (int row : Rows) {
+        const QString id = g.cell(ID, row);
+        if (id.isEmpty())
+            continue;
+        auto it = byId.find(id);
+        if (it == byId.end()) {
+            order << id;
+            it = byId.insert(id, {});
+        }
+        it->append(row);
+    }
+    const int valueCols[] = {ColByCode(QStringLiteral("No")), ColByCode(QStringLiteral("P")),
+                             ColByCode(QStringLiteral("FS")), ColByCode(QStringLiteral("uF"))};
+    auto values = [&](int row) {
+        QStringList v;
+        for (int c : valueCols)
+            v << TrimStr(g.cell(c, row));
+        return v;
+    };
+    auto number = [&](int row) { return QString::number(g.displayRow(row)); };
+    QHash<int, QString> out;
+    for (const QString &id : std::as_const(order)) {
+        const QList<int> &rows = byId[id];
+        if (rows.size() < 2)
+            continue;
+        const QStringList first = values(rows.first());
+        const bool same = std::all_of(rows.cbegin(), rows.cend(), [&](int r) { return values(r) == first; });
+        for (int r : rows) {
+            if (same) {
+                if (r != rows.first())
+                    out.insert(r, QStringLiteral("Doppelt: gleiche Werte wie Zeile ") + number(rows.first()));
+                continue;
+            }
+            QStringList others;
+            for (int o : rows)
+                if (o != r)
+                    others << number(o);
+            out.insert(r, QStringLiteral("Doppelt mit Zeile%1 %2 (verschiedene Werte)")
+                              .arg(others.size() > 1 ? QStringLiteral("n") : QString(),
+                                   others.join(QStringLiteral(", "))));
+        }
+    }
+    return out;
+}
+
+void TfLDImport::markDoppelte(const QList<int> &Rows)
+{
+    grid::Grid &g = *asgLD;
+    const int H = ColByCode(QStringLiteral("H"));
+    const QHash<int, QString> texts = doppelte(Rows);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        g.setCell(H, it.key(), it.value());
+        g.setChecked(0, it.key(), false);
+    }
+}
+
+// An edited row is matched again, and so are the rows that shared its grade row before the
+// edit or share it now: whether they are left out as doubles may have changed.
+void TfLDImport::checkEditedRow(int Row)
+{
+    grid::Grid &g = *asgLD;
+    const int ID = ColByCode(QStringLiteral("ID"));
+    const QString before = g.cell(ID, Row);
+    CheckRow(Row);
+    const QString after = g.cell(ID, Row);
+    QList<int> group;
+    for (int r : shownRows()) {
+        const QString id = g.cell(ID, r);
+        if (r == Row || (!id.isEmpty() && (id == before || id == after)))
+            group << r;
+    }
+    if (group.size() < 2)
+        return;
+    for (int r : std::as_const(group))
+        if (r != Row)
+            CheckRow(r);
+    markDoppelte(group);
+    sizeHinweisColumn();
 }
 
 void TfLDImport::sizeHinweisColumn()
@@ -624,8 +749,10 @@ void TfLDImport::Pruefen()
     buildLeistungIndex();
     m_checkAllRows = true;
     g.beginUpdate();
-    for (int row : shownRows())
+    const QList<int> rows = shownRows();
+    for (int row : rows)
         CheckRow(row);
+    markDoppelte(rows);
     g.endUpdate();
     m_checkAllRows = false;
     g.autoSizeColumns(AS_Pad);
@@ -726,12 +853,15 @@ QString TfLDImport::UebernehmeRow(int Row)
             QString note = GetNoteFromPunkte(wert);
             valid = IsValidBewertung(id, QStringLiteral("NotenKrz"), note, art);
         }
+        // A value the row holds already changes nothing, so it is reported as such, also when
+        // it is empty or one the rules would not take: the grid's own export read back in
+        // says "Bewertungen gleich" for every row it left untouched.
         const QString stored = T.asString(feld);
         if (stored == wert)
             text = QStringLiteral("Bewertungen gleich");
-        if (wert.isEmpty())
+        else if (wert.isEmpty())
             text = QStringLiteral("Bewertung fehlt");
-        if (!valid)
+        else if (!valid)
             text = QStringLiteral("Bewertung falsch");
         if (text.isEmpty()) {
             try {
@@ -796,11 +926,19 @@ void TfLDImport::Uebernehmen()
     BeginWaitCursor();
     if (connected)
         dmJQV->conGVQ.beginGroup();
+    QList<int> marked;
+    for (int row : shownRows())
+        if (g.hasCheckBox(0, row) && g.isChecked(0, row))
+            marked << row;
+    // Rows checked by hand since the check may still name one grade row twice.
+    const QHash<int, QString> doubles = doppelte(marked);
     QList<int> done;
     bool dropped = false;
-    for (int row : shownRows()) {
-        if (!g.hasCheckBox(0, row) || !g.isChecked(0, row))
+    for (int row : std::as_const(marked)) {
+        if (doubles.contains(row)) {
+            g.setCell(H, row, doubles.value(row));
             continue;
+        }
         g.setCell(H, row, UebernehmeRow(row));
         done << row;
         if (connected && !dmJQV->conGVQ.inGroup()) {

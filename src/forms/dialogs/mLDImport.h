@@ -93,6 +93,7 @@ public:
     void Pruefen();
     void Uebernehmen();
     void Loeschen();
+    // True only when exactly one grade row fits: Index is that row's place in lstLeistungen.
     bool FindLeistung(const QString &Klasse, const QString &Name, const QString &Fach, const QString &Kurs,
                       const QString &Kursart, int &Index);
     void CheckRow(int Row);
@@ -135,6 +136,11 @@ private:
     QList<int> shownRows() const;
     QString rowKey(const QString &Klasse, const QString &Name, const QString &Fach) const;
     void buildLeistungIndex();
+    QList<int> matchLeistungen(const QString &Klasse, const QString &Name, const QString &Fach,
+                               const QString &Kurs, const QString &Kursart);
+    void checkEditedRow(int Row);
+    QHash<int, QString> doppelte(const QList<int> &Rows) const;
+    void markDoppelte(const QList<int> &Rows);
 
     // The grade rows by class, name and subject, in list order; built once per command.
     QHash<QString, QList<int>> m_leistungIndex;
