@@ -275,7 +275,7 @@ private slots:
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
                   const grid::PdfDocumentInfo &info = {});
-    QString printToPdf(const grid::ExportSource &src, const QString &name);
+    QString printToPdf(const grid::ExportSource &src, const QString &name, const QString &family = {});
     QString libreOfficePdf(const QString &file, const QString &outDir);
     QTemporaryDir m_dir;
     MemoryExportSource m_src = testsupport::sampleGradeSource();
@@ -301,7 +301,7 @@ QString TestExportInterop::write(const grid::ExportSource &src, grid::ExportFile
 }
 
 // The printout of a grid holding the source's texts, printed to a PDF file.
-QString TestExportInterop::printToPdf(const grid::ExportSource &src, const QString &name)
+QString TestExportInterop::printToPdf(const grid::ExportSource &src, const QString &name, const QString &family)
 {
     grid::Grid g;
     g.setColumnCount(src.columnCount());
@@ -314,6 +314,10 @@ QString TestExportInterop::printToPdf(const grid::ExportSource &src, const QStri
     layout.footerCenter = layout.footerRight = grid::PrintField::None;
     for (int k : src.keyColumns())
         layout.keyColumns.append(src.text(0, k));
+    if (!family.isEmpty()) {
+        layout.cellFont.setFamily(family);
+        layout.fixedFont.setFamily(family);
+    }
     const QString pdf = m_dir.filePath(name);
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -780,8 +784,11 @@ void TestExportInterop::readableWhateverTheCellsHold()
 void TestExportInterop::pdfTextHoldsPlainLetters_data()
 {
     QTest::addColumn<bool>("printout");
-    QTest::newRow("pdf export") << false;
-    QTest::newRow("printout") << true;
+    QTest::addColumn<QString>("family");
+    for (const char *family : {"DejaVu Sans", "Liberation Sans", "Liberation Serif"}) {
+        QTest::addRow("pdf export, %s", family) << false << QString::fromLatin1(family);
+        QTest::addRow("printout, %s", family) << true << QString::fromLatin1(family);
+    }
 }
 
 // Names with "ff", "fi", "fl" and "ffi" are found in the PDF as they are spelt: its text layer
@@ -789,12 +796,18 @@ void TestExportInterop::pdfTextHoldsPlainLetters_data()
 void TestExportInterop::pdfTextHoldsPlainLetters()
 {
     QFETCH(bool, printout);
+    QFETCH(QString, family);
     const QStringList names{"Hoffmann, Jakob", "Pfeiffer, Fiona", "Waffler, Florian", "Schaffitzel, Effi"};
     QList<QStringList> rows{{"#", "Name", "Bemerkung"}};
     for (int i = 0; i < names.size(); ++i)
         rows.append({QString::number(i + 1), names.at(i), QStringLiteral("schafft effiziente Aufgaben")});
-    const MemoryExportSource src(rows);
-    const QString pdf = printout ? printToPdf(src, QStringLiteral("buchstaben-druck.pdf"))
+    MemoryExportSource src(rows);
+    grid::CellStyle style;
+    style.font = QFont(family, 10);
+    for (int r = 0; r < src.rowCount(); ++r)
+        for (int c = 0; c < src.columnCount(); ++c)
+            src.setStyle(r, c, style);
+    const QString pdf = printout ? printToPdf(src, QStringLiteral("buchstaben-druck.pdf"), family)
                                  : write(src, grid::ExportFileType::Pdf, QStringLiteral("buchstaben.pdf"), {"T", "A"});
     const QString text = pdfPages(pdf).join(QLatin1Char('\n'));
     QVERIFY2(!text.isEmpty(), qPrintable(pdf));
