@@ -211,24 +211,26 @@ private slots:
         QTest::addColumn<int>("row");
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("shown");
+        // What the printout and every export carry: the whole remark, only the screen shortens it.
+        QTest::addColumn<QString>("printed");
         QTest::newRow("remark of two lines") << "Fachbezogene Bemerkung" << 1 << "Zeile eins\r\nZeile zwei"
-                                             << "Zeile eins ...";
+                                             << "Zeile eins ..." << "Zeile eins\r\nZeile zwei";
         QTest::newRow("remark of one line") << "Fachbezogene Bemerkung" << 1 << "nur eine Zeile"
-                                            << "nur eine Zeile";
+                                            << "nur eine Zeile" << "nur eine Zeile";
         QTest::newRow("competences") << "Komp." << 1 << "M|Rechnen\r\nM|Lesen"
-                                     << "M|Rechnen ...";
+                                     << "M|Rechnen ..." << "M|Rechnen\r\nM|Lesen";
         QTest::newRow("partial remark") << "Bem.~TLB:3" << 1 << "gut\rsehr gut"
-                                        << "gut ...";
+                                        << "gut ..." << "gut\rsehr gut";
         QTest::newRow("grade keeps its text") << "Note" << 1 << "2\r3"
-                                              << "2\r3";
+                                              << "2\r3" << "2\r3";
         QTest::newRow("name keeps its text") << "Name" << 1 << "Abel,\rBert"
-                                             << "Abel,\rBert";
+                                             << "Abel,\rBert" << "Abel,\rBert";
         QTest::newRow("partial grade header") << "Test~TLN:3" << 0 << "Test~TLN:3"
-                                              << "Test";
+                                              << "Test" << "Test";
         QTest::newRow("partial remark header") << "Bem.~TLB:7" << 0 << "Bem.~TLB:7"
-                                               << "Bem.";
+                                               << "Bem." << "Bem.";
         QTest::newRow("remark header") << "Fachbezogene Bemerkung" << 0 << "Fachbezogene Bemerkung"
-                                       << "Fachbezogene Bemerkung";
+                                       << "Fachbezogene Bemerkung" << "Fachbezogene Bemerkung";
     }
 
     void shownTexts()
@@ -237,6 +239,7 @@ private slots:
         QFETCH(int, row);
         QFETCH(QString, stored);
         QFETCH(QString, shown);
+        QFETCH(QString, printed);
         MainWindowFile f;
         auto w = openOneRow(f);
         grid::Grid *g = w->asgLeistungsdaten;
@@ -244,8 +247,13 @@ private slots:
         QVERIFY(c > 0);
         g->setCell(c, row, stored);
         QCOMPARE(g->displayText(c, row), shown);
-        QCOMPARE(g->look(c, row, grid::Purpose::Print).text, shown);
-        QCOMPARE(g->look(c, row, grid::Purpose::Export).text, shown);
+        QCOMPARE(g->look(c, row, grid::Purpose::Print).text, printed);
+        QCOMPARE(g->look(c, row, grid::Purpose::Export).text, printed);
+        // The main window's export source hands the writers the whole text as well.
+        const auto source = g->exportSource();
+        const int shownColumn = int(g->visibleColumns().indexOf(c));
+        const int shownRow = g->displayRow(row);
+        QCOMPARE(source->text(shownRow, shownColumn), printed);
         // The cell keeps its whole text.
         QCOMPARE(g->cell(c, row), stored);
         if (row == 0)

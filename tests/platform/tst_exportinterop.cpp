@@ -263,10 +263,20 @@ private slots:
     void pdfSplitsRowsTallerThanAPage();
     void readableWhateverTheCellsHold_data();
     void readableWhateverTheCellsHold();
+    void pdfTextHoldsPlainLetters_data();
+    void pdfTextHoldsPlainLetters();
+    void continuedRowRepeatsItsKeyCells_data();
+    void continuedRowRepeatsItsKeyCells();
+    void rtfColumnPagesStartNewPages_data();
+    void rtfColumnPagesStartNewPages();
+    void excelPrintsReadablyOverPages_data();
+    void excelPrintsReadablyOverPages();
 
 private:
     QString write(const grid::ExportSource &src, grid::ExportFileType type, const QString &name,
                   const grid::PdfDocumentInfo &info = {});
+    QString printToPdf(const grid::ExportSource &src, const QString &name, const QString &family = {});
+    QString libreOfficePdf(const QString &file, const QString &outDir);
     QTemporaryDir m_dir;
     MemoryExportSource m_src = testsupport::sampleGradeSource();
 };
@@ -288,6 +298,50 @@ QString TestExportInterop::write(const grid::ExportSource &src, grid::ExportFile
     if (!grid::exportGridToFile(src, type, path, info, error))
         qWarning("%s", qPrintable(error));
     return path;
+}
+
+// The printout of a grid holding the source's texts, printed to a PDF file.
+QString TestExportInterop::printToPdf(const grid::ExportSource &src, const QString &name, const QString &family)
+{
+    grid::Grid g;
+    g.setColumnCount(src.columnCount());
+    g.setRowCount(src.rowCount());
+    g.setFixedRows(1);
+    for (int r = 0; r < src.rowCount(); ++r)
+        for (int c = 0; c < src.columnCount(); ++c)
+            g.setCell(c, r, src.text(r, c));
+    grid::PrintLayout layout;
+    layout.footerCenter = layout.footerRight = grid::PrintField::None;
+    for (int k : src.keyColumns())
+        layout.keyColumns.append(src.text(0, k));
+    if (!family.isEmpty()) {
+        layout.cellFont.setFamily(family);
+        layout.fixedFont.setFamily(family);
+    }
+    const QString pdf = m_dir.filePath(name);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    g.print(&printer, layout);
+    return pdf;
+}
+
+// The document as LibreOffice prints it to PDF; empty when it could not.
+QString TestExportInterop::libreOfficePdf(const QString &file, const QString &outDir)
+{
+    const QString profile = QUrl::fromLocalFile(m_dir.filePath(QStringLiteral("lo-profile"))).toString();
+    const QString out = m_dir.filePath(outDir);
+    const QString pdf = out + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QStringLiteral(".pdf");
+    QFile::remove(pdf);
+    const Run r = run(QStringLiteral("/usr/bin/soffice"),
+                      {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                       QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"), out, file});
+    if (r.exitCode != 0 || !QFileInfo::exists(pdf)) {
+        qWarning("%s", r.err.constData());
+        return {};
+    }
+    return pdf;
 }
 
 void TestExportInterop::libreOfficeReadsEveryDocument()
@@ -725,6 +779,158 @@ void TestExportInterop::readableWhateverTheCellsHold()
         }
     if (grid.startsWith(QLatin1String("wider")) || grid.startsWith(QLatin1String("row taller")))
         QVERIFY2(pages > 1, qPrintable(pdf));
+}
+
+void TestExportInterop::pdfTextHoldsPlainLetters_data()
+{
+    QTest::addColumn<bool>("printout");
+    QTest::addColumn<QString>("family");
+    for (const char *family : {"DejaVu Sans", "Liberation Sans", "Liberation Serif"}) {
+        QTest::addRow("pdf export, %s", family) << false << QString::fromLatin1(family);
+        QTest::addRow("printout, %s", family) << true << QString::fromLatin1(family);
+    }
+}
+
+// Names with "ff", "fi", "fl" and "ffi" are found in the PDF as they are spelt: its text layer
+// holds the letters, not ligature characters.
+void TestExportInterop::pdfTextHoldsPlainLetters()
+{
+    QFETCH(bool, printout);
+    QFETCH(QString, family);
+    const QStringList names{"Hoffmann, Jakob", "Pfeiffer, Fiona", "Waffler, Florian", "Schaffitzel, Effi"};
+    QList<QStringList> rows{{"#", "Name", "Bemerkung"}};
+    for (int i = 0; i < names.size(); ++i)
+        rows.append({QString::number(i + 1), names.at(i), QStringLiteral("schafft effiziente Aufgaben")});
+    MemoryExportSource src(rows);
+    grid::CellStyle style;
+    style.font = QFont(family, 10);
+    for (int r = 0; r < src.rowCount(); ++r)
+        for (int c = 0; c < src.columnCount(); ++c)
+            src.setStyle(r, c, style);
+    const QString pdf = printout ? printToPdf(src, QStringLiteral("buchstaben-druck.pdf"), family)
+                                 : write(src, grid::ExportFileType::Pdf, QStringLiteral("buchstaben.pdf"), {"T", "A"});
+    const QString text = pdfPages(pdf).join(QLatin1Char('\n'));
+    QVERIFY2(!text.isEmpty(), qPrintable(pdf));
+    for (const QString &name : names)
+        QVERIFY2(text.contains(name), qPrintable(name + QStringLiteral(" in:\n") + text));
+    QVERIFY2(text.contains(QStringLiteral("schafft effiziente")), qPrintable(text));
+}
+
+void TestExportInterop::continuedRowRepeatsItsKeyCells_data()
+{
+    QTest::addColumn<bool>("printout");
+    QTest::newRow("pdf export") << false;
+    QTest::newRow("printout") << true;
+}
+
+// A row taller than a page goes on over further sheets; each of them shows the row's number
+// and name again, so every sheet says whose remark it holds.
+void TestExportInterop::continuedRowRepeatsItsKeyCells()
+{
+    QFETCH(bool, printout);
+    MemoryExportSource src({{"#", "Klasse", "Name", "Bemerkung"},
+                            {"17", "7a", "Hoang, Minh", longRemark(15000)},
+                            {"18", "7a", "Zett, Zoe", "kurz"}});
+    src.setKeyColumns({0, 1, 2});
+    const QString pdf = printout ? printToPdf(src, QStringLiteral("fortsetzung-druck.pdf"))
+                                 : write(src, grid::ExportFileType::Pdf, QStringLiteral("fortsetzung.pdf"), {"T", "A"});
+    const QStringList pages = pdfPages(pdf);
+    QVERIFY2(pages.size() >= 3, qPrintable(pdf));
+    // Every sheet but the last holds a part of the long row only.
+    for (int p = 0; p + 1 < pages.size(); ++p) {
+        QVERIFY2(pages[p].contains(QStringLiteral("Hoang, Minh")),
+                 qPrintable(QStringLiteral("page %1:\n%2").arg(p + 1).arg(pages[p])));
+        QVERIFY2(QRegularExpression(QStringLiteral("(^|\\s)17(\\s|$)")).match(pages[p]).hasMatch(),
+                 qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    }
+    QVERIFY(pages.last().contains(QStringLiteral("Zett, Zoe")));
+}
+
+void TestExportInterop::rtfColumnPagesStartNewPages_data()
+{
+    QTest::addColumn<bool>("word");
+    QTest::newRow("rtf") << false;
+    QTest::newRow("word") << true;
+}
+
+// A grid wider than a landscape page with a few rows: LibreOffice starts each column page on a
+// page of its own, it does not run the second part on under the first.
+void TestExportInterop::rtfColumnPagesStartNewPages()
+{
+    QFETCH(bool, word);
+    const MemoryExportSource src = gradeTable(QStringLiteral("arbeitet gut mit"), 4, 24);
+    const QString file = write(src, word ? grid::ExportFileType::Word : grid::ExportFileType::Rtf,
+                               word ? QStringLiteral("spalten.doc") : QStringLiteral("spalten.rtf"));
+    const QString pdf = libreOfficePdf(file, QStringLiteral("lo-spalten"));
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    const int pages = words.last().page + 1;
+    QVERIFY2(pages >= 2, qPrintable(pdf));
+    // Each page starts one part: the key columns' header once on every page.
+    for (int p = 0; p < pages; ++p) {
+        int headers = 0;
+        for (const PdfWord &w : words)
+            headers += w.page == p && w.text == QLatin1String("Klasse") ? 1 : 0;
+        QVERIFY2(headers == 1, qPrintable(QStringLiteral("page %1 shows the header %2 times").arg(p + 1).arg(headers)));
+    }
+}
+
+void TestExportInterop::excelPrintsReadablyOverPages_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<int>("partialGrades");
+    QTest::addColumn<int>("remarkPixels");
+    QTest::newRow("many rows") << 120 << "arbeitet gut mit" << 0 << 160;
+    QTest::newRow("remark of 2,000 characters") << 30 << longRemark(2000) << 0 << 400;
+    QTest::newRow("remark of two lines, wide on screen")
+        << 30 << QStringLiteral("Zeile eins der Bemerkung\r\nZeile zwei der Bemerkung") << 0 << 1400;
+    QTest::newRow("wider than a landscape page") << 30 << "arbeitet gut mit" << 24 << 160;
+}
+
+// The workbook as LibreOffice prints it: every word at least about 7 points high, as many pages
+// as the rows need, the header row at the top of each, every row there.
+void TestExportInterop::excelPrintsReadablyOverPages()
+{
+    QFETCH(int, rows);
+    QFETCH(QString, remark);
+    QFETCH(int, partialGrades);
+    QFETCH(int, remarkPixels);
+    MemoryExportSource src = gradeTable(remark, rows, partialGrades);
+    // Widths as the grid fits them to its texts on screen; the remark's as the test gives it.
+    const int pixels[] = {30, 60, 170, 90, 45, 40, 45, 45, 30, 35, 30, 45, 0, 30, 30, 50, 45, 50, 45};
+    for (int c = 0; c < src.columnCount(); ++c)
+        src.setColumnWidth(c, c == 12 ? remarkPixels : c < 19 ? pixels[c] : 100);
+    grid::CellStyle wrapped;
+    wrapped.wordWrap = remark.size() > 100;
+    src.setStyle(3, 12, wrapped);
+    const QString pdf = libreOfficePdf(write(src, grid::ExportFileType::Excel, QStringLiteral("druck.xls")),
+                                       QStringLiteral("lo-xls"));
+    QVERIFY(!pdf.isEmpty());
+    const QList<PdfWord> words = pdfWords(pdf);
+    QVERIFY(!words.isEmpty());
+    double smallest = 1e9;
+    for (const PdfWord &w : words)
+        smallest = std::min(smallest, w.height / 1.117);
+    QVERIFY2(smallest >= 6.5, qPrintable(QString::number(smallest)));
+    const int pages = words.last().page + 1;
+    for (int p = 0; p < pages; ++p) {
+        bool header = false;
+        for (const PdfWord &w : words)
+            header = header || (w.page == p && w.text == QLatin1String("Klasse"));
+        QVERIFY2(header, qPrintable(QStringLiteral("header on page %1 of %2").arg(p + 1).arg(pages)));
+    }
+    if (rows > 60)
+        QVERIFY2(pages > 1, qPrintable(pdf));
+    // Every row's name, and the remark's words.
+    QHash<QString, int> got;
+    for (const PdfWord &w : words)
+        ++got[w.text];
+    for (const QString &w : wordsOf(remark))
+        QVERIFY2(got.contains(w), qPrintable(w));
+    for (int r = 1; r < src.rowCount(); ++r)
+        QVERIFY2(got.contains(wordsOf(src.text(r, 2)).last()), qPrintable(src.text(r, 2)));
 }
 
 QTEST_MAIN(TestExportInterop)

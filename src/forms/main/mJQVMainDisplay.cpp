@@ -110,7 +110,10 @@ void TFJQV::asgLeistungsdatenGetCellLook(grid::CellLook &L) const
     }
 
     if (L.row > 0) {
-        if (c == S.Komp || c == S.FB || tlb)
+        // Only the grid's one-line cells shorten a remark; paper and files have the room for
+        // all of it, and a shortened remark there would be a remark lost.
+        const bool shortened = L.purpose == grid::Purpose::Screen || L.purpose == grid::Purpose::Hint;
+        if (shortened && (c == S.Komp || c == S.FB || tlb))
             L.text = FirstLineEllipsis(stored);
     } else if (L.row == 0) {
         if (tln)

@@ -73,8 +73,13 @@ QByteArray gridToRtf(const ExportSource &source)
     const int padding = int(std::lround(rules.padding * TwipsPerPoint));
 
     // One table per column page, each on a page of its own, with the header rows repeating.
+    // Between two tables stands a paragraph of its own holding the page break, as word
+    // processors write it: two tables with no paragraph between are read as one table going on
+    // down the page, and a page break inside a table's cell is lost there.
     for (qsizetype page = 0; page < layout.pages.size(); ++page) {
         const ColumnPage &cp = layout.pages.at(page);
+        if (page > 0)
+            body += QLatin1String("\\pard\\plain\\fs2\\page\\par\n");
         QList<int> rights;
         double right = 0;
         for (qreal w : cp.widths) {
@@ -103,8 +108,6 @@ QByteArray gridToRtf(const ExportSource &source)
                     align = QStringLiteral("\\qr");
                 else if (s.alignment & Qt::AlignHCenter)
                     align = QStringLiteral("\\qc");
-                if (page > 0 && r == 0 && i == 0)
-                    align += QLatin1String("\\pagebb");
                 const double points = readableFont(s.font, rules.minPointSize).pointSizeF();
                 QString fmt =
                     QStringLiteral("\\f%1\\fs%2\\cf%3").arg(font).arg(int(std::lround(points * 2))).arg(fg);

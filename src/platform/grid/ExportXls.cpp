@@ -1,6 +1,7 @@
 #include "platform/grid/ExportXls.h"
 
 #include "platform/grid/CompoundFile.h"
+#include "platform/grid/TableLayout.h"
 
 #include <QHash>
 #include <QList>
@@ -29,6 +30,9 @@ enum : quint16 {
     rSTYLE = 0x0293,
     rPALETTE = 0x0092,
     rBOUNDSHEET = 0x0085,
+    rSUPBOOK = 0x01AE,
+    rEXTERNSHEET = 0x0017,
+    rNAME = 0x0018,
     rSST = 0x00FC,
     rCONTINUE = 0x003C,
     rEXTSST = 0x00FF,
@@ -40,6 +44,10 @@ enum : quint16 {
     rDEFAULTROWHEIGHT = 0x0225,
     rWSBOOL = 0x0081,
     rSETUP = 0x00A1,
+    rLEFTMARGIN = 0x0026,
+    rRIGHTMARGIN = 0x0027,
+    rTOPMARGIN = 0x0028,
+    rBOTTOMMARGIN = 0x0029,
     rDEFCOLWIDTH = 0x0055,
     rCOLINFO = 0x007D,
     rDIMENSIONS = 0x0200,
@@ -54,6 +62,15 @@ constexpr int MaxRecordData = 8224;
 constexpr int DefaultRowHeight = 255; // twips, the height of a row in the default font
 constexpr int MaxCellText = 32767;
 constexpr int FirstCellXf = 16;
+// Margins of the printed sheet in inches, and the printable width of an A4 sheet inside them,
+// in points.
+constexpr double SideMargin = 0.5;
+constexpr double EndMargin = 0.75;
+constexpr double PrintWidthPortrait = 595.0 - 2 * SideMargin * 72;
+constexpr double PrintWidthLandscape = 842.0 - 2 * SideMargin * 72;
+// No word is printed smaller than this, in points (a little above the other writers' 7, since
+// spreadsheet programs round their fitting scale down).
+constexpr double MinPrintPoints = 7.3;
 
 class Bytes {
 public:
@@ -282,7 +299,7 @@ QByteArray cellXfRecord(const XlsXf &x)
     return xfRecord(x.font, x.format, 0x0001, align, 0xF8 | 0x04, border1, border2, colors);
 }
 
-int rowHeightFor(const QString &text, const CellStyle &style, int columnPixels)
+int rowHeightFor(const QString &text, const CellStyle &style, bool wrap, int columnPixels)
 {
     const double points = style.font.pointSizeF() > 0 ? style.font.pointSizeF() : 10.0;
     int lines = 0;
@@ -291,7 +308,7 @@ int rowHeightFor(const QString &text, const CellStyle &style, int columnPixels)
     const double charPixels = points * 0.55 * 96.0 / 72.0;
     const int perLine = std::max(1, int((columnPixels - 6) / charPixels));
     for (const QString &p : paragraphs)
-        lines += style.wordWrap ? std::max<int>(1, int((p.size() + perLine - 1) / perLine)) : 1;
+        lines += wrap ? std::max<int>(1, int((p.size() + perLine - 1) / perLine)) : 1;
     const int twips = int(std::lround(lines * points * 1.275 * 20));
     return std::max(DefaultRowHeight, std::min(twips, 8192));
 }
@@ -444,6 +461,56 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
         return false;
     }
 
+    // How the sheet goes on paper: one page wide, as many pages high as the rows need. The
+    // columns keep the grid's widths unless fitting them to the page would print the smallest
+    // text below a readable size; then the widest columns give way and wrap their text, and
+    // when even that is not enough the sheet is printed at a readable size over further pages.
+    QList<double> widths; // points
+    double sheetWidth = 0;
+    for (int c = 0; c < columns; ++c) {
+        widths.append(source.columnWidth(c) * 0.75);
+        sheetWidth += widths.last();
+    }
+    double smallest = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const QFont f = source.style(r, c).font;
+            const double points = f.pointSizeF() > 0 ? f.pointSizeF() : 10.0;
+            if (!source.text(r, c).isEmpty() && (smallest == 0 || points < smallest))
+                smallest = points;
+        }
+    if (smallest == 0)
+        smallest = 10;
+    const bool landscape = sheetWidth > PrintWidthPortrait;
+    const double paperWidth = landscape ? PrintWidthLandscape : PrintWidthPortrait;
+    const double readableWidth = paperWidth * smallest / MinPrintPoints;
+    QList<bool> narrowed(columns, false);
+    bool fitWidth = true;
+    if (sheetWidth > readableWidth && columns > 0) {
+        TableLayoutRules rules;
+        rules.minPointSize = 1; // the cells' own sizes, as the sheet holds them
+        QList<ColumnNeeds> needs = measureColumns(source, rules);
+        double least = 0;
+        for (int c = 0; c < columns; ++c) {
+            // A column never grows beyond the grid's width, and keeps room beyond its longest
+            // word, since spreadsheet programs measure and pad a little differently.
+            needs[c].natural = widths[c];
+            needs[c].least = std::min(needs[c].least * 1.15 + 6, widths[c]);
+            least += needs[c].least;
+        }
+        fitWidth = least <= readableWidth;
+        if (fitWidth) {
+            const QList<double> shared = shareWidth(needs, readableWidth);
+            for (int c = 0; c < columns; ++c) {
+                narrowed[c] = shared[c] < widths[c] - 0.5;
+                widths[c] = shared[c];
+            }
+        }
+    }
+    QList<int> pixels;
+    for (double w : widths)
+        pixels.append(int(std::lround(w / 0.75)));
+
     WorkbookTables tables;
     // The sheet first, since it decides which fonts, formats, colours and strings the
     // globals must hold.
@@ -468,7 +535,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
             x.format = isNumber ? tables.formatIndex(decimals) : 0;
             x.horizontal = (s.alignment & Qt::AlignRight) ? 3 : (s.alignment & Qt::AlignHCenter) ? 2 : 1;
             x.vertical = (s.alignment & Qt::AlignTop) ? 0 : (s.alignment & Qt::AlignBottom) ? 2 : 1;
-            x.wrap = s.wordWrap || text.contains(QLatin1Char('\n'));
+            x.wrap = s.wordWrap || text.contains(QLatin1Char('\n')) || (narrowed[c] && r >= source.fixedRowCount());
             x.fill = s.background.rgb() == QColor(Qt::white).rgb() ? 0 : tables.palette.index(s.background);
             const quint16 xf = tables.cellXf(x);
 
@@ -483,7 +550,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
                 b.u32(tables.stringRef(text));
                 record(rowCells, rLABELSST, b.b);
             }
-            heights[r] = std::max(heights[r], rowHeightFor(text, s, source.columnWidth(c)));
+            heights[r] = std::max(heights[r], rowHeightFor(text, s, x.wrap, pixels[c]));
         }
         Bytes row;
         const bool custom = heights[r] != DefaultRowHeight;
@@ -528,6 +595,44 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     record(g, rPALETTE, tables.palette.record());
     const int sheetOffsetAt = int(g.size()) + 4;
     record(g, rBOUNDSHEET, Bytes().u32(0).u16(0).shortString(QStringLiteral("Tabelle1")).b);
+    const int titleRows = std::min(source.fixedRowCount(), rows);
+    // Where the sheet goes on over further pages to the right, the key columns head each of
+    // them, when they stand side by side.
+    QList<int> keys = source.keyColumns();
+    std::sort(keys.begin(), keys.end());
+    const bool titleColumns = !fitWidth && !keys.isEmpty() && keys.first() >= 0 && keys.last() < columns &&
+                              keys.last() - keys.first() + 1 == keys.size();
+    if (titleRows > 0 || titleColumns) {
+        // The header rows are printed at the top of every page (the built-in name Print_Titles:
+        // whole rows and columns of the one sheet, through its own workbook's reference table).
+        record(g, rSUPBOOK, Bytes().u16(1).u16(0x0401).b);
+        record(g, rEXTERNSHEET, Bytes().u16(1).u16(0).u16(0).u16(0).b);
+        const QByteArray titleRowsRef =
+            titleRows > 0 ? Bytes().u8(0x3B).u16(0).u16(0).u16(quint16(titleRows - 1)).u16(0).u16(0x00FF).b
+                          : QByteArray();
+        const QByteArray titleColumnsRef =
+            titleColumns ? Bytes().u8(0x3B).u16(0).u16(0).u16(0xFFFF).u16(quint16(keys.first())).u16(quint16(keys.last())).b
+                         : QByteArray();
+        QByteArray formula = titleColumnsRef + titleRowsRef;
+        if (!titleRowsRef.isEmpty() && !titleColumnsRef.isEmpty())
+            formula = Bytes().u8(0x29).u16(quint16(formula.size() + 1)).b + formula + char(0x10);
+        record(g, rNAME,
+               Bytes()
+                   .u16(0x0020)
+                   .u8(0)
+                   .u8(1)
+                   .u16(quint16(formula.size()))
+                   .u16(0)
+                   .u16(1)
+                   .u8(0)
+                   .u8(0)
+                   .u8(0)
+                   .u8(0)
+                   .u8(0)
+                   .u8(0x07)
+                   .b +
+                   formula);
+    }
 
     const QByteArray extsst = sharedStrings(g, tables.strings, tables.stringRefs);
     record(g, rEXTSST, extsst);
@@ -543,16 +648,23 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     record16(s, rPRINTGRIDLINES, 1);
     record16(s, rGRIDSET, 1);
     record(s, rDEFAULTROWHEIGHT, Bytes().u16(0).u16(DefaultRowHeight).b);
-    record16(s, rWSBOOL, 0x05C1); // fit to page when printing
-    // A4, fitted to one page wide and as many pages high as needed, portrait.
+    record16(s, rWSBOOL, fitWidth ? 0x05C1 : 0x04C1); // fit to the page when printing
+    // A4, fitted to one page wide and as many pages high as needed (a height of 0), turned to
+    // landscape when the columns are wider than a portrait page; or, where fitting would print
+    // unreadably small, at the readable scale over as many pages as it takes.
+    record(s, rLEFTMARGIN, Bytes().f64(SideMargin).b);
+    record(s, rRIGHTMARGIN, Bytes().f64(SideMargin).b);
+    record(s, rTOPMARGIN, Bytes().f64(EndMargin).b);
+    record(s, rBOTTOMMARGIN, Bytes().f64(EndMargin).b);
+    const double scale = fitWidth ? 100 : std::min(100.0, std::ceil(100 * MinPrintPoints / smallest));
     record(s, rSETUP,
            Bytes()
                .u16(9)
-               .u16(100)
+               .u16(quint16(scale))
                .u16(1)
                .u16(1)
                .u16(0)
-               .u16(0x0002)
+               .u16(landscape ? 0x0000 : 0x0002)
                .u16(600)
                .u16(600)
                .f64(0.5)
@@ -565,7 +677,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
                Bytes()
                    .u16(quint16(c))
                    .u16(quint16(c))
-                   .u16(columnWidthUnits(source.columnWidth(c)))
+                   .u16(columnWidthUnits(pixels[c]))
                    .u16(15)
                    .u16(0)
                    .u16(0)

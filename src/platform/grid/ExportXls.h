@@ -19,8 +19,8 @@ bool xlsNumberFromText(const QString &text, double &value, int &decimals);
 
 // The grid as an Excel 97-2003 workbook (BIFF8 in a compound file) with one sheet: colours,
 // fonts, alignment, word wrap, thin borders, column widths and row heights as shown, grid
-// lines on, printed fitted to the page width. False with a reason when the grid is larger than
-// a sheet.
+// lines on, printed fitted to the page width (never below a readable size), the header rows on
+// every page. False with a reason when the grid is larger than a sheet.
 bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error);
 
 } // namespace grid

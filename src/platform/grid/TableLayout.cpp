@@ -111,6 +111,9 @@ QFont readableFont(const QFont &font, qreal minPointSize)
     if (points <= 0)
         points = f.pixelSize() > 0 ? f.pixelSize() * 72.0 / 96.0 : 10.0;
     f.setPointSizeF(std::max(points, minPointSize));
+    // Plain glyphs, no ligatures: a PDF's text layer would hold the one ligature character for
+    // "ff", and a search for a name such as "Hoffmann" would not find it.
+    f.setStyleStrategy(QFont::StyleStrategy(f.styleStrategy() | QFont::PreferNoShaping));
     return f;
 }
 
@@ -125,9 +128,14 @@ QList<ColumnNeeds> measureColumns(const ExportSource &source, const TableLayoutR
         qreal least = 0;
         qreal natural = 0;
         for (int r = 0; r < rows; ++r) {
-            const QString text = source.text(r, c);
+            QString text = source.text(r, c);
             if (text.isEmpty())
                 continue;
+            // A lone CR ends a line as well (as the painter breaks it).
+            if (text.contains(QLatin1Char('\r'))) {
+                text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+                text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            }
             const QFont font = readableFont(source.style(r, c).font, rules.minPointSize);
             for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
                 if (line.endsWith(QLatin1Char('\r')))

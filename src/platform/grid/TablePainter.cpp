@@ -19,8 +19,10 @@ constexpr qreal Epsilon = 0.01;
 // left to Qt, which breaks it where it must.
 QString layoutText(const QString &text, const QFontMetricsF &fm, qreal width)
 {
+    // CR LF, LF and a lone CR each end a line.
     QString t = text;
-    t.remove(QLatin1Char('\r'));
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QChar::LineSeparator);
     t.replace(QLatin1Char('\n'), QChar::LineSeparator);
     const qreal space = fm.horizontalAdvance(QLatin1Char(' '));
     const qreal room = width - fm.averageCharWidth() / 4;
@@ -143,7 +145,7 @@ qreal TablePainter::cellHeight(int columnPage, int row, int i) const
     const qreal icon = iconSize(row, column);
     const qreal width = textWidth(columnPage, i, icon > 0);
     qreal h = fm.height();
-    if (!text.contains(QLatin1Char('\n')) && fm.horizontalAdvance(text) <= width)
+    if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && fm.horizontalAdvance(text) <= width)
         h = fm.height();
     else
         h = layOut(columnPage, row, i, 0).layout->boundingRect().height();
@@ -239,11 +241,23 @@ void TablePainter::paintPiece(QPainter &painter, int columnPage, const Piece &pi
             m_icon(piece.row, column).paint(&painter, iconRect.toRect());
         }
         painter.setPen(style.foreground);
-        for (int l = 0; l < c.layout->lineCount(); ++l) {
-            const QTextLine line = c.layout->lineAt(l);
-            const qreal top = c.top + line.y();
-            if (top + Epsilon >= piece.from && top + Epsilon < piece.to)
-                line.draw(&painter, QPointF(x + c.left, at.y() - piece.from + c.top));
+        if ((piece.from > Epsilon || piece.to < h - Epsilon) && m_rules.keyColumns.contains(column)) {
+            // A row that runs over several sheets says on each of them whose row it is: its key
+            // cells stand at the top of every part, as far as they fit, not once somewhere in
+            // the middle of the whole row.
+            const qreal pad = m_rules.padding * m_unit;
+            for (int l = 0; l < c.layout->lineCount(); ++l) {
+                const QTextLine line = c.layout->lineAt(l);
+                if (pad + line.y() + line.height() <= piece.to - piece.from + Epsilon)
+                    line.draw(&painter, QPointF(x + c.left, at.y() + pad));
+            }
+        } else {
+            for (int l = 0; l < c.layout->lineCount(); ++l) {
+                const QTextLine line = c.layout->lineAt(l);
+                const qreal top = c.top + line.y();
+                if (top + Epsilon >= piece.from && top + Epsilon < piece.to)
+                    line.draw(&painter, QPointF(x + c.left, at.y() - piece.from + c.top));
+            }
         }
         painter.restore();
         x += cell.width();
