@@ -58,8 +58,25 @@ bool opensWithBlank(QChar c)
     return c == u' ' || c == Hash || c == Dollar || c == u',' || c == u'.' || c == u';' || IsAlphaNumDE(c);
 }
 
-// A blank before each "$" that opens a placeholder when the character before it would run into
-// the placeholder.
+const QString Vorname = QStringLiteral("$Vorname$");
+
+// Whether the steps after the blanks replace Name, a text between two "$". Only such a
+// placeholder is the program's own: any other "$" pair is the teacher's text ("Preis 5 $ und
+// 3 $", "$ERSIE$") and must come back as it was written, however often the text is expanded.
+// The first name is replaced in every spelling, with or without the rule against repeating it.
+bool replacedPlaceholder(QStringView Name)
+{
+    if (Name.compare(Vorname, Qt::CaseInsensitive) == 0)
+        return true;
+    for (const Placeholder &p : Placeholders)
+        if (Name.compare(QStringView(p.name), p.anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0)
+            return true;
+    return false;
+}
+
+// A blank before each "$" that opens a placeholder about to be replaced, when the character
+// before it would run into the replacement. The blank goes with the replacement, so a text
+// expanded once more gains nothing.
 QString spacePlaceholders(const QString &Text)
 {
     QString out;
@@ -68,8 +85,11 @@ QString spacePlaceholders(const QString &Text)
     for (qsizetype i = 0; i < Text.size(); ++i) {
         const QChar c = Text[i];
         if (c == Dollar) {
-            if (!inside && i > 0 && opensWithBlank(Text[i - 1]))
-                out += u' ';
+            if (!inside && i > 0 && opensWithBlank(Text[i - 1])) {
+                const qsizetype close = Text.indexOf(Dollar, i + 1);
+                if (close > i && replacedPlaceholder(QStringView(Text).mid(i, close - i + 1)))
+                    out += u' ';
+            }
             inside = !inside;
         }
         out += c;
@@ -170,24 +190,23 @@ QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln)
 QString ReplacePersonPlaceholders(const QString &Text, const tVestraSchueler &Schueler, bool AvoidRepeat)
 {
     QString s = spacePlaceholders(Text);
-    const QString vorname = QStringLiteral("$Vorname$");
 
     if (!AvoidRepeat) {
-        s = ReplaceStr(vorname, Schueler.Vorname, s, true, false);
-    } else if (PosCase(vorname, s, false) > 0) {
+        s = ReplaceStr(Vorname, Schueler.Vorname, s, true, false);
+    } else if (PosCase(Vorname, s, false) > 0) {
         // The first mention is the name, unless the name stands before it already; every later
         // mention a pronoun, capitalised at the start of a sentence. The placeholder is found
         // in any spelling, as it is without this option.
-        const int first = PosCase(vorname, s, false) - 1;
+        const int first = PosCase(Vorname, s, false) - 1;
         const QString before = s.left(first);
         if (Schueler.Vorname.isEmpty() || !before.contains(Schueler.Vorname))
-            s = ReplaceStr(vorname, Schueler.Vorname, s, false, false);
-        for (int p = PosCase(vorname, s, false); p > 0; p = PosCase(vorname, s, false)) {
+            s = ReplaceStr(Vorname, Schueler.Vorname, s, false, false);
+        for (int p = PosCase(Vorname, s, false); p > 0; p = PosCase(Vorname, s, false)) {
             const QString lead = TrimStr(s.left(p - 1));
             const bool sentenceStart = lead.isEmpty() || lead.endsWith(u'!') || lead.endsWith(u'.') ||
                                        lead.endsWith(u'?');
-            s = ReplaceStr(vorname, sentenceStart ? QStringLiteral("&Er%Sie&") : QStringLiteral("&er%sie&"), s,
-                           false, false);
+            s = ReplaceStr(Vorname, sentenceStart ? QStringLiteral("&Er%Sie&") : QStringLiteral("&er%sie&"),
+                           s, false, false);
         }
     }
 

@@ -29,7 +29,8 @@ QString ExpandFloskeln(const QString &Text, const tVestraSchueler &Schueler, con
 QString ChooseFloskel(const QString &Ref, const QStringList &Floskeln);
 
 // Fills the first name, the words of the pupil's sex (3 male, any other value female) and the
-// alternations.
+// alternations; a placeholder that runs into the text before it is set off by a blank. A "$"
+// pair that is no placeholder stays as written, so a filled text filled again stays the same.
 QString ReplacePersonPlaceholders(const QString &Text, const tVestraSchueler &Schueler, bool AvoidRepeat);
 
 // The selection list ChooseFloskel offers: a single choice over List (ListSep entries) with

@@ -11,6 +11,7 @@
 #include "shared/BaseUtils2Forms.h"
 #include "support/ExportScript.h"
 #include "support/MainWindowFile.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
@@ -59,8 +60,10 @@ private:
     }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
     void init()
     {
+        FailOnQtWarnings();
         m_file = std::make_unique<MainWindowFile>();
     }
     void cleanup()

@@ -4,10 +4,11 @@
 
 #include "core/JQVGridUtils.h"
 #include "core/ctv.h"
+#include "forms/dialogs/mJQVPara.h"
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Forms.h"
-#include "forms/dialogs/mJQVPara.h"
 #include "support/MainWindowFile.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
@@ -43,6 +44,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
+    void init() { FailOnQtWarnings(); }
     void gradeLooks_data()
     {
         QTest::addColumn<QString>("header");

@@ -11,6 +11,7 @@
 #include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Text.h"
 #include "support/AuswahlScript.h"
+#include "support/QuietConsole.h"
 
 #include "forms/dialogs/mJQVPara.h"
 #include "forms/dialogs/mLDImport.h"
@@ -177,8 +178,10 @@ private:
     }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
     void init()
     {
+        FailOnQtWarnings();
         m_p = std::make_unique<TestProgram>(kNow);
     }
 

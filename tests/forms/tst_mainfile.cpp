@@ -23,10 +23,11 @@
 #include "support/ExportScript.h"
 #include "support/OpenFileScript.h"
 #include "support/PasswortEingabeScript.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
-#include "support/ZipTool.h"
 #include "support/TestProgram.h"
+#include "support/ZipTool.h"
 
 #include <QAction>
 #include <QDir>
@@ -164,8 +165,10 @@ class TestMainFile : public QObject {
     }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
     void init()
     {
+        FailOnQtWarnings();
         m_p = std::make_unique<TestProgram>(QDateTime(QDate(2018, 11, 9), QTime(7, 5, 3)));
         m_p->dm.SetOpenPackedFileHandler(OpenGVZFile);
         m_p->dm.SetClosePackedFileHandler(CloseGVZFile);

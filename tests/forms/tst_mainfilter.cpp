@@ -10,6 +10,7 @@
 #include "platform/ui/Ribbon.h"
 #include "support/AuswahlScript.h"
 #include "support/MainWindowFile.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
@@ -77,6 +78,8 @@ private:
     }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
+    void init() { FailOnQtWarnings(); }
     void cellFilter_data()
     {
         QTest::addColumn<QString>("header");

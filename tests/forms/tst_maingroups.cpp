@@ -14,6 +14,7 @@
 #include "support/AuswahlScript.h"
 #include "support/GridChecks.h"
 #include "support/MainWindowFile.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 
 #include <QBarCategoryAxis>
@@ -163,6 +164,8 @@ class TestMainGroups : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
+    void init() { FailOnQtWarnings(); }
     void gradeNumbers_data()
     {
         QTest::addColumn<QString>("grade");

@@ -11,9 +11,10 @@
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "support/IndependentReaders.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
-#include "support/VestraMemoScript.h"
 #include "support/TestProgram.h"
+#include "support/VestraMemoScript.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -168,8 +169,10 @@ private:
     QString tlBemerkung(int Id) { return readBack("Teilleistungen", "ID", Id, "Bemerkung"); }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
     void init()
     {
+        FailOnQtWarnings();
         m_p = std::make_unique<TestProgram>();
     }
 
@@ -228,6 +231,32 @@ private slots:
         QCOMPARE(fileHash(m_fn), before);
         QCOMPARE(protocol(), log);
         QCOMPARE(modifiziert(11), QStringLiteral("0"));
+    }
+
+    // Dollars the teacher writes are stored as written, and the stored remark, opened again
+    // and saved as it is, is not written again.
+    void typedDollarsStoredAsWritten()
+    {
+        open(false);
+        const int fb = JQVDat.Spalten.FB;
+        const QString typed = QStringLiteral("Platz 1 im Wettbewerb, Preis 5 $ und 3 $. Emma $ERSIE$");
+        VestraMemoScript memo({{[&](TFEditVestraMemo &F) {
+                                    VestraMemoScript::Type(F, typed);
+                                    QTest::keyClick(F.Memo, Qt::Key_Return);
+                                },
+                                VestraMemoScript::Speichern}});
+        key(fb, 10, Qt::Key_Return);
+        QCOMPARE(lernentw(10), typed);
+        QCOMPARE(m_w->asgLeistungsdaten->cell(fb, rowOf(10)), typed);
+
+        const QByteArray before = fileHash(m_fn);
+        const QString log = protocol();
+        VestraMemoScript again({{nullptr, VestraMemoScript::Speichern}});
+        key(fb, 10, Qt::Key_Return);
+        QCOMPARE(again.Asked.size(), 1);
+        QCOMPARE(again.Asked[0].Text, typed);
+        QCOMPARE(fileHash(m_fn), before);
+        QCOMPARE(protocol(), log);
     }
 
     void longMemoRoundTrips()

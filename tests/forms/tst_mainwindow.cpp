@@ -11,6 +11,7 @@
 #include "platform/ui/Ribbon.h"
 #include "shared/Bcrypt.h"
 #include "support/PasswortEingabeScript.h"
+#include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestFiles.h"
 #include "support/TestProgram.h"
@@ -136,8 +137,10 @@ private:
     }
 
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
     void init()
     {
+        FailOnQtWarnings();
         m_p = std::make_unique<TestProgram>();
     }
 

@@ -1,7 +1,9 @@
 #include "core/ctv.h"
+#include "forms/dialogs/mAuswahl.h"
 #include "forms/dialogs/mVestraMemoEdit.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/ListEditor.h"
+#include "shared/BaseUtils2Floskeln.h"
 #include "support/AuswahlScript.h"
 #include "support/ScriptedMessages.h"
 #include "support/VestraMemoScript.h"
@@ -49,6 +51,18 @@ bool run(QString &Text, VestraMemoScript::Answer A, const QString &Extra = QStri
                           Extra, Max, 10, -1);
 }
 
+// While it lives, a phrase search offers the program's own selection list, as after start.
+class ProgramChooser {
+public:
+    ProgramChooser() : m_previous(SetChooseFromListHandler(ChooseFromList)) {}
+    ~ProgramChooser() { SetChooseFromListHandler(std::move(m_previous)); }
+    ProgramChooser(const ProgramChooser &) = delete;
+    ProgramChooser &operator=(const ProgramChooser &) = delete;
+
+private:
+    ChooseFromListHandler m_previous;
+};
+
 void press(TFEditVestraMemo &F, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     QTest::keyClick(F.Memo, Qt::Key(key), mods);
@@ -93,6 +107,9 @@ private slots:
     void saveKeysExpand_data();
     void saveKeysExpand();
     void unchangedTextComesBackExactly();
+    void untouchedRemarkIsNeitherExpandedNorStored_data();
+    void untouchedRemarkIsNeitherExpandedNorStored();
+    void typedDollarsStayOnEnterAndSave();
     void withoutPhrasePart_data();
     void withoutPhrasePart();
     void groupEditor_data();
@@ -383,9 +400,11 @@ void TestVestraMemoEdit::saveKeysExpand()
     QFETCH(int, key);
     QFETCH(int, mods);
     ScriptedMessages msgs;
-    // The text is not changed by the teacher; saving still passes it through the expansion.
-    QString t = QStringLiteral("Anna #A1");
+    // The teacher writes a reference and saves without Enter; saving passes it through the
+    // expansion.
+    QString t = QStringLiteral("alt");
     QVERIFY(run(t, {[&](TFEditVestraMemo &F) {
+                        VestraMemoScript::Type(F, QStringLiteral("Anna #A1"));
                         if (key)
                             press(F, key, Qt::KeyboardModifiers(mods));
                     },
@@ -411,6 +430,63 @@ void TestVestraMemoEdit::unchangedTextComesBackExactly()
                     },
                     VestraMemoScript::Speichern}));
     QCOMPARE(t, QStringLiteral("Zeile 1\r\nZeile\t2\r\nZeile\u00a03  \r\n\r\nEnde \u00e9\u00df  !"));
+}
+
+void TestVestraMemoEdit::untouchedRemarkIsNeitherExpandedNorStored_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    const QString prize = QStringLiteral("Platz #1 im Wettbewerb, Preis 5 $ und 3 $.");
+    QTest::newRow("dollars and a search, button") << prize << 0 << 0;
+    QTest::newRow("dollars and a search, F11") << prize << int(Qt::Key_F11) << 0;
+    QTest::newRow("key reference, Ctrl+S")
+        << QStringLiteral("Anna #A1") << int(Qt::Key_S) << int(Qt::ControlModifier);
+    QTest::newRow("placeholder, button") << QStringLiteral("$Vorname$ liest, Emma $ERSIE$.") << 0 << 0;
+}
+
+// A stored remark saved as it came is the teacher's text: it comes back byte for byte, no
+// selection list opens for a "#" in it, and nothing is stored.
+void TestVestraMemoEdit::untouchedRemarkIsNeitherExpandedNorStored()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    ScriptedMessages msgs;
+    const ProgramChooser chooser;
+    AuswahlScript lists({});
+    int stores = 0;
+    VestraMemoScript script({{[&](TFEditVestraMemo &F) {
+                                  if (key)
+                                      press(F, key, Qt::KeyboardModifiers(mods));
+                              },
+                              VestraMemoScript::Speichern}});
+    QString t = stored;
+    QVERIFY(EditVestraMemo(QStringLiteral("Bemerkung"), t, kGruppen, kFloskeln, anna(),
+                           QStringLiteral("FACH"), 600, 10, -1, 0,
+                           [&](const QString &) { return ++stores > 0; }));
+    QCOMPARE(t, stored);
+    QCOMPARE(stores, 0);
+    QCOMPARE(lists.Asked.size(), 0);
+    QCOMPARE(msgs.shown().size(), 0);
+}
+
+// Dollars the teacher types stay as typed, however often Enter expands the text.
+void TestVestraMemoEdit::typedDollarsStayOnEnterAndSave()
+{
+    const QString typed = QStringLiteral("Emma ist fleißig, $ERSIE$ liest. Preis: 5 $ und 3 $.");
+    QString t;
+    QStringList seen;
+    QVERIFY(run(t, {[&](TFEditVestraMemo &F) {
+                        VestraMemoScript::Type(F, typed);
+                        for (int i = 0; i < 2; ++i) {
+                            press(F, Qt::Key_Return);
+                            seen << F.MemoText();
+                        }
+                    },
+                    VestraMemoScript::Speichern}));
+    QCOMPARE(seen, QStringList({typed, typed}));
+    QCOMPARE(t, typed);
 }
 
 void TestVestraMemoEdit::withoutPhrasePart_data()

@@ -3,6 +3,7 @@
 #include "platform/grid/SearchFooter.h"
 #include "platform/grid/Wildcard.h"
 #include "support/GridChecks.h"
+#include "support/QuietConsole.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -238,6 +239,8 @@ void addDigitFonts()
 class TestGrid : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { FailOnQtWarnings(); }
+    void init() { FailOnQtWarnings(); }
     void sortKinds_data();
     void sortKinds();
     void sortSeveralKeysIsStableAndKeepsCurrentRow();
@@ -267,6 +270,10 @@ private slots:
     void sortStateText_data();
     void sortStateText();
     void editingHooks();
+    void editorEndsQuietlyEveryWay_data();
+    void editorEndsQuietlyEveryWay();
+    void refusedEntryWaitsUnlessAnotherBegan_data();
+    void refusedEntryWaitsUnlessAnotherBegan();
     void refusedEntryKeepsOldValueAndShowsBalloon();
     void checkBoxClickAndSpaceToggle();
     void copyAndPasteTabSeparated();
@@ -1025,6 +1032,138 @@ void TestGrid::editingHooks()
     QVERIFY(!g->isEditing());
     QCOMPARE(g->cell(0, 1), QStringLiteral("Anna"));
     QVERIFY(asked.contains(QPair<int, int>(0, 1)));
+}
+
+void TestGrid::editorEndsQuietlyEveryWay_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("fixedColumns");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("dialogInValidation"); // the validation takes the focus, as a dialog does
+    for (int fixed : {0, 1}) {
+        const QByteArray f = fixed ? ", fixed column" : "";
+        QTest::newRow("Return" + f) << "Return" << fixed << true << false;
+        QTest::newRow("keypad Enter" + f) << "Enter" << fixed << true << false;
+        QTest::newRow("Tab" + f) << "Tab" << fixed << true << false;
+        QTest::newRow("arrow down" + f) << "Down" << fixed << true << false;
+        QTest::newRow("focus elsewhere" + f) << "Focus" << fixed << true << false;
+        QTest::newRow("click on another cell" + f) << "Click" << fixed << true << false;
+        QTest::newRow("commitEdit" + f) << "Commit" << fixed << true << false;
+        QTest::newRow("Escape" + f) << "Escape" << fixed << false << false;
+    }
+    QTest::newRow("Return, dialog in the validation") << "Return" << 1 << true << true;
+    QTest::newRow("Tab, dialog in the validation") << "Tab" << 1 << true << true;
+    QTest::newRow("click, dialog in the validation") << "Click" << 1 << true << true;
+    QTest::newRow("commitEdit, dialog in the validation") << "Commit" << 1 << true << true;
+}
+
+// However an entry ends, the editor is committed and closed by the view that opened it: the
+// console stays quiet (any Qt warning fails the test) and the entry is taken or dropped.
+void TestGrid::editorEndsQuietlyEveryWay()
+{
+    QFETCH(QString, how);
+    QFETCH(int, fixedColumns);
+    QFETCH(bool, taken);
+    QFETCH(bool, dialogInValidation);
+    auto g = makeGrid({"Name", "Note", "FS"}, {{"Anna", "2", "0"}, {"Ben", "3", "1"}});
+    g->setEditable(true);
+    g->setFixedColumns(fixedColumns);
+    auto *elsewhere = new QLineEdit(g.get());
+    elsewhere->move(0, 300);
+    elsewhere->show();
+    int validated = 0;
+    g->setValidateHook([&](int, int, QString &) {
+        ++validated;
+        if (dialogInValidation)
+            elsewhere->setFocus();
+        return true;
+    });
+    g->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(g.get()));
+    QVERIFY(g->editCell(1, 1));
+    auto *edit = qobject_cast<QLineEdit *>(g->editor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "5");
+    if (how == QLatin1String("Return"))
+        QTest::keyClick(edit, Qt::Key_Return);
+    else if (how == QLatin1String("Enter"))
+        QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    else if (how == QLatin1String("Tab"))
+        QTest::keyClick(edit, Qt::Key_Tab);
+    else if (how == QLatin1String("Down"))
+        QTest::keyClick(edit, Qt::Key_Down);
+    else if (how == QLatin1String("Focus"))
+        elsewhere->setFocus();
+    else if (how == QLatin1String("Click"))
+        QTest::mouseClick(g->view()->viewport(), Qt::LeftButton, {}, g->cellRect(2, 2).center());
+    else if (how == QLatin1String("Commit"))
+        QCOMPARE(g->commitEdit(), true);
+    else
+        QTest::keyClick(edit, Qt::Key_Escape);
+    // Tab goes on editing in the next cell.
+    if (how == QLatin1String("Tab"))
+        QTRY_COMPARE(g->currentColumn(), 2);
+    else
+        QTRY_VERIFY(!g->isEditing());
+    QCoreApplication::processEvents();
+    QCOMPARE(g->cell(1, 1), taken ? QStringLiteral("5") : QStringLiteral("2"));
+    QCOMPARE(validated, taken ? 1 : 0);
+    g->setValidateHook({}); // the editor Tab opened closes with the grid, after this test's locals
+}
+
+void TestGrid::refusedEntryWaitsUnlessAnotherBegan_data()
+{
+    QTest::addColumn<bool>("anotherEntry");
+    QTest::newRow("nothing else") << false;
+    QTest::newRow("another entry begun at once") << true;
+}
+
+// An entry refused with keepRefusedEntry opens again holding what was typed, once its editor
+// is gone. An entry the teacher has begun meanwhile keeps its editor: it is committed by its own
+// Return, quietly, and the refused one does not push it aside.
+void TestGrid::refusedEntryWaitsUnlessAnotherBegan()
+{
+    QFETCH(bool, anotherEntry);
+    auto g = makeGrid({"Name", "Note", "FS"}, {{"Anna", "2", "0"}, {"Ben", "3", "1"}});
+    g->setEditable(true);
+    g->setValidateHook([&](int, int, QString &value) {
+        if (value != QLatin1String("x"))
+            return true;
+        g->keepRefusedEntry();
+        value = g->editOldValue();
+        return false;
+    });
+    g->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(g.get()));
+    QVERIFY(g->editCell(1, 1));
+    auto *refused = qobject_cast<QLineEdit *>(g->editor());
+    QVERIFY(refused);
+    refused->selectAll();
+    QTest::keyClicks(refused, "x");
+    QVERIFY(!g->commitEdit());
+    QCOMPARE(g->cell(1, 1), QStringLiteral("2"));
+    if (!anotherEntry) {
+        QTRY_VERIFY(g->isEditing());
+        QCOMPARE(g->currentColumn(), 1);
+        QCOMPARE(g->currentRow(), 1);
+        auto *again = qobject_cast<QLineEdit *>(g->editor());
+        QVERIFY(again);
+        QCOMPARE(again->text(), QStringLiteral("x"));
+        QTest::keyClick(again, Qt::Key_Escape);
+        QVERIFY(!g->isEditing());
+        return;
+    }
+    QVERIFY(g->editCell(2, 2));
+    auto *edit = qobject_cast<QLineEdit *>(g->editor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "7");
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(g->cell(2, 2), QStringLiteral("7"));
+    QCoreApplication::processEvents();
+    QVERIFY(!g->isEditing());
+    QCOMPARE(g->cell(1, 1), QStringLiteral("2"));
 }
 
 void TestGrid::refusedEntryKeepsOldValueAndShowsBalloon()

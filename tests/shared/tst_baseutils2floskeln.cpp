@@ -48,6 +48,8 @@ private slots:
     void expand();
     void placeholders_data();
     void placeholders();
+    void expandingTwiceChangesNothing_data();
+    void expandingTwiceChangesNothing();
     void chooseAmongSeveral();
     void cancelledChoiceKeepsReference();
     void chooseFloskelSearchText_data();
@@ -141,6 +143,13 @@ void TestFloskeln::placeholders_data()
                                        << "Anna liest.  Er rechnet!";
     QTest::newRow("avoid repeat, name earlier") << "Anna: $Vorname$ liest" << 4 << true << "Anna:  sie liest";
     QTest::newRow("avoid repeat, any case") << "$VORNAME$ liest." << 4 << true << "Anna liest.";
+    // A "$" pair that is no placeholder is the teacher's text and gains no blank.
+    QTest::newRow("dollar amounts") << "Platz #1 im Wettbewerb, Preis 5 $ und 3 $." << 4 << false
+                                    << "Platz #1 im Wettbewerb, Preis 5 $ und 3 $.";
+    QTest::newRow("exact placeholder in other case after text")
+        << "Emma $ERSIE$, Emma$SeinIhr$x" << 3 << true << "Emma $ERSIE$, Emma Seinx";
+    QTest::newRow("unknown name joined on") << "Betrag$x$ und$Vorname$" << 4 << false << "Betrag$x$ und Anna";
+    QTest::newRow("lone dollar") << "Kosten: 5$" << 3 << false << "Kosten: 5$";
     QTest::newRow("avoid repeat, mixed case later") << "$Vorname$ liest. $vorname$ rechnet." << 4 << true
                                                      << "Anna liest.  Sie rechnet.";
 }
@@ -152,6 +161,33 @@ void TestFloskeln::placeholders()
     QFETCH(bool, avoid);
     QFETCH(QString, expected);
     QCOMPARE(ReplacePersonPlaceholders(text, pupil(sex), avoid), expected);
+}
+
+void TestFloskeln::expandingTwiceChangesNothing_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("avoid");
+    QTest::newRow("typed exact placeholder in other case") << "Emma ist fleißig, $ERSIE$ liest." << false;
+    QTest::newRow("dollar amounts") << "Platz 1 im Wettbewerb, Preis 5 $ und 3 $." << false;
+    QTest::newRow("placeholders after blanks") << "Liebe $Vorname$, $ersie$ und$ErSie$ lesen." << true;
+    QTest::newRow("module with placeholders") << "Sie #L" << true;
+    QTest::newRow("unknown names") << "a$b$c $d$ e$f" << false;
+}
+
+// A text the expansion has finished is its own expansion: saving it once more, or pressing
+// Enter again, changes nothing.
+void TestFloskeln::expandingTwiceChangesNothing()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, avoid);
+    AuswahlScript script({});
+    for (int sex : {3, 4}) {
+        const QString once = ExpandFloskeln(text, pupil(sex), kMany, avoid);
+        QCOMPARE(ExpandFloskeln(once, pupil(sex), kMany, avoid), once);
+        QCOMPARE(ExpandFloskeln(ExpandFloskeln(once, pupil(sex), kMany, avoid), pupil(sex), kMany, avoid),
+                 once);
+    }
+    QCOMPARE(script.Asked.size(), 0);
 }
 
 void TestFloskeln::chooseAmongSeveral()

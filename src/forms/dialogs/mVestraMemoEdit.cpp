@@ -250,6 +250,13 @@ void TFEditVestraMemo::ExpandText()
 
 void TFEditVestraMemo::agbSaveClick()
 {
+    // A remark the teacher left as it came goes back as it came, neither expanded nor stored:
+    // a stored "#1" or "$" is the teacher's text, and an expansion would write a change nobody
+    // made.
+    if (!TextChanged()) {
+        done(QDialog::Accepted);
+        return;
+    }
     ExpandText();
     closeSaved();
 }

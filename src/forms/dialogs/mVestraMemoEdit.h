@@ -78,6 +78,7 @@ public:
     void ZeigeZeichenZahl();
     // Sets the limit of the field and the counter's maximum from MaxZeichen and FeldGroesse.
     void SetLimits(int Max, int Feld);
+    // "Speichern": a changed text is expanded and stored; an unchanged one closes as it is.
     void agbSaveClick();
 
     // The text as the caller is to receive it: line breaks as CR LF, and exactly the text that
@@ -125,7 +126,8 @@ private:
 // ZoomDelta is the zoom step of the caller's grid, -1 for none. FeldGroesse is the size of the
 // database column the remark goes to (0: no limit); it limits what can be typed and the
 // counter's maximum. With a Speichern, the dialog stores the text itself before it closes and
-// stays open with it when the store refuses it; True then means stored.
+// stays open with it when the store refuses it; True then means stored. A text the teacher
+// left unchanged comes back as it came, unexpanded, and is not stored.
 bool EditVestraMemo(const QString &Caption, QString &Text, const QStringList &slFloskelgruppen,
                     const QStringList &slFloskeln, const tVestraSchueler &Schueler, const QString &FGZusatzFilter,
                     int MaxZeichen, int FontSize, int ZoomDelta, int FeldGroesse = 0,

@@ -342,7 +342,9 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
     m_frozen->setHorizontalHeader(m_frozenHeader);
     m_frozen->setModel(m_model);
     m_frozen->setSelectionModel(m_view->selectionModel());
-    m_frozen->setItemDelegate(m_view->itemDelegate());
+    // A delegate of its own: a view takes every commit and close its delegate announces, and an
+    // editor the main view opened must not be handed to this one, which never opens any.
+    m_frozen->setItemDelegate(new GridDelegate(this));
     m_frozen->verticalHeader()->hide();
     m_frozen->setFocusPolicy(Qt::NoFocus);
     m_frozen->setFrameShape(QFrame::NoFrame);

@@ -384,9 +384,11 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
         return;
     }
     if (std::exchange(m_grid->m_keepRefused, false)) {
-        // The editor closes after this; it opens again once it is gone, holding what was typed.
+        // The editor closes after this; it opens again once it is gone, holding what was typed,
+        // unless the teacher has begun another entry meanwhile: opening it then would close
+        // that editor under the commit its Return has begun.
         QTimer::singleShot(0, m_grid, [grid = QPointer<Grid>(m_grid), col, row, typed] {
-            if (!grid || !grid->editCell(col, row))
+            if (!grid || grid->isEditing() || !grid->editCell(col, row))
                 return;
             if (auto *again = qobject_cast<QLineEdit *>(grid->editor()))
                 again->setText(typed);
