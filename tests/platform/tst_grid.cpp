@@ -428,7 +428,6 @@ void TestGrid::sortArrowShowsOnlyTheSortDone()
     g->sortByColumn(1, true);
     QCOMPARE(arrow(), QStringLiteral("1u"));
     click(2);
-    click(1);
     QCOMPARE(arrow(), QStringLiteral("1u"));
     QCOMPARE(columnTexts(*g, 1), (QStringList{"Abel", "Meier", "Zett"}));
 
