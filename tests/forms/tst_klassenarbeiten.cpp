@@ -559,6 +559,45 @@ private slots:
         }
     }
 
+    // The numbers are shown empty for 0 (Abel's and Öztürk's, whose are NULL); a header click
+    // sorts them as 0, first ascending and last descending.
+    void numbersSortByTheNumberTheyStandFor_data()
+    {
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QStringList>("ascending");
+        QTest::addColumn<QStringList>("descending");
+        QTest::newRow("FS") << int(cFS) << QStringList{"Abel", "Öztürk", "Berg", "Zett"}
+                            << QStringList{"Zett", "Berg", "Abel", "Öztürk"};
+        QTest::newRow("uFS") << int(cUFS) << QStringList{"Abel", "Öztürk", "Zett", "Berg"}
+                             << QStringList{"Berg", "Zett", "Abel", "Öztürk"};
+        QTest::newRow("AL") << int(cAL) << QStringList{"Abel", "Öztürk", "Berg", "Zett"}
+                            << QStringList{"Zett", "Berg", "Abel", "Öztürk"};
+        QTest::newRow("NW") << int(cNW) << QStringList{"Öztürk", "Zett", "Berg", "Abel"}
+                            << QStringList{"Abel", "Berg", "Öztürk", "Zett"};
+    }
+    void numbersSortByTheNumberTheyStandFor()
+    {
+        QFETCH(int, col);
+        QFETCH(QStringList, ascending);
+        QFETCH(QStringList, descending);
+        open();
+        run([&](TFKA &F) {
+            grid::Grid &G = *F.asgKA;
+            QHeaderView *h = G.view()->horizontalHeader();
+            const QPoint at(h->sectionViewportPosition(col) + h->sectionSize(col) / 2, h->height() / 2);
+            auto surnames = [&G] {
+                QStringList out;
+                for (int r = 1; r < G.rowCount(); ++r)
+                    out << G.cell(cName, r).section(u',', 0, 0);
+                return out;
+            };
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(surnames(), ascending);
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, at);
+            QCOMPARE(surnames(), descending);
+        });
+    }
+
     void absenceLock_data()
     {
         QTest::addColumn<bool>("locked");

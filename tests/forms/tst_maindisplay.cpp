@@ -12,6 +12,9 @@
 #include "support/ScriptedMessages.h"
 
 #include <QAction>
+#include <QChartView>
+#include <QComboBox>
+#include <QSlider>
 #include <QHeaderView>
 #include <QSpinBox>
 #include <QTableView>
@@ -41,6 +44,27 @@ private:
             if (g->cell(c, 0) == header)
                 return c;
         return -1;
+    }
+
+    // What the window shows of its grids and chart, to compare two windows by: every column
+    // width and row height of the grade grid and the group grid, and the chart drawn.
+    struct Look {
+        QList<int> gradeWidths, gradeHeights, groupWidths, groupHeights;
+        QImage chart;
+    };
+    static Look lookOf(TFJQV &w)
+    {
+        QCoreApplication::processEvents();
+        Look l;
+        for (auto [g, widths, heights] : {std::tuple{w.asgLeistungsdaten, &l.gradeWidths, &l.gradeHeights},
+                                          std::tuple{w.asgLeistungsgruppen, &l.groupWidths, &l.groupHeights}}) {
+            for (int c = 0; c < g->columnCount(); ++c)
+                *widths << (g->isColumnHidden(c) ? -1 : g->columnWidth(c));
+            for (int r = 0; r < g->rowCount(); ++r)
+                *heights << g->rowHeight(r);
+        }
+        l.chart = w.ChartLDVerteilung->grab().toImage();
+        return l;
     }
 
 private slots:
@@ -206,6 +230,80 @@ private slots:
                      qPrintable(QStringLiteral("%1: %2 < %3").arg(who).arg(g.rowHeight(r)).arg(needed)));
         }
         MainWindowFile::close(w);
+    }
+
+    // Saving the settings leaves the grids and the chart as a fresh start with those settings
+    // shows them: grades in the size set, the group grid in its fitted widths, at any zoom.
+    void settingsLookAsAFreshStart_data()
+    {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("gradeSize"); // 0: as it was
+        QTest::addColumn<QString>("font");  // empty: as it was
+        QTest::addColumn<int>("design");    // -1: as it was
+        QTest::newRow("nothing changed") << 0 << 0 << QString() << -1;
+        QTest::newRow("nothing changed, zoom 3") << 3 << 0 << QString() << -1;
+        QTest::newRow("grade size 36") << 0 << 36 << QString() << -1;
+        QTest::newRow("grade size 36, zoom 3") << 3 << 36 << QString() << -1;
+        QTest::newRow("screen font") << 0 << 0 << QStringLiteral("DejaVu Serif") << -1;
+        QTest::newRow("design") << 2 << 0 << QString() << 20;
+    }
+    void settingsLookAsAFreshStart()
+    {
+        QFETCH(int, zoom);
+        QFETCH(int, gradeSize);
+        QFETCH(QString, font);
+        QFETCH(int, design);
+        MainWindowFile f;
+        f.rows = {{"5a", "Abel, Bert", "D", "", "1+"}, {"5a", "Bach, Carl", "D", "", "3+"},
+                  {"5a", "Zett, Anna", "M", "", "2-"}, {"Q1", "Meier, Carla", "M", "M-LK1", "1", "Q1"},
+                  {"Q1", "Ohm, Dora", "PH", "PH-GK1", "", "Q1"}};
+        auto w = f.open();
+        w->atb_Zoom->setValue(zoom);
+        w->atb_ZoomClick();
+        JQVParaHandler prev = SetJQVParaHandler([&](TFJQVPara &F) {
+            if (gradeSize > 0)
+                F.aseNotenFontSize->setValue(gradeSize);
+            if (!font.isEmpty()) {
+                if (F.afsBildschirmFont->findText(font) < 0)
+                    F.afsBildschirmFont->addItem(font);
+                F.afsBildschirmFont->setCurrentText(font);
+            }
+            if (design >= 0)
+                F.aocbDesign->setCurrentIndex(design);
+            F.Action_Save->trigger();
+            return F.result();
+        });
+        {
+            ScriptedMessages quiet;
+            w->Action_JQVParaEdit->trigger();
+        }
+        SetJQVParaHandler(prev);
+        if (gradeSize > 0)
+            QCOMPARE(JQVDat.NotenFontSize, gradeSize);
+        if (!font.isEmpty())
+            QCOMPARE(JQVDat.BildschirmFont, font);
+        if (design >= 0)
+            QCOMPARE(JQVDat.Design, design);
+        QVERIFY(w->LD_Gelesen);
+        const Look saved = lookOf(*w);
+        // The name the settings keep for the next start, as opening the file through the
+        // program's archive routines keeps it.
+        JQVDat.GVQFileModus.FN = JQVDat.NotenDateiFN;
+        const QString file = JQVDat.NotenDateiFN;
+        MainWindowFile::close(w);
+
+        // The program started again reads the settings just written and opens the same file.
+        auto fresh = f.start();
+        QVERIFY(fresh->LD_Gelesen);
+        QCOMPARE(JQVDat.GVQFileModus.FN, file);
+        QCOMPARE(fresh->atb_Zoom->value(), zoom);
+        const Look started = lookOf(*fresh);
+        QCOMPARE(saved.gradeHeights, started.gradeHeights);
+        QCOMPARE(saved.gradeWidths, started.gradeWidths);
+        QCOMPARE(saved.groupHeights, started.groupHeights);
+        QCOMPARE(saved.groupWidths, started.groupWidths);
+        QCOMPARE(saved.chart, started.chart);
+        MainWindowFile::close(fresh);
     }
 
     void shownTexts_data()
@@ -390,6 +488,85 @@ private slots:
         QCOMPARE(g->cell(note, 2), QStringLiteral("10"));
         g->setCell(note, 1, "2");
         QCOMPARE(g->look(note, 1, grid::Purpose::Screen).style.foreground, QColor(0, 128, 0));
+        MainWindowFile::close(w);
+    }
+
+    // A click on a header sorts the rows by that column, with its sort kind; a second click the
+    // other way round. The current pupil stays current, and the arrow shows the sort done. A
+    // group filter keeps that sort; a reload goes back to class, name and subject order and
+    // takes the arrow away.
+    void headerClickSorts()
+    {
+        MainWindowFile f;
+        f.rows = {{"5a", "Zett, Anna", "D", "", "2-"}, {"5a", "Öztürk, Can", "D", "", "5"},
+                  {"5a", "abel, Bert", "D", "", "3"},  {"5a", "Bach, Carl", "D", "", "1+"},
+                  {"5b", "Ohm, Dora", "D", "", "4"}};
+        auto w = f.open();
+        JQVDat.NotenDateiFN = f.path() + QStringLiteral("/f1.gvq");
+        grid::Grid &g = *w->asgLeistungsdaten;
+        const int note = JQVDat.Spalten.Noten, name = JQVDat.Spalten.VNName;
+        QHeaderView *main = g.view()->horizontalHeader();
+        QHeaderView *fixed = g.fixedColumnView()->horizontalHeader();
+        auto click = [&](int column) {
+            QHeaderView *h = column < g.fixedColumns() ? fixed : main;
+            QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                              QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
+                                     h->height() / 2));
+            QCoreApplication::processEvents();
+        };
+        // The shown arrow as column and direction, "" for none.
+        auto arrow = [&]() -> QString {
+            for (QHeaderView *h : {fixed, main}) {
+                const int c = h->sortIndicatorSection();
+                if (h->isSortIndicatorShown() && c >= 0 && !h->isSectionHidden(c))
+                    return h->model()->headerData(c, Qt::Horizontal).toString() +
+                           (h->sortIndicatorOrder() == Qt::AscendingOrder ? QStringLiteral(" auf") : QStringLiteral(" ab"));
+            }
+            return QString();
+        };
+        auto shown = [&](int column) {
+            QStringList out;
+            for (int d = 1; d < g.shownRowCount(); ++d)
+                out << g.cell(column, g.realRow(d)).section(u',', 0, 0);
+            return out;
+        };
+        QCOMPARE(shown(name), (QStringList{"abel", "Bach", "Öztürk", "Zett", "Ohm"}));
+        QCOMPARE(arrow(), QString());
+        g.setCurrentCell(note, 4); // Zett
+
+        click(note);
+        QCOMPARE(shown(name), (QStringList{"Bach", "Zett", "abel", "Ohm", "Öztürk"}));
+        QCOMPARE(arrow(), QStringLiteral("Note auf"));
+        QCOMPARE(g.cell(name, g.currentRow()), QStringLiteral("Zett, Anna"));
+        QCOMPARE(g.currentRow(), 2);
+        click(note);
+        QCOMPARE(shown(name), (QStringList{"Öztürk", "Ohm", "abel", "Zett", "Bach"}));
+        QCOMPARE(arrow(), QStringLiteral("Note ab"));
+        QCOMPARE(g.cell(name, g.currentRow()), QStringLiteral("Zett, Anna"));
+        // Names in German order, whatever their case: Ö with O, "abel" first.
+        click(name);
+        QCOMPARE(shown(name), (QStringList{"abel", "Bach", "Ohm", "Öztürk", "Zett"}));
+        QCOMPARE(arrow(), QStringLiteral("Name auf"));
+
+        // The group 5a D, sorted as the teacher sorted.
+        click(note);
+        click(note);
+        const int group = int(JQVDat.slLeistungsGruppen.indexOf("5a" + ListSep + "D" + ListSep)) + 1;
+        QVERIFY(group > 0);
+        w->asgLeistungsgruppen->setCurrentCell(1, group);
+        w->Action_LDFilterDoExecute(w->asgLeistungsgruppen);
+        QCOMPARE(shown(name), (QStringList{"Öztürk", "abel", "Zett", "Bach"}));
+        QCOMPARE(shown(0), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(arrow(), QStringLiteral("Note ab"));
+
+        ScriptedMessages quiet;
+        w->Action_LDEdit->trigger();
+        QVERIFY(w->LD_Gelesen);
+        QCOMPARE(shown(name), (QStringList{"abel", "Bach", "Öztürk", "Zett", "Ohm"}));
+        QCOMPARE(arrow(), QString());
+        // A click after the reload starts ascending again.
+        click(note);
+        QCOMPARE(arrow(), QStringLiteral("Note auf"));
         MainWindowFile::close(w);
     }
 

@@ -15,6 +15,7 @@
 
 #include "forms/dialogs/mJQVPara.h"
 #include "forms/dialogs/mLDImport.h"
+#include "forms/dialogs/mNotenEingabeHilfe.h"
 #include "support/EntryGradeFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/OpenFileScript.h"
@@ -26,6 +27,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -892,6 +894,81 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(ld(12, "NotenKrz"), QStringLiteral("4"));
         QCOMPARE(ld(11, "NotenKrz"), QStringLiteral("E2"));
+        closeQuietly(w);
+    }
+
+    // On rows a header click sorted, every way of entering a grade reaches the pupil of its
+    // row, quick entry and the keypad go on to the next row shown, the rows stay where the
+    // sort put them, and the groups and the distribution count what a fresh load counts.
+    void entryOnASortedGrid()
+    {
+        auto w = open();
+        JQVDat.NotenSchnellEingeben = true;
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const QStringList groups = JQVDat.slLeistungsGruppen;
+        QHeaderView *h = g->fixedColumnView()->horizontalHeader();
+        const int name = col("Name");
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(name) + h->sectionSize(name) / 2, h->height() / 2));
+        auto shownIds = [&] {
+            QList<int> out;
+            for (int d = 1; d < g->shownRowCount(); ++d)
+                out << w->GetLeistungID(g->realRow(d));
+            return out;
+        };
+        const QList<int> sorted{11, 12, 14, 13, 16, 10};
+        QCOMPARE(shownIds(), sorted);
+        QCOMPARE(JQVDat.slLeistungsGruppen, groups);
+
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, col("Note"), rowOf(*w, 10), "4"));
+        QCOMPARE(ld(10, "NotenKrz"), QStringLiteral("4"));
+
+        // Abel's M is followed by Klein in the sorted rows (by Zett in class order).
+        QVERIFY(g->editCell(col("Note"), rowOf(*w, 12)));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), "23");
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(12, "NotenKrz"), QStringLiteral("2"));
+        QCOMPARE(g->currentRow(), rowOf(*w, 14));
+        QVERIFY(g->isEditing());
+        QTest::keyClick(g->editor(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(14, "NotenKrz"), QStringLiteral("3"));
+        QCOMPARE(ld(10, "NotenKrz"), QStringLiteral("4"));
+
+        // The keypad on Klein: its grade there, then on to Meier's M.
+        JQVDat.NotenEingabeHilfe = true;
+        g->setCurrentCell(col("Note"), rowOf(*w, 14));
+        w->UpdateNotenEingabeHilfe(-1);
+        QVERIFY(fNotenEingabeHilfe);
+        QTest::mouseClick(fNotenEingabeHilfe->Button(QStringLiteral("5")), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(14, "NotenKrz"), QStringLiteral("5"));
+        QCOMPARE(g->currentRow(), rowOf(*w, 13));
+        ::CloseNotenEingabeHilfe();
+        JQVDat.NotenEingabeHilfe = false;
+        QCOMPARE(msgs.shown().size(), 0);
+
+        QCOMPARE(shownIds(), sorted);
+        QCOMPARE(JQVDat.slLeistungsGruppen, groups);
+        const tNotenverteilung counted = JQVDat.NotenVerteilung;
+        QStringList figures;
+        for (int r = 1; r < w->asgLeistungsgruppen->rowCount(); ++r)
+            for (int c = 0; c < w->asgLeistungsgruppen->columnCount(); ++c)
+                figures << w->asgLeistungsgruppen->cell(c, r);
+        {
+            ScriptedMessages quiet;
+            w->Action_LDEdit->trigger();
+        }
+        QVERIFY(w->LD_Gelesen);
+        QCOMPARE(JQVDat.NotenVerteilung, counted);
+        QStringList fresh;
+        for (int r = 1; r < w->asgLeistungsgruppen->rowCount(); ++r)
+            for (int c = 0; c < w->asgLeistungsgruppen->columnCount(); ++c)
+                fresh << w->asgLeistungsgruppen->cell(c, r);
+        QCOMPARE(figures, fresh);
         closeQuietly(w);
     }
 

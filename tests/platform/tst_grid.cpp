@@ -245,6 +245,8 @@ private slots:
     void sortKinds();
     void sortSeveralKeysIsStableAndKeepsCurrentRow();
     void resortFollowsChangedKeyCells();
+    void sortArrowShowsOnlyTheSortDone();
+    void sortTextRuleGivesTheSortedValue();
     void sortByClassNameSubjectInGermanOrder_data();
     void sortByClassNameSubjectInGermanOrder();
     void sortAgreesWithCollationKeysWhateverTheRowOrder_data();
@@ -398,6 +400,87 @@ void TestGrid::resortFollowsChangedKeyCells()
     QCOMPARE(names(), (QStringList{"Neu", "Meier", "Zett", "Abel-Berg"}));
     g->sortByColumn(0, false);
     QCOMPARE(names(), (QStringList{"Abel-Berg", "Zett", "Meier", "Neu"}));
+}
+
+// The header arrow stands for the sort the rows are in, and for nothing else: a click on a
+// grid that does not sort leaves none, the program's own order shows none, and a later sort
+// in that order takes a header sort's arrow away. A fixed column shows it in its own header.
+void TestGrid::sortArrowShowsOnlyTheSortDone()
+{
+    auto g = makeGrid({"Klasse", "Name", "Nr"}, {{"5b", "Meier", "3"}, {"5a", "Zett", "1"}, {"5a", "Abel", "2"}});
+    g->setFixedColumns(1);
+    g->show();
+    QVERIFY(QTest::qWaitForWindowExposed(g.get()));
+    QHeaderView *main = g->view()->horizontalHeader();
+    QHeaderView *fixed = g->fixedColumnView()->horizontalHeader();
+    auto click = [&](int column) {
+        QHeaderView *h = column < g->fixedColumns() ? fixed : main;
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(column) + h->sectionSize(column) / 2, h->height() / 2));
+    };
+    // Which header shows an arrow on which column: "" for none.
+    auto arrow = [&]() -> QString {
+        for (QHeaderView *h : {fixed, main}) {
+            const int c = h->sortIndicatorSection();
+            if (h->isSortIndicatorShown() && c >= 0 && !h->isSectionHidden(c))
+                return QString::number(c) + (h->sortIndicatorOrder() == Qt::AscendingOrder ? u'u' : u'd');
+        }
+        return QString();
+    };
+
+    // A grid that does not sort on a click keeps its arrow where its sort put it.
+    click(2);
+    QCOMPARE(arrow(), QString());
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"3", "1", "2"}));
+    g->sortByColumn(1, true);
+    QCOMPARE(arrow(), QStringLiteral("1u"));
+    click(2);
+    QCOMPARE(arrow(), QStringLiteral("1u"));
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"Abel", "Meier", "Zett"}));
+
+    g->setSortOnHeaderClick(true);
+    g->sortUnmarked({{0, true}, {1, true}});
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"2", "1", "3"}));
+    QCOMPARE(arrow(), QString());
+    click(2);
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"1", "2", "3"}));
+    QCOMPARE(arrow(), QStringLiteral("2u"));
+    click(2);
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"3", "2", "1"}));
+    QCOMPARE(arrow(), QStringLiteral("2d"));
+    g->setCell(2, 1, "0");
+    g->resort();
+    QCOMPARE(columnTexts(*g, 2), (QStringList{"2", "1", "0"}));
+    QCOMPARE(arrow(), QStringLiteral("2d"));
+    click(0);
+    QCOMPARE(columnTexts(*g, 0), (QStringList{"5a", "5a", "5b"}));
+    QCOMPARE(arrow(), QStringLiteral("0u"));
+    g->sortUnmarked({{0, true}, {1, true}});
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"Abel", "Zett", "Meier"}));
+    QCOMPARE(arrow(), QString());
+    // A click after the program's order starts ascending, whatever that order's first key.
+    click(0);
+    QCOMPARE(arrow(), QStringLiteral("0u"));
+    g->setSortKeys({});
+    QCOMPARE(arrow(), QString());
+}
+
+// A column whose empty cells stand for 0 sorts them as 0, before 1 and after everything when
+// descending, where a sort by the held text would put them after all numbers.
+void TestGrid::sortTextRuleGivesTheSortedValue()
+{
+    auto g = makeGrid({"Name", "FS"}, {{"Abel", "17"}, {"Bach", ""}, {"Cem", "3"}, {"Dorn", "0"}});
+    g->setSortKind(1, SortKind::Numeric);
+    g->setSortTextRule([](int column, const QString &held) {
+        return column == 1 && held.isEmpty() ? QStringLiteral("0") : held;
+    });
+    g->sortByColumn(1, true);
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"", "0", "3", "17"}));
+    g->sortByColumn(1, false);
+    QCOMPARE(columnTexts(*g, 1), (QStringList{"17", "3", "", "0"}));
+    // Other columns sort by their own text still.
+    g->sortByColumn(0, false);
+    QCOMPARE(columnTexts(*g, 0), (QStringList{"Dorn", "Cem", "Bach", "Abel"}));
 }
 
 void TestGrid::realAddressesSurviveFilterHideAndMove()

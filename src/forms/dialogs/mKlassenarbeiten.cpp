@@ -181,6 +181,10 @@ TFKA::TFKA(QWidget *Parent) : QDialog(Parent)
         return Col == colNr || isFehlstdCol(Col) || isNotenCol(Col) ? grid::SortKind::Numeric
                                                                     : grid::SortKind::Text;
     });
+    // The numbers are shown empty for 0; they sort by the number they stand for.
+    G.setSortTextRule([](int Col, const QString &Held) {
+        return isFehlstdCol(Col) || isNotenCol(Col) ? QString::number(numberOrZero(Held)) : Held;
+    });
     G.setCellCallback([this](grid::CellLook &L) {
         if (L.purpose == grid::Purpose::Hint)
             L.hint = asgKAGridHint(L.column, L.row);

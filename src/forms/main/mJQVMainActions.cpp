@@ -100,19 +100,25 @@ void TFJQV::Action_JQVParaEditExecute()
         return;
     if (!ExecuteJQVPara(JQVDat))
         return;
-    // The new column settings take effect through a reload of the grade file; without a file the
-    // teacher logged in to there is nothing to reload, and the next load applies them.
-    if (HasLoggedInFile() && JQVDat.NotenDateiFN == JQVDat.LoginDateiFN)
-        LoadLeistungsdaten(JQVDat.NotenDateiFN);
-    QFont f = font();
-    f.setFamily(JQVDat.BildschirmFont);
-    setFont(f);
+    // The window takes up the settings in the start-up's order (font, design, the grade file,
+    // zoom), so that it looks as a fresh start with them does: the zoom fits every column and
+    // row of the three grids anew, in the look the settings give now.
+    if (!JQVDat.BildschirmFont.isEmpty()) {
+        QFont f = font();
+        f.setFamily(JQVDat.BildschirmFont);
+        setFont(f);
+    }
     const QColor bar = ColorFromTColor(JQVDat.MarkierungsbalkenFarbe);
-    for (grid::Grid *g : {asgLeistungsdaten, sgFachKompetenzen, sgASVBem})
+    for (grid::Grid *g : {asgLeistungsdaten, asgLeistungsgruppen, sgFachKompetenzen, sgASVBem})
         if (g)
             g->setActiveRowColor(bar);
     if (dmJQV)
         dmJQV->InitDesign(JQVDat.Design);
+    // The new column settings take effect through a reload of the grade file; without a file the
+    // teacher logged in to there is nothing to reload, and the next load applies them.
+    if (HasLoggedInFile() && JQVDat.NotenDateiFN == JQVDat.LoginDateiFN)
+        LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    atb_ZoomClick();
     UpdateNotenEingabeHilfe(-1);
 }
 

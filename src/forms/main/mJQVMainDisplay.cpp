@@ -53,6 +53,8 @@ void TFJQV::ConnectLeistungsdatenDisplay()
     // The shown text and the font of a grade cell follow from its column and its text.
     G.setLookFollowsText(true);
     G.setSortKindRule([this](int ACol) { return asgLeistungsdatenGetFormat(ACol); });
+    // A header click sorts by that column, a second one the other way round.
+    G.setSortOnHeaderClick(true);
     connect(&G, &grid::Grid::currentCellChanged, this, [this](int, int Row, int, int OldRow) {
         if (Row != OldRow)
             asgLeistungsdatenRowUpdate(OldRow, Row);

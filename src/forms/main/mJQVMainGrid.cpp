@@ -169,6 +169,8 @@ void TFJQV::InitLeistungsdatenGrid()
     G.setFixedRows(1);
     G.setFixedColumns(FixedColumns);
     G.clearCells();
+    // A header sort of the previous rows is over with them.
+    G.setSortKeys({});
     // The build order first: a stored order that no longer fits must not leave the previous
     // file's arrangement behind.
     for (int c = 0; c < count; ++c)
@@ -202,6 +204,7 @@ void TFJQV::ClearLeistungsdaten()
     G.setRowCount(2);
     for (int c = 0; c < G.columnCount(); ++c)
         G.setCell(c, 1, QString());
+    G.setSortKeys({});
     asgLeistungsdatenClick();
     UpdateNotenverteilung(false);
     LD_Gelesen = false;
@@ -418,13 +421,14 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
                     G.setColumnHidden(c, true);
             }
 
-        // One redraw, then class, name and subject order.
+        // One redraw, then class, name and subject order: the file's own order, which no header
+        // arrow stands for.
         updating = false;
         G.endUpdate();
         QList<grid::SortKey> keys{{1, true}, {2, true}};
         if (S.Fach >= 0)
             keys.append({S.Fach, true});
-        G.sort(keys);
+        G.sortUnmarked(keys);
 
         // Learning groups, distribution; the grid belongs to the file now.
         FillLeistungsgruppen();

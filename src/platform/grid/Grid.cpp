@@ -914,16 +914,37 @@ SortKind Grid::sortKind(int column) const
     return m_sortKinds.value(column, SortKind::Text);
 }
 
+void Grid::setSortTextRule(SortTextRule rule)
+{
+    m_sortText = std::move(rule);
+}
+
 void Grid::sort(const QList<SortKey> &keys)
 {
+    sortRows(keys, true);
+}
+
+void Grid::sortUnmarked(const QList<SortKey> &keys)
+{
+    sortRows(keys, false);
+}
+
+void Grid::sortRows(const QList<SortKey> &keys, bool marked)
+{
     m_sortKeys = keys;
-    if (keys.isEmpty())
+    m_sortMarked = marked && !keys.isEmpty();
+    if (keys.isEmpty()) {
+        showSortArrow();
         return;
+    }
     if (isEditing())
         m_view->setFocus(); // the running edit is committed before the rows move
     const int oldRow = m_curRow;
+    std::function<QString(int, int)> textOf;
+    if (m_sortText)
+        textOf = [this](int column, int row) { return m_sortText(column, cellText(column, row)); };
     const QList<int> order = m_model->sortRows(
-        keys, [this](int column) { return sortKind(column); }, nullptr);
+        keys, [this](int column) { return sortKind(column); }, textOf);
     const int fixed = fixedRows();
     if (oldRow >= fixed) {
         const int at = int(order.indexOf(oldRow - fixed));
@@ -931,10 +952,30 @@ void Grid::sort(const QList<SortKey> &keys)
             m_curRow = fixed + at;
     }
     restoreCurrent();
-    m_header->setSortIndicatorShown(true);
-    m_header->setSortIndicator(keys.first().column,
-                               keys.first().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    showSortArrow();
     emit sorted();
+}
+
+void Grid::showSortArrow()
+{
+    // Both headers carry the arrow: the fixed columns' header shows it on a fixed column, the
+    // main one on the others.
+    for (QHeaderView *h : {static_cast<QHeaderView *>(m_header), static_cast<QHeaderView *>(m_frozenHeader)}) {
+        h->setSortIndicatorShown(m_sortMarked);
+        if (m_sortMarked)
+            h->setSortIndicator(m_sortKeys.first().column,
+                                m_sortKeys.first().ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+int Grid::sortArrowColumn() const
+{
+    return m_sortMarked ? m_sortKeys.first().column : -1;
+}
+
+bool Grid::sortArrowAscending() const
+{
+    return m_sortMarked && m_sortKeys.first().ascending;
 }
 
 void Grid::sortByColumn(int column, bool ascending)
@@ -944,13 +985,15 @@ void Grid::sortByColumn(int column, bool ascending)
 void Grid::setSortKeys(const QList<SortKey> &keys)
 {
     m_sortKeys = keys;
+    m_sortMarked = false;
+    showSortArrow();
 }
 void Grid::resort()
 {
     // Rows that still stand as the last sort left them need no second sort.
     if (m_model->sortedBy(m_sortKeys))
         return;
-    sort(m_sortKeys);
+    sortRows(m_sortKeys, m_sortMarked);
 }
 void Grid::setSortOnHeaderClick(bool on)
 {
@@ -960,10 +1003,13 @@ void Grid::setSortOnHeaderClick(bool on)
 void Grid::onHeaderClicked(int section)
 {
     emit headerClicked(section);
-    if (!m_sortOnClick)
+    if (!m_sortOnClick) {
+        // The header turned its arrow on the click by itself; it shows the grid's sort again.
+        showSortArrow();
         return;
+    }
     bool ascending = true;
-    if (m_sortKeys.size() == 1 && m_sortKeys.first().column == section)
+    if (m_sortMarked && m_sortKeys.size() == 1 && m_sortKeys.first().column == section)
         ascending = !m_sortKeys.first().ascending;
     sortByColumn(section, ascending);
 }

@@ -129,12 +129,21 @@ public:
     void setSortKind(int column, SortKind kind);
     void setSortKindRule(SortKindRule rule); // asked first; wins over setSortKind
     SortKind sortKind(int column) const;
+    void setSortTextRule(SortTextRule rule); // without one, a cell sorts by the text it holds
+    // Sorts the rows and shows the sort arrow on the first key's column.
     void sort(const QList<SortKey> &keys);
+    // Sorts the rows into the program's own order, which no header arrow stands for: the
+    // arrow a header sort showed goes.
+    void sortUnmarked(const QList<SortKey> &keys);
     void sortByColumn(int column, bool ascending);
     QList<SortKey> sortKeys() const { return m_sortKeys; }
-    void setSortKeys(const QList<SortKey> &keys); // remembered, not applied
-    void resort();                                // sorts again by the remembered keys
+    // Remembered, not applied: no arrow shows them until a sort is done.
+    void setSortKeys(const QList<SortKey> &keys);
+    void resort(); // sorts again by the remembered keys, with or without the arrow as before
     void setSortOnHeaderClick(bool on);
+    // The header arrow, -1 when none shows: the sorted column, and whether ascending.
+    int sortArrowColumn() const;
+    bool sortArrowAscending() const;
 
     // --- filters ---------------------------------------------------------------------------
     void setMatcher(WildcardMatcher matcher);
@@ -277,6 +286,8 @@ private:
     void placeFrozen();
     void restoreCurrent();
     void onHeaderClicked(int section);
+    void sortRows(const QList<SortKey> &keys, bool marked);
+    void showSortArrow();
     void onSectionMoved(int logical, int from, int to);
     QFont baseFontForZoom() const;
     QFont pointSized(const QFont &font) const;
@@ -295,6 +306,7 @@ private:
     CellCallback m_callback;
     RowColorRule m_rowColor;
     SortKindRule m_sortRule;
+    SortTextRule m_sortText;
     QHash<int, SortKind> m_sortKinds;
     QHash<int, Qt::Alignment> m_alignments;
     QHash<int, int> m_hiddenWidths;
@@ -330,6 +342,7 @@ private:
     quint32 m_rowFitRound = 0;
     bool m_headerBold = false;
     bool m_sortOnClick = false;
+    bool m_sortMarked = false; // the arrow shows m_sortKeys, which the rows are sorted by
     bool m_dropDowns = false;
     bool m_clipboard = false;
     bool m_searchAtStart = false;

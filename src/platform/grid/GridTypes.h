@@ -63,6 +63,9 @@ using EditChangeHook = std::function<void(int column, int row, const QString &te
 using MaxLengthHook = std::function<int(int column, int row)>;
 using WildcardMatcher = std::function<bool(const QString &text, const QString &pattern, bool caseSensitive)>;
 using SortKindRule = std::function<SortKind(int column)>;
+// The text a cell is sorted by, from the text it holds: for a column whose cells show a value
+// other than the one they stand for (an empty cell for 0).
+using SortTextRule = std::function<QString(int column, const QString &held)>;
 // Asked before the teacher moves the current cell to another row (real rows); false keeps the
 // current row.
 using RowChangeHook = std::function<bool(int fromRow, int toRow)>;
