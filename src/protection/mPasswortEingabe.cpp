@@ -458,6 +458,11 @@ bool IsGVZFile(const QString &FN)
     return UpperStr(Extension(FN)) == QLatin1String(".GVZ");
 }
 
+bool IsLeftUnpacked(const QString &FN)
+{
+    return IsGVZFile(FN) && !os::fileExists(FN) && os::fileExists(WithExtension(FN, QStringLiteral(".gvq")));
+}
+
 bool OpenGVZFile(QString &FN)
 {
     tGVQFileModus &M = JQVDat.GVQFileModus;
@@ -476,14 +481,13 @@ bool OpenGVZFile(QString &FN)
     if (!IsGVZFile(FN))
         return true;
     const QString Unpacked = WithExtension(FN, QStringLiteral(".gvq"));
-    if (!os::fileExists(FN) && os::fileExists(Unpacked)) {
+    if (IsLeftUnpacked(FN)) {
         FN = Unpacked;
         // Another copy of the program has it open: connecting it says so.
         if (os::FileHold(Unpacked).state() == os::FileHold::State::InUse)
             return true;
-        // A program that ended without packing (killed, or its packing failed) left the
-        // database unpacked while the settings still name the archive. The grades are in the
-        // database: it is opened as it is and packed again when it is closed.
+        // The settings still name the archive; the grades are in the database: it is opened as
+        // it is and packed again when it is closed.
         ShowMsg(QStringLiteral("Die Notendatei wurde ungepackt vorgefunden:\r") + SingleQuoted(Unpacked) +
                     QStringLiteral("\rDas ZIP-Archiv ") + SingleQuoted(M.FN) +
                     QStringLiteral(" fehlt. Die Notendatei wird geöffnet und beim Schließen wieder gepackt; "

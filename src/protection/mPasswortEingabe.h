@@ -84,6 +84,10 @@ void WipeString(QString &S);
 // True when FN's extension, in any case, is ".gvz".
 bool IsGVZFile(const QString &FN);
 
+// True when FN names a packed file whose archive is missing while its database lies beside it:
+// a program that ended without packing it (killed, or its packing failed) left it unpacked.
+bool IsLeftUnpacked(const QString &FN);
+
 // Prepares a grade file before it is connected: remembers FN as the name the file was opened
 // with and unpacks a ".gvz", turning FN into the unpacked database's name. The open packed
 // file's own unpacked name reconnects it as it is (a reload): nothing is unpacked or asked. False

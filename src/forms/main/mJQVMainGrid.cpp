@@ -266,10 +266,8 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         return;
     }
     const QFileInfo fi(FN);
-    // A packed file whose archive is missing while its database lies beside it was left
-    // unpacked (the program was ended without packing it): opening it finds the database.
-    const bool FoundUnpacked =
-        !fi.exists() && IsGVZFile(FN) && QFileInfo(fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".gvq")).isFile();
+    // A packed file left unpacked: opening it finds the database beside the missing archive.
+    const bool FoundUnpacked = IsLeftUnpacked(FN);
     if (!fi.isFile() && !FoundUnpacked) {
         endEarly();
         ShowMsg(QStringLiteral("Datei mit Leistungsdaten\n") + AddQuotes(FN) +

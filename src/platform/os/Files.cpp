@@ -416,25 +416,29 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
     return ok;
 }
 
+namespace {
+
+bool writeReplacing(const QString &path, mode_t mode, const QByteArray &data, QString *error)
+{
+    return replaceFile(
+        path, mode, nullptr,
+        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
+        error);
+}
+
+} // namespace
+
 bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error)
 {
     // A replaced file keeps its permissions; a new one gets what the umask allows.
-    return replaceFile(
-        path, modeOf(path), nullptr,
-        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
-        error);
+    return writeReplacing(path, modeOf(path), data, error);
 }
 
 bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error)
 {
     // The owner alone may read a new file. A file that is there already keeps what its owner
     // allowed: it may belong to another user, who would be locked out of it otherwise.
-    struct stat st {};
-    const bool exists = ::stat(nativePath(path).constData(), &st) == 0;
-    return replaceFile(
-        path, exists ? st.st_mode & 07777 : 0600, nullptr,
-        [&data](int out) { return writeAll(out, data.constData(), static_cast<size_t>(data.size())); }, {},
-        error);
+    return writeReplacing(path, fileId(path).valid ? modeOf(path) : 0600, data, error);
 }
 
 bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *error,
