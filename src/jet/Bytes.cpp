@@ -4,9 +4,11 @@
 
 namespace jet {
 
-void damaged(const std::string &detail)
+void damaged(const std::string &detail, Damage wording)
 {
-    throw Error("The database file is damaged: " + detail + ".", Error::Kind::Damaged);
+    const char *prefix =
+        wording == Damage::InFile ? "The database file is damaged: " : "The database is damaged: ";
+    throw Error(prefix + detail + ".", Error::Kind::Damaged);
 }
 
 void need(Bytes bytes, std::size_t offset, std::size_t size, const char *what)

@@ -64,7 +64,8 @@ inline void appendBigEndian(std::vector<std::uint8_t> &out, std::uint64_t v, int
         out.push_back(std::uint8_t(v >> (8 * i)));
 }
 
-// Throws jet::Error("<what>: damaged file ...") unless [offset, offset + size) lies inside bytes.
+// Throws the damage error "<what> lies outside its page or definition" unless
+// [offset, offset + size) lies inside bytes.
 void need(Bytes bytes, std::size_t offset, std::size_t size, const char *what);
 
 // Bounds-checked reads for definitions and headers, where a clear message matters more than speed.
@@ -72,7 +73,13 @@ std::uint8_t u8At(Bytes bytes, std::size_t offset, const char *what);
 std::uint16_t u16At(Bytes bytes, std::size_t offset, const char *what);
 std::uint32_t u32At(Bytes bytes, std::size_t offset, const char *what);
 
-// "damaged file: <detail>" as a jet::Error; every damage message starts the same way.
-[[noreturn]] void damaged(const std::string &detail);
+// The two wordings of a damaged structure. Users have read both as the detail under the German
+// message, so both stay: most checks say the file is damaged; the writer's checks of the usage
+// maps it changes, of an index's entries and of a relationship's index say the database is.
+enum class Damage { InFile, InDatabase };
+
+// Throws the engine's damage error (kind Damaged): "The database file is damaged: <detail>."
+// or, for Damage::InDatabase, "The database is damaged: <detail>.".
+[[noreturn]] void damaged(const std::string &detail, Damage wording = Damage::InFile);
 
 } // namespace jet

@@ -1,5 +1,6 @@
 #include "jet/IndexWriter.h"
 
+#include "jet/Bytes.h"
 #include "jet/Error.h"
 #include "jet/Index.h"
 #include "jet/SortOrder.h"
@@ -105,8 +106,7 @@ bool IndexWriter::allNull(const TableDef &t, const RealIndex &ri, const std::vec
 std::vector<KeyEntry> IndexWriter::readEntries(WriterPages &pages, const TableDef &t, const RealIndex &ri)
 {
     auto bad = [&t]() -> void {
-        throw Error("The database is damaged: an index of table '" + toUtf8(t.name) + "' is broken.",
-                    Error::Kind::Damaged);
+        damaged("an index of table '" + toUtf8(t.name) + "' is broken", Damage::InDatabase);
     };
     std::uint32_t page = ri.rootPage;
     std::size_t guard = 0;

@@ -1,5 +1,6 @@
 #include "jet/Writer.h"
 
+#include "jet/Bytes.h"
 #include "jet/Catalog.h"
 #include "jet/Create.h"
 #include "jet/Error.h"
@@ -570,9 +571,8 @@ void Writer::checkReferences(TableState &s, const std::vector<Value> *oldValues,
             if (l.number == li.relatedIndex)
                 otherLi = &l;
         if (!otherLi || otherLi->realIndex >= other.def.realIndexes.size())
-            throw Error("The database is damaged: a relationship of table " + quoted(s.def.name) +
-                            " names a missing index.",
-                        Error::Kind::Damaged);
+            damaged("a relationship of table " + quoted(s.def.name) + " names a missing index",
+                    Damage::InDatabase);
         const RealIndex &mine = s.def.realIndexes[li.realIndex];
         const std::size_t otherReal = otherLi->realIndex;
         const RealIndex &theirs = other.def.realIndexes[otherReal];

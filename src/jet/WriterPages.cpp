@@ -1,5 +1,6 @@
 #include "jet/WriterPages.h"
 
+#include "jet/Bytes.h"
 #include "jet/Error.h"
 #include "jet/Journal.h"
 #include "jet/UsageMap.h"
@@ -240,24 +241,32 @@ void WriterFile::rollBack(Rollback &r)
 
 void WriterFile::writeOut()
 {
+    // The steps keep the numbered invariants of Journal.h in their order; a crash between any
+    // two of them leaves what invariant 5 says, which the next open makes whole (invariant 6).
     std::vector<Journal::SavedPage> saved;
     saved.reserve(originals_.size());
     for (auto &[n, p] : originals_)
         saved.push_back({n, p->data()});
-    // Until the originals are synced the file is untouched: a failure here is an ordinary one.
-    // The first commit creates the journal (and syncs its folder entry); it then stays.
+    // Invariant 1: the first commit of an open file creates the journal and syncs its folder
+    // entry once; it then stays beside the file, so later commits touch no folder entry.
     if (!journal_)
         journal_ = std::make_unique<Journal>(path_, fd_);
+    // Invariant 2: the originals and the original length saved and synced before the first page
+    // of the file is written or the file grows. Until then the file is untouched: a failure here
+    // is an ordinary one.
     try {
         journal_->save(std::uint64_t(committedCount_) * PageSize, saved);
     } catch (...) {
-        // Not a live journal, and the file is untouched: nothing of it may stay behind.
+        // Invariant 6, its last case: not a live journal, and the file is untouched, so nothing
+        // of it may stay behind; the next commit creates it anew (invariant 1).
         journal_->close(false);
         journal_.reset();
         throw;
     }
     bool journalLive = true;
     try {
+        // Invariant 3: the new pages written and the file synced before the journal is touched
+        // again.
         for (auto &[n, unused] : dirty_) {
             (void)unused;
             commitStep(CommitStep::WritePage);
@@ -265,12 +274,14 @@ void WriterFile::writeOut()
         }
         commitStep(CommitStep::SyncFile);
         syncFile(fd_, path_);
+        // Invariant 4: the journal made dead (its header zeroed and synced); only then does the
+        // commit return. From here on it may be dead already, so a rollback makes it live first.
         journalLive = false;
         journal_->invalidate();
     } catch (const std::exception &e) {
-        // The file may hold part of the commit. It goes back at once, so that no reader, no
-        // later commit and no copy of the file ever sees it half-written; the error still
-        // reaches the caller.
+        // Invariant 7: the file may hold part of the commit. It goes back at once, so that no
+        // reader, no later commit and no copy of the file ever sees it half-written; the error
+        // still reaches the caller. While that fails the writer is broken and refuses changes.
         auto r = std::make_unique<Rollback>();
         r->size = std::uint64_t(committedCount_) * PageSize;
         for (auto &[n, p] : originals_)
@@ -364,11 +375,6 @@ int rowOfRef(std::uint32_t ref)
 
 constexpr std::uint32_t kRefPageBits = (PageSize - 4) * 8; // 32736
 
-void damaged(const std::string &what)
-{
-    throw Error("The database is damaged: " + what + ".", Error::Kind::Damaged);
-}
-
 } // namespace
 
 int freeSpace(const std::uint8_t *page)
@@ -448,13 +454,13 @@ MapRow locateMap(WriterPages &pages, std::uint32_t ref)
 {
     MapRow m{pageOfRef(ref), rowOfRef(ref), {}};
     if (m.page >= pages.pageCount())
-        damaged("a usage map lies beyond the end of the file");
+        damaged("a usage map lies beyond the end of the file", Damage::InDatabase);
     const std::uint8_t *p = pages.read(m.page);
     if (p[0] != 0x01)
-        damaged("a usage map reference does not lead to a data page");
+        damaged("a usage map reference does not lead to a data page", Damage::InDatabase);
     m.slot = rowSlot(p, m.row);
     if (m.slot.size() < 5)
-        damaged("a usage map row is too short");
+        damaged("a usage map row is too short", Damage::InDatabase);
     return m;
 }
 
@@ -553,7 +559,7 @@ void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
         return;
     }
     if (row[0] != 1)
-        damaged("a usage map has an unknown type");
+        damaged("a usage map has an unknown type", Damage::InDatabase);
     std::size_t j = page / kRefPageBits;
     if (j >= std::size_t(size - 1) / 4) {
         if (!on)
@@ -568,7 +574,7 @@ void mapSet(WriterPages &pages, std::uint32_t ref, std::uint32_t page, bool on)
         put32(pages.modify(m.page) + m.slot.start + 1 + 4 * j, ptr);
     }
     if (ptr >= pages.pageCount() || pages.read(ptr)[0] != 0x05)
-        damaged("a usage map page has the wrong type");
+        damaged("a usage map page has the wrong type", Damage::InDatabase);
     setBit(pages.modify(ptr) + 4, page % kRefPageBits, on);
 }
 
@@ -580,10 +586,10 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
 {
     const std::uint8_t *p1 = pages.read(1);
     if (p1[0] != 0x01 || rowCount(p1) < 1)
-        damaged("the global page map is missing");
+        damaged("the global page map is missing", Damage::InDatabase);
     RowSlot slot = rowSlot(p1, 0);
     if (slot.size() < 5)
-        damaged("the global page map is too short");
+        damaged("the global page map is too short", Damage::InDatabase);
     const std::uint8_t *row = p1 + slot.start;
     if (row[0] == 1) {
         std::size_t j = page / kRefPageBits;
@@ -594,7 +600,7 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
         return;
     }
     if (row[0] != 0)
-        damaged("the global page map has an unknown type");
+        damaged("the global page map has an unknown type", Damage::InDatabase);
     std::uint32_t start = le32(row + 1);
     std::uint32_t window = std::uint32_t(slot.size() - 5) * 8;
     if (page >= start && page - start < window) {

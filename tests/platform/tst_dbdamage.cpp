@@ -194,9 +194,12 @@ private slots:
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("detail");
-        QTest::newRow("index root on a page of another type") << "index" << "an index of table 'Schueler' is broken";
+        // The engine's words open the detail exactly as users have read them.
+        QTest::newRow("index root on a page of another type")
+            << "index" << "The database is damaged: an index of table 'Schueler' is broken.";
         QTest::newRow("relationship naming a missing index")
-            << "relationship" << "a relationship of table 'Schueler' names a missing index";
+            << "relationship"
+            << "The database is damaged: a relationship of table 'Schueler' names a missing index.";
         QTest::newRow("global page map starting past the file")
             << "global map" << "The global page map does not cover page";
     }
@@ -272,7 +275,7 @@ private slots:
             }
         }
         QVERIFY2(error.has_value(), "the post went through");
-        QVERIFY2(error->detail().contains(detail), qPrintable(error->detail()));
+        QVERIFY2(error->detail().startsWith(detail), qPrintable(error->detail()));
         QCOMPARE(error->text(), QStringLiteral("Die Datei ist beschädigt oder keine lesbare Notendatei."));
         QCOMPARE(readFile(path), before);
     }

@@ -1,0 +1,3 @@
+#include "../shared/sub/../Shared.h"
+#include <records/Values.h>
+#include "core/Rule.h"

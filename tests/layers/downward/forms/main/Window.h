@@ -1,0 +1,3 @@
+#pragma once
+#include "../dialogs/Box.h"
+#include "../../core/Rule.h"
