@@ -5,10 +5,16 @@
 #include "jet/Seam.h"
 #include "platform/crypto/Signature.h"
 #include "platform/os/Files.h"
+#include "platform/ui/StandardMessage.h"
+#include "records/ctvbase2.h"
+#include "shared/BaseUtils2Crypt.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <cerrno>
@@ -20,6 +26,17 @@ ProgramFileHandler &programFileHandler()
 {
     static ProgramFileHandler h;
     return h;
+}
+UpdateLauncherHandler &launcherHandler()
+{
+    static UpdateLauncherHandler h;
+    return h;
+}
+
+// The update's messages use the plain standard message dialog, as DecryptFile's error does.
+void Message(const QString &Text, ui::StandardMessageType Type, unsigned Buttons)
+{
+    ui::showStandardMessage(Type, Text, Buttons);
 }
 
 } // namespace
@@ -144,4 +161,77 @@ bool InstallProgramFile(const QString &Source, const QString &Target, QString &E
         return false;
     }
     return os::writeFileReplacing(Target, data, &Error);
+}
+
+UpdateLog UpdateLogFile(const QString &File)
+{
+    return [File](const QString &Line) {
+        if (File.isEmpty())
+            return;
+        QFile f(File);
+        if (!f.open(QIODevice::Append | QIODevice::Text))
+            return;
+        const QString at = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+        f.write((at + u' ' + Line + u'\n').toUtf8());
+    };
+}
+
+UpdateLauncherHandler SetUpdateLauncherHandler(UpdateLauncherHandler Handler)
+{
+    return jet::exchangeHandler(launcherHandler(), std::move(Handler));
+}
+
+TDownloadedFile JQVWebUpdateFileDownloaded(const QString &FileName, const UpdateLog &Log)
+{
+    const QString name = QFileInfo(FileName).fileName();
+    if (name.compare(UpdateDescriptionFile(), Qt::CaseInsensitive) == 0)
+        return TDownloadedFile::GoOn;
+    if (!IsUpdatePackageName(name)) {
+        QFile::remove(FileName);
+        Log(QStringLiteral("Unerwarteter Dateiname: ") + FileName);
+        Message(QStringLiteral("Unerwarteter Dateiname:\r") + FileName +
+                    QStringLiteral("\r\rDatei wird gelöscht - Update wird nicht durchgeführt!"),
+                ui::StandardMessageType::Error, ui::StandardButton::OK);
+        return TDownloadedFile::Stop;
+    }
+    const QFileInfo fi(FileName);
+    const QString setup = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".exe");
+    QFile::remove(setup);
+    if (!DecryptFile(FileName, ProgramPassphrase())) {
+        QFile::remove(FileName);
+        Log(QStringLiteral("Update-Paket konnte nicht entschlüsselt werden"));
+        Message(QStringLiteral("Update-Fehler!\r\rUpdate-Paket konnte nicht entschlüsselt werden.\r\r"
+                               "Update-Paket wurde gelöscht."),
+                ui::StandardMessageType::Error, ui::StandardButton::OK);
+        return TDownloadedFile::Stop;
+    }
+    if (!QFile::rename(FileName, setup) || !QFileInfo::exists(setup))
+        return TDownloadedFile::Stop;
+    TDownloadedFile outcome = TDownloadedFile::Stop;
+    const QString program = UpdateProgramFile();
+    QString error;
+    if (!InstallProgramFile(setup, program, error)) {
+        Log(QStringLiteral("Programm nicht ersetzt: ") + error);
+        Message(QStringLiteral("Das Programm konnte nicht ersetzt werden: ") + error,
+                ui::StandardMessageType::Error, ui::StandardButton::OK);
+    } else {
+        Log(QStringLiteral("Programm ersetzt: ") + program);
+        outcome = TDownloadedFile::Installed;
+        Message(QStringLiteral("Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
+                ui::StandardMessageType::Information, ui::StandardButton::OK);
+        // The new program starts only after this one has gone through its close path, which the
+        // caller starts through TerminateProgram once this returns.
+        const QStringList args = QCoreApplication::arguments().mid(1);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [program, args] {
+                if (launcherHandler())
+                    launcherHandler()(program, args);
+                else
+                    QProcess::startDetached(program, args);
+            },
+            Qt::QueuedConnection);
+    }
+    QFile::remove(setup);
+    return outcome;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the program update does apart from its windows: where it asks, the version file it
-// reads, the comparison of versions, the signature checks of what it downloads and the
-// installation of a new program file in place of the running one's.
+// reads, the comparison of versions, the signature checks of what it downloads, its log, and
+// what becomes of a downloaded file: the package decrypted, installed in place of the running
+// program's file, and the new program's start queued.
 
 #include <QByteArray>
 #include <QString>
@@ -61,3 +62,30 @@ QString UpdateProgramFile();
 // os::writeFileReplacing: Target keeps its mode and is at every moment the old or the whole
 // new program. False with the reason in Error; Target is then unchanged.
 bool InstallProgramFile(const QString &Source, const QString &Target, QString &Error);
+
+// Writes one line to the update's log.
+using UpdateLog = std::function<void(const QString &Line)>;
+// A log that appends each line to File, after the date and time ("dd/MM/yyyy hh:mm "); with an
+// empty File, or a file that cannot be opened, lines go nowhere.
+UpdateLog UpdateLogFile(const QString &File);
+
+// What became of a file the update downloaded.
+enum class TDownloadedFile {
+    GoOn,     // the version file: nothing to do, the update goes on
+    Stop,     // the update stops; the program file is as it was
+    Installed // the update stops; the program file was replaced and the new program's start queued
+};
+// Takes a file the update has downloaded (for a package: one whose signature checked), named by
+// its path. A package ("GVQ-Setup.UPD" or "JQV-Setup.UPD", any case) is decrypted under the
+// program pass phrase into the setup file beside it (the name with ".exe"), installed with
+// InstallProgramFile in place of UpdateProgramFile(), and the start of the new program with the
+// running one's arguments is queued to the event loop, so that it comes only after the close
+// path the caller starts next; any other file but the version file is deleted. Each outcome is
+// told in the standard message dialog and written to Log.
+TDownloadedFile JQVWebUpdateFileDownloaded(const QString &FileName, const UpdateLog &Log);
+
+// Test seam, returning the handler installed before; an empty handler brings the real behaviour
+// back: starts the new program with the arguments of the running one once the program has
+// closed; without a handler a detached process.
+using UpdateLauncherHandler = std::function<bool(const QString &Program, const QStringList &Arguments)>;
+UpdateLauncherHandler SetUpdateLauncherHandler(UpdateLauncherHandler Handler);

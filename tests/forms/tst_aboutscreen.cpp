@@ -1,4 +1,4 @@
-// The about box: its texts, its font and its modal run.
+// The about box: its texts, its font, its modal run and its update button.
 
 #include "core/ctv.h"
 #include "forms/dialogs/mAboutScreen.h"
@@ -36,6 +36,38 @@ private slots:
         });
         QCOMPARE(ExecuteAbout(About), int(QDialog::Accepted));
         SetAboutHandler(prev);
+    }
+
+    // "Update?" runs the update its owner gave, over the about box, and then ends the box with
+    // OK as "Schließen" does; without an update given it only ends the box.
+    void updateButton_data()
+    {
+        QTest::addColumn<bool>("given");
+        QTest::newRow("update given") << true;
+        QTest::newRow("none given") << false;
+    }
+
+    void updateButton()
+    {
+        QFETCH(bool, given);
+        TAbout About;
+        QList<QWidget *> runs;
+        bool shownWhileRunning = false;
+        if (given)
+            About.RunUpdate = [&](QWidget *Parent) {
+                runs << Parent;
+                shownWhileRunning = About.isVisible();
+            };
+        AboutHandler prev = SetAboutHandler([](TAbout &A) {
+            A.show();
+            A.agb_Update->click();
+            return A.result();
+        });
+        QCOMPARE(ExecuteAbout(About), int(QDialog::Accepted));
+        SetAboutHandler(prev);
+        QCOMPARE(runs, given ? QList<QWidget *>{&About} : QList<QWidget *>());
+        QCOMPARE(shownWhileRunning, given);
+        QVERIFY(!About.isVisible());
     }
 };
 

@@ -1,9 +1,8 @@
-// The program update, started as the about box starts it, against a local HTTP server on
-// 127.0.0.1 that each test starts itself; keys, signatures and the encrypted package are made
-// with the openssl tool.
+// The program update, started as the main window and the about box start it, against a local
+// HTTP server on 127.0.0.1 that each test starts itself; keys, signatures and the encrypted
+// package are made with the openssl tool.
 
 #include "core/ctv.h"
-#include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mJQVWebUpdateWizard.h"
 #include "platform/ui/StandardMessage.h"
 #include "records/ctvbase2.h"
@@ -148,10 +147,7 @@ private:
             }
             return W.result();
         });
-        {
-            TAbout About;
-            About.BtUpdateClick();
-        }
+        RunWebUpdate(nullptr);
         SetUpdateWizardHandler(prev);
         // The queued close path and whatever was queued after it.
         QCoreApplication::processEvents();
@@ -443,10 +439,7 @@ private slots:
             }
             return W.result();
         });
-        {
-            TAbout About;
-            About.BtUpdateClick();
-        }
+        RunWebUpdate(nullptr);
         SetUpdateWizardHandler(prev);
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         QCOMPARE(popup, QStringLiteral("Öffnen mit Notepad"));
@@ -499,10 +492,7 @@ private slots:
             download = W.lDownload->text();
             return W.result();
         });
-        {
-            TAbout About;
-            About.BtUpdateClick();
-        }
+        RunWebUpdate(nullptr);
         SetUpdateWizardHandler(prev);
         QVERIFY(available);
         QCOMPARE(download, QStringLiteral("Das Herunterladen der Updates ist fehlgeschlagen"));

@@ -6,6 +6,8 @@
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "fixtures/GradeFile.h"
+#include "forms/dialogs/mAboutScreen.h"
+#include "forms/dialogs/mJQVWebUpdateWizard.h"
 #include "forms/main/mJQVMain.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
@@ -25,6 +27,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusBar>
@@ -252,6 +255,51 @@ private slots:
         QToolButton *b = w->RibbonButton(a);
         QVERIFY(b);
         QCOMPARE(b->text(), caption);
+        closeQuietly(w);
+    }
+
+    // The update opens its wizard over the window it was asked from: "Update ?" over the main
+    // window, with no about box made for it; the about box's "Update?" over the about box.
+    void updateOpensTheWizard_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("over");
+        QTest::newRow("Update ?") << "Action_ModulUpdateCheck"
+                                  << "main window";
+        QTest::newRow("Informationen, then Update?") << "Action_AboutShow"
+                                                     << "About";
+    }
+
+    void updateOpensTheWizard()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, over);
+        auto w = start();
+        QStringList parents;
+        QList<qsizetype> aboutBoxes;
+        const UpdateWizardHandler prevWizard = SetUpdateWizardHandler([&](TJQVWebUpdateWizard &W) {
+            const QWidget *p = W.parentWidget();
+            parents << (p == w.get() ? QStringLiteral("main window")
+                                     : p ? p->objectName()
+                                         : QStringLiteral("none"));
+            aboutBoxes << w->findChildren<QDialog *>(QStringLiteral("About")).size();
+            return 0;
+        });
+        const AboutHandler prevAbout = SetAboutHandler([](TAbout &A) {
+            A.show();
+            A.agb_Update->click();
+            return A.result();
+        });
+        QAction *a = w->findChild<QAction *>(action);
+        QVERIFY(a);
+        a->trigger();
+        SetAboutHandler(prevAbout);
+        SetUpdateWizardHandler(prevWizard);
+        QCOMPARE(parents, QStringList{over});
+        QCOMPARE(aboutBoxes, QList<qsizetype>{over == QLatin1String("About") ? 1 : 0});
+        // Nothing of the update is left behind.
+        QCOMPARE(w->findChildren<QDialog *>(QStringLiteral("About")).size(), 0);
+        QCOMPARE(w->findChildren<QWizard *>().size(), 0);
         closeQuietly(w);
     }
 

@@ -1,23 +1,12 @@
 #include "forms/dialogs/mAboutScreen.h"
 
-#include "forms/dialogs/mJQVWebUpdateWizard.h"
-
 #include "core/ctv.h"
 #include "jet/Seam.h"
-#include "platform/ui/StandardMessage.h"
-#include "records/ctvbase2.h"
-#include "shared/BaseUtils2Crypt.h"
 #include "shared/BaseUtils2Files.h"
-#include "shared/BaseUtils2Forms.h"
-#include "shared/WebUpdate.h"
 
 #include <QApplication>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -28,27 +17,12 @@ AboutHandler &aboutHandler()
     static AboutHandler h;
     return h;
 }
-UpdateLauncherHandler &launcherHandler()
-{
-    static UpdateLauncherHandler h;
-    return h;
-}
-
-// The update's messages use the plain standard message dialog, as DecryptFile's error does.
-void Message(const QString &Text, ui::StandardMessageType Type, unsigned Buttons)
-{
-    ui::showStandardMessage(Type, Text, Buttons);
-}
 
 } // namespace
 
 AboutHandler SetAboutHandler(AboutHandler Handler)
 {
     return jet::exchangeHandler(aboutHandler(), std::move(Handler));
-}
-UpdateLauncherHandler SetUpdateLauncherHandler(UpdateLauncherHandler Handler)
-{
-    return jet::exchangeHandler(launcherHandler(), std::move(Handler));
 }
 
 TAbout::TAbout(QWidget *Parent) : QDialog(Parent)
@@ -121,75 +95,10 @@ void TAbout::FormCreate()
     LVersion->setText(AppVersionStr());
 }
 
-void TAbout::Log(const QString &Line) const
-{
-    if (LogFile.isEmpty())
-        return;
-    QFile f(LogFile);
-    if (!f.open(QIODevice::Append | QIODevice::Text))
-        return;
-    f.write((QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")) + u' ' + Line + u'\n')
-                .toUtf8());
-}
-
 void TAbout::BtUpdateClick()
 {
-    LogFile = JQVDat.IniPath + QStringLiteral("gvqupdatelog.txt");
-    TJQVWebUpdateWizard Wizard(*this, this);
-    ExecuteUpdateWizard(Wizard);
-}
-
-bool TAbout::JQVWebUpdateFileDownloaded(const QString &FileName)
-{
-    const QString name = QFileInfo(FileName).fileName();
-    if (name.compare(UpdateDescriptionFile(), Qt::CaseInsensitive) == 0)
-        return true;
-    if (IsUpdatePackageName(name)) {
-        const QFileInfo fi(FileName);
-        const QString setup = fi.path() + u'/' + fi.completeBaseName() + QStringLiteral(".exe");
-        QFile::remove(setup);
-        if (!DecryptFile(FileName, ProgramPassphrase())) {
-            QFile::remove(FileName);
-            Log(QStringLiteral("Update-Paket konnte nicht entschlüsselt werden"));
-            Message(QStringLiteral("Update-Fehler!\r\rUpdate-Paket konnte nicht entschlüsselt werden.\r\r"
-                                   "Update-Paket wurde gelöscht."),
-                    ui::StandardMessageType::Error, ui::StandardButton::OK);
-        } else if (QFile::rename(FileName, setup) && QFileInfo::exists(setup)) {
-            const QString program = UpdateProgramFile();
-            QString error;
-            if (!InstallProgramFile(setup, program, error)) {
-                Log(QStringLiteral("Programm nicht ersetzt: ") + error);
-                Message(QStringLiteral("Das Programm konnte nicht ersetzt werden: ") + error,
-                        ui::StandardMessageType::Error, ui::StandardButton::OK);
-            } else {
-                Log(QStringLiteral("Programm ersetzt: ") + program);
-                ProgramReplaced = true;
-                Message(QStringLiteral(
-                            "Updatepaket erfolgreich überprüft - Updateprogramm wird jetzt gestartet ..."),
-                        ui::StandardMessageType::Information, ui::StandardButton::OK);
-                // The new program starts only after this one has gone through its close path,
-                // which the wizard queues through TerminateProgram once this returns.
-                const QStringList args = QCoreApplication::arguments().mid(1);
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [program, args] {
-                        if (launcherHandler())
-                            launcherHandler()(program, args);
-                        else
-                            QProcess::startDetached(program, args);
-                    },
-                    Qt::QueuedConnection);
-            }
-            QFile::remove(setup);
-        }
-    } else {
-        QFile::remove(FileName);
-        Log(QStringLiteral("Unerwarteter Dateiname: ") + FileName);
-        Message(QStringLiteral("Unerwarteter Dateiname:\r") + FileName +
-                    QStringLiteral("\r\rDatei wird gelöscht - Update wird nicht durchgeführt!"),
-                ui::StandardMessageType::Error, ui::StandardButton::OK);
-    }
-    return false;
+    if (RunUpdate)
+        RunUpdate(this);
 }
 
 int ExecuteAbout(TAbout &About)

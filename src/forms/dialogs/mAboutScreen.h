@@ -1,12 +1,10 @@
 #pragma once
 
-// The about box with the program's version. It starts the program update (the wizard of
-// mJQVWebUpdateWizard) and takes what the update downloaded: it decrypts the package and
-// replaces the program file with it.
+// The about box with the program's version. Its "Update?" button runs the program update its
+// owner hands it (the main window hands it the wizard's RunWebUpdate, which its own "Update ?"
+// action runs too): the about box knows nothing of the update itself.
 
 #include <QDialog>
-#include <QString>
-#include <QStringList>
 
 #include <functional>
 
@@ -26,18 +24,12 @@ public:
     QPushButton *agb_Close = nullptr;
     QPushButton *agb_Update = nullptr;
 
-    QString LogFile;
-    // Set once an update has replaced the program file; the program then restarts.
-    bool ProgramReplaced = false;
+    // Runs the program update over the parent it is given; set by the owner. Without one the
+    // "Update?" button only closes the box.
+    std::function<void(QWidget *Parent)> RunUpdate;
 
-    // Runs the update wizard.
+    // Runs RunUpdate over the about box.
     void BtUpdateClick();
-    // A file the update has downloaded (and, for a package, whose signature checked). False
-    // when the update is to stop.
-    bool JQVWebUpdateFileDownloaded(const QString &FileName);
-
-    // Writes one line to the update's log.
-    void Log(const QString &Line) const;
 
 private:
     void FormCreate();
@@ -46,13 +38,8 @@ private:
 // Shows the about box modally (through the handler below while one is installed).
 int ExecuteAbout(TAbout &About);
 
-// Test seams, each returning the handler installed before; an empty handler brings the real
-// behaviour back.
-// The about box: the handler drives the prepared dialog instead of its modal run and returns
+// Test seam, returning the handler installed before; an empty handler brings the real
+// behaviour back: the handler drives the prepared dialog instead of its modal run and returns
 // its result.
 using AboutHandler = std::function<int(TAbout &About)>;
 AboutHandler SetAboutHandler(AboutHandler Handler);
-// Starts the new program with the arguments of the running one once the program has closed;
-// without a handler a detached process.
-using UpdateLauncherHandler = std::function<bool(const QString &Program, const QStringList &Arguments)>;
-UpdateLauncherHandler SetUpdateLauncherHandler(UpdateLauncherHandler Handler);

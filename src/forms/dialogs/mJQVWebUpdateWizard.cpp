@@ -1,6 +1,6 @@
 #include "forms/dialogs/mJQVWebUpdateWizard.h"
 
-#include "forms/dialogs/mAboutScreen.h"
+#include "core/ctv.h"
 #include "jet/Seam.h"
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Files.h"
@@ -48,8 +48,14 @@ int ExecuteUpdateWizard(TJQVWebUpdateWizard &Wizard)
     return wizardHandler() ? wizardHandler()(Wizard) : Wizard.exec();
 }
 
-TJQVWebUpdateWizard::TJQVWebUpdateWizard(TAbout &About, QWidget *Parent)
-    : QWizard(Parent), m_about(About), m_net(new QNetworkAccessManager(this))
+void RunWebUpdate(QWidget *Parent)
+{
+    TJQVWebUpdateWizard Wizard(UpdateLogFile(JQVDat.IniPath + QStringLiteral("gvqupdatelog.txt")), Parent);
+    ExecuteUpdateWizard(Wizard);
+}
+
+TJQVWebUpdateWizard::TJQVWebUpdateWizard(UpdateLog Log, QWidget *Parent)
+    : QWizard(Parent), m_log(std::move(Log)), m_net(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("JQVWebUpdateWizard"));
     setWindowTitle(QStringLiteral("Update für JQV"));
@@ -173,7 +179,7 @@ TJQVWebUpdateWizard::Fetch TJQVWebUpdateWizard::Get(const QString &Name, qint64 
     // The login travels only over an encrypted connection.
     if (url.scheme() == QLatin1String("https") && !S.User.isEmpty())
         request.setRawHeader("Authorization", "Basic " + (S.User + u':' + S.Password).toUtf8().toBase64());
-    m_about.Log(QStringLiteral("Lade ") + url.toString(QUrl::RemoveUserInfo));
+    m_log(QStringLiteral("Lade ") + url.toString(QUrl::RemoveUserInfo));
     QNetworkReply *reply = m_net->get(request);
     m_reply = reply;
     bool tooLarge = false;
@@ -205,18 +211,18 @@ TJQVWebUpdateWizard::Fetch TJQVWebUpdateWizard::Get(const QString &Name, qint64 
         Data = reply->readAll();
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (tooLarge || Data.size() > MaxSize) {
-        m_about.Log(QStringLiteral("Antwort zu groß: ") + Name);
+        m_log(QStringLiteral("Antwort zu groß: ") + Name);
         Data.clear();
         return Fetch::Failed;
     }
     if (error == QNetworkReply::NoError && length.isValid() && length.toLongLong() != Data.size()) {
-        m_about.Log(QStringLiteral("Antwort unvollständig: ") + Name);
+        m_log(QStringLiteral("Antwort unvollständig: ") + Name);
         Data.clear();
         return Fetch::Failed;
     }
     if (error == QNetworkReply::NoError)
         return Fetch::Ok;
-    m_about.Log(QStringLiteral("Fehler bei ") + Name + QStringLiteral(": ") + reply->errorString());
+    m_log(QStringLiteral("Fehler bei ") + Name + QStringLiteral(": ") + reply->errorString());
     if (status == 404 || error == QNetworkReply::ContentNotFoundError)
         return Fetch::NotFound;
     if (status == 0 &&
@@ -247,13 +253,13 @@ void TJQVWebUpdateWizard::CheckForUpdate()
         Get(UpdateDescriptionFile() + QStringLiteral(".sig"), UpdateSettings().MaxDescriptionSize, sig,
             nullptr) != Fetch::Ok ||
         !VerifyUpdateSignature(text, sig) || !ParseUpdateInfo(text, Info)) {
-        m_about.Log(QStringLiteral("Keine gültige Versionsdatei"));
+        m_log(QStringLiteral("Keine gültige Versionsdatei"));
         lCheck->setText(QStringLiteral("Es ist KEIN Update auf dem Server vorhanden"));
         return;
     }
     lNeueVersion->setText(QStringLiteral("Neue Version: ") + Info.Version);
     if (CompareVersions(Info.Version, AppVersionStr()) <= 0) {
-        m_about.Log(QStringLiteral("Keine neuere Version: ") + Info.Version);
+        m_log(QStringLiteral("Keine neuere Version: ") + Info.Version);
         lCheck->setText(QStringLiteral("Es ist KEINE neuere Version verfügbar"));
         return;
     }
@@ -262,7 +268,7 @@ void TJQVWebUpdateWizard::CheckForUpdate()
             "Auf dem Server wurden KEINE neue Update-Dateien gefunden - Update-Dialog wird geschlossen"));
         return;
     }
-    m_about.Log(QStringLiteral("Neuere Version: ") + Info.Version);
+    m_log(QStringLiteral("Neuere Version: ") + Info.Version);
     lCheck->setText(QStringLiteral("Eine neuere Version wurde gefunden\n"
                                    "Es ist ist ein Update-Paket verfügbar - Prüfung auf neue Dateien ..."));
     mWasIstNeu->setPlainText(Info.News.join(u'\n'));
@@ -273,7 +279,7 @@ void TJQVWebUpdateWizard::CheckForUpdate()
 void TJQVWebUpdateWizard::Fail(const QString &Text)
 {
     lDownload->setText(Text);
-    m_about.Log(Text);
+    m_log(Text);
 }
 
 void TJQVWebUpdateWizard::DownloadUpdate()
@@ -288,7 +294,7 @@ void TJQVWebUpdateWizard::DownloadUpdate()
     };
     // Only names of our own packages are fetched, and only as plain names in the folder.
     if (!IsPlainFileName(name) || !IsUpdatePackageName(name)) {
-        m_about.Log(QStringLiteral("Unerwarteter Dateiname: ") + name);
+        m_log(QStringLiteral("Unerwarteter Dateiname: ") + name);
         Message(QStringLiteral("Unerwarteter Dateiname:\r") + name +
                     QStringLiteral("\r\rDatei wird gelöscht - Update wird nicht durchgeführt!"),
                 ui::StandardMessageType::Error, ui::StandardButton::OK);
@@ -324,9 +330,9 @@ void TJQVWebUpdateWizard::DownloadUpdate()
     }
     out.close();
     lDownload->setText(QStringLiteral("Das Herunterladen der Updates ist abgeschlossen"));
-    m_about.JQVWebUpdateFileDownloaded(out.fileName());
+    const TDownloadedFile taken = JQVWebUpdateFileDownloaded(out.fileName(), m_log);
     m_dir.reset();
-    if (m_about.ProgramReplaced) {
+    if (taken == TDownloadedFile::Installed) {
         // The program restarts on its own once it has closed; the wizard says so.
         lDownload->setText(QStringLiteral("Das Herunterladen der Updates ist abgeschlossen\n"
                                           "Bestätigen Sie den Neustart des Programms"));

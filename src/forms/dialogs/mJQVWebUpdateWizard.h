@@ -1,8 +1,10 @@
 #pragma once
 
 // The update wizard: asks the update server whether a newer signed version exists, downloads
-// its package into a private folder, checks its signature and hands it to the about box, which
-// decrypts it and replaces the program file with it.
+// its package into a private folder, checks its signature and hands it to
+// JQVWebUpdateFileDownloaded (shared/WebUpdate), which decrypts it and replaces the program file
+// with it. The main window's "Update ?" action and the about box's "Update?" button run it
+// through RunWebUpdate.
 
 #include "shared/WebUpdate.h"
 
@@ -20,11 +22,11 @@ class QNetworkReply;
 class QPlainTextEdit;
 class QProgressBar;
 class QTemporaryDir;
-class TAbout;
 
 class TJQVWebUpdateWizard : public QWizard {
 public:
-    TJQVWebUpdateWizard(TAbout &About, QWidget *Parent = nullptr);
+    // Log receives the update's log lines.
+    explicit TJQVWebUpdateWizard(UpdateLog Log, QWidget *Parent = nullptr);
     ~TJQVWebUpdateWizard() override;
 
     enum Page { WelcomePage, CheckPage, DownloadPage };
@@ -65,7 +67,7 @@ private:
     Fetch Get(const QString &Name, qint64 MaxSize, QByteArray &Data, QProgressBar *Progress);
     void Fail(const QString &Text);
 
-    TAbout &m_about;
+    UpdateLog m_log;
     QNetworkAccessManager *m_net;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_newsDir;
@@ -77,6 +79,10 @@ private:
 
 // Runs the wizard modally (through the handler below while one is installed).
 int ExecuteUpdateWizard(TJQVWebUpdateWizard &Wizard);
+
+// Runs the program update: the wizard, modal over Parent, with its log in JQVDat.IniPath +
+// "gvqupdatelog.txt", set anew for each run.
+void RunWebUpdate(QWidget *Parent);
 
 // Test seam, returning the handler installed before; an empty handler brings the real
 // behaviour back: the handler drives the prepared wizard instead of its modal run and returns

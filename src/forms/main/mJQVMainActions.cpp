@@ -8,6 +8,7 @@
 #include "forms/dialogs/mAboutScreen.h"
 #include "forms/dialogs/mFoerderMassnahmen.h"
 #include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mJQVWebUpdateWizard.h"
 #include "forms/dialogs/mKlassenarbeiten.h"
 #include "forms/dialogs/mLDImport.h"
 #include "forms/dialogs/mNotenEingabeHilfe.h"
@@ -77,13 +78,14 @@ void TFJQV::ConnectDialogActions()
 void TFJQV::Action_AboutShowExecute()
 {
     TAbout About(this);
+    About.RunUpdate = RunWebUpdate;
     ExecuteAbout(About);
 }
 
 void TFJQV::Action_ModulUpdateCheckExecute()
 {
-    TAbout About(this);
-    About.BtUpdateClick();
+    // The update needs no about box: the wizard opens over the main window.
+    RunWebUpdate(this);
 }
 
 void TFJQV::Action_ManualShowExecute()
