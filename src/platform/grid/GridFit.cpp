@@ -12,6 +12,8 @@
 
 namespace grid {
 
+namespace {
+
 // --- text tables ---------------------------------------------------------------------------
 
 // Widths of texts in one font, each distinct text measured once. Row numbers, IDs and texts
@@ -262,8 +264,6 @@ private:
     int lookups = 0, added = 0; // of this fit's first SeenOnceProbe lookups in the table
 };
 
-namespace {
-
 // The model's tables of the given columns, indexed by column. All are made before any is held,
 // so none of them moves while they are used.
 std::vector<StoredTextFits> storedTextFits(GridModel &model, int columnCount, const QList<int> &columns)
@@ -291,7 +291,49 @@ void take(GridModel::ColumnFit &fit, int w)
 
 // --- column fit ----------------------------------------------------------------------------
 
+struct ColumnFitter::State {
+    State(const Grid &grid, GridModel &model, const QList<int> &columns, bool lookFollowsText, quint32 round);
+
+    void measureShownRows();
+    int widest(int column);
+    int measure(int column, int row, const QString &stored, bool box);
+    int widthOf(int column, int row);
+    FontWidths &fontWidths(const QFont &font);
+
+    const Grid &m_grid;
+    GridModel &m_model;
+    const QList<int> &m_columns;
+    const QFont m_viewFont;
+    const quint32 m_round;
+    const int m_addsNoHeight;
+    std::vector<std::unique_ptr<FontWidths>> m_fonts;
+    std::vector<StoredTextFits> m_byText; // by column; empty where the look does not follow the text
+    // Set by measure: whether it asked for a look (the cell callback may have changed the
+    // row's cells), and the entry of the text's fit it found (-1 for none), which the cell
+    // keeps for the row fit.
+    bool m_looked = false;
+    int m_found = -1;
+};
+
 ColumnFitter::ColumnFitter(const Grid &grid, GridModel &model, const QList<int> &columns,
+                           bool lookFollowsText, quint32 round)
+    : d(std::make_unique<State>(grid, model, columns, lookFollowsText, round))
+{
+}
+
+ColumnFitter::~ColumnFitter() = default;
+
+void ColumnFitter::measureShownRows()
+{
+    d->measureShownRows();
+}
+
+int ColumnFitter::widest(int column)
+{
+    return d->widest(column);
+}
+
+ColumnFitter::State::State(const Grid &grid, GridModel &model, const QList<int> &columns,
                            bool lookFollowsText, quint32 round)
     : m_grid(grid), m_model(model), m_columns(columns), m_viewFont(grid.view()->font()), m_round(round),
       m_addsNoHeight(GridModel::addsNoHeightIn(round))
@@ -301,9 +343,7 @@ ColumnFitter::ColumnFitter(const Grid &grid, GridModel &model, const QList<int> 
         m_byText = storedTextFits(m_model, m_model.columns(), columns);
 }
 
-ColumnFitter::~ColumnFitter() = default;
-
-FontWidths &ColumnFitter::fontWidths(const QFont &font)
+FontWidths &ColumnFitter::State::fontWidths(const QFont &font)
 {
     // Most cells share the view's font or one of a few made from it; a font that shares
     // its data with a known one needs no comparison of its properties.
@@ -319,7 +359,7 @@ FontWidths &ColumnFitter::fontWidths(const QFont &font)
 
 // A cell not measured since it last changed: stored is its text, box whether it has a check
 // box.
-int ColumnFitter::measure(int column, int row, const QString &stored, bool box)
+int ColumnFitter::State::measure(int column, int row, const QString &stored, bool box)
 {
     StoredTextFits *known = nullptr;
     qsizetype entry = -1;
@@ -373,7 +413,7 @@ int ColumnFitter::measure(int column, int row, const QString &stored, bool box)
     return w;
 }
 
-int ColumnFitter::widthOf(int column, int row)
+int ColumnFitter::State::widthOf(int column, int row)
 {
     int *widths = m_model.measuredWidthsOf(row);
     if (widths[column] >= 0)
@@ -385,7 +425,7 @@ int ColumnFitter::widthOf(int column, int row)
     return w;
 }
 
-void ColumnFitter::measureShownRows()
+void ColumnFitter::State::measureShownRows()
 {
     struct StaleColumn {
         int column;
@@ -442,7 +482,7 @@ void ColumnFitter::measureShownRows()
         sc.fit->valid = true;
 }
 
-int ColumnFitter::widest(int column)
+int ColumnFitter::State::widest(int column)
 {
     GridModel::ColumnFit &fit = m_model.columnFit(column);
     for (int row : std::as_const(fit.pending)) {
@@ -456,8 +496,39 @@ int ColumnFitter::widest(int column)
 
 // --- row fit -------------------------------------------------------------------------------
 
+struct RowFitter::State {
+    State(const Grid &grid, GridModel &model, const QList<int> &shownColumns, bool lookFollowsText,
+          quint32 round, int line);
+
+    int height(int row);
+    int cellHeight(int column, int row);
+
+    const Grid &m_grid;
+    GridModel &m_model;
+    const QList<int> &m_shownColumns;
+    const QFont m_viewFont;
+    const quint32 m_round;
+    const int m_addsNoHeight;
+    const int m_line;
+    std::vector<std::pair<QFont, int>> m_fontHeights;
+    std::vector<StoredTextFits> m_byText; // by column; empty where the look does not follow the text
+};
+
 RowFitter::RowFitter(const Grid &grid, GridModel &model, const QList<int> &shownColumns, bool lookFollowsText,
                      quint32 round, int line)
+    : d(std::make_unique<State>(grid, model, shownColumns, lookFollowsText, round, line))
+{
+}
+
+RowFitter::~RowFitter() = default;
+
+int RowFitter::height(int row)
+{
+    return d->height(row);
+}
+
+RowFitter::State::State(const Grid &grid, GridModel &model, const QList<int> &shownColumns,
+                        bool lookFollowsText, quint32 round, int line)
     : m_grid(grid), m_model(model), m_shownColumns(shownColumns), m_viewFont(grid.view()->font()),
       m_round(round), m_addsNoHeight(GridModel::addsNoHeightIn(round)), m_line(line)
 {
@@ -468,9 +539,7 @@ RowFitter::RowFitter(const Grid &grid, GridModel &model, const QList<int> &shown
     }
 }
 
-RowFitter::~RowFitter() = default;
-
-int RowFitter::cellHeight(int c, int row)
+int RowFitter::State::cellHeight(int c, int row)
 {
     const CellLook l = m_grid.look(c, row, Purpose::Screen);
     if (l.text.isEmpty() || l.style.font == m_viewFont)
@@ -487,7 +556,7 @@ int RowFitter::cellHeight(int c, int row)
     return m_fontHeights.back().second;
 }
 
-int RowFitter::height(int row)
+int RowFitter::State::height(int row)
 {
     int height = m_model.measuredHeight(row);
     if (height >= 0)

@@ -1,25 +1,21 @@
 #pragma once
 
-#include <QFont>
 #include <QList>
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 namespace grid {
 
 class Grid;
 class GridModel;
-class FontWidths;
-struct StoredTextFits;
 
 // The measuring behind the grid's column and row fits, apart from the widgets they size. A
 // fit asks the grid for the look of a cell (Grid::look, for the screen) only where the model
 // keeps no measured width or height for it, and keeps what it measured in the model: the
 // cells' widths and the rows' heights, each column's widest width, and, where the look follows
 // the stored text (Grid::setLookFollowsText), the column's table of widths and heights by text.
-// Each object lives for one fit; the grid sets the widths and heights it answers.
+// Each object lives for one fit, and reads the list of columns it is given while it lives;
+// the grid sets the widths and heights it answers.
 
 // One fit of columns to the texts of the rows shown. Columns repeat their texts (grades,
 // classes, subjects): each text is measured once in each font, and where the cell callback's
@@ -45,23 +41,9 @@ public:
     int widest(int column);
 
 private:
-    int measure(int column, int row, const QString &stored, bool box);
-    int widthOf(int column, int row);
-    FontWidths &fontWidths(const QFont &font);
-
-    const Grid &m_grid;
-    GridModel &m_model;
-    const QList<int> &m_columns;
-    const QFont m_viewFont;
-    const quint32 m_round;
-    const int m_addsNoHeight;
-    std::vector<std::unique_ptr<FontWidths>> m_fonts;
-    std::vector<StoredTextFits> m_byText; // by column; empty where the look does not follow the text
-    // Set by measure: whether it asked for a look (the cell callback may have changed the
-    // row's cells), and the entry of the text's fit it found (-1 for none), which the cell
-    // keeps for the row fit.
-    bool m_looked = false;
-    int m_found = -1;
+    // What the fit measured and found so far: its text tables by font and by stored text.
+    struct State;
+    std::unique_ptr<State> d;
 };
 
 // One fit of the shown rows of a grid without word wrap to their cells' fonts: a row is as high
@@ -83,17 +65,8 @@ public:
     int height(int row);
 
 private:
-    int cellHeight(int column, int row);
-
-    const Grid &m_grid;
-    GridModel &m_model;
-    const QList<int> &m_shownColumns;
-    const QFont m_viewFont;
-    const quint32 m_round;
-    const int m_addsNoHeight;
-    const int m_line;
-    std::vector<std::pair<QFont, int>> m_fontHeights;
-    std::vector<StoredTextFits> m_byText; // by column; empty where the look does not follow the text
+    struct State;
+    std::unique_ptr<State> d;
 };
 
 } // namespace grid
