@@ -1,5 +1,6 @@
 #include "platform/grid/Grid.h"
 
+#include "platform/grid/GridFit.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridView.h"
 #include "platform/grid/SearchFooter.h"
@@ -15,8 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <array>
-#include <numeric>
 #include <memory>
 #include <set>
 #include <vector>
@@ -24,266 +23,6 @@
 namespace grid {
 
 namespace {
-
-// Widths of texts in one font, each distinct text measured once. Row numbers, IDs and texts
-// with numbers in them come by the ten thousand, and most of them differ from others only in
-// their digits: where the font gives every digit the same advance and kerns no digit
-// differently from another, with each other or with the characters around them, such texts
-// are equally wide, and one text of each shape is measured for all of them. Characters that
-// may join, combine or change direction leave a text to its own measurement, as does a font
-// whose digits differ.
-class FontWidths {
-public:
-    explicit FontWidths(const QFont &font) : m_font(font), m_metrics(font), m_exact(font) {}
-
-    const QFont &font() const { return m_font; }
-    // The height a row needs for a line of text in this font.
-    int lineHeight() const { return m_metrics.height() + 4; }
-
-    int width(const QString &text)
-    {
-        // Once shapes answer for texts with digits, such a text (mostly seen once: a row
-        // number, an ID) goes to its shape straight away.
-        const bool known = shapesKnown();
-        if (known && knownShapeOf(text, m_shape))
-            return shapeWidth(text);
-        const size_t hash = GridModel::TextFits::hashOf(text);
-        if (const qsizetype known = m_widths.find(text, hash); known >= 0)
-            return m_widths.at(known).width;
-        // A text of a known shape is not kept by itself: its shape answers for it again.
-        if (!known && shapeOf(text, m_shape))
-            return shapeWidth(text);
-        const int width = m_metrics.horizontalAdvance(text);
-        m_widths.at(m_widths.findOrAdd(text, hash)).width = width;
-        return width;
-    }
-
-private:
-    // Whether shapes answer for texts with digits: enough of them seen, and the font's digits
-    // alike.
-    bool shapesKnown() const { return m_digitTexts >= DigitTextsBeforeShapes && m_digitsAlike == 1; }
-
-    // The width of text, whose shape stands in m_shape.
-    int shapeWidth(const QString &text)
-    {
-        int &width = m_shapes.at(m_shapes.findOrAdd(m_shape, GridModel::TextFits::hashOf(m_shape))).width;
-        if (width < 0)
-            width = m_metrics.horizontalAdvance(text);
-        return width;
-    }
-
-    // A few texts with digits are measured as they are: checking the font costs about as much
-    // as measuring a hundred texts.
-    static constexpr int DigitTextsBeforeShapes = 128;
-
-    static bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-    static std::array<qint8, 0x250> filled(qint8 value)
-    {
-        std::array<qint8, 0x250> a;
-        a.fill(value);
-        return a;
-    }
-
-    // Latin text that the shaping leaves to single characters and their pairs: no control
-    // characters, no combining marks, no right-to-left or complex scripts, no surrogates, no
-    // soft hyphen.
-    static bool plain(char16_t c)
-    {
-        return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xAD);
-    }
-
-    qreal advance(const QString &text) { return m_exact.horizontalAdvance(text); }
-
-    // The text with each digit written as 0, when that keeps its width in this font.
-    bool shapeOf(const QString &text, QString &shape)
-    {
-        bool digits = false;
-        for (QChar c : text) {
-            if (isDigit(c.unicode())) {
-                digits = true;
-            } else if (!plain(c.unicode())) {
-                return false;
-            }
-        }
-        if (!digits || ++m_digitTexts <= DigitTextsBeforeShapes || !digitsAlike())
-            return false;
-        // Written in place: the buffer is kept from text to text.
-        const qsizetype n = text.size();
-        shape.resize(n);
-        QChar *out = shape.data();
-        const QChar *in = text.constData();
-        for (qsizetype i = 0; i < n; ++i) {
-            out[i] = in[i];
-            if (!isDigit(in[i].unicode()))
-                continue;
-            if (i > 0 && !isDigit(in[i - 1].unicode()) && !neighbourAlike(in[i - 1], true))
-                return false;
-            if (i + 1 < n && !isDigit(in[i + 1].unicode()) && !neighbourAlike(in[i + 1], false))
-                return false;
-            out[i] = u'0';
-        }
-        return true;
-    }
-
-    // As shapeOf, once the font's digits are known to be alike: in one pass over the text.
-    bool knownShapeOf(const QString &text, QString &shape)
-    {
-        const qsizetype n = text.size();
-        shape.resize(n);
-        QChar *out = shape.data();
-        const QChar *in = text.constData();
-        bool digits = false;
-        for (qsizetype i = 0; i < n; ++i) {
-            const char16_t c = in[i].unicode();
-            if (!isDigit(c)) {
-                if (!plain(c))
-                    return false;
-                out[i] = in[i];
-                continue;
-            }
-            digits = true;
-            if (i > 0) {
-                const char16_t b = in[i - 1].unicode();
-                if (!isDigit(b) && (!plain(b) || !neighbourAlike(in[i - 1], true)))
-                    return false;
-            }
-            if (i + 1 < n) {
-                const char16_t a = in[i + 1].unicode();
-                if (!isDigit(a) && (!plain(a) || !neighbourAlike(in[i + 1], false)))
-                    return false;
-            }
-            out[i] = u'0';
-        }
-        return digits;
-    }
-
-    // Every digit as wide as every other, alone and in every pair of digits.
-    bool digitsAlike()
-    {
-        if (m_digitsAlike < 0) {
-            m_digitsAlike = 1;
-            const qreal one = advance(QStringLiteral("0"));
-            const qreal two = advance(QStringLiteral("00"));
-            for (char16_t a = u'0'; a <= u'9' && m_digitsAlike; ++a) {
-                if (advance(QString(QChar(a))) != one)
-                    m_digitsAlike = 0;
-                for (char16_t b = u'0'; b <= u'9' && m_digitsAlike; ++b)
-                    if (advance(QString(QChar(a)) + QChar(b)) != two)
-                        m_digitsAlike = 0;
-            }
-        }
-        return m_digitsAlike == 1;
-    }
-
-    // Whether a character before (or after) a digit pairs with every digit alike.
-    bool neighbourAlike(QChar c, bool before)
-    {
-        // Only plain characters come here.
-        qint8 &known = (before ? m_before : m_after)[c.unicode()];
-        if (known >= 0)
-            return known == 1;
-        auto pair = [&](char16_t d) {
-            return advance(before ? QString(c) + QChar(d) : QString(QChar(d)) + c);
-        };
-        const qreal first = pair(u'0');
-        bool alike = true;
-        for (char16_t d = u'1'; d <= u'9' && alike; ++d)
-            alike = pair(d) == first;
-        known = alike ? 1 : 0;
-        return alike;
-    }
-
-    QFont m_font;
-    QFontMetrics m_metrics;
-    QFontMetricsF m_exact;
-    // Widths by text and by shape, in the fits' own tables.
-    GridModel::TextFits m_widths;
-    GridModel::TextFits m_shapes;
-    QString m_shape;
-    // Per plain character: -1 not known yet, else whether it pairs with every digit alike.
-    std::array<qint8, 0x250> m_before = filled(-1);
-    std::array<qint8, 0x250> m_after = filled(-1);
-    int m_digitTexts = 0;
-    int m_digitsAlike = -1;
-};
-
-// A column's fits by stored text (the model's table) and the text it looked at last: sorted
-// rows repeat a class, a subject or a kind row after row, and such a text is not even looked up.
-struct StoredTextFits {
-    GridModel::TextFits *fits = nullptr;
-    qsizetype last = -1; // the entry of the text looked at last
-    int lastValue = -1;  // the width or height found for it
-
-    // Whether text is a copy of the one looked at last, as a column's repeated texts mostly
-    // are: known by its data alone. Texts are not compared here: most texts that differ from
-    // the last one are new to the table, and the lookup that follows reads them once.
-    bool isLast(const QString &text) const
-    {
-        if (last < 0)
-            return false;
-        const QString &kept = fits->textAt(last);
-        return text.constData() == kept.constData() && text.size() == kept.size();
-    }
-
-    // The entry of text, added when new. A column's cells mostly share the characters of a
-    // few texts: entries found lately are kept by where their characters are held, so such a
-    // text is found without reading it. An entry's text holds its characters, so while the
-    // table lasts no other text can be held there.
-    qsizetype entryOf(const QString &text)
-    {
-        if (const qsizetype known = recentEntryOf(text); known >= 0)
-            return known;
-        const qsizetype before = fits->size();
-        const qsizetype entry = fits->findOrAdd(text, GridModel::TextFits::hashOf(text));
-        recentSlot(text) = {text.constData(), text.size(), entry};
-        if (!seenOnce && ++lookups <= SeenOnceProbe) {
-            if (fits->size() > before)
-                ++added;
-            seenOnce = lookups == SeenOnceProbe && added >= SeenOnceProbe * 9 / 10;
-        }
-        return entry;
-    }
-    // The entry of text when it was found lately, else -1; adds nothing.
-    qsizetype recentEntryOf(const QString &text) const
-    {
-        const Recent &r = recentSlot(text);
-        return r.data == text.constData() && r.size == text.size() ? r.entry : -1;
-    }
-
-    // Set once the first SeenOnceProbe texts a fit looked up in the table were nearly all new
-    // to it (names, row numbers): the column's texts are mostly seen once, and a text that adds
-    // no height to its row then goes without an entry, which would cost more to make than the
-    // text costs to measure.
-    static constexpr int SeenOnceProbe = 1024;
-    bool seenOnce = false;
-
-private:
-    struct Recent {
-        const QChar *data = nullptr;
-        qsizetype size = -1;
-        qsizetype entry = -1;
-    };
-    static size_t recentIndex(const QString &text)
-    {
-        return size_t((quint64(quintptr(text.constData())) * 0x9E3779B97F4A7C15ull) >> 58);
-    }
-    const Recent &recentSlot(const QString &text) const { return recent[recentIndex(text)]; }
-    Recent &recentSlot(const QString &text) { return recent[recentIndex(text)]; }
-    std::array<Recent, 64> recent{};
-    int lookups = 0, added = 0; // of this fit's first SeenOnceProbe lookups in the table
-};
-
-// The model's tables of the given columns, indexed by column. All are made before any is held,
-// so none of them moves while they are used.
-std::vector<StoredTextFits> storedTextFits(GridModel &model, int columnCount, const QList<int> &columns)
-{
-    std::vector<StoredTextFits> tables(static_cast<size_t>(columnCount));
-    for (int column : columns)
-        model.textFits(column);
-    for (int column : columns)
-        tables[size_t(column)].fits = &model.textFits(column);
-    return tables;
-}
 
 // Keeps a flag set while a mouse button is down on a header, so a width change then is the
 // teacher's drag and not the program's sizing.
@@ -1087,160 +826,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // Heights taken by an earlier fit are not trusted: the cell callback may answer otherwise
     // since (a changed setting).
     ++m_rowFitRound;
-    const QFont viewFont = m_view->font();
-    // Columns repeat their texts (grades, classes, subjects): each text is measured once in
-    // each font, and where the cell callback's text and font follow the stored text, each
-    // stored text of a column is looked at once. A cell's width is kept until the cell
-    // changes, and each column keeps its widest width over the rows shown, so fitting again
-    // after one edit measures only the changed cell, and after a filter change reads the kept
-    // widths of the rows shown once, row by row.
-    std::vector<std::unique_ptr<FontWidths>> fonts;
-    auto fontWidths = [&](const QFont &font) -> FontWidths & {
-        // Most cells share the view's font or one of a few made from it; a font that shares
-        // its data with a known one needs no comparison of its properties.
-        for (auto &f : fonts)
-            if (f->font().isCopyOf(font))
-                return *f;
-        for (auto &f : fonts)
-            if (f->font() == font)
-                return *f;
-        fonts.push_back(std::make_unique<FontWidths>(font));
-        return *fonts.back();
-    };
-    fontWidths(viewFont);
-    std::vector<StoredTextFits> byText;
-    if (m_lookFollowsText)
-        byText = storedTextFits(*m_model, columnCount(), columns);
-    // A cell not measured since it last changed: stored is its text, box whether it has a
-    // check box. Sets looked when the cell callback ran, and found to the entry of the text's
-    // fit (-1 for none), which the cell keeps for the row fit.
-    bool looked = false;
-    int found = -1;
-    const int addsNoHeight = GridModel::addsNoHeightIn(m_rowFitRound);
-    auto measure = [&](int column, int row, const QString &stored, bool box) {
-        StoredTextFits *known = nullptr;
-        qsizetype entry = -1;
-        QString seenOnce; // the text of a column of texts seen once, while it has no entry
-        found = -1;
-        if (!byText.empty() && !box) {
-            known = &byText[size_t(column)];
-            if (known->isLast(stored)) {
-                found = int(known->last);
-                return known->lastValue;
-            }
-            entry = known->seenOnce ? known->recentEntryOf(stored) : known->entryOf(stored);
-            if (entry >= 0) {
-                found = int(entry);
-                const int width = known->fits->at(entry).width;
-                if (width >= 0) {
-                    known->last = entry;
-                    known->lastValue = width;
-                    return width;
-                }
-            } else {
-                seenOnce = stored;
-            }
-        }
-        // The cell callback may change the row's cells: stored is not read after the look.
-        looked = true;
-        const CellLook l = look(column, row, Purpose::Screen);
-        FontWidths &metrics = fontWidths(l.style.font);
-        int w = metrics.width(l.text);
-        if (box)
-            w += 18;
-        if (known) {
-            // The row fit that follows would ask for the same look again: its part is
-            // taken from the look at hand.
-            const int height = l.text.isEmpty() || l.style.font == viewFont ? 0 : metrics.lineHeight();
-            if (entry < 0) {
-                if (height == 0) {
-                    found = addsNoHeight;
-                    return w;
-                }
-                entry = known->entryOf(seenOnce);
-                found = int(entry);
-            }
-            GridModel::TextFit &fit = known->fits->at(entry);
-            fit.width = w;
-            fit.height = height;
-            fit.round = m_rowFitRound;
-            known->last = entry;
-            known->lastValue = w;
-        }
-        return w;
-    };
-    auto widthOf = [&](int column, int row) {
-        int *widths = m_model->measuredWidthsOf(row);
-        if (widths[column] >= 0)
-            return widths[column];
-        const qint8 *boxes = m_model->checkBoxesOf(row);
-        const int w = measure(column, row, m_model->cellsOf(row)[column], boxes && boxes[column] >= 0);
-        m_model->measuredWidthsOf(row)[column] = w;
-        m_model->textEntriesOf(row)[column] = found;
-        return w;
-    };
-    auto take = [](GridModel::ColumnFit &fit, int w) {
-        if (w > fit.widest) {
-            fit.widest = w;
-            fit.atWidest = 1;
-        } else if (w == fit.widest) {
-            ++fit.atWidest;
-        }
-    };
-
-    struct StaleColumn {
-        int column;
-        GridModel::ColumnFit *fit;
-        const StoredTextFits *known; // nullptr where the look does not follow the text
-    };
-    std::vector<StaleColumn> stale;
-    for (int column : columns) {
-        GridModel::ColumnFit &fit = m_model->columnFit(column);
-        if (!fit.valid) {
-            fit.widest = -1;
-            fit.atWidest = 0;
-            fit.pending.clear();
-            stale.push_back({column, &fit, byText.empty() ? nullptr : &byText[size_t(column)]});
-        }
-    }
-    if (!stale.empty()) {
-        // The row's text fit entries follow its widths (textEntriesOf).
-        const int columnCount = this->columnCount();
-        const int shown = m_model->shownCount();
-        for (int s = 0; s < shown; ++s) {
-            const int row = m_model->realRowOfShown(s);
-            const QString *cells = m_model->cellsOf(row);
-            const qint8 *boxes = m_model->checkBoxesOf(row);
-            int *widths = m_model->measuredWidthsOf(row);
-            for (const StaleColumn &sc : stale) {
-                int w = widths[sc.column];
-                if (w < 0) {
-                    const QString &stored = cells[sc.column];
-                    const bool box = boxes && boxes[sc.column] >= 0;
-                    // Most cells repeat the text of the row before.
-                    if (sc.known && !box && sc.known->isLast(stored)) {
-                        widths[sc.column] = w = sc.known->lastValue;
-                        widths[columnCount + sc.column] = int(sc.known->last);
-                        take(*sc.fit, w);
-                        continue;
-                    }
-                    w = measure(sc.column, row, stored, box);
-                    if (looked) {
-                        // What the row held may have moved.
-                        looked = false;
-                        cells = m_model->cellsOf(row);
-                        boxes = m_model->checkBoxesOf(row);
-                        widths = m_model->measuredWidthsOf(row);
-                    }
-                    widths[sc.column] = w;
-                    widths[columnCount + sc.column] = found;
-                }
-                take(*sc.fit, w);
-            }
-        }
-        for (const StaleColumn &sc : stale)
-            sc.fit->valid = true;
-    }
+    ColumnFitter fitter(*this, *m_model, columns, m_lookFollowsText, m_rowFitRound);
+    fitter.measureShownRows();
 
     // A view hears of each new width from the header and then lays itself out and repaints
     // from that column on, on a timer that runs after the grid has been painted with the new
@@ -1252,14 +839,7 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     const bool headerQuiet = m_header->blockSignals(true);
     const bool frozenQuiet = m_frozenHeader->blockSignals(true);
     for (int column : columns) {
-        GridModel::ColumnFit &fit = m_model->columnFit(column);
-        for (int row : std::as_const(fit.pending)) {
-            if (m_model->shownIndexOfReal(row) < 0)
-                continue;
-            take(fit, widthOf(column, row));
-        }
-        fit.pending.clear();
-
+        const int widest = fitter.widest(column);
         int width = 0;
         if (fixedRows() > 0) {
             // Room for the sort arrow in every column a sort can reach: the arrow moves to
@@ -1267,8 +847,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
             width = m_header->fittedWidth(look(column, 0, Purpose::Screen).text,
                                           m_sortOnClick || m_header->isSortIndicatorShown(), sectionHeight);
         }
-        if (fit.widest >= 0)
-            width = std::max(width, fit.widest + 6);
+        if (widest >= 0)
+            width = std::max(width, widest + 6);
         if (isColumnHidden(column)) {
             m_view->setColumnWidth(column, width + padding);
             m_hiddenWidths[column] = width + padding;
@@ -1323,7 +903,6 @@ void Grid::autoSizeRows(int padding)
         quint32 &round;
         ~RoundEnd() { ++round; }
     } roundEnd{m_rowFitRound};
-    const int addsNoHeight = GridModel::addsNoHeightIn(m_rowFitRound);
     const int line = QFontMetrics(m_view->font()).height() + 4;
     // The header may hold the default at its own minimum and resizes every row to it: it is
     // asked again only for a new height, and the rows are walked only when one may differ.
@@ -1334,84 +913,17 @@ void Grid::autoSizeRows(int padding)
     if (!m_wordWrap) {
         if (m_rowsFittedAt == line + padding && m_tallRows == 0 && !m_model->heightsStale())
             return;
-        // A row is as high as the tallest font among its cells that show a text, such as a
-        // grade drawn larger than the grid's font. A row's height is kept until one of its
-        // cells changes, so only changed rows are measured again.
-        // Where the look follows the stored text, each stored text of a column is looked at
-        // once, and a text repeated from the row before is not even looked up.
-        const QFont viewFont = m_view->font();
-        std::vector<std::pair<QFont, int>> fontHeights;
-        std::vector<StoredTextFits> heightsByText;
-        if (m_lookFollowsText) {
-            QList<int> all(columnCount());
-            std::iota(all.begin(), all.end(), 0);
-            heightsByText = storedTextFits(*m_model, columnCount(), all);
-        }
-        auto cellHeight = [&](int c, int row) {
-            const CellLook l = look(c, row, Purpose::Screen);
-            if (l.text.isEmpty() || l.style.font == viewFont)
-                return 0;
-            // A few fonts at most: a font sharing its data with a known one is found without
-            // comparing its properties, let alone writing out its key.
-            for (const auto &[font, height] : fontHeights)
-                if (font.isCopyOf(l.style.font))
-                    return height;
-            for (const auto &[font, height] : fontHeights)
-                if (font == l.style.font)
-                    return height;
-            fontHeights.emplace_back(l.style.font, QFontMetrics(l.style.font).height() + 4);
-            return fontHeights.back().second;
-        };
         const int floor = m_view->verticalHeader()->minimumSectionSize();
         QList<int> shownColumns;
         for (int c = 0; c < columnCount(); ++c)
             if (!isColumnHidden(c))
                 shownColumns << c;
+        RowFitter fitter(*this, *m_model, shownColumns, m_lookFollowsText, m_rowFitRound, line);
         int tall = 0;
         const int shown = m_model->shownCount();
         for (int s = 0; s < shown; ++s) {
             const int row = m_model->realRowOfShown(s);
-            int height = m_model->measuredHeight(row);
-            if (height < 0) {
-                height = line;
-                for (int c : std::as_const(shownColumns)) {
-                    // Read afresh for each cell: a look may have run since.
-                    const QString &stored = m_model->cellsOf(row)[c];
-                    if (stored.isEmpty())
-                        continue;
-                    const qint8 *boxes = m_model->checkBoxesOf(row);
-                    if (heightsByText.empty() || (boxes && boxes[c] >= 0)) {
-                        height = std::max(height, cellHeight(c, row));
-                        continue;
-                    }
-                    StoredTextFits &known = heightsByText[size_t(c)];
-                    if (!known.isLast(stored)) {
-                        // The entry the column fit found for the cell, when it still holds
-                        // the cell's text, spares looking the text up.
-                        qsizetype entry = -1;
-                        const int hint = m_model->textEntryOf(c, row);
-                        // A text seen once that the column fit of this round found to add
-                        // no height has no entry.
-                        if (hint == addsNoHeight)
-                            continue;
-                        if (hint >= 0 && hint < known.fits->size() &&
-                            GridModel::TextFits::sameText(known.fits->textAt(hint), stored))
-                            entry = hint;
-                        if (entry < 0)
-                            entry = known.entryOf(stored);
-                        GridModel::TextFit fit = known.fits->at(entry);
-                        if (fit.height < 0 || fit.round != m_rowFitRound) {
-                            fit.height = cellHeight(c, row);
-                            fit.round = m_rowFitRound;
-                            known.fits->at(entry) = fit;
-                        }
-                        known.last = entry;
-                        known.lastValue = fit.height;
-                    }
-                    height = std::max(height, known.lastValue);
-                }
-                m_model->setMeasuredHeight(row, height);
-            }
+            const int height = fitter.height(row);
             if (height > line)
                 ++tall;
             // The header holds no row below its minimum: a row already there stays as it is.
