@@ -10,7 +10,7 @@ Q_DECLARE_METATYPE(tBewertungsListe)
 
 namespace {
 
-QStringList liste(const QStringList &Keys, const QString &Rest)
+QStringList eintraegeMit(const QStringList &Keys, const QString &Rest)
 {
     QStringList L;
     for (const QString &k : Keys)
@@ -24,7 +24,7 @@ QStringList liste(const QStringList &Keys, const QString &Rest)
 tBewertungsZeile zeile(const QString &Name)
 {
     tBewertungsZeile Z;
-    Z.SchuelerGefunden = Name != QLatin1String("ohne Schüler");
+    Z.SchuelerGefunden = Name != QLatin1String("ohne Schueler");
     Z.ASDJahrgang = Name == QLatin1String("EF") ? QStringLiteral("EF")
                     : Name == QLatin1String("JG 4") ? QStringLiteral("4")
                                                     : QStringLiteral("07");
@@ -48,8 +48,8 @@ private slots:
         JQVDat = InitialJQVDat();
         // The extended list knows "2+" and "2-" but no "2", so "2" begins two keys; "N" begins
         // only "NB". Points keep their leading zero, as the files store them.
-        JQVDat.slNoten = liste({"1+", "1", "1-", "2+", "2-", "3", "6", "NB"}, "Text");
-        JQVDat.slNoten2 = liste({"1", "2", "3", "6"}, "Text");
+        JQVDat.slNoten = eintraegeMit({"1+", "1", "1-", "2+", "2-", "3", "6", "NB"}, "Text");
+        JQVDat.slNoten2 = eintraegeMit({"1", "2", "3", "6"}, "Text");
         JQVDat.slPunkte = {"15" + ListSep + "sehr gut plus" + ListSep + "1+",
                            "07" + ListSep + "befriedigend minus" + ListSep + "3-",
                            "00" + ListSep + QString::fromUtf8("ungenügend") + ListSep + "6"};
@@ -69,9 +69,9 @@ private slots:
         const auto P = tBewertungsFeld::Punkte;
         // clang-format off
         //                                      row            ext    field value    typed          file
-        QTest::newRow("empty")               << "ohne Schüler" << false << N << ""      << true  << ""   << true  << "";
-        QTest::newRow("blanks")              << "ohne Schüler" << false << N << "  "    << true  << ""   << true  << "";
-        QTest::newRow("no pupil")            << "ohne Schüler" << false << N << "1"     << false << ""   << false << "";
+        QTest::newRow("empty")               << "ohne Schueler" << false << N << ""      << true  << ""   << true  << "";
+        QTest::newRow("blanks")              << "ohne Schueler" << false << N << "  "    << true  << ""   << true  << "";
+        QTest::newRow("no pupil")            << "ohne Schueler" << false << N << "1"     << false << ""   << false << "";
         QTest::newRow("SI reduced key")      << "SI"           << false << N << "2"     << true  << "2"  << true  << "2";
         QTest::newRow("SI reduced no +")     << "SI"           << false << N << "2+"    << false << ""   << false << "";
         QTest::newRow("SI reduced blanks")   << "SI"           << false << N << " 3 "   << true  << "3"  << true  << "3";
@@ -130,7 +130,7 @@ private slots:
         QTest::newRow("SI extended") << "SI" << true << tBewertungsListe::Erweitert << tBewertungsListe::Punkte;
         QTest::newRow("EF") << "EF" << false << tBewertungsListe::Erweitert << tBewertungsListe::Punkte;
         QTest::newRow("AGGT") << "AGGT" << false << tBewertungsListe::AGGT << tBewertungsListe::AGGT;
-        QTest::newRow("no pupil") << "ohne Schüler" << false << tBewertungsListe::Keine << tBewertungsListe::Keine;
+        QTest::newRow("no pupil") << "ohne Schueler" << false << tBewertungsListe::Keine << tBewertungsListe::Keine;
     }
     void liste()
     {
