@@ -26,11 +26,11 @@ enum class tBewertungsAbgleich { Eingabe, Datei };
 
 // The list a row's grade or points are chosen from.
 enum class tBewertungsListe {
-    Keine,      // the row's pupil is not found
-    AGGT,       // "E1", "E2", "E3", "NT"
-    Reduziert,  // JQVDat.slNoten2: a lower-school row while the extended grades are not shown
-    Erweitert,  // JQVDat.slNoten
-    Punkte      // JQVDat.slPunkte
+    Keine,     // the row's pupil is not found
+    AGGT,      // "E1", "E2", "E3", "NT"
+    Reduziert, // JQVDat.slNoten2: a lower-school row while the extended grades are not shown
+    Erweitert, // JQVDat.slNoten
+    Punkte     // JQVDat.slPunkte
 };
 
 struct tBewertungsPruefung {

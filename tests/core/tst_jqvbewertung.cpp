@@ -25,7 +25,7 @@ tBewertungsZeile zeile(const QString &Name)
 {
     tBewertungsZeile Z;
     Z.SchuelerGefunden = Name != QLatin1String("ohne Schueler");
-    Z.ASDJahrgang = Name == QLatin1String("EF") ? QStringLiteral("EF")
+    Z.ASDJahrgang = Name == QLatin1String("EF")     ? QStringLiteral("EF")
                     : Name == QLatin1String("JG 4") ? QStringLiteral("4")
                                                     : QStringLiteral("07");
     if (Name == QLatin1String("AGGT"))
@@ -127,10 +127,12 @@ private slots:
         QTest::addColumn<tBewertungsListe>("note");
         QTest::addColumn<tBewertungsListe>("punkte");
         QTest::newRow("SI") << "SI" << false << tBewertungsListe::Reduziert << tBewertungsListe::Punkte;
-        QTest::newRow("SI extended") << "SI" << true << tBewertungsListe::Erweitert << tBewertungsListe::Punkte;
+        QTest::newRow("SI extended") << "SI" << true << tBewertungsListe::Erweitert
+                                     << tBewertungsListe::Punkte;
         QTest::newRow("EF") << "EF" << false << tBewertungsListe::Erweitert << tBewertungsListe::Punkte;
         QTest::newRow("AGGT") << "AGGT" << false << tBewertungsListe::AGGT << tBewertungsListe::AGGT;
-        QTest::newRow("no pupil") << "ohne Schueler" << false << tBewertungsListe::Keine << tBewertungsListe::Keine;
+        QTest::newRow("no pupil") << "ohne Schueler" << false << tBewertungsListe::Keine
+                                  << tBewertungsListe::Keine;
     }
     void liste()
     {
