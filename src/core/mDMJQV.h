@@ -32,15 +32,29 @@ struct tLeistungsWert {
     QString Wert;
 };
 
-// What one write of a grade row found and did.
-struct tLeistungGeschrieben {
-    bool Gefunden = false; // the row of the Leistung_ID is in the table
+// What one write of a row found and did.
+struct tGeschrieben {
+    bool Gefunden = false; // the row is in the table
     // One protocol line per value that differed from the stored one; empty when every value was
     // stored already, and then nothing was written.
     QStringList Protokoll;
+};
+
+// What one write of a grade row found and did.
+struct tLeistungGeschrieben : tGeschrieben {
     // After a grade the points now stored, after points the grade now stored.
     QString Gekoppelt;
 };
+
+// The protocol lines of the writes of what a teacher enters, built in one place. Kopf is the
+// row text with what was changed.
+// A changed value: Kopf + field + ": " + old value + " -> " + new value, an empty (or blank)
+// value written as "x".
+QString ProtokollAenderung(const QString &Kopf, const QString &Feld, const QString &Alt, const QString &Neu);
+// A changed text: Kopf + the new text, "<gelöscht>" for an empty (or blank) one.
+QString ProtokollText(const QString &Kopf, const QString &Text);
+// A write that failed: Kopf + " - " + what went wrong.
+QString ProtokollFehler(const QString &Kopf, const QString &Fehler);
 
 // Support measures by GU_ID (compared exactly), in the order in which they were read; a measure
 // stored again under a key it already has keeps its place.
@@ -125,9 +139,24 @@ public:
     // only when a value differs from the stored one, writes the differing values in one post,
     // a grade with its points and points with their grade, with Modifiziert set. Info (the row
     // text) heads the protocol lines, which the caller writes once the change is lasting.
-    // Throws db::Error, leaving the row in edit mode for the caller to cancel.
     tLeistungGeschrieben SchreibeLeistung(const QVariant &Leistung_ID, const QList<tLeistungsWert> &Werte,
                                           const QString &Info);
+    // The write of one field of a partial grade (Teilleistungen, row ID), with its date and,
+    // when Lehrer_ID is above 0, its teacher; Modifiziert where the file has it. Kopf heads the
+    // protocol line ("<row text>Teilleistungsdaten ändern"). Not found: the table is closed or
+    // has no such row.
+    tGeschrieben SchreibeTeilLeistung(int ID, const QString &Feld, const QString &Wert, int Lehrer_ID,
+                                      const QString &Kopf);
+    // The class teacher's writes: an absence total or learning-area grade of a pupil to
+    // Kopfnoten (row by S_GUID and Klasse, Modifiziert set; Kopf "<class>: <name>: Klassendaten
+    // ändern"), a remark to SchuelerLD_PSFachBem (row by Abschnitt_ID; Kopf heads its line).
+    tGeschrieben SchreibeKopfnote(const QString &S_GUID, const QString &Klasse, const QString &Feld,
+                                  const QString &Wert, const QString &Kopf);
+    tGeschrieben SchreibeBemerkung(const QString &Abschnitt_ID, const QString &Feld, const QString &Wert,
+                                   const QString &Kopf);
+    // Each of these writes posts only a value that differs from the stored one, and throws
+    // db::Error with the row's edit cancelled. The caller writes the protocol lines once the
+    // change is lasting.
 
     // The first row of Users. The record is cleared first; False (with its message) when the
     // row cannot be read, so the caller must refuse the file.
@@ -151,6 +180,8 @@ private:
     // Unpacks (when packed) and connects FN and opens its tables; OpenDBGVQ cleans up after it.
     bool OpenDBGVQFile(QString &FN);
     void ForgetFoundUnpacked();
+    tLeistungGeschrieben schreibeLeistung(const QVariant &Leistung_ID, const QList<tLeistungsWert> &Werte,
+                                          const QString &Info);
     TOpenGVZFile m_openGVZ;
     TCloseGVZFile m_closeGVZ;
 };

@@ -121,11 +121,6 @@ qint64 numberOrZero(const QString &S)
     return plainNumber(TrimStr(S), true, n) ? n : 0;
 }
 
-QString protocolValue(const QString &V)
-{
-    return TrimStr(V).isEmpty() ? QStringLiteral("x") : V;
-}
-
 QString shownNumber(int N)
 {
     return N == 0 ? QString() : QString::number(N);
@@ -385,34 +380,25 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
     const grid::Grid &G = *asgKA;
     const QString Klasse = G.cell(colKlasse, ARow);
     const QString Info = Klasse + QStringLiteral(": ") + G.cell(colName, ARow);
-    db::Table &T = dmJQV->tblKopfnoten;
+    const QString Kopf = Info + QStringLiteral(": ") + kKontext;
+    tGeschrieben Done;
     try {
-        if (!T.isOpen() ||
-            !T.locate(QStringLiteral("S_GUID"), G.cell(IDSpalte, ARow), QStringLiteral("Klasse"), Klasse)) {
-            ShowMsgEx(Info, kKontext, QStringLiteral("Schüler nicht gefunden (Kopfnoten)"), MsgKind::Error,
-                      MsgButton::OK);
-            WriteLProt(Info + QStringLiteral(": ") + kKontext +
-                       QStringLiteral(" - Schüler nicht gefunden (Kopfnoten)"));
-            return false;
-        }
-        const QString Old = T.asString(FieldName);
-        if (Old != Value) {
-            T.edit();
-            T.setString(FieldName, Value);
-            T.setBoolean(QStringLiteral("Modifiziert"), true);
-            T.post();
-            WriteLProtAenderungen({Info + QStringLiteral(": ") + kKontext + QStringLiteral(": ") + FieldName +
-                                   QStringLiteral(": ") + protocolValue(Old) + QStringLiteral(" -> ") +
-                                   protocolValue(Value)});
-            Geaendert = true;
-        }
+        Done = dmJQV->SchreibeKopfnote(G.cell(IDSpalte, ARow), Klasse, FieldName, Value, Kopf);
     } catch (const db::Error &E) {
-        // A refused post leaves the row in edit; the next locate would post it again.
-        T.cancel();
         ShowMsgEx(Info, kKontext, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
                   MsgButton::OK);
-        WriteLProt(Info + QStringLiteral(": ") + kKontext + QStringLiteral(" - Fehlermeldung: ") + E.text());
+        WriteLProt(ProtokollFehler(Kopf, QStringLiteral("Fehlermeldung: ") + E.text()));
         return false;
+    }
+    if (!Done.Gefunden) {
+        ShowMsgEx(Info, kKontext, QStringLiteral("Schüler nicht gefunden (Kopfnoten)"), MsgKind::Error,
+                  MsgButton::OK);
+        WriteLProt(ProtokollFehler(Kopf, QStringLiteral("Schüler nicht gefunden (Kopfnoten)")));
+        return false;
+    }
+    if (!Done.Protokoll.isEmpty()) {
+        WriteLProtAenderungen(Done.Protokoll);
+        Geaendert = true;
     }
     return true;
 }
@@ -452,28 +438,24 @@ bool TFKA::SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, 
 {
     if (!dmJQV || !dmJQV->conGVQ.isOpen())
         return false;
-    db::Table &T = dmJQV->tblBemerkungen;
+    tGeschrieben Done;
     try {
-        if (!T.isOpen() || !T.locate(QStringLiteral("Abschnitt_ID"), Abschnitt_ID)) {
-            ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)"),
-                      MsgKind::Error, MsgButton::OK);
-            WriteLProt(ProtText + QStringLiteral(" - Schüler nicht gefunden (Bemerkungen)"));
-            return false;
-        }
-        if (T.asString(FieldName) != Value) {
-            T.edit();
-            T.setString(FieldName, Value);
-            T.post();
-            WriteLProtAenderungen(
-                {ProtText + (TrimStr(Value).isEmpty() ? QStringLiteral("<gelöscht>") : Value)});
-            Geaendert = true;
-        }
+        Done = dmJQV->SchreibeBemerkung(Abschnitt_ID, FieldName, Value, ProtText);
     } catch (const db::Error &E) {
-        T.cancel();
         ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
                   MsgButton::OK);
-        WriteLProt(ProtText + QStringLiteral(" - Fehlermeldung: ") + E.text());
+        WriteLProt(ProtokollFehler(ProtText, QStringLiteral("Fehlermeldung: ") + E.text()));
         return false;
+    }
+    if (!Done.Gefunden) {
+        ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)"),
+                  MsgKind::Error, MsgButton::OK);
+        WriteLProt(ProtokollFehler(ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)")));
+        return false;
+    }
+    if (!Done.Protokoll.isEmpty()) {
+        WriteLProtAenderungen(Done.Protokoll);
+        Geaendert = true;
     }
     return true;
 }

@@ -1,6 +1,7 @@
 #include "forms/dialogs/mLDImport.h"
 
 #include "core/JQVGridUtils.h"
+#include "core/JQVBewertung.h"
 #include "core/JQV_Utils.h"
 #include "core/mDMJQV.h"
 #include "jet/Seam.h"
@@ -773,30 +774,22 @@ QString TfLDImport::LeistungIDOfIndex(const QString &IndexText) const
 bool TfLDImport::IsValidBewertung(const QString &ID, const QString &Feld, QString &Wert,
                                   const QString &Kursart)
 {
-    if (TrimStr(Wert).isEmpty()) {
-        Wert.clear();
-        return true;
+    // The pupil is looked up only for a value to check, and into the shared current pupil.
+    tBewertungsZeile Zeile;
+    if (!TrimStr(Wert).isEmpty()) {
+        bool ok = false;
+        const int index = ID.toInt(&ok);
+        Zeile.SchuelerGefunden = ok && GetSchuelerFromLeistung(index, AktSchueler);
+        Zeile.ASDJahrgang = AktSchueler.ASDJahrgang;
+        Zeile.Kursart = Kursart;
     }
-    bool ok = false;
-    const int index = ID.toInt(&ok);
-    if (!ok || !GetSchuelerFromLeistung(index, AktSchueler))
+    // A file's value must be a whole key: "1" of "1+" is no grade here.
+    const tBewertungsPruefung P =
+        PruefeBewertung(Zeile, Feld == QLatin1String("Punkte") ? tBewertungsFeld::Punkte : tBewertungsFeld::Note,
+                        Wert, tBewertungsAbgleich::Datei);
+    if (!P.Gueltig)
         return false;
-    if (Kursart == QLatin1String("AGGT"))
-        return Wert == QLatin1String("E1") || Wert == QLatin1String("E2") || Wert == QLatin1String("E3") ||
-               Wert == QLatin1String("NT");
-    const QStringList *list = &JQVDat.slNoten;
-    if (Feld == QLatin1String("Punkte"))
-        list = &JQVDat.slPunkte;
-    else if (IsSekI(AktSchueler.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI)
-        list = &JQVDat.slNoten2;
-    // Only a whole key counts: a value that merely begins a key ("1" of "1+") is no grade. Points
-    // are also taken as the key of the same number ("7" for "07").
-    int i = IndexOfListKey(Wert, list, 1, false);
-    if (i < 0 && list == &JQVDat.slPunkte)
-        i = IndexOfPunkteZahl(Wert, *list);
-    if (i < 0)
-        return false;
-    Wert = TrimStr(GetToken(1, ListSep, list->at(i) + ListSep));
+    Wert = P.Wert;
     return true;
 }
 

@@ -98,8 +98,9 @@ public:
                       const QString &Kursart, int &Index);
     void CheckRow(int Row);
     // Whether Wert is an allowed grade (Feld "NotenKrz") or points value (Feld "Punkte") for the
-    // pupil of grade row ID and the course type. An allowed value is handed back as the list key
-    // it equals (or empty for a value of blanks).
+    // pupil of grade row ID and the course type, as the rating rule of core/JQVBewertung takes
+    // a file's value (whole keys only). An allowed value is handed back as the list key it
+    // equals (or empty for a value of blanks).
     bool IsValidBewertung(const QString &ID, const QString &Feld, QString &Wert, const QString &Kursart);
     QString LeistungIDOfIndex(const QString &IndexText) const;
     QString UebernehmeRow(int Row);

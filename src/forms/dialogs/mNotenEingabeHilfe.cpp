@@ -1,5 +1,6 @@
 #include "forms/dialogs/mNotenEingabeHilfe.h"
 
+#include "core/JQVBewertung.h"
 #include "core/JQV_Utils.h"
 #include "core/ctv.h"
 #include "forms/main/mJQVMain.h"
@@ -117,9 +118,9 @@ QPushButton *TfNotenEingabeHilfe::Button(const QString &Caption) const
 
 void TfNotenEingabeHilfe::InitNotenAuswahl()
 {
-    NotenAuswahl = QStringLiteral("x,") + keysOf(JQVDat.slNoten2);
-    NotenAuswahlErweitert = QStringLiteral("x,") + keysOf(JQVDat.slNoten);
-    NotenAuswahlAG = QStringLiteral("E1,E2,E3,NT,x");
+    NotenAuswahl = QStringLiteral("x,") + keysOf(BewertungsEintraege(tBewertungsListe::Reduziert));
+    NotenAuswahlErweitert = QStringLiteral("x,") + keysOf(BewertungsEintraege(tBewertungsListe::Erweitert));
+    NotenAuswahlAG = keysOf(AggtNotenEintraege()) + u'x';
 }
 
 void TfNotenEingabeHilfe::SetUpasgNoten()
@@ -198,14 +199,21 @@ QString TfNotenEingabeHilfe::GetNotenAuswahl() const
     if (!FJQV)
         return QString();
     const int row = FJQV->asgLeistungsdaten->currentRow();
-    if (!GetSchuelerFromLeistung(CurrentLeistungIndex(row), AktSchueler))
-        return QString();
-    if (JQVDat.Spalten.Art >= 0 &&
-        FJQV->asgLeistungsdaten->cell(JQVDat.Spalten.Art, row) == QLatin1String("AGGT"))
+    tBewertungsZeile Zeile;
+    Zeile.SchuelerGefunden = GetSchuelerFromLeistung(CurrentLeistungIndex(row), AktSchueler);
+    Zeile.ASDJahrgang = AktSchueler.ASDJahrgang;
+    if (JQVDat.Spalten.Art >= 0)
+        Zeile.Kursart = FJQV->asgLeistungsdaten->cell(JQVDat.Spalten.Art, row);
+    switch (BewertungsListe(Zeile, tBewertungsFeld::Note)) {
+    case tBewertungsListe::AGGT:
         return NotenAuswahlAG;
-    if (IsSekI(AktSchueler.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI)
+    case tBewertungsListe::Reduziert:
         return NotenAuswahl;
-    return NotenAuswahlErweitert;
+    case tBewertungsListe::Erweitert:
+        return NotenAuswahlErweitert;
+    default:
+        return QString();
+    }
 }
 
 void TfNotenEingabeHilfe::UpdateNotenButtons(bool Force)

@@ -120,8 +120,9 @@ public:
     // edit ends, the grade keypad calls it directly. Does nothing while no grade file is
     // loaded.
     void asgLeistungsdatenCellValidate(int ACol, int ARow, QString &Value, bool &Valid);
-    // Whether a grade or points value is allowed for the row; an allowed Value becomes the
-    // key of the list it was found in.
+    // Whether a grade or points value is allowed for the row, as the rating rule of
+    // core/JQVBewertung takes a typed entry; an allowed Value becomes the key of the list it was
+    // found in.
     bool IsValidNote(QString &Value, int RRI);
     bool IsValidPunkte(QString &Value, int RRI);
     // The teacher's choice of a grade or points value for the row from the selection list;
@@ -132,7 +133,7 @@ public:
 
     // --- saving and deleting values ------------------------------------------------------
     // Write one field of the row's grade row (or of the partial grade of column RCI) at once
-    // and log the change; the grid cells that show the field and its coupled field change
+    // through the data module and log the change it reports; the grid cells that show the field and its coupled field change
     // only after the row is posted. True when the value is stored or was stored already.
     bool SaveLeistung(const QString &FieldName, const QString &Value, int RRI);
     bool SaveTeilLeistung(const QString &FieldName, const QString &Value, int RCI, int RRI);

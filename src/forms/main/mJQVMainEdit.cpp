@@ -8,18 +8,17 @@
 
 #include "forms/main/mJQVMain.h"
 
+#include "core/JQVBewertung.h"
 #include "core/JQV_Utils.h"
 #include "core/mDMJQV.h"
 #include "forms/dialogs/mAuswahl.h"
 #include "platform/grid/Grid.h"
-#include "platform/os/DateTime.h"
 #include "shared/BaseUtils2Text.h"
 #include "shared/MsgBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QSet>
 #include <QTableView>
 
 #include <limits>
@@ -28,57 +27,16 @@ namespace {
 
 const QString InvalidTitle = QStringLiteral("Ungültiger Eintrag");
 
-QString keyOfEntry(const QString &Entry)
+// The rating row of grid row RRI: its pupil (loaded into S) and its kind of course.
+tBewertungsZeile bewertungsZeile(const grid::Grid &G, int LeistungIndex, int RRI, tVestraSchueler &S)
 {
-    const qsizetype p = Entry.indexOf(ListSep);
-    return TrimStr(p < 0 ? Entry : Entry.left(p));
-}
-
-// The key of List that S names: a key equal to S without regard to case, in the list's
-// spelling, or else the one key that begins with S. Empty when no key or several keys fit.
-QString listKeyOf(const QString &S, const QStringList &List)
-{
-    const QString k = UpperStr(TrimStr(S));
-    if (k.isEmpty())
-        return {};
-    for (const QString &entry : List) {
-        const QString key = keyOfEntry(entry);
-        if (UpperStr(key) == k)
-            return key;
-    }
-    QSet<QString> found;
-    QString first;
-    for (const QString &entry : List) {
-        const QString key = keyOfEntry(entry);
-        if (UpperStr(key).startsWith(k)) {
-            if (found.isEmpty())
-                first = key;
-            found.insert(key);
-        }
-    }
-    return found.size() == 1 ? first : QString();
-}
-
-// The key of the points list List that S names: a key itself, else the key that is the same
-// whole number ("7" for "07", as spreadsheets write points), else as listKeyOf.
-QString punkteKeyOf(const QString &S, const QStringList &List)
-{
-    int i = IndexOfListKey(S, &List, 1, false);
-    if (i < 0)
-        i = IndexOfPunkteZahl(S, List);
-    return i >= 0 ? keyOfEntry(List[i]) : listKeyOf(S, List);
-}
-
-bool isAggt(const QString &Art)
-{
-    return Art == QLatin1String("AGGT");
-}
-
-bool isAggtNote(const QString &Value)
-{
-    static const QStringList keys{QStringLiteral("E1"), QStringLiteral("E2"), QStringLiteral("E3"),
-                                  QStringLiteral("NT")};
-    return keys.contains(Value);
+    tBewertungsZeile Z;
+    Z.SchuelerGefunden = GetSchuelerFromLeistung(LeistungIndex, S);
+    Z.ASDJahrgang = S.ASDJahrgang;
+    const int art = JQVDat.Spalten.Art;
+    if (art >= 0)
+        Z.Kursart = G.cell(art, RRI);
+    return Z;
 }
 
 // An absence count: digits only, within the 32-bit range.
@@ -101,17 +59,12 @@ int intOrZero(const QString &S)
     return ok ? n : 0;
 }
 
-QString protocolValue(const QString &V)
-{
-    return TrimStr(V).isEmpty() ? QStringLiteral("x") : V;
-}
-
 // A save that could not write: the box with the row text as title, and its protocol line.
 void reportSaveFailure(const QString &Info, const QString &Context, const QString &Content,
                        const QString &Line)
 {
     ShowMsgEx(Info, Context, Content, MsgKind::Error, MsgButton::OK);
-    WriteLProt(Info + Context + QStringLiteral(" - ") + Line);
+    WriteLProt(ProtokollFehler(Info + Context, Line));
 }
 
 void reportNotFound(const QString &Info, const QString &Context, const QString &What)
@@ -119,19 +72,12 @@ void reportNotFound(const QString &Info, const QString &Context, const QString &
     reportSaveFailure(Info, Context, What, What);
 }
 
-void reportDbError(db::Table &T, const QString &Info, const QString &Context, const db::Error &E)
+// The writes of the data module have cancelled their row already: nothing half-done is posted
+// later when the table moves on.
+void reportDbError(const QString &Info, const QString &Context, const db::Error &E)
 {
-    // Nothing half-done may be posted later when the table moves on.
-    T.cancel();
     reportSaveFailure(Info, Context, QStringLiteral("Fehlermeldung:\n\n") + E.text(),
                       QStringLiteral("Fehlermeldung: ") + E.text());
-}
-
-void logChange(const QString &Info, const QString &Context, const QString &FieldName, const QString &Old,
-               const QString &New)
-{
-    WriteLProtAenderungen({Info + Context + QStringLiteral(": ") + FieldName + QStringLiteral(": ") +
-                           protocolValue(Old) + QStringLiteral(" -> ") + protocolValue(New)});
 }
 
 QString select(const QStringList &List, const QString &Caption, const QString &Current, const QString &Titles,
@@ -217,44 +163,29 @@ bool TFJQV::IsValidPunkte(QString &Value, int RRI)
 
 bool TFJQV::IsValidGrade(QString &Value, int RRI, bool Punkte)
 {
+    // An empty entry stays as typed: the validation decides what an empty cell shows.
     if (TrimStr(Value).isEmpty())
         return true;
     tVestraSchueler S;
-    if (!GetSchuelerFromLeistung(GetLeistungIndex(RRI), S))
+    const tBewertungsPruefung P =
+        PruefeBewertung(bewertungsZeile(*asgLeistungsdaten, GetLeistungIndex(RRI), RRI, S),
+                        Punkte ? tBewertungsFeld::Punkte : tBewertungsFeld::Note, Value, tBewertungsAbgleich::Eingabe);
+    if (!P.Gueltig)
         return false;
-    const int art = JQVDat.Spalten.Art;
-    if (art >= 0 && isAggt(asgLeistungsdaten->cell(art, RRI))) {
-        const QString v = UpperStr(TrimStr(Value));
-        if (!isAggtNote(v))
-            return false;
-        Value = v;
-        return true;
-    }
-    const bool short_ = !Punkte && IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
-    const QString key = Punkte ? punkteKeyOf(Value, JQVDat.slPunkte)
-                               : listKeyOf(Value, short_ ? JQVDat.slNoten2 : JQVDat.slNoten);
-    if (key.isEmpty())
-        return false;
-    Value = key;
+    Value = P.Wert;
     return true;
 }
 
 QString TFJQV::SelectNote(int RRI, const QString &Current)
 {
     tVestraSchueler S;
-    if (!GetSchuelerFromLeistung(GetLeistungIndex(RRI), S))
+    const tBewertungsListe liste =
+        BewertungsListe(bewertungsZeile(*asgLeistungsdaten, GetLeistungIndex(RRI), RRI, S), tBewertungsFeld::Note);
+    if (liste == tBewertungsListe::Keine)
         return {};
-    const int art = JQVDat.Spalten.Art;
-    if (art >= 0 && isAggt(asgLeistungsdaten->cell(art, RRI))) {
-        const QStringList list{QStringLiteral("E1") + ListSep +
-                                   QStringLiteral("mit besonderem Erfolg teilgenommen"),
-                               QStringLiteral("E2") + ListSep + QStringLiteral("mit Erfolg teilgenommen"),
-                               QStringLiteral("E3") + ListSep + QStringLiteral("teilgenommen"),
-                               QStringLiteral("NT") + ListSep + QStringLiteral("nicht teilgenommen")};
+    const QStringList list = BewertungsEintraege(liste);
+    if (liste == tBewertungsListe::AGGT)
         return select(list, QStringLiteral("Note wählen"), Current, QStringLiteral("Note;Beschreibung"), -1);
-    }
-    const bool short_ = IsSekI(S.ASDJahrgang) && !JQVDat.GVQUserDat.ZeigeErwNotenSI;
-    const QStringList &list = short_ ? JQVDat.slNoten2 : JQVDat.slNoten;
     if (IsSekI(S.ASDJahrgang))
         return select(list, QStringLiteral("Noten"), Current, QStringLiteral("Krz.;Bezeichnung;Zeugnisbez."),
                       0);
@@ -269,7 +200,7 @@ QString TFJQV::SelectPunkte(int RRI, const QString &Current)
     tVestraSchueler S;
     if (!GetSchuelerFromLeistung(GetLeistungIndex(RRI), S))
         return {};
-    return select(JQVDat.slPunkte, QStringLiteral("Punkte"), Current,
+    return select(BewertungsEintraege(tBewertungsListe::Punkte), QStringLiteral("Punkte"), Current,
                   QStringLiteral("Pkte.;Bezeichnung;Zeugnisbez.;Krz."), 0);
 }
 
@@ -606,7 +537,7 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
     try {
         done = dmJQV->SchreibeLeistung(id, {{FieldName, Value}}, info);
     } catch (const db::Error &E) {
-        reportDbError(dmJQV->tblLeistungsdaten, info, context, E);
+        reportDbError(info, context, E);
         return false;
     }
     if (!done.Gefunden) {
@@ -632,29 +563,19 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
         return false;
     const QString info = GetSchuelerInfo(RRI, true, true);
     const QString context = QStringLiteral("Teilleistungsdaten ändern");
-    db::Table &T = dmJQV->tblTeilLeistungsdaten;
+    tGeschrieben done;
     try {
-        if (!T.isOpen() || !T.locate(QStringLiteral("ID"), TL.ID)) {
-            reportNotFound(info, context, QStringLiteral("Datensatz nicht gefunden"));
-            return false;
-        }
-        const QString old = T.asString(FieldName);
-        if (old == Value)
-            return true;
-        T.edit();
-        T.setString(FieldName, Value);
-        T.setDateTime(QStringLiteral("Datum"), os::Clock::storedNow());
-        // The file's teacher, when it names one; a missing one must not erase the recorded.
-        if (JQVDat.GVQUserDat.Lehrer_ID > 0)
-            T.setInteger(QStringLiteral("Lehrer_ID"), JQVDat.GVQUserDat.Lehrer_ID);
-        if (T.hasField(QStringLiteral("Modifiziert")))
-            T.setBoolean(QStringLiteral("Modifiziert"), true);
-        T.post();
-        logChange(info, context, FieldName, old, Value);
+        done = dmJQV->SchreibeTeilLeistung(TL.ID, FieldName, Value, JQVDat.GVQUserDat.Lehrer_ID, info + context);
     } catch (const db::Error &E) {
-        reportDbError(T, info, context, E);
+        reportDbError(info, context, E);
         return false;
     }
+    if (!done.Gefunden) {
+        reportNotFound(info, context, QStringLiteral("Datensatz nicht gefunden"));
+        return false;
+    }
+    if (!done.Protokoll.isEmpty())
+        WriteLProtAenderungen(done.Protokoll);
     return true;
 }
 
