@@ -8,7 +8,6 @@ using Id = tLDSpalteId;
 using Inhalt = tLDInhalt;
 using grid::SortKind;
 
-constexpr Qt::Alignment Links = Qt::AlignLeft;
 constexpr Qt::Alignment Rechts = Qt::AlignRight;
 constexpr Qt::Alignment Mitte = Qt::AlignHCenter;
 

@@ -62,8 +62,10 @@ struct tLDSpalte {
     // Place in each grid's build order, -1 when the grid has no such column.
     int GridPos = -1;
     int ImportPos = -1;
-    // The column's field of JQVDat.Spalten; null for the row number, which stays at index 0.
+    // The column's field of JQVDat.Spalten; null for the row number, which stays at index 0,
+    // and for the import's own columns.
     int tSpalten::*Feld = nullptr;
+    // What a data cell of the grade grid shows, with the grade row's text or flag it reads.
     tLDInhalt Inhalt = tLDInhalt::Keiner;
     QString tLeistung::*Text = nullptr;
     bool tLeistung::*Kreuz = nullptr;
