@@ -1,5 +1,7 @@
 #include "core/JQV_Utils.h"
 
+#include "core/LDSpalten.h"
+
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Text.h"
 #include "shared/MsgBox.h"
@@ -167,21 +169,30 @@ bool HasKompetenzen(int JG, const QString &Fach)
     return false;
 }
 
+namespace {
+
+bool isSpalte(int ACol, tLDSpalteId Id)
+{
+    return ACol == LDSpaltenIndex(JQVDat.Spalten, Id);
+}
+
+} // namespace
+
 bool IsNotenCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.Noten;
+    return isSpalte(ACol, tLDSpalteId::Noten);
 }
 bool IsPunkteCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.Punkte;
+    return isSpalte(ACol, tLDSpalteId::Punkte);
 }
 bool IsFSCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.FS;
+    return isSpalte(ACol, tLDSpalteId::FS);
 }
 bool IsuFSCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.uFS;
+    return isSpalte(ACol, tLDSpalteId::uFS);
 }
 bool IsFehlstdCol(int ACol)
 {
@@ -189,23 +200,23 @@ bool IsFehlstdCol(int ACol)
 }
 bool IsMCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.M;
+    return isSpalte(ACol, tLDSpalteId::M);
 }
 bool IsZuwCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.Zuw;
+    return isSpalte(ACol, tLDSpalteId::Zuw);
 }
 bool IsKompCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.Komp;
+    return isSpalte(ACol, tLDSpalteId::Komp);
 }
 bool IsFBCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.FB;
+    return isSpalte(ACol, tLDSpalteId::FB);
 }
 bool IsFixCol(int ACol)
 {
-    return ACol == JQVDat.Spalten.Fix;
+    return isSpalte(ACol, tLDSpalteId::Fix);
 }
 bool IsTLNCol(int ACol)
 {

@@ -43,7 +43,8 @@ void LoadASVBem(const QString &FN);
 // field, exact and case-sensitive).
 bool HasKompetenzen(int JG, const QString &Fach);
 
-// Which column of the grade grid a column index is, by JQVDat.Spalten.
+// Which column of the grade grid a column index is, by JQVDat.Spalten and the column table
+// (core/LDSpalten).
 bool IsNotenCol(int ACol);
 bool IsPunkteCol(int ACol);
 bool IsFSCol(int ACol);

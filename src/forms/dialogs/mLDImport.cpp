@@ -3,6 +3,7 @@
 #include "core/JQVGridUtils.h"
 #include "core/JQVBewertung.h"
 #include "core/JQV_Utils.h"
+#include "core/LDSpalten.h"
 #include "core/mDMJQV.h"
 #include "jet/Seam.h"
 #include "platform/grid/Grid.h"
@@ -49,19 +50,9 @@ const QString SavedAbsences = QStringLiteral("Fehlzeiten gespeichert");
 const QString FailedRating = QStringLiteral("Fehler beim Speichern der Bewertung");
 const QString FailedAbsences = QStringLiteral("Fehler beim Speichern der Fehlzeiten");
 
-// The header texts in their initial order; column 0 holds the check boxes.
-const QStringList Headers = {QString(),
-                             QStringLiteral("Klasse"),
-                             QStringLiteral("Name"),
-                             QStringLiteral("Fach"),
-                             QStringLiteral("Kurs"),
-                             QStringLiteral("Art"),
-                             QStringLiteral("Note"),
-                             QStringLiteral("Pkte."),
-                             QStringLiteral("FS"),
-                             QStringLiteral("uFS"),
-                             QStringLiteral("Hinweis"),
-                             QStringLiteral("ID")};
+// The header texts in their initial order (the column table's import grid); column 0 holds the
+// check boxes.
+const QStringList Headers = LDImportHeaders();
 
 const QColor Lime(0x00, 0xFF, 0x00);
 const QColor Yellow(0xFF, 0xFF, 0x00);
@@ -223,9 +214,11 @@ void TfLDImport::buildGrid(QVBoxLayout *Layout)
     g.setMatcher(MatchesWildcard);
     g.setRowColorRule(GetZeilenFarbe);
     g.setSortKindRule([this](int column) {
-        return column == ColByCode(QStringLiteral("FS")) || column == ColByCode(QStringLiteral("uF"))
-                   ? grid::SortKind::Numeric
-                   : grid::SortKind::Text;
+        for (const tLDSpalte &s : LDSpalten())
+            if (s.ImportPos >= 0 && s.ImportSortierung != grid::SortKind::Text &&
+                column == ColByCode(s.Header))
+                return s.ImportSortierung;
+        return grid::SortKind::Text;
     });
     g.setCanEditHook([this](int column, int row) {
         return row >= 1 && column != 0 && column != ColByCode(QStringLiteral("H"));
@@ -325,44 +318,21 @@ void TfLDImport::SetUpasgLD()
         g.setCell(c, 0, Headers[c]);
     g.setFixedColumns(1);
     g.setFixedRows(1);
-    for (int c = 0; c < Headers.size(); ++c)
-        g.setColumnAlignment(c, Qt::AlignLeft | Qt::AlignVCenter);
-    g.setColumnAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);
-    g.setColumnAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-    for (const char *code : {"P", "FS", "uF"})
-        g.setColumnAlignment(ColByCode(QLatin1String(code)), Qt::AlignRight | Qt::AlignVCenter);
+    // Columns keep their real places when they are moved: the build place is the real index.
+    for (const tLDSpalte &s : LDSpalten())
+        if (s.ImportPos >= 0)
+            g.setColumnAlignment(s.ImportPos, s.ImportAusrichtung | Qt::AlignVCenter);
     SetColStates(sColStates);
-    g.setColumnHidden(ColByCode(QStringLiteral("ID")), true);
+    for (const tLDSpalte &s : LDSpalten())
+        if (s.ImportPos >= 0 && s.Verborgen)
+            g.setColumnHidden(s.ImportPos, true);
     g.autoSizeColumns(AS_Pad);
     g.autoSizeRows();
 }
 
 int TfLDImport::ColByCode(const QString &Code) const
 {
-    static const QHash<QString, QString> names = {
-        {QStringLiteral("N"), QStringLiteral("Name")},
-        {QStringLiteral("Na"), QStringLiteral("Name")},
-        {QStringLiteral("K"), QStringLiteral("Klasse")},
-        {QStringLiteral("Kl"), QStringLiteral("Klasse")},
-        {QStringLiteral("F"), QStringLiteral("Fach")},
-        {QStringLiteral("Fa"), QStringLiteral("Fach")},
-        {QStringLiteral("Ku"), QStringLiteral("Kurs")},
-        {QStringLiteral("KA"), QStringLiteral("Art")},
-        {QStringLiteral("A"), QStringLiteral("Art")},
-        {QStringLiteral("P"), QStringLiteral("Pkte.")},
-        {QStringLiteral("Pk"), QStringLiteral("Pkte.")},
-        {QStringLiteral("No"), QStringLiteral("Note")},
-        {QStringLiteral("uF"), QStringLiteral("uFS")},
-        {QStringLiteral("M"), QStringLiteral("M.")},
-        {QStringLiteral("W"), QStringLiteral("M.")},
-        {QStringLiteral("Zuw"), QStringLiteral("Zuw.")},
-        {QStringLiteral("Z"), QStringLiteral("Zuw.")},
-        {QStringLiteral("Kom"), QStringLiteral("Komp.")},
-        {QStringLiteral("Ko"), QStringLiteral("Komp.")},
-        {QStringLiteral("FB"), QStringLiteral("Fachbezogene Bemerkung")},
-        {QStringLiteral("H"), QStringLiteral("Hinweis")},
-    };
-    const QString header = names.value(Code, Code);
+    const QString header = LDImportHeaderOfCode(Code);
     const grid::Grid &g = *asgLD;
     if (g.rowCount() < 1)
         return -1;

@@ -6,6 +6,7 @@
 #include "forms/main/mJQVMain.h"
 
 #include "core/JQV_Utils.h"
+#include "core/LDSpalten.h"
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Forms.h"
 #include "shared/BaseUtils2Text.h"
@@ -66,10 +67,10 @@ void TFJQV::ConnectLeistungsdatenDisplay()
 grid::SortKind TFJQV::asgLeistungsdatenGetFormat(int ACol) const
 {
     const tSpalten &S = JQVDat.Spalten;
-    if (ACol == 0 || ACol == S.Noten || ACol == S.Punkte || ACol == S.FS || ACol == S.uFS ||
-        S.TLNs.contains(ACol))
+    if (S.TLNs.contains(ACol))
         return grid::SortKind::Numeric;
-    return grid::SortKind::Text;
+    const tLDSpalte *s = LDGridSpalteAt(S, ACol);
+    return s ? s->Sortierung : grid::SortKind::Text;
 }
 
 void TFJQV::asgLeistungsdatenGetCellLook(grid::CellLook &L) const
@@ -82,10 +83,10 @@ void TFJQV::asgLeistungsdatenGetCellLook(grid::CellLook &L) const
     const QString stored = L.text;
 
     Qt::Alignment h = Qt::AlignLeft;
-    if (c == 0 || c == S.Punkte || c == S.FS || c == S.uFS)
-        h = Qt::AlignRight;
-    else if (c == S.M || c == S.KF || c == S.Fix || c == S.AOSF || c == S.ZdL || tln)
+    if (tln)
         h = Qt::AlignHCenter;
+    else if (const tLDSpalte *s = LDGridSpalteAt(S, c))
+        h = s->Ausrichtung;
     L.style.alignment = h | Qt::AlignVCenter;
 
     // On screen the highlight of the active row stays readable: the fills below apply to the

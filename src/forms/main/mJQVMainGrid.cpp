@@ -5,6 +5,7 @@
 
 #include "core/JQVGridUtils.h"
 #include "core/JQV_Utils.h"
+#include "core/LDSpalten.h"
 #include "core/mDMJQV.h"
 #include "platform/grid/Grid.h"
 #include "platform/ui/Ribbon.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int BaseColumns = 20;
 constexpr int FixedColumns = 3;
 
 // The digits of a number not below 0, as QString::number writes them, without its general
@@ -39,58 +39,6 @@ QString decimal(int n)
     return QString(reinterpret_cast<const QChar *>(digits + at), 10 - at);
 }
 
-const QStringList &baseHeaders()
-{
-    static const QStringList h{QStringLiteral("#"),
-                               QStringLiteral("Klasse"),
-                               QStringLiteral("Name"),
-                               QStringLiteral("Fach"),
-                               QStringLiteral("Kurs"),
-                               QStringLiteral("Art"),
-                               QStringLiteral("Note"),
-                               QStringLiteral("Pkte."),
-                               QStringLiteral("FS"),
-                               QStringLiteral("uFS"),
-                               QStringLiteral("M."),
-                               QStringLiteral("Zuw."),
-                               QStringLiteral("Fachbezogene Bemerkung"),
-                               QStringLiteral("Fx."),
-                               QStringLiteral("KF"),
-                               QStringLiteral("Komp."),
-                               QStringLiteral("ID"),
-                               QStringLiteral("JG"),
-                               QStringLiteral("AOSF"),
-                               QStringLiteral("ZdL")};
-    return h;
-}
-
-// Header codes and the header text each stands for; a code not listed is a header itself.
-QString headerOfCode(const QString &Code)
-{
-    static const QHash<QString, QString> codes{
-        {QStringLiteral("K"), QStringLiteral("Klasse")},
-        {QStringLiteral("Kl"), QStringLiteral("Klasse")},
-        {QStringLiteral("N"), QStringLiteral("Name")},
-        {QStringLiteral("F"), QStringLiteral("Fach")},
-        {QStringLiteral("Fa"), QStringLiteral("Fach")},
-        {QStringLiteral("Ku"), QStringLiteral("Kurs")},
-        {QStringLiteral("KA"), QStringLiteral("Art")},
-        {QStringLiteral("A"), QStringLiteral("Art")},
-        {QStringLiteral("No"), QStringLiteral("Note")},
-        {QStringLiteral("P"), QStringLiteral("Pkte.")},
-        {QStringLiteral("Pk"), QStringLiteral("Pkte.")},
-        {QStringLiteral("uF"), QStringLiteral("uFS")},
-        {QStringLiteral("M"), QStringLiteral("M.")},
-        {QStringLiteral("W"), QStringLiteral("M.")},
-        {QStringLiteral("Zuw"), QStringLiteral("Zuw.")},
-        {QStringLiteral("Z"), QStringLiteral("Zuw.")},
-        {QStringLiteral("Kom"), QStringLiteral("Komp.")},
-        {QStringLiteral("Ko"), QStringLiteral("Komp.")},
-        {QStringLiteral("FB"), QStringLiteral("Fachbezogene Bemerkung")},
-        {QStringLiteral("Fx"), QStringLiteral("Fx.")}};
-    return codes.value(Code, Code);
-}
-
 const QString TLNMark = QStringLiteral("~TLN:");
 const QString TLBMark = QStringLiteral("~TLB:");
 
@@ -98,31 +46,13 @@ const QString TLBMark = QStringLiteral("~TLB:");
 
 int TFJQV::GetSpalte(const QString &Code) const
 {
-    return asgLeistungsdaten->findColumn(headerOfCode(Code));
+    return asgLeistungsdaten->findColumn(LDGridHeaderOfCode(Code));
 }
 
 void TFJQV::InitSpalten()
 {
     tSpalten &S = JQVDat.Spalten;
-    S.Klasse = GetSpalte(QStringLiteral("K"));
-    S.VNName = GetSpalte(QStringLiteral("N"));
-    S.Fach = GetSpalte(QStringLiteral("F"));
-    S.Kurs = GetSpalte(QStringLiteral("Ku"));
-    S.Art = GetSpalte(QStringLiteral("KA"));
-    S.Noten = GetSpalte(QStringLiteral("No"));
-    S.Punkte = GetSpalte(QStringLiteral("Pk"));
-    S.FS = GetSpalte(QStringLiteral("FS"));
-    S.uFS = GetSpalte(QStringLiteral("uF"));
-    S.M = GetSpalte(QStringLiteral("M"));
-    S.Zuw = GetSpalte(QStringLiteral("Zuw"));
-    S.FB = GetSpalte(QStringLiteral("FB"));
-    S.Fix = GetSpalte(QStringLiteral("Fx"));
-    S.KF = GetSpalte(QStringLiteral("KF"));
-    S.Komp = GetSpalte(QStringLiteral("Ko"));
-    S.ID = GetSpalte(QStringLiteral("ID"));
-    S.JG = GetSpalte(QStringLiteral("JG"));
-    S.AOSF = GetSpalte(QStringLiteral("AOSF"));
-    S.ZdL = GetSpalte(QStringLiteral("ZdL"));
+    LDSpaltenSetzen(S, [this](const QString &Code) { return GetSpalte(Code); });
     S.TLNs.clear();
     S.TLBs.clear();
     for (int c = FixedColumns; c < asgLeistungsdaten->columnCount(); ++c) {
@@ -158,6 +88,8 @@ void TFJQV::InitLeistungsdatenGrid()
     ClearLDFilter();
     G.showAllColumns();
 
+    const QStringList h = LDGridHeaders();
+    const int BaseColumns = int(h.size());
     const int kinds = int(JQVDat.slTLArten.size());
     const int count = BaseColumns + 2 * kinds;
     // The user's arrangement survives the rebuild.
@@ -178,7 +110,6 @@ void TFJQV::InitLeistungsdatenGrid()
             G.moveColumn(c, c);
     QCoreApplication::processEvents();
 
-    const QStringList &h = baseHeaders();
     for (int c = 0; c < BaseColumns; ++c)
         G.setCell(c, 0, h[c]);
     for (int i = 0; i < kinds; ++i) {
@@ -232,9 +163,9 @@ void TFJQV::HideLDColumn(int Col, bool Hide)
 
 void TFJQV::EndLoad()
 {
-    const tSpalten &S = JQVDat.Spalten;
-    HideLDColumn(S.ID, true);
-    HideLDColumn(S.JG, true);
+    for (const tLDSpalte &s : LDSpalten())
+        if (s.Verborgen)
+            HideLDColumn(LDSpaltenIndex(JQVDat.Spalten, s.Id), true);
     asgLeistungsdatenClick();
     asgLeistungsdaten->setFocus();
     UpdateStatusBar();
@@ -338,10 +269,13 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
 
         // One row per grade row.
         const tSpalten &S = JQVDat.Spalten;
-        auto put = [&G](int col, int row, const QString &text) {
-            if (col >= 0)
-                G.setCell(col, row, text);
-        };
+        // The cells a row fills, by the column table; a column the grid lacks is skipped.
+        QList<std::pair<int, const tLDSpalte *>> cells;
+        for (const tLDSpalte &s : LDSpalten()) {
+            const int col = s.Feld ? S.*s.Feld : s.GridPos;
+            if (s.Inhalt != tLDInhalt::Keiner && col >= 0)
+                cells.append({col, &s});
+        }
         const bool withTL = !JQVDat.slTLArten.isEmpty() && JQVDat.TLSpaltenAnzeigen;
         // Whether a year group's subject has competences, looked up in its catalogue once per
         // year group and subject.
@@ -356,31 +290,40 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         for (int i = 0; i < list.size(); ++i) {
             const tLeistung &L = list[i];
             const int r = i + 1;
-            G.setCell(0, r, decimal(r));
-            put(S.Klasse, r, L.Klasse);
-            put(S.VNName, r, L.VorNachName);
-            put(S.Fach, r, L.FachBez);
-            // A course taught to the whole group has no course name of its own.
-            put(S.Kurs, r, S.Fach >= 0 ? KursAnzeige(L) : L.KurzBez);
-            put(S.Art, r, L.Kursartkrz);
-            put(S.Noten, r, L.NotenKrz);
-            put(S.Punkte, r, L.Punkte);
-            put(S.FS, r, L.FehlStd);
-            put(S.uFS, r, L.uFehlStd);
-            put(S.M, r, L.Warnung);
-            put(S.Zuw, r, L.Zuweisung);
-            put(S.FB, r, L.Lernentw);
-            put(S.Fix, r, GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara));
-            bool isNum = false;
-            int jg = L.ASDJahrgang.toInt(&isNum);
-            if (!isNum)
-                jg = 0;
-            put(S.KF, r, hasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
-            put(S.Komp, r, L.Lernentw);
-            put(S.ID, r, decimal(i));
-            put(S.JG, r, L.ASDJahrgang);
-            put(S.AOSF, r, L.AOSF ? QStringLiteral("x") : QString());
-            put(S.ZdL, r, L.ZDL ? QStringLiteral("x") : QString());
+            for (const auto &[col, s] : cells) {
+                switch (s->Inhalt) {
+                case tLDInhalt::Text:
+                    G.setCell(col, r, L.*s->Text);
+                    break;
+                case tLDInhalt::Kreuz:
+                    G.setCell(col, r, L.*s->Kreuz ? QStringLiteral("x") : QString());
+                    break;
+                case tLDInhalt::Nummer:
+                    G.setCell(col, r, decimal(r));
+                    break;
+                case tLDInhalt::Index:
+                    G.setCell(col, r, decimal(i));
+                    break;
+                case tLDInhalt::Kurs:
+                    // A course taught to the whole group has no course name of its own.
+                    G.setCell(col, r, S.Fach >= 0 ? KursAnzeige(L) : L.KurzBez);
+                    break;
+                case tLDInhalt::FixMarke:
+                    G.setCell(col, r,
+                              GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara));
+                    break;
+                case tLDInhalt::Kompetenzen: {
+                    bool isNum = false;
+                    int jg = L.ASDJahrgang.toInt(&isNum);
+                    if (!isNum)
+                        jg = 0;
+                    G.setCell(col, r, hasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
+                    break;
+                }
+                case tLDInhalt::Keiner:
+                    break;
+                }
+            }
             if (withTL)
                 FillTeilLeistungen(r);
         }
@@ -393,21 +336,9 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
 
         // Columns by the display settings. The key columns are never shown: hidden before the
         // columns are fitted, so that a row ID each is not measured.
-        HideLDColumn(S.ID, true);
-        HideLDColumn(S.JG, true);
-        HideLDColumn(S.Punkte, !JQVDat.PunktSpalteAnzeigen);
-        HideLDColumn(S.FS, !JQVDat.FSSpaltenAnzeigen);
-        HideLDColumn(S.uFS, !JQVDat.FSSpaltenAnzeigen);
-        HideLDColumn(S.Kurs, !JQVDat.KursSpalteAnzeigen);
-        HideLDColumn(S.Art, !JQVDat.KursArtSpalteAnzeigen);
-        HideLDColumn(S.M, !JQVDat.MSpalteAnzeigen);
-        HideLDColumn(S.Zuw, !JQVDat.ZuwSpalteAnzeigen);
-        HideLDColumn(S.Fix, !JQVDat.FixSpalteAnzeigen);
-        HideLDColumn(S.FB, !JQVDat.FachBemSpalteAnzeigen);
-        HideLDColumn(S.AOSF, !JQVDat.AOSFZdLAnzeigen);
-        HideLDColumn(S.ZdL, !JQVDat.AOSFZdLAnzeigen);
-        HideLDColumn(S.KF, !JQVDat.KompSpalteAnzeigen);
-        HideLDColumn(S.Komp, !JQVDat.KompSpalteAnzeigen);
+        for (const tLDSpalte &s : LDSpalten())
+            if (s.Feld)
+                HideLDColumn(S.*s.Feld, !LDSpalteAnzeigen(s, JQVDat));
         sgFachKompetenzen->setVisible(JQVDat.KompSpalteAnzeigen);
         if (SplitterZusatzInfo->count() > 1)
             SplitterZusatzInfo->handle(1)->setVisible(JQVDat.KompSpalteAnzeigen);
