@@ -139,19 +139,17 @@ QList<tLDSpalte> buildTable()
     jg.Verborgen = true;
     t.append(jg);
 
-    tLDSpalte aosf = text(Id::AOSF, QStringLiteral("AOSF"), {}, 18, -1, &tSpalten::AOSF, nullptr);
-    aosf.Inhalt = Inhalt::Kreuz;
-    aosf.Kreuz = &tLeistung::AOSF;
-    aosf.Anzeigen = &TJQVDat::AOSFZdLAnzeigen;
-    aosf.Ausrichtung = Mitte;
-    t.append(aosf);
-
-    tLDSpalte zdl = text(Id::ZdL, QStringLiteral("ZdL"), {}, 19, -1, &tSpalten::ZdL, nullptr);
-    zdl.Inhalt = Inhalt::Kreuz;
-    zdl.Kreuz = &tLeistung::ZDL;
-    zdl.Anzeigen = &TJQVDat::AOSFZdLAnzeigen;
-    zdl.Ausrichtung = Mitte;
-    t.append(zdl);
+    // The two marks shown as a cross, centred, under one display setting.
+    auto kreuz = [&](Id id, const QString &header, int grid, int tSpalten::*field, bool tLeistung::*mark) {
+        tLDSpalte k = text(id, header, {}, grid, -1, field, nullptr);
+        k.Inhalt = Inhalt::Kreuz;
+        k.Kreuz = mark;
+        k.Anzeigen = &TJQVDat::AOSFZdLAnzeigen;
+        k.Ausrichtung = Mitte;
+        t.append(k);
+    };
+    kreuz(Id::AOSF, QStringLiteral("AOSF"), 18, &tSpalten::AOSF, &tLeistung::AOSF);
+    kreuz(Id::ZdL, QStringLiteral("ZdL"), 19, &tSpalten::ZdL, &tLeistung::ZDL);
 
     // The import's check boxes, and the outcome of checking and taking over a row.
     tLDSpalte markierung = text(Id::Markierung, QStringLiteral(""), {}, -1, 0, nullptr, nullptr);

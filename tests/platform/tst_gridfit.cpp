@@ -1,4 +1,5 @@
 #include "platform/grid/Grid.h"
+#include "support/GridChecks.h"
 #include "support/QuietConsole.h"
 
 #include <QApplication>
@@ -22,24 +23,7 @@ using namespace grid;
 
 namespace {
 
-// A grid with a header row and the given data rows, shown and laid out.
-std::unique_ptr<Grid> makeGrid(const QStringList &headers, const QList<QStringList> &rows)
-{
-    auto g = std::make_unique<Grid>();
-    g->setColumnCount(int(headers.size()));
-    g->setRowCount(int(rows.size()) + 1);
-    g->setFixedRows(1);
-    g->beginUpdate();
-    for (int c = 0; c < headers.size(); ++c)
-        g->setCell(c, 0, headers[c]);
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < rows[r].size(); ++c)
-            g->setCell(c, r + 1, rows[r][c]);
-    g->endUpdate();
-    g->resize(600, 400);
-    g->show();
-    return g;
-}
+using gridcheck::makeGrid;
 
 // The heights of the rows shown, top to bottom.
 QList<int> rowHeights(Grid &g)

@@ -25,4 +25,22 @@ QString fixedColumnsLevel(const grid::Grid &g, const QString &at)
     return QString();
 }
 
+std::unique_ptr<grid::Grid> makeGrid(const QStringList &headers, const QList<QStringList> &rows)
+{
+    auto g = std::make_unique<grid::Grid>();
+    g->setColumnCount(int(headers.size()));
+    g->setRowCount(int(rows.size()) + 1);
+    g->setFixedRows(1);
+    g->beginUpdate();
+    for (int c = 0; c < headers.size(); ++c)
+        g->setCell(c, 0, headers[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g->setCell(c, r + 1, rows[r][c]);
+    g->endUpdate();
+    g->resize(600, 400);
+    g->show();
+    return g;
+}
+
 } // namespace gridcheck

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 namespace grid {
 class Grid;
@@ -12,5 +16,8 @@ namespace gridcheck {
 // columns, over the rows its view shows now. An empty text means level; otherwise the text
 // names `at` and the first row that is not, with both positions.
 QString fixedColumnsLevel(const grid::Grid &g, const QString &at);
+
+// A grid with a header row and the given data rows, shown and laid out (600 x 400).
+std::unique_ptr<grid::Grid> makeGrid(const QStringList &headers, const QList<QStringList> &rows);
 
 } // namespace gridcheck
