@@ -180,8 +180,6 @@ private:
     // Unpacks (when packed) and connects FN and opens its tables; OpenDBGVQ cleans up after it.
     bool OpenDBGVQFile(QString &FN);
     void ForgetFoundUnpacked();
-    tLeistungGeschrieben schreibeLeistung(const QVariant &Leistung_ID, const QList<tLeistungsWert> &Werte,
-                                          const QString &Info);
     TOpenGVZFile m_openGVZ;
     TCloseGVZFile m_closeGVZ;
 };

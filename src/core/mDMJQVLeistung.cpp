@@ -38,7 +38,8 @@ auto cancelOnError(db::Table &T, Write W)
 
 QString ProtokollAenderung(const QString &Kopf, const QString &Feld, const QString &Alt, const QString &Neu)
 {
-    return Kopf + Feld + QStringLiteral(": ") + protocolValue(Alt) + QStringLiteral(" -> ") + protocolValue(Neu);
+    return Kopf + Feld + QStringLiteral(": ") + protocolValue(Alt) + QStringLiteral(" -> ") +
+           protocolValue(Neu);
 }
 
 QString ProtokollText(const QString &Kopf, const QString &Text)
@@ -55,44 +56,40 @@ tLeistungGeschrieben TdmJQV::SchreibeLeistung(const QVariant &Leistung_ID, const
                                               const QString &Info)
 {
     db::Table &T = tblLeistungsdaten;
-    return cancelOnError(T, [&] { return schreibeLeistung(Leistung_ID, Werte, Info); });
-}
-
-tLeistungGeschrieben TdmJQV::schreibeLeistung(const QVariant &Leistung_ID, const QList<tLeistungsWert> &Werte,
-                                              const QString &Info)
-{
-    tLeistungGeschrieben r;
-    db::Table &T = tblLeistungsdaten;
-    if (!T.locate(QStringLiteral("Leistung_ID"), Leistung_ID))
+    return cancelOnError(T, [&] {
+        tLeistungGeschrieben r;
+        if (!T.locate(QStringLiteral("Leistung_ID"), Leistung_ID))
+            return r;
+        r.Gefunden = true;
+        QList<QPair<tLeistungsWert, QString>> changed; // value and the stored one it replaces
+        for (const tLeistungsWert &w : Werte) {
+            const QString old = T.asString(w.Feld);
+            if (old != w.Wert)
+                changed.append({w, old});
+        }
+        if (changed.isEmpty())
+            return r;
+        T.edit();
+        for (const auto &[w, old] : changed) {
+            T.setString(w.Feld, w.Wert);
+            if (sameField(w.Feld, "NotenKrz"))
+                T.setString(QStringLiteral("Punkte"), GetPunkteFromNote(w.Wert));
+            else if (sameField(w.Feld, "Punkte"))
+                T.setString(QStringLiteral("NotenKrz"), GetNoteFromPunkte(w.Wert));
+        }
+        T.setBoolean(QStringLiteral("Modifiziert"), true);
+        T.post();
+        for (const auto &[w, old] : changed) {
+            // The field that follows a grade or points value gets no line of its own.
+            r.Protokoll << ProtokollAenderung(Info + QStringLiteral("Leistungsdaten ändern: "), w.Feld, old,
+                                              w.Wert);
+            if (sameField(w.Feld, "NotenKrz"))
+                r.Gekoppelt = T.asString(QStringLiteral("Punkte"));
+            else if (sameField(w.Feld, "Punkte"))
+                r.Gekoppelt = T.asString(QStringLiteral("NotenKrz"));
+        }
         return r;
-    r.Gefunden = true;
-    QList<QPair<tLeistungsWert, QString>> changed; // value and the stored one it replaces
-    for (const tLeistungsWert &w : Werte) {
-        const QString old = T.asString(w.Feld);
-        if (old != w.Wert)
-            changed.append({w, old});
-    }
-    if (changed.isEmpty())
-        return r;
-    T.edit();
-    for (const auto &[w, old] : changed) {
-        T.setString(w.Feld, w.Wert);
-        if (sameField(w.Feld, "NotenKrz"))
-            T.setString(QStringLiteral("Punkte"), GetPunkteFromNote(w.Wert));
-        else if (sameField(w.Feld, "Punkte"))
-            T.setString(QStringLiteral("NotenKrz"), GetNoteFromPunkte(w.Wert));
-    }
-    T.setBoolean(QStringLiteral("Modifiziert"), true);
-    T.post();
-    for (const auto &[w, old] : changed) {
-        // The field that follows a grade or points value gets no line of its own.
-        r.Protokoll << ProtokollAenderung(Info + QStringLiteral("Leistungsdaten ändern: "), w.Feld, old, w.Wert);
-        if (sameField(w.Feld, "NotenKrz"))
-            r.Gekoppelt = T.asString(QStringLiteral("Punkte"));
-        else if (sameField(w.Feld, "Punkte"))
-            r.Gekoppelt = T.asString(QStringLiteral("NotenKrz"));
-    }
-    return r;
+    });
 }
 
 tGeschrieben TdmJQV::SchreibeTeilLeistung(int ID, const QString &Feld, const QString &Wert, int Lehrer_ID,

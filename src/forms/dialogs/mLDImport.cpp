@@ -754,9 +754,9 @@ bool TfLDImport::IsValidBewertung(const QString &ID, const QString &Feld, QStrin
         Zeile.Kursart = Kursart;
     }
     // A file's value must be a whole key: "1" of "1+" is no grade here.
-    const tBewertungsPruefung P =
-        PruefeBewertung(Zeile, Feld == QLatin1String("Punkte") ? tBewertungsFeld::Punkte : tBewertungsFeld::Note,
-                        Wert, tBewertungsAbgleich::Datei);
+    const tBewertungsFeld F =
+        Feld == QLatin1String("Punkte") ? tBewertungsFeld::Punkte : tBewertungsFeld::Note;
+    const tBewertungsPruefung P = PruefeBewertung(Zeile, F, Wert, tBewertungsAbgleich::Datei);
     if (!P.Gueltig)
         return false;
     Wert = P.Wert;
@@ -831,8 +831,7 @@ QString TfLDImport::UebernehmeRow(int Row)
                 write({{feld, wert}});
                 text = SavedRating;
             } catch (const db::Error &e) {
-                // A refused change is dropped here, so the absences' post cannot save it.
-                T.cancel();
+                // The write has dropped the refused change, so the absences' post cannot save it.
                 m_writeError = e;
                 text = FailedRating;
                 if (!con.inGroup())
@@ -862,7 +861,6 @@ QString TfLDImport::UebernehmeRow(int Row)
                     write({{QStringLiteral("Fehlstd"), newFS}, {QStringLiteral("uFehlstd"), newuFS}});
                     text = JoinWithSep(text, SavedAbsences, QStringLiteral(", "), true, true);
                 } catch (const db::Error &e) {
-                    T.cancel();
                     m_writeError = e;
                     text = JoinWithSep(text, FailedAbsences, QStringLiteral(", "), true, true);
                 }
