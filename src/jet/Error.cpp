@@ -5,7 +5,10 @@
 
 namespace jet {
 
-Error::Error(const std::string &message, Kind kind) : std::runtime_error(message), kind_(kind) {}
+Error::Error(const std::string &message, Kind kind, int systemError)
+    : std::runtime_error(message), kind_(kind), systemError_(systemError)
+{
+}
 
 Error::Error(const std::string &message, ColumnLimit limit)
     : std::runtime_error(message), kind_(Kind::OutOfRange), limit_(std::move(limit))

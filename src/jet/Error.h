@@ -35,17 +35,22 @@ public:
         double highest = 0; // the most characters or bytes, or the largest number
     };
 
-    explicit Error(const std::string &message, Kind kind = Kind::Other);
+    // systemError: the errno of the failed system call behind it, 0 when there is none.
+    explicit Error(const std::string &message, Kind kind = Kind::Other, int systemError = 0);
     // An OutOfRange refusal of a value for the column the limit describes.
     Error(const std::string &message, ColumnLimit limit);
     Kind kind() const { return kind_; }
     const std::optional<ColumnLimit> &limit() const { return limit_; }
+    // The errno of the failed system call, so the layer above can name the cause in its user's
+    // words; 0 when the failure was not one of the system's.
+    int systemError() const { return systemError_; }
 
     // The kind of a failed system call by its errno value.
     static Kind kindOfErrno(int error);
 
 private:
     Kind kind_;
+    int systemError_ = 0;
     std::optional<ColumnLimit> limit_;
 };
 

@@ -20,7 +20,8 @@ FileLock::FileLock(int fd, const std::string &path)
             throw Error("The database file '" + path +
                             "' is in use by another program and cannot be opened for writing.",
                         Error::Kind::InUse);
-        throw Error("The database file '" + path + "' cannot be locked: " + std::strerror(errno));
+        throw Error("The database file '" + path + "' cannot be locked: " + std::strerror(errno),
+                    Error::Kind::Other, errno);
     }
     fd_ = fd;
 }

@@ -60,7 +60,7 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t off
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(sysError("Cannot write", path), Error::kindOfErrno(errno));
+            throw Error(sysError("Cannot write", path), Error::kindOfErrno(errno), errno);
         }
         data += w;
         n -= std::size_t(w);
@@ -75,7 +75,7 @@ void syncFd(int fd, const std::string &path)
 {
     ++syncs;
     if (::fsync(fd) != 0)
-        throw Error(sysError("Cannot sync", path), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot sync", path), Error::kindOfErrno(errno), errno);
 }
 
 // The journal's bytes: header, saved pages, checksum.
@@ -138,12 +138,12 @@ int openJournal(const std::string &path, int flags, mode_t databaseMode)
     const mode_t allowed = databaseMode & 0666;
     int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, allowed);
     if (fd < 0)
-        throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno), errno);
     struct stat st;
     if (::fstat(fd, &st) != 0 ||
         ((st.st_mode & 07777 & ~allowed) != 0 && ::fchmod(fd, st.st_mode & allowed) != 0)) {
         const Error failed(sysError("Cannot restrict the permissions of the journal", path),
-                           Error::kindOfErrno(errno));
+                           Error::kindOfErrno(errno), errno);
         ::close(fd);
         ::unlink(path.c_str());
         throw failed;
@@ -155,7 +155,7 @@ mode_t modeOf(int fd, const std::string &path)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        throw Error(sysError("Cannot read the permissions of", path), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot read the permissions of", path), Error::kindOfErrno(errno), errno);
     return st.st_mode;
 }
 
@@ -188,12 +188,12 @@ void syncParentDirectory(const std::string &path)
     std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(sysError("Cannot open folder", dir), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot open folder", dir), Error::kindOfErrno(errno), errno);
     ++syncs;
     int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0 && errno != EINVAL)
-        throw Error(sysError("Cannot sync folder", dir), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot sync folder", dir), Error::kindOfErrno(errno), errno);
 }
 
 std::string Journal::pathFor(const std::string &databasePath)
@@ -214,7 +214,8 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
     const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
     struct stat database;
     if (::stat(databasePath.c_str(), &database) != 0)
-        throw Error(sysError("Cannot read the permissions of", databasePath), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot read the permissions of", databasePath), Error::kindOfErrno(errno),
+                    errno);
     int fd = openJournal(path, O_WRONLY | O_TRUNC, database.st_mode);
     try {
         writeAll(fd, buf.data(), buf.size(), 0, path);
@@ -279,7 +280,7 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
-        throw Error(sysError("Cannot open the journal", path), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot open the journal", path), Error::kindOfErrno(errno), errno);
     }
     const std::vector<std::uint8_t> buf = readWhole(fd);
     ::close(fd);
@@ -291,7 +292,8 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
         // appended (first, which gives their room back on a full disk) and put every saved
         // original back.
         if (::ftruncate(databaseFd, off_t(originalSize)) != 0)
-            throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno));
+            throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno),
+                        errno);
         std::size_t at = HeaderSize;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint64_t number = le32(buf.data() + at);
@@ -308,7 +310,7 @@ void Journal::remove(const std::string &databasePath)
 {
     const std::string path = pathFor(databasePath);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw Error(sysError("Cannot remove the journal", path), Error::kindOfErrno(errno));
+        throw Error(sysError("Cannot remove the journal", path), Error::kindOfErrno(errno), errno);
     syncParentDirectory(path);
 }
 
@@ -319,7 +321,7 @@ bool Journal::recover(const std::string &databasePath)
     int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         throw Error(sysError("Cannot open the database to roll back its journal", databasePath),
-                    Error::kindOfErrno(errno));
+                    Error::kindOfErrno(errno), errno);
     try {
         FileLock lock;
         try {

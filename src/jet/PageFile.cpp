@@ -15,7 +15,8 @@ PageFile PageFile::load(const std::string &path)
 {
     std::unique_ptr<FILE, int (*)(FILE *)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f)
-        throw Error("The database file \"" + path + "\" cannot be opened: " + std::strerror(errno) + ".");
+        throw Error("The database file \"" + path + "\" cannot be opened: " + std::strerror(errno) + ".",
+                    Error::Kind::Other, errno);
     std::vector<std::uint8_t> bytes;
     if (std::fseek(f.get(), 0, SEEK_END) == 0) {
         const long size = std::ftell(f.get());
@@ -28,7 +29,8 @@ PageFile PageFile::load(const std::string &path)
     while ((got = std::fread(buffer, 1, sizeof buffer, f.get())) > 0)
         bytes.insert(bytes.end(), buffer, buffer + got);
     if (std::ferror(f.get()))
-        throw Error("The database file \"" + path + "\" cannot be read: " + std::strerror(errno) + ".");
+        throw Error("The database file \"" + path + "\" cannot be read: " + std::strerror(errno) + ".",
+                    Error::Kind::Other, errno);
     return fromBytes(std::move(bytes));
 }
 

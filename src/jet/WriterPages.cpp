@@ -51,7 +51,7 @@ WriterFile::WriterFile(const std::string &path) : path_(path)
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
         throw Error("Cannot open the database file '" + path + "' for writing: " + std::strerror(errno),
-                    Error::kindOfErrno(errno));
+                    Error::kindOfErrno(errno), errno);
     try {
         lock_ = FileLock(fd_, path);
         Journal::recover(path, fd_);
@@ -102,7 +102,7 @@ void writePage(int fd, std::uint32_t number, const std::uint8_t *data, const std
         if (w <= 0)
             throw Error("Cannot write page " + std::to_string(number) + " of '" + path +
                             "': " + std::strerror(errno),
-                        Error::kindOfErrno(errno));
+                        Error::kindOfErrno(errno), errno);
         done += std::size_t(w);
     }
 }
@@ -225,7 +225,7 @@ void WriterFile::rollBack(Rollback &r)
     // The length first: it gives back the room the commit's new pages took.
     if (::ftruncate(fd_, off_t(r.size)) != 0)
         throw Error("Cannot restore the length of '" + path_ + "': " + std::strerror(errno),
-                    Error::kindOfErrno(errno));
+                    Error::kindOfErrno(errno), errno);
     for (const Journal::SavedPage &p : saved)
         writePage(fd_, p.number, p.bytes, path_);
     syncFile(fd_, path_);

@@ -3,6 +3,7 @@
 #include "platform/crypto/Aes.h"
 #include "platform/crypto/Base64.h"
 #include "platform/os/Codec.h"
+#include "platform/os/Files.h"
 
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Files.h"
@@ -46,12 +47,13 @@ bool RenameNoReplace(const QString &From, const QString &To)
 
 QByteArray ReadAll(const QString &FN)
 {
+    // errno still holds the cause of a failed open or read: Qt's own text of it is English.
     QFile f(FN);
     if (!f.open(QIODevice::ReadOnly))
-        throw crypto::Error(f.errorString().toStdString());
+        throw crypto::Error(os::systemErrorText(errno).toStdString());
     QByteArray data = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw crypto::Error(f.errorString().toStdString());
+        throw crypto::Error(os::systemErrorText(errno).toStdString());
     return data;
 }
 
@@ -60,9 +62,9 @@ void WriteAllSynced(const QString &FN, const QByteArray &data)
 {
     QFile f(FN);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw crypto::Error(f.errorString().toStdString());
+        throw crypto::Error(os::systemErrorText(errno).toStdString());
     if (f.write(data) != data.size() || !f.flush() || ::fsync(f.handle()) != 0)
-        throw crypto::Error(f.errorString().toStdString());
+        throw crypto::Error(os::systemErrorText(errno).toStdString());
     f.close();
 }
 

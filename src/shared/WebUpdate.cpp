@@ -150,7 +150,7 @@ bool InstallProgramFile(const QString &Source, const QString &Target, QString &E
 {
     QFile src(Source);
     if (!src.open(QIODevice::ReadOnly)) {
-        Error = src.errorString();
+        Error = os::systemErrorText(errno);
         return false;
     }
     const QByteArray data = src.readAll();

@@ -184,6 +184,10 @@ private slots:
             << "full"
             << "Auf dem Datenträger ist nicht genug Platz, oder die Datei ist zu groß."
             << "Cannot ";
+        // A failed system call names its cause in German.
+        QTest::newRow("journal's name taken by a folder") << "journal folder"
+                                                          << "Der Name bezeichnet einen Ordner, keine Datei."
+                                                          << "journal";
         QTest::newRow("key used twice")
             << "unique"
             << "Der Wert ist in der Tabelle schon vorhanden und darf dort nur einmal "
@@ -236,6 +240,8 @@ private slots:
         db::Connection holder;
         if (what == QLatin1String("in use"))
             holder.open(fn, kPassword);
+        if (what == QLatin1String("journal folder"))
+            QVERIFY(QDir().mkdir(db::journalFileName(fn)));
 
         db::Connection c;
         std::optional<db::Error> error;

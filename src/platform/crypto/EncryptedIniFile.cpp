@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <limits>
 
 namespace crypto {
@@ -266,11 +267,14 @@ EncryptedIniFile::LoadResult EncryptedIniFile::load(const QString &fileName, con
     if (!QFileInfo::exists(fileName))
         return LoadResult::Missing;
     QFile file(fileName);
+    // errno still holds the cause of a failed open or read: Qt's own text of it is English.
     if (!file.open(QIODevice::ReadOnly))
-        throw Error("Die Datei " + text(fileName) + " lässt sich nicht lesen: " + text(file.errorString()));
+        throw Error("Die Datei " + text(fileName) +
+                    " lässt sich nicht lesen: " + text(os::systemErrorText(errno)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw Error("Die Datei " + text(fileName) + " lässt sich nicht lesen: " + text(file.errorString()));
+        throw Error("Die Datei " + text(fileName) +
+                    " lässt sich nicht lesen: " + text(os::systemErrorText(errno)));
 
     const QString line = firstLine(bytes);
     for (QChar c : line)

@@ -1,6 +1,7 @@
 #include "platform/db/DbError.h"
 
 #include "jet/Error.h"
+#include "platform/os/Files.h"
 
 #include <cmath>
 
@@ -84,7 +85,9 @@ Error Error::fromEngine(const jet::Error &e)
                            "geöffnet war. Die Änderung wurde nicht gespeichert.");
         break;
     case Kind::Other:
-        text = QStringLiteral("Die Datenbank meldet einen Fehler.");
+        // A failed system call is named by its cause; the engine's own words stay the detail.
+        text = e.systemError() != 0 ? os::systemErrorText(e.systemError())
+                                    : QStringLiteral("Die Datenbank meldet einen Fehler.");
         break;
     }
     return Error(text, QString::fromStdString(e.what()));

@@ -457,10 +457,66 @@ bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *err
 
 QString systemErrorText(int error)
 {
-    // The causes a teacher can do something about are named in German.
-    if (error == ENOSPC || error == EDQUOT || error == EFBIG)
+    switch (error) {
+    case ENOENT:
+        return QStringLiteral("Die Datei oder der Ordner ist nicht vorhanden.");
+    case EACCES:
+        return QStringLiteral("Zugriff verweigert: Für die Datei oder ihren Ordner fehlt die Berechtigung.");
+    case EPERM:
+        return QStringLiteral("Der Vorgang ist nicht erlaubt.");
+    case EROFS:
+        return QStringLiteral("Der Datenträger ist schreibgeschützt.");
+    case EISDIR:
+        return QStringLiteral("Der Name bezeichnet einen Ordner, keine Datei.");
+    case ENOTDIR:
+        return QStringLiteral("Ein Teil des Pfades ist kein Ordner.");
+    case ELOOP:
+        return QStringLiteral("Der Pfad enthält zu viele oder im Kreis verweisende Verknüpfungen.");
+    case ENAMETOOLONG:
+        return QStringLiteral("Der Dateiname oder der Pfad ist zu lang.");
+    case EBUSY:
+        return QStringLiteral("Die Datei oder der Datenträger ist gerade belegt.");
+    case ETXTBSY:
+        return QStringLiteral("Die Datei wird gerade als Programm ausgeführt.");
+    case EIO:
+        return QStringLiteral("Beim Lesen oder Schreiben des Datenträgers ist ein Ein-/Ausgabefehler "
+                              "aufgetreten.");
+    case EMFILE:
+        return QStringLiteral("Das Programm hat zu viele Dateien gleichzeitig geöffnet.");
+    case ENFILE:
+        return QStringLiteral("Im System sind zu viele Dateien gleichzeitig geöffnet.");
+    // A full quota and the size limit of a file leave the teacher the same choice as a full
+    // disk: make room or save elsewhere.
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
         return QStringLiteral("Auf dem Datenträger ist nicht genug Platz.");
-    return QString::fromLocal8Bit(std::strerror(error));
+    case EEXIST:
+        return QStringLiteral("Eine Datei dieses Namens ist schon vorhanden.");
+    case ENOTEMPTY:
+        return QStringLiteral("Der Ordner ist nicht leer.");
+    case EXDEV:
+        return QStringLiteral("Die Datei kann nicht auf einen anderen Datenträger verschoben werden.");
+    case ENOMEM:
+        return QStringLiteral("Nicht genügend Arbeitsspeicher.");
+    case EWOULDBLOCK:
+        return QStringLiteral("Die Datei ist von einem anderen Programm gesperrt.");
+    case ENXIO:
+    case ENODEV:
+        return QStringLiteral("Das Gerät oder der Datenträger ist nicht erreichbar.");
+    case ESTALE:
+        return QStringLiteral("Die Datei auf dem Netzlaufwerk ist nicht mehr gültig; bitte öffnen Sie sie "
+                              "erneut.");
+    default:
+        break;
+    }
+    // Any other cause by its number, and its symbolic name where the system has one, so that an
+    // administrator can look it up; the system's own (English) words stay out of the sentence.
+    const char *name = error != 0 ? ::strerrorname_np(error) : nullptr;
+    return name ? QStringLiteral("Das Betriebssystem meldet den Fehler Nr. %1 (%2).")
+                      .arg(error)
+                      .arg(QLatin1String(name))
+                : QStringLiteral("Das Betriebssystem meldet den Fehler Nr. %1.").arg(error);
 }
 
 bool syncFolderOf(const QString &path)

@@ -145,8 +145,8 @@ bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QStr
 bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *error = nullptr,
                           const std::function<bool()> &beforeRename = {});
 
-// The system's text for an errno value; a full disk, a full quota and a file too large are
-// named in German, since the teacher can do something about them.
+// The German text for an errno value, the one every message that tells a system error uses:
+// the causes a teacher meets are named; any other is told by its number.
 QString systemErrorText(int error);
 
 // Whether path is the running program's own file.

@@ -38,9 +38,20 @@ struct Secret {
     const char *data() const { return bytes.constData(); }
 };
 
-// The archive-level errors of opening and reading, in the user's language.
-Error archiveError(int code, const QString &what)
+// The errno behind a libzip error, 0 when it has none.
+int systemCause(const zip_error_t *e)
 {
+    return zip_error_system_type(e) == ZIP_ET_SYS ? zip_error_code_system(e) : 0;
+}
+
+// The archive-level errors of opening and reading, in the user's language; sys is the errno of a
+// file that could not be opened or read.
+Error archiveError(int code, const QString &what, int sys = 0)
+{
+    if ((code == ZIP_ER_OPEN || code == ZIP_ER_READ) && sys != 0)
+        return Error(
+            Error::Io,
+            QStringLiteral("%1 konnte nicht gelesen werden: %2").arg(what, os::systemErrorText(sys)));
     switch (code) {
     case ZIP_ER_NOZIP:
     case ZIP_ER_INCONS:
@@ -72,7 +83,7 @@ Error archiveError(int code, const QString &what)
 
 [[noreturn]] void throwZip(zip_error_t *e, const QString &what)
 {
-    throw archiveError(zip_error_code_zip(e), what);
+    throw archiveError(zip_error_code_zip(e), what, systemCause(e));
 }
 
 void syncPath(const QString &path)
@@ -108,18 +119,18 @@ QByteArray passwordBytes(const QString &password)
 quint32 fileCrc32(const QString &path, qint64 *size)
 {
     QFile f(path);
+    // errno still holds the cause of a failed open or read: Qt's own text of it is English.
     if (!f.open(QIODevice::ReadOnly))
-        throw Error(Error::Io,
-                    QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, f.errorString()));
+        throw Error(Error::Io, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                                   .arg(path, os::systemErrorText(errno)));
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 total = 0;
     QByteArray buffer(kBufferSize, Qt::Uninitialized);
     for (;;) {
         const qint64 n = f.read(buffer.data(), buffer.size());
         if (n < 0)
-            throw Error(
-                Error::Io,
-                QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2").arg(path, f.errorString()));
+            throw Error(Error::Io, QStringLiteral("Die Datei %1 kann nicht gelesen werden: %2")
+                                       .arg(path, os::systemErrorText(errno)));
         if (n == 0)
             break;
         crc = crc32(crc, reinterpret_cast<const Bytef *>(buffer.constData()), uInt(n));
@@ -132,10 +143,20 @@ quint32 fileCrc32(const QString &path, qint64 *size)
 
 Reader::Reader(const QString &path) : m_path(path)
 {
-    int code = 0;
-    zip_t *za = zip_open(nativePath(path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
-    if (!za)
-        throw archiveError(code, QStringLiteral("Das ZIP-Archiv"));
+    // Opened through a source, whose error keeps the system's cause (a folder, no permission).
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t *src = zip_source_file_create(nativePath(path).constData(), 0, -1, &error);
+    zip_t *za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+    if (!za) {
+        if (src)
+            zip_source_free(src);
+        const Error e =
+            archiveError(zip_error_code_zip(&error), QStringLiteral("Das ZIP-Archiv"), systemCause(&error));
+        zip_error_fini(&error);
+        throw e;
+    }
+    zip_error_fini(&error);
     m_zip = za;
 }
 
@@ -193,17 +214,17 @@ quint32 Reader::read(int index, const QString &password, QFileDevice *out) const
 
     // A wrong password passes the one check byte of traditional encryption once in 256 tries;
     // it then shows as bad compressed data or a wrong CRC.
-    auto fail = [encrypted](int code) -> Error {
+    auto fail = [encrypted](int code, int sys = 0) -> Error {
         if (encrypted && (code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_NOPASSWD || code == ZIP_ER_CRC ||
                           code == ZIP_ER_ZLIB || code == ZIP_ER_COMPRESSED_DATA))
             return Error(Error::WrongPassword, QStringLiteral("Passwort falsch!"));
-        return archiveError(code, QStringLiteral("Das ZIP-Archiv"));
+        return archiveError(code, QStringLiteral("Das ZIP-Archiv"), sys);
     };
 
     Secret secret(password);
     zip_file_t *f = zip_fopen_index_encrypted(za, zip_uint64_t(index), 0, secret.data());
     if (!f)
-        throw fail(zip_error_code_zip(zip_get_error(za)));
+        throw fail(zip_error_code_zip(zip_get_error(za)), systemCause(zip_get_error(za)));
 
     uLong crc = crc32(0L, Z_NULL, 0);
     qint64 total = 0;
@@ -211,9 +232,10 @@ quint32 Reader::read(int index, const QString &password, QFileDevice *out) const
     for (;;) {
         const zip_int64_t n = zip_fread(f, buffer.data(), zip_uint64_t(buffer.size()));
         if (n < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(f));
+            const Error failed =
+                fail(zip_error_code_zip(zip_file_get_error(f)), systemCause(zip_file_get_error(f)));
             zip_fclose(f);
-            throw fail(code);
+            throw failed;
         }
         if (n == 0)
             break;
