@@ -410,6 +410,29 @@ QString InUseText(const QString &FN)
     return QStringLiteral("Die Notendatei %1 wird von einem anderen Programm verwendet.").arg(SingleQuoted(FN));
 }
 
+// Why the archive ZipFN, found while the password was asked, was not unpacked: another program
+// holds it, or it is no longer the archive it was. Unpacked stands beside it.
+QString ArchiveGoneText(const os::FileHold &Hold, const QString &ZipFN, const QString &Unpacked)
+{
+    // Another copy that unpacked the archive meanwhile has its database open now: that copy's
+    // file is what the teacher has to know about.
+    if (os::FileHold(Unpacked).state() == os::FileHold::State::InUse)
+        return InUseText(Unpacked);
+    switch (Hold.state()) {
+    case os::FileHold::State::InUse:
+        return QStringLiteral("Das ZIP-Archiv %1 wird von einem anderen Programm verwendet. Bitte öffnen "
+                              "Sie die Notendatei erneut, wenn das andere Programm es freigegeben hat.")
+            .arg(SingleQuoted(ZipFN));
+    case os::FileHold::State::Failed:
+        return QStringLiteral("Das ZIP-Archiv %1 kann nicht geöffnet werden: %2")
+            .arg(SingleQuoted(ZipFN), Hold.error());
+    default:
+        return QStringLiteral("Das ZIP-Archiv %1 wurde während der Passworteingabe verändert oder entfernt. "
+                              "Bitte öffnen Sie die Notendatei erneut.")
+            .arg(SingleQuoted(ZipFN));
+    }
+}
+
 // The archive held for the last step of unpacking. Another copy of the program holds it only
 // for that moment, so a held archive is waited for a little.
 std::unique_ptr<os::FileHold> HoldArchive(const QString &FN)
@@ -515,7 +538,16 @@ bool CloseGVZFile(const QString &FN)
     if (M.Crypted) {
         // The archive goes back under the name it was opened with ("X.GVZ" stays "X.GVZ").
         const QString ZipFN = SamePath(FN, WithExtension(M.FN, QStringLiteral(".gvq"))) ? M.FN : QString();
-        Result = (!M.PWUnbekannt || AskNewArchivePassword(M.ZWPara.PW)) && ZipNotendatei(FN, M.ZWPara, ZipFN);
+        if (M.PWUnbekannt && !AskNewArchivePassword(M.ZWPara.PW)) {
+            // The start promised packing: the teacher learns that the grades stay open to read.
+            ShowMsg(QStringLiteral("Ohne ZIP-Archiv-Passwort wird die Notendatei nicht gepackt. Sie bleibt "
+                                   "ungepackt und unverschlüsselt erhalten:\r") +
+                        SingleQuoted(FN),
+                    MsgKind::Warning, MsgButton::OK);
+            Result = false;
+        } else {
+            Result = ZipNotendatei(FN, M.ZWPara, ZipFN);
+        }
         WipeString(M.ZWPara.PW);
         // Not packed: the database holds the grades, so it is the file the settings name.
         if (!Result)
@@ -565,9 +597,9 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         const std::unique_ptr<os::LockedTemporary> Tmp = TemporaryBeside(Target);
         QFile Out;
         if (!Out.open(Tmp->handle(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
-            throw archive::Error(archive::Error::Io,
-                                 QStringLiteral("%1 kann nicht geschrieben werden: %2")
-                                     .arg(SingleQuoted(Tmp->fileName()), Out.errorString()));
+            throw archive::Error(
+                archive::Error::Io,
+                QStringLiteral("%1 kann nicht geschrieben werden.").arg(SingleQuoted(Tmp->fileName())));
         Zip.extract(Index, ZWPara.PW, Out);
         // The grade file keeps the time of its last change that the archive carries, not the
         // moment it was unpacked; a time that cannot be set leaves the unpacking as it is.
@@ -584,7 +616,7 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         // never replaced, and its journal never removed.
         const std::unique_ptr<os::FileHold> ArchiveHold = HoldArchive(FN);
         if (!ArchiveHold->held() || ArchiveHold->id() != ArchiveId)
-            return Fail(InUseText(Target));
+            return Fail(ArchiveGoneText(*ArchiveHold, FN, Target));
         const os::FileHold TargetHold(Target);
         switch (TargetHold.state()) {
         case os::FileHold::State::Missing:
@@ -592,7 +624,11 @@ bool UnzipNotendatei(const QString &FN, tZipWriterPara &ZWPara)
         case os::FileHold::State::Held:
             if (Confirmed.valid && TargetHold.id() == Confirmed)
                 break;
-            return Fail(InUseText(Target));
+            // Nobody holds it, but it is not the file the teacher agreed to replace.
+            return Fail(QStringLiteral("Die Notendatei %1 ist während der Passworteingabe entstanden oder "
+                                       "wurde ersetzt und wird nicht überschrieben. Bitte öffnen Sie die "
+                                       "Notendatei erneut.")
+                            .arg(SingleQuoted(Target)));
         case os::FileHold::State::InUse:
             return Fail(InUseText(Target));
         default:

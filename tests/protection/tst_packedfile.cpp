@@ -674,6 +674,72 @@ private slots:
         QCOMPARE(again.asString(QStringLiteral("LoginName")), QStringLiteral("kopie-b2"));
     }
 
+    // The archive is no longer free or no longer the same once the password is entered: nothing
+    // is unpacked, the archive stays, and the teacher reads what happened to which file.
+    void archiveChangedWhilePasswordAsked_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("text"); // <zip> the archive, <gvq> the database
+        QTest::addColumn<QStringList>("left");
+        const QString changed =
+            QStringLiteral("Das ZIP-Archiv '<zip>' wurde während der Passworteingabe verändert "
+                           "oder entfernt. Bitte öffnen Sie die Notendatei erneut.");
+        QTest::newRow("another program holds the archive")
+            << "held"
+            << QStringLiteral(
+                   "Das ZIP-Archiv '<zip>' wird von einem anderen Programm verwendet. Bitte öffnen Sie "
+                   "die Notendatei erneut, wenn das andere Programm es freigegeben hat.")
+            << QStringList{"x.gvz"};
+        QTest::newRow("archive replaced") << "replaced" << changed << QStringList{"x.gvz"};
+        QTest::newRow("archive removed") << "removed" << changed << QStringList{};
+        QTest::newRow("database unpacked elsewhere and closed")
+            << "unpacked"
+            << QStringLiteral("Die Notendatei '<gvq>' ist während der Passworteingabe entstanden oder wurde "
+                              "ersetzt und wird nicht überschrieben. Bitte öffnen Sie die Notendatei erneut.")
+            << QStringList{"x.gvq", "x.gvz"};
+    }
+    void archiveChangedWhilePasswordAsked()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, text);
+        QFETCH(QStringList, left);
+        const QString zip = path("x.gvz");
+        const QString gvq = path("x.gvq");
+        makeArchive("program", "x.gvz", "x.gvq", database(31));
+        QVERIFY(QDir(path("src")).removeRecursively());
+        const QByteArray archived = readFile(zip);
+        QFile other(zip);
+        PasswortEingabeScript pw({{"geheim", true}});
+        pw.WhileAsked = [&](const QString &) {
+            if (what == "held") {
+                QVERIFY(other.open(QIODevice::ReadOnly));
+                QCOMPARE(::flock(other.handle(), LOCK_EX | LOCK_NB), 0);
+            } else if (what == "replaced") {
+                writeFile(path("neu.gvz"), archived);
+                QVERIFY(::rename(QFile::encodeName(path("neu.gvz")).constData(),
+                                 QFile::encodeName(zip).constData()) == 0);
+            } else if (what == "removed") {
+                QVERIFY(QFile::remove(zip));
+            } else {
+                writeFile(gvq, database(32));
+            }
+        };
+        ScriptedMessages msgs;
+        QString fn = zip;
+        QVERIFY(!OpenGVZFile(fn));
+        QCOMPARE(pw.Asked.size(), 1);
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        QCOMPARE(msgs.last().Instruction,
+                 kPrefix + QString(text).replace("<zip>", zip).replace("<gvq>", gvq));
+        QVERIFY(!JQVDat.GVQFileModus.Crypted);
+        QCOMPARE(filesOnDisk(), left);
+        if (left.contains("x.gvz"))
+            QCOMPARE(readFile(zip), archived);
+        if (left.contains("x.gvq"))
+            QCOMPARE(readFile(gvq), database(32));
+    }
+
     // Packing holds the database from its first check to its deletion: another copy that tries
     // to connect it meanwhile (here while the overwrite question is up) is refused, so the
     // delete never takes a file someone works in.
@@ -727,9 +793,12 @@ private slots:
         QTest::newRow("empty, then given twice")
             << QList<A>{{"", true}, {"", true}, {"neu", true}, {"neu", true}}
             << QStringList{"Bitte geben Sie ein Passwort für das ZIP-Archiv ein."} << true;
-        QTest::newRow("cancelled") << QList<A>{{"neu", false}} << QStringList{} << false;
-        QTest::newRow("cancelled at the repetition") << QList<A>{{"neu", true}, {"", false}} << QStringList{}
-                                                     << false;
+        // The start promised packing: a cancel is told, with the file that stays readable.
+        const QStringList unpacked{"Ohne ZIP-Archiv-Passwort wird die Notendatei nicht gepackt. Sie bleibt "
+                                   "ungepackt und unverschlüsselt erhalten:\r'<gvq>'"};
+        QTest::newRow("cancelled") << QList<A>{{"neu", false}} << unpacked << false;
+        QTest::newRow("cancelled at the repetition")
+            << QList<A>{{"neu", true}, {"", false}} << unpacked << false;
     }
     void databaseFoundUnpacked()
     {
@@ -762,6 +831,7 @@ private slots:
         QStringList shown;
         for (const ShownMessage &m : msgs.shown())
             shown << m.Instruction;
+        warnings.replaceInStrings(QStringLiteral("<gvq>"), gvq);
         QCOMPARE(shown, warnings);
         QVERIFY(!JQVDat.GVQFileModus.Crypted);
         if (packed) {
