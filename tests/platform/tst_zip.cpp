@@ -234,6 +234,36 @@ private slots:
             QVERIFY(!e.text().isEmpty());
         }
     }
+
+    // An archive the system will not open is refused with the cause in German.
+    void unopenableArchiveNamesTheCause_data()
+    {
+        QTest::addColumn<QString>("name"); // under the test folder
+        QTest::addColumn<QString>("text");
+        QTest::newRow("link loop")
+            << "schleife.gvz"
+            << "Das ZIP-Archiv konnte nicht gelesen werden: Der Pfad enthält zu viele oder "
+               "im Kreis verweisende Verknüpfungen.";
+        QTest::newRow("a file as folder")
+            << "datei.gvz/x.gvz"
+            << "Das ZIP-Archiv konnte nicht gelesen werden: Ein Teil des Pfades "
+               "ist kein Ordner.";
+    }
+    void unopenableArchiveNamesTheCause()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        QFile::remove(path(QStringLiteral("schleife.gvz")));
+        QVERIFY(QFile::link(path(QStringLiteral("schleife.gvz")), path(QStringLiteral("schleife.gvz"))));
+        writeFile(path(QStringLiteral("datei.gvz")), "kein Ordner");
+        try {
+            const archive::Reader r(path(name));
+            QFAIL("an archive that cannot be opened was read");
+        } catch (const archive::Error &e) {
+            QCOMPARE(int(e.kind()), int(archive::Error::Io));
+            QCOMPARE(e.text(), text);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestZip)
