@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -377,6 +378,28 @@ mode_t modeOf(const QString &path)
 
 } // namespace
 
+namespace {
+
+// Copies what is left of in to out; false with errno set on failure.
+bool copyContent(int in, int out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer, static_cast<size_t>(n)))
+            return false;
+    }
+}
+
+} // namespace
+
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
                        const std::function<bool()> &beforeRename)
 {
@@ -394,26 +417,32 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
     } else {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ok = replaceFile(
-            dst, st.st_mode & 0777, times,
-            [in](int out) {
-                char buffer[1 << 16];
-                for (;;) {
-                    const ssize_t n = ::read(in, buffer, sizeof buffer);
-                    if (n < 0) {
-                        if (errno == EINTR)
-                            continue;
-                        return false;
-                    }
-                    if (n == 0)
-                        return true;
-                    if (!writeAll(out, buffer, static_cast<size_t>(n)))
-                        return false;
-                }
-            },
-            beforeRename, error);
+            dst, st.st_mode & 0777, times, [in](int out) { return copyContent(in, out); }, beforeRename, error);
     }
     ::close(in);
     return ok;
+}
+
+bool copyFileInto(const QString &src, LockedTemporary &tmp, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!tmp.isOpen())
+        return fail(tmp.error());
+    const int in = openRetrying(nativePath(src), O_RDONLY);
+    if (in < 0)
+        return fail(errnoText());
+    struct stat st {};
+    // The times last: writing the content sets them.
+    const bool ok = ::fstat(in, &st) == 0 && copyContent(in, tmp.handle()) &&
+                    ::fchmod(tmp.handle(), st.st_mode & 0777) == 0 &&
+                    ::futimens(tmp.handle(), std::array<struct timespec, 2>{st.st_atim, st.st_mtim}.data()) == 0;
+    const QString why = ok ? QString() : errnoText();
+    ::close(in);
+    return ok || fail(why);
 }
 
 namespace {

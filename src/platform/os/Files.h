@@ -36,6 +36,12 @@ bool isReadable(const QString &path);
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr,
                        const std::function<bool()> &beforeRename = {});
 
+class LockedTemporary;
+// Copies src into the empty temporary file tmp, with src's permissions and last-write time, for
+// replaceWithTemporary to put in place: the file stays locked by tmp through the rename and
+// after it, as long as tmp is kept. False with the reason otherwise.
+bool copyFileInto(const QString &src, LockedTemporary &tmp, QString *error = nullptr);
+
 // The identity of a file: its device and inode. Invalid when the file is missing.
 struct FileId {
     quint64 device = 0;
