@@ -466,8 +466,55 @@ bool writeFileReplacing(const QString &path, const QByteArray &data, QString *er
 bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error)
 {
     // The owner alone may read a new file. A file that is there already keeps what its owner
-    // allowed: it may belong to another user, who would be locked out of it otherwise.
-    return writeReplacing(path, fileId(path).valid ? modeOf(path) : 0600, data, error);
+    // allowed: it may belong to another user, who would be locked out of it otherwise. A link
+    // is replaced by a file of its own, which owes nothing to what the link pointed to (a
+    // device open to everyone, another user's file).
+    struct stat st {};
+    const bool regular = ::lstat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return writeReplacing(path, regular ? mode_t(st.st_mode & 07777) : mode_t(0600), data, error);
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    // Without blocking: opening a named pipe would wait for a writer that never comes.
+    const int fd = openRetrying(nativePath(path), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(errnoText());
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errnoText());
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("Die Datei ist keine gewöhnliche Datei."));
+    const QString tooLarge = QStringLiteral("Die Datei ist größer als %1 Bytes.").arg(maxSize);
+    if (st.st_size > maxSize)
+        return fail(tooLarge);
+    // One byte more than allowed tells a file that grew meanwhile.
+    QByteArray data(qsizetype(maxSize) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errnoText());
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxSize)
+        return fail(tooLarge);
+    data.truncate(got);
+    return data;
 }
 
 bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *error,
