@@ -776,9 +776,11 @@ private slots:
     static QString takenByAnother(const QString &fn)
     {
         QString taken;
-        QFile f(fn);
-        if (f.open(QIODevice::ReadOnly) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0)
-            taken += QStringLiteral("lock ");
+        {
+            QFile f(fn);
+            if (f.open(QIODevice::ReadOnly) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0)
+                taken += QStringLiteral("lock ");
+        }
         db::Connection other;
         try {
             other.open(fn, QString::fromUtf8(buildsecrets::DbPassword));
