@@ -68,7 +68,7 @@ TCloseGVZFile TdmJQV::SetClosePackedFileHandler(TCloseGVZFile Handler)
     return std::exchange(m_closeGVZ, Handler ? std::move(Handler) : TCloseGVZFile(PlainClose));
 }
 
-bool ConnectGVQDB(const QString &FN, db::Connection &Connection)
+bool ConnectGVQDB(const QString &FN, db::Connection &Connection, int HeldHandle)
 {
     if (!os::fileExists(FN)) {
         ShowMsg(QStringLiteral("GVQ-Datenbank %1 nicht gefunden!").arg(Quoted(FN)), MsgKind::Error,
@@ -77,7 +77,7 @@ bool ConnectGVQDB(const QString &FN, db::Connection &Connection)
     }
     Connection.close();
     try {
-        Connection.open(FN, QString::fromUtf8(buildsecrets::DbPassword));
+        Connection.open(FN, QString::fromUtf8(buildsecrets::DbPassword), HeldHandle);
         slTabellenNamen = Connection.tableNames();
     } catch (const db::Error &E) {
         Connection.close();
@@ -201,13 +201,14 @@ void TdmJQV::CloseTblTeilLeistungsdaten()
 
 bool TdmJQV::OpenDBGVQ(QString &FN)
 {
+    const int Held = std::exchange(m_heldHandle, -1);
     if (conGVQ.isOpen())
         CloseDBGVQ(conGVQ.fileName());
     // Only a file that opens becomes the one the settings name; a refused one (in use,
     // damaged, no grade file) leaves the name of the last file that opened.
     const QString Kept = JQVDat.GVQFileModus.FN;
     const QString Given = FN;
-    if (OpenDBGVQFile(FN))
+    if (OpenDBGVQFile(FN, Held))
         return true;
     // An unpacked database that cannot be connected goes back into its archive at once.
     ForgetFoundUnpacked();
@@ -230,11 +231,11 @@ void TdmJQV::ForgetFoundUnpacked()
     }
 }
 
-bool TdmJQV::OpenDBGVQFile(QString &FN)
+bool TdmJQV::OpenDBGVQFile(QString &FN, int HeldHandle)
 {
     if (!m_openGVZ(FN))
         return false;
-    if (!ConnectGVQDB(FN, conGVQ))
+    if (!ConnectGVQDB(FN, conGVQ, HeldHandle))
         return false;
     // A file without one of the grade tables must not stay connected and locked, half open:
     // report the table's error and close the file again.

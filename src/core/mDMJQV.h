@@ -119,6 +119,11 @@ public:
     // Reconnect the same file is connected again at once (a reload, a backup, a restore): the
     // front end is left out, so a file that came from an archive stays unpacked for it.
     void CloseDBGVQ(const QString &FN, bool Reconnect = false);
+    // The descriptor through which the caller holds the file that the next OpenDBGVQ connects
+    // (a file it has just replaced, held since): the connection takes the hold over, so the
+    // file is never free between the two. Used by that one opening, whatever its outcome;
+    // -1 takes back a hand-over no opening used.
+    void HandOverHeldFile(int Handle) { m_heldHandle = Handle; }
     // Install the packing front ends (an empty handler puts the plain one back) and return the
     // one each replaces.
     TOpenGVZFile SetOpenPackedFileHandler(TOpenGVZFile Handler);
@@ -178,15 +183,17 @@ public:
 
 private:
     // Unpacks (when packed) and connects FN and opens its tables; OpenDBGVQ cleans up after it.
-    bool OpenDBGVQFile(QString &FN);
+    bool OpenDBGVQFile(QString &FN, int HeldHandle);
     void ForgetFoundUnpacked();
     TOpenGVZFile m_openGVZ;
     TCloseGVZFile m_closeGVZ;
+    int m_heldHandle = -1;
 };
 
 extern TdmJQV *dmJQV;
 
-bool ConnectGVQDB(const QString &FN, db::Connection &Connection);
+// HeldHandle: see db::Connection::open.
+bool ConnectGVQDB(const QString &FN, db::Connection &Connection, int HeldHandle = -1);
 void DisconnectDB(db::Connection &Connection);
 bool TableExists(const QString &Name);
 std::unique_ptr<db::Query> NewQuery(db::Connection &Connection);

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/file.h>
+#include <unistd.h>
 #include <utility>
 
 namespace jet {
@@ -26,28 +28,55 @@ FileLock::FileLock(int fd, const std::string &path)
     fd_ = fd;
 }
 
+FileLock FileLock::takeOver(int heldFd, const std::string &path)
+{
+    const int dup = ::fcntl(heldFd, F_DUPFD_CLOEXEC, 0);
+    if (dup < 0)
+        throw Error("The database file '" + path + "' cannot be locked: " + std::strerror(errno));
+    try {
+        // The duplicate shares the holder's open file and so its lock: taking it again on the
+        // same open file succeeds at once.
+        FileLock lock(dup, path);
+        lock.ownsFd_ = true;
+        return lock;
+    } catch (...) {
+        ::close(dup);
+        throw;
+    }
+}
+
 FileLock::~FileLock()
 {
     release();
 }
 
-FileLock::FileLock(FileLock &&other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+FileLock::FileLock(FileLock &&other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), ownsFd_(std::exchange(other.ownsFd_, false))
+{
+}
 
 FileLock &FileLock::operator=(FileLock &&other) noexcept
 {
     if (this != &other) {
         release();
         fd_ = std::exchange(other.fd_, -1);
+        ownsFd_ = std::exchange(other.ownsFd_, false);
     }
     return *this;
 }
 
 void FileLock::release()
 {
-    if (fd_ >= 0) {
+    if (fd_ < 0)
+        return;
+    // An unlock would take the lock from the holder it was taken over from as well; closing the
+    // duplicate leaves it to them while they still have it.
+    if (ownsFd_)
+        ::close(fd_);
+    else
         ::flock(fd_, LOCK_UN);
-        fd_ = -1;
-    }
+    fd_ = -1;
+    ownsFd_ = false;
 }
 
 } // namespace jet

@@ -12,6 +12,11 @@ public:
     // Takes the lock on fd (which stays owned by the caller); throws jet::Error naming path when
     // another process (or another open file description of this one) holds it.
     FileLock(int fd, const std::string &path);
+    // Takes over the lock that heldFd (owned by another holder in this process, who may let go
+    // of it at any time) has on the file: a duplicate of heldFd is kept, so the lock lasts
+    // while either of them has it, and the file is never free in between. Throws like the
+    // constructor above when heldFd does not have the lock and someone else does.
+    static FileLock takeOver(int heldFd, const std::string &path);
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
@@ -23,6 +28,7 @@ public:
 
 private:
     int fd_ = -1;
+    bool ownsFd_ = false; // a taken-over lock: its duplicate is closed, never unlocked
 };
 
 } // namespace jet

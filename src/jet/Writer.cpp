@@ -239,9 +239,9 @@ const RowDecoder &Writer::decoder(TableState &s)
     return *s.decoder;
 }
 
-Writer::Writer(const std::string &path, const std::u16string &password) : epoch_(nextEpoch())
+Writer::Writer(const std::string &path, const std::u16string &password, int heldFd) : epoch_(nextEpoch())
 {
-    file_ = std::make_unique<WriterFile>(path);
+    file_ = std::make_unique<WriterFile>(path, heldFd);
     pages_ = file_.get();
     const std::uint8_t *p0 = pages_->read(0);
     if (std::memcmp(p0 + 4, "Standard Jet DB", 15) != 0)

@@ -45,7 +45,8 @@ public:
     // Opens an existing database for writing: exclusive lock, an interrupted commit rolled
     // back, and files this engine cannot write exactly refused (Jet 3, ACE, encoded pages).
     // The password is checked exactly like on reading ("not a valid password" when wrong).
-    explicit Writer(const std::string &path, const std::u16string &password = {});
+    // heldFd: see WriterFile; the lock this process holds on the file through it is taken over.
+    explicit Writer(const std::string &path, const std::u16string &password = {}, int heldFd = -1);
     // Works on pages held elsewhere (creation of a new database in memory); commits only flush.
     explicit Writer(WriterPages &pages);
     ~Writer();

@@ -46,14 +46,25 @@ std::vector<std::uint8_t> MemoryPages::bytes() const
 
 // ---- WriterFile ------------------------------------------------------------------------------
 
-WriterFile::WriterFile(const std::string &path) : path_(path)
+namespace {
+
+bool sameFile(int a, int b)
+{
+    struct stat sa;
+    struct stat sb;
+    return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+} // namespace
+
+WriterFile::WriterFile(const std::string &path, int heldFd) : path_(path)
 {
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
         throw Error("Cannot open the database file '" + path + "' for writing: " + std::strerror(errno),
                     Error::kindOfErrno(errno), errno);
     try {
-        lock_ = FileLock(fd_, path);
+        lock_ = heldFd >= 0 && sameFile(heldFd, fd_) ? FileLock::takeOver(heldFd, path) : FileLock(fd_, path);
         Journal::recover(path, fd_);
         struct stat st;
         if (::fstat(fd_, &st) != 0)

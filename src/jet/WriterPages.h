@@ -45,7 +45,10 @@ private:
 // was left behind, every commit atomic and durable.
 class WriterFile : public WriterPages {
 public:
-    explicit WriterFile(const std::string &path);
+    // heldFd, when not -1, is a descriptor through which this process holds the file's lock
+    // already (a file put in place under its lock): the writer takes that lock over, so the file
+    // is never free between its holder and the writer. A descriptor of another file is not used.
+    explicit WriterFile(const std::string &path, int heldFd = -1);
     ~WriterFile() override;
     WriterFile(const WriterFile &) = delete;
     WriterFile &operator=(const WriterFile &) = delete;

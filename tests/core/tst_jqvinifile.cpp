@@ -14,7 +14,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -376,6 +380,94 @@ private slots:
         QCOMPARE(shown(), QStringList{SettingsError});
         QCOMPARE(readFile(iniName()), content);
         QCOMPARE(QDir(m_dat.IniPath).entryList(QDir::Files | QDir::Hidden), QStringList{"GVQ.ini"});
+    }
+
+    // What stands in the settings file's place may be no file at all, or far larger than any
+    // settings file: it is refused, unread, as a damaged file is (the start-up neither blocks
+    // on a pipe nor reads a device without end), and never replaced.
+    void settingsThatAreNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("named pipe") << "pipe";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("larger than 1 MB behind a good first line") << "large";
+    }
+    void settingsThatAreNoFile()
+    {
+        QFETCH(QString, kind);
+        const QByteArray name = QFile::encodeName(iniName());
+        QByteArray large;
+        if (kind == "pipe") {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), iniName()));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkpath(iniName()));
+        } else {
+            large = openssl(false, "[Allgemein]\r\nNotenFontSize=14\r\n") + "\r\n";
+            large += QByteArray(1 << 20, ';');
+            writeFile(iniName(), large);
+        }
+        struct stat before {};
+        QCOMPARE(::lstat(name.constData(), &before), 0);
+
+        // Read where a read that never ends cannot hold up the test: it fails instead, once a
+        // writer that opens and closes the pipe has let the read go.
+        bool neu = true;
+        auto reading = std::async(std::launch::async, [&] { ReadIniFile(m_dat, neu); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            QFAIL("the settings file is still being read");
+        }
+        reading.get();
+        QVERIFY(!neu);
+        QCOMPARE(shown(), QStringList{SettingsError});
+        verifyDefaults(m_dat);
+
+        m_msgs.clear();
+        m_dat.NotenFontSize = 20;
+        WriteIniFile(m_dat);
+        QCOMPARE(shown(), QStringList{SettingsError});
+        struct stat after {};
+        QCOMPARE(::lstat(name.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode, before.st_mode);
+        if (kind == "large")
+            QCOMPARE(readFile(iniName()), large);
+    }
+
+    // A settings file that is a link is read through it; written, it becomes a file of its own
+    // that only its owner may read, whatever the link pointed to, and that stays as it was.
+    void linkIsReplacedByAPrivateFile()
+    {
+        const QString shared = m_dir.filePath(QStringLiteral("shared.ini"));
+        writeFile(shared, openssl(false, "[Allgemein]\r\nNotenFontSize=14\r\n") + "\r\n");
+        QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 0644), 0);
+        const QByteArray sharedBefore = readFile(shared);
+        QVERIFY(QFile::link(shared, iniName()));
+
+        bool neu = true;
+        ReadIniFile(m_dat, neu);
+        QCOMPARE(shown(), QStringList());
+        QCOMPARE(m_dat.NotenFontSize, 14);
+        m_dat.NotenFontSize = 20;
+        WriteIniFile(m_dat);
+        QCOMPARE(shown(), QStringList());
+
+        struct stat st {};
+        QCOMPARE(::lstat(QFile::encodeName(iniName()).constData(), &st), 0);
+        QVERIFY(S_ISREG(st.st_mode));
+        QCOMPARE(int(st.st_mode & 07777), 0600);
+        QCOMPARE(readFile(shared), sharedBefore);
+        QCOMPARE(::stat(QFile::encodeName(shared).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 07777), 0644);
+        TJQVDat back = InitialJQVDat();
+        back.IniPath = m_dat.IniPath;
+        ReadIniFile(back, neu);
+        QCOMPARE(back.NotenFontSize, 20);
     }
 
     void furtherLinesAreIgnoredAndDropped()

@@ -771,6 +771,87 @@ private slots:
         closeQuietly(w);
     }
 
+    // Whether another program could take fn now: lock it as `flock -n` does, or connect it. What
+    // it got, if anything; empty when the file is held.
+    static QString takenByAnother(const QString &fn)
+    {
+        QString taken;
+        {
+            QFile f(fn);
+            if (f.open(QIODevice::ReadOnly) && ::flock(f.handle(), LOCK_EX | LOCK_NB) == 0)
+                taken += QStringLiteral("lock ");
+        }
+        db::Connection other;
+        try {
+            other.open(fn, QString::fromUtf8(buildsecrets::DbPassword));
+            taken += QStringLiteral("connection");
+        } catch (const db::Error &) {
+        }
+        return taken;
+    }
+
+    // The file stays held from the restore's replacing until it is connected again: while the
+    // box that tells of the restore (or of its failure) is up and while the login is asked,
+    // another program can neither lock nor connect it, and afterwards this program has it on
+    // screen.
+    void restoreKeepsTheFileHeld_data()
+    {
+        QTest::addColumn<bool>("packed");
+        QTest::addColumn<bool>("readable");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("shown");
+        const QString replaced =
+            QStringLiteral("Die Notendatei\rwurde durch die Sicherungsdatei\rvom 05.03.2024\rum  06:07:08\rersetzt.");
+        QTest::newRow("restored") << false << true << replaced << "NEU";
+        QTest::newRow("packed, restored") << true << true << replaced << "NEU";
+        QTest::newRow("backup refused") << false << false
+                                        << QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden.") << "X";
+    }
+    void restoreKeepsTheFileHeld()
+    {
+        QFETCH(bool, packed);
+        QFETCH(bool, readable);
+        QFETCH(QString, box);
+        QFETCH(QString, shown);
+        auto w = start();
+        const QString backup = path("neu_S_2024_03_05-06_07_08.jqvs");
+        if (readable)
+            gradeFile(backup, "NEU", fixtures::kLoginHash);
+        else
+            writeFile(backup, "keine Datenbank");
+        const QString fn = packed ? packedFile("x.gvz", "X", fixtures::kLoginHash)
+                                  : gradeFile(path("x.gvq"), "X", fixtures::kLoginHash);
+        {
+            ScriptedMessages quiet;
+            openByDialog(
+                *w, fn,
+                packed ? QList<PasswortEingabeScript::Answer>{{kZipPw, true}, {fixtures::kLoginPassword, true}}
+                       : QList<PasswortEingabeScript::Answer>{{fixtures::kLoginPassword, true}});
+        }
+        const QString gvq = path("x.gvq");
+
+        QMap<QString, QString> takenDuring;
+        ScriptedMessages msgs;
+        msgs.answer(MsgResult::Yes);
+        msgs.whileShown([&](const ShownMessage &m) {
+            if (m.Instruction == box)
+                takenDuring[QStringLiteral("box")] = takenByAnother(gvq);
+        });
+        AuswahlScript choice({{AuswahlScript::Uebernehmen, {"neu"}}});
+        PasswortEingabeScript login({{fixtures::kLoginPassword, true}});
+        login.WhileAsked = [&](const QString &) { takenDuring[QStringLiteral("login")] = takenByAnother(gvq); };
+        w->Action_NotendateiRestore->trigger();
+
+        QCOMPARE(msgs.shown().size(), 2);
+        QCOMPARE(msgs.last().Instruction, box);
+        QCOMPARE(takenDuring, (QMap<QString, QString>{{"box", ""}, {"login", ""}}));
+        QVERIFY(JQVDat.IsOpenDBGVQ);
+        QCOMPARE(marker(*w), shown);
+        QCOMPARE(takenByAnother(gvq), QString());
+        closeQuietly(w);
+        QCOMPARE(gradeFilesOnDisk(), QStringList{packed ? "x.gvz" : "x.gvq"});
+    }
+
     void restoreWithoutBackups()
     {
         ScriptedMessages msgs;

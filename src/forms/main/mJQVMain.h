@@ -29,6 +29,7 @@ class QLabel;
 class QPlainTextEdit;
 class QSlider;
 class QSplitter;
+class QTimer;
 class QStatusBar;
 class QTabWidget;
 class QToolButton;
@@ -174,7 +175,9 @@ public:
     // entry is saved, or given up when refused, the grade file is closed (a packed one packed
     // again) and the settings are written; then the application quits. Boxes that come up on
     // the way are answered as by Escape (one with OK alone by OK), since no one may be there to
-    // answer them. A second request while this runs changes nothing.
+    // answer them. A second request while this runs changes nothing. A request that comes while
+    // the window is closing already (the teacher closed it and the close asks something) answers
+    // that box, and every later one, the same way, and the close runs on to its end.
     void EndOnRequest();
     // The same at once, for an application whose main loop has ended already (it quit without
     // the window closing): nothing is left that could wait.
@@ -233,6 +236,8 @@ private:
     void FormClose();
     void EndWhenIdle();
     void EndClosing();
+    // Answers the open box, and every box that comes up from now on, as by Escape.
+    void AnswerBoxesFromNowOn();
     void ApplicationHint(const QString &Hint);
     void SetCaption(const QString &Caption);
     void UpdateStatusBar();
@@ -361,6 +366,8 @@ private:
     bool m_endRequested = false;
     bool m_startingUp = false;
     bool m_startedUp = false;
+    bool m_startUpOver = false; // the start-up ran, to its end or into an exception
+    QTimer *m_answerBoxes = nullptr; // answers every box of an end requested from outside
     bool m_paintHeld = false; // the window's paints wait for the start-up
     QString m_lastHint;         // the hint the caption shows
     bool m_hintArrived = false; // whether any hint came yet

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -216,21 +217,29 @@ void TFJQV::Action_NotendateiRestoreExecute()
 
     // Only a backup that opens as a grade database may replace the file. A journal beside the
     // file belongs to its old bytes and must not be rolled into the restored ones.
-    // The file is held from the moment its connection lets go until the backup is in its
-    // place: another copy of the program that connected it in between would lose its file.
+    // The file is held from the moment its connection lets go until the connection has it
+    // again, through the replacing, the box that tells of it and the loading: another copy of
+    // the program that connected it in between would take the file the teacher has just
+    // restored. The restored file is written under its own lock, which it keeps when it takes
+    // the file's name; the old file is held until then, and on until the loading when it stays.
     const QString Sicherung = JQVDat.ArchivPath + Names[Index];
     const QString Ziel = JQVDat.NotenDateiFN;
-    os::FileHold Hold(Ziel);
-    const bool Ok = (Hold.held() || Hold.state() == os::FileHold::State::Missing) && IsReadableBackup(Sicherung) &&
-                    os::copyFileReplacing(Sicherung, Ziel, nullptr, [&Ziel] {
-                        try {
-                            db::removeJournal(Ziel);
-                            return true;
-                        } catch (const db::Error &) {
-                            return false;
-                        }
-                    });
-    Hold.release();
+    os::FileHold Alt(Ziel);
+    std::unique_ptr<os::LockedTemporary> Neu;
+    bool Ok = (Alt.held() || Alt.state() == os::FileHold::State::Missing) && IsReadableBackup(Sicherung);
+    if (Ok) {
+        Neu = std::make_unique<os::LockedTemporary>(Ziel);
+        try {
+            Ok = os::copyFileInto(Sicherung, *Neu);
+            if (Ok)
+                db::replaceDatabaseFile(*Neu, Ziel);
+        } catch (const db::Error &) {
+            Ok = false;
+        }
+    }
+    if (Ok)
+        Alt.release();
+    dmJQV->HandOverHeldFile(Ok ? Neu->handle() : Alt.handle());
     if (Ok) {
         ShowMsg(QStringLiteral("Die Notendatei\rwurde durch die Sicherungsdatei\rvom ") + S.Datum +
                     QStringLiteral("\rum  ") + S.Uhrzeit + QStringLiteral("\rersetzt."),
@@ -242,4 +251,6 @@ void TFJQV::Action_NotendateiRestoreExecute()
                 MsgButton::OK);
     }
     LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    // A load that ended before it connected leaves the hand-over unused.
+    dmJQV->HandOverHeldFile(-1);
 }

@@ -60,6 +60,16 @@ void setPaneSize(QSplitter *S, int Index, int Size)
 void TFJQV::WMStartUp()
 {
     m_startingUp = true;
+    // A start-up that ends in an exception (reported at the event boundary) is over all the
+    // same: a request to end from outside must not wait for it for ever.
+    struct StartUpOver {
+        TFJQV *w;
+        ~StartUpOver()
+        {
+            w->m_startingUp = false;
+            w->m_startUpOver = true;
+        }
+    } over{this};
     // The window is painted once, as the start-up leaves it: every paint before would show a
     // state about to change and cost as much as that one. A dialog that opens on the way
     // (a settings error, the login) has the window painted behind it at once (event), and
@@ -233,11 +243,23 @@ void TFJQV::closeEvent(QCloseEvent *Event)
     }
     FormClose();
     Event->accept();
+    // Ended from outside while the close ran: the application must not wait for anything else.
+    if (m_endRequested)
+        QCoreApplication::quit();
 }
 
 void TFJQV::EndOnRequest()
 {
-    if (m_closed || m_endRequested)
+    if (m_closed) {
+        // The window is closing already and shows what the close asks (the archive password of
+        // a file found unpacked, whether to overwrite an archive): no one may be there to
+        // answer. It is answered as by Escape, as is whatever comes after it, and the close runs
+        // on to its end: the settings are written and the grades stay in the file.
+        m_endRequested = true;
+        AnswerBoxesFromNowOn();
+        return;
+    }
+    if (m_endRequested)
         return;
     m_endRequested = true;
     EndWhenIdle();
@@ -259,7 +281,7 @@ void TFJQV::EndWhenIdle()
     // Closing before or under the start-up, a grid being filled or a dialog's caller would pull
     // the file and the lists from under code that goes on using them once control returns to it
     // (a start-up still to come would run on a closed window).
-    if (!m_startedUp || m_startingUp || UpdatingGrid || QThread::currentThread()->loopLevel() > 1) {
+    if (!m_startUpOver || m_startingUp || UpdatingGrid || QThread::currentThread()->loopLevel() > 1) {
         QTimer::singleShot(20, this, &TFJQV::EndWhenIdle);
         return;
     }
@@ -268,12 +290,7 @@ void TFJQV::EndWhenIdle()
 
 void TFJQV::EndClosing()
 {
-    // No one may be there to answer what the end asks or reports: each box is answered as by
-    // Escape (or, offering no cancelling, by its default button) as soon as it shows.
-    auto *answer = new QTimer(this);
-    connect(answer, &QTimer::timeout, this, [] { ui::endModalWindows(); });
-    answer->start(20);
-    ui::endModalWindows();
+    AnswerBoxesFromNowOn();
     // The close box's way; an entry it refuses keeps the window open there, but here the program
     // ends all the same, without that entry.
     if (!close()) {
@@ -281,6 +298,18 @@ void TFJQV::EndClosing()
         close();
     }
     QCoreApplication::quit();
+}
+
+void TFJQV::AnswerBoxesFromNowOn()
+{
+    // No one may be there to answer what the end asks or reports: each box is answered as by
+    // Escape (or, offering no cancelling, by its default button) as soon as it shows.
+    if (!m_answerBoxes) {
+        m_answerBoxes = new QTimer(this);
+        connect(m_answerBoxes, &QTimer::timeout, this, [] { ui::endModalWindows(); });
+        m_answerBoxes->start(20);
+    }
+    ui::endModalWindows();
 }
 
 bool TFJQV::CanCloseProgram(QObject *, const QString &, const QString &Question)

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
 #include <limits>
 
 namespace crypto {
@@ -266,15 +265,14 @@ EncryptedIniFile::LoadResult EncryptedIniFile::load(const QString &fileName, con
     ini = EncryptedIniFile();
     if (!QFileInfo::exists(fileName))
         return LoadResult::Missing;
-    QFile file(fileName);
-    // errno still holds the cause of a failed open or read: Qt's own text of it is English.
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error("Die Datei " + text(fileName) +
-                    " lässt sich nicht lesen: " + text(os::systemErrorText(errno)));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw Error("Die Datei " + text(fileName) +
-                    " lässt sich nicht lesen: " + text(os::systemErrorText(errno)));
+    // A settings file holds a few kilobytes. Anything that is no file (a named pipe would block
+    // the start-up, a link to /dev/zero would be read without end) or far larger is refused as
+    // a damaged file is, unread.
+    QString why;
+    const std::optional<QByteArray> read = os::readRegularFile(fileName, kMaxFileSize, &why);
+    if (!read)
+        throw Error("Die Datei " + text(fileName) + " lässt sich nicht lesen: " + text(why));
+    const QByteArray &bytes = *read;
 
     const QString line = firstLine(bytes);
     for (QChar c : line)

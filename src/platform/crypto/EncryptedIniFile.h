@@ -21,9 +21,13 @@ class EncryptedIniFile {
 public:
     enum class LoadResult { Missing, Loaded };
 
+    // The largest file load() reads: far more than any settings file of the program holds.
+    static constexpr qint64 kMaxFileSize = 1 << 20;
+
     // Reads fileName into ini. A missing file leaves ini empty and is no error. A file that
     // exists but is not a settings file under key (empty, no Base64 line, not whole blocks,
-    // bad padding, unreadable) raises crypto::Error and leaves ini empty. Only the first line
+    // bad padding, unreadable, larger than kMaxFileSize, not a regular file) raises
+    // crypto::Error and leaves ini empty. Only the first line
     // counts; a byte-order mark (UTF-8, UTF-16) selects how that line is read.
     static LoadResult load(const QString &fileName, const QByteArray &key, EncryptedIniFile &ini);
 

@@ -19,14 +19,14 @@ Connection::~Connection()
         r->m_connection = nullptr;
 }
 
-void Connection::open(const QString &fileName, const QString &password)
+void Connection::open(const QString &fileName, const QString &password, int heldHandle)
 {
     close();
     if (!QFileInfo(fileName).isFile())
         throw Error(QStringLiteral("Die Datei '%1' wurde nicht gefunden.").arg(fileName));
     try {
         m_writer = std::make_unique<jet::Writer>(QFile::encodeName(fileName).toStdString(),
-                                                 password.toStdU16String());
+                                                 password.toStdU16String(), heldHandle);
         // Reading the catalog now turns a damaged file into a refused open rather than a
         // failure at the first table.
         m_writer->tableNames();

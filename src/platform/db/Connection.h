@@ -24,8 +24,11 @@ public:
 
     // Opens the file with its database password. Throws db::Error when the file is missing,
     // is no Jet 4.0 database, the password does not match, or another opener holds it. An
-    // open connection is closed first.
-    void open(const QString &fileName, const QString &password);
+    // open connection is closed first. heldHandle, when not -1, is a descriptor through which
+    // this program holds the file locked already (os::FileHold, os::LockedTemporary): the
+    // connection takes that lock over, so no other opener gets the file in between; it is
+    // not used when it holds another file.
+    void open(const QString &fileName, const QString &password, int heldHandle = -1);
     // Closes every table and query of the connection, then the file. Harmless when closed.
     // Tables and queries stay bound to the connection and can be opened again after open().
     void close();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -377,6 +378,28 @@ mode_t modeOf(const QString &path)
 
 } // namespace
 
+namespace {
+
+// Copies what is left of in to out; false with errno set on failure.
+bool copyContent(int in, int out)
+{
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return true;
+        if (!writeAll(out, buffer, static_cast<size_t>(n)))
+            return false;
+    }
+}
+
+} // namespace
+
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
                        const std::function<bool()> &beforeRename)
 {
@@ -394,26 +417,32 @@ bool copyFileReplacing(const QString &src, const QString &dst, QString *error,
     } else {
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         ok = replaceFile(
-            dst, st.st_mode & 0777, times,
-            [in](int out) {
-                char buffer[1 << 16];
-                for (;;) {
-                    const ssize_t n = ::read(in, buffer, sizeof buffer);
-                    if (n < 0) {
-                        if (errno == EINTR)
-                            continue;
-                        return false;
-                    }
-                    if (n == 0)
-                        return true;
-                    if (!writeAll(out, buffer, static_cast<size_t>(n)))
-                        return false;
-                }
-            },
-            beforeRename, error);
+            dst, st.st_mode & 0777, times, [in](int out) { return copyContent(in, out); }, beforeRename, error);
     }
     ::close(in);
     return ok;
+}
+
+bool copyFileInto(const QString &src, LockedTemporary &tmp, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return false;
+    };
+    if (!tmp.isOpen())
+        return fail(tmp.error());
+    const int in = openRetrying(nativePath(src), O_RDONLY);
+    if (in < 0)
+        return fail(errnoText());
+    struct stat st {};
+    // The times last: writing the content sets them.
+    const bool ok = ::fstat(in, &st) == 0 && copyContent(in, tmp.handle()) &&
+                    ::fchmod(tmp.handle(), st.st_mode & 0777) == 0 &&
+                    ::futimens(tmp.handle(), std::array<struct timespec, 2>{st.st_atim, st.st_mtim}.data()) == 0;
+    const QString why = ok ? QString() : errnoText();
+    ::close(in);
+    return ok || fail(why);
 }
 
 namespace {
@@ -437,8 +466,55 @@ bool writeFileReplacing(const QString &path, const QByteArray &data, QString *er
 bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error)
 {
     // The owner alone may read a new file. A file that is there already keeps what its owner
-    // allowed: it may belong to another user, who would be locked out of it otherwise.
-    return writeReplacing(path, fileId(path).valid ? modeOf(path) : 0600, data, error);
+    // allowed: it may belong to another user, who would be locked out of it otherwise. A link
+    // is replaced by a file of its own, which owes nothing to what the link pointed to (a
+    // device open to everyone, another user's file).
+    struct stat st {};
+    const bool regular = ::lstat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return writeReplacing(path, regular ? mode_t(st.st_mode & 07777) : mode_t(0600), data, error);
+}
+
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *error)
+{
+    auto fail = [error](const QString &text) {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    // Without blocking: opening a named pipe would wait for a writer that never comes.
+    const int fd = openRetrying(nativePath(path), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return fail(errnoText());
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return fail(errnoText());
+    if (!S_ISREG(st.st_mode))
+        return fail(QStringLiteral("Die Datei ist keine gewöhnliche Datei."));
+    const QString tooLarge = QStringLiteral("Die Datei ist größer als %1 Bytes.").arg(maxSize);
+    if (st.st_size > maxSize)
+        return fail(tooLarge);
+    // One byte more than allowed tells a file that grew meanwhile.
+    QByteArray data(qsizetype(maxSize) + 1, Qt::Uninitialized);
+    qsizetype got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(errnoText());
+        }
+        if (n == 0)
+            break;
+        got += n;
+    }
+    if (got > maxSize)
+        return fail(tooLarge);
+    data.truncate(got);
+    return data;
 }
 
 bool replaceWithTemporary(LockedTemporary &tmp, const QString &dst, QString *error,

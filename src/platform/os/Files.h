@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace os {
 
@@ -35,6 +36,12 @@ bool isReadable(const QString &path);
 // stays as it was.
 bool copyFileReplacing(const QString &src, const QString &dst, QString *error = nullptr,
                        const std::function<bool()> &beforeRename = {});
+
+class LockedTemporary;
+// Copies src into the empty temporary file tmp, with src's permissions and last-write time, for
+// replaceWithTemporary to put in place: the file stays locked by tmp through the rename and
+// after it, as long as tmp is kept. False with the reason otherwise.
+bool copyFileInto(const QString &src, LockedTemporary &tmp, QString *error = nullptr);
 
 // The identity of a file: its device and inode. Invalid when the file is missing.
 struct FileId {
@@ -135,8 +142,14 @@ bool syncFolderOf(const QString &path);
 // A replaced file keeps its permissions. False with the reason otherwise.
 bool writeFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
 // The same for a file that holds secrets: a new file is readable and writable by its owner
-// only; a replaced file keeps its permissions, as writeFileReplacing keeps them.
+// only; a replaced file keeps its permissions, as writeFileReplacing keeps them. A link in
+// path's place is replaced by a new file of the owner's only, never given its target's bits.
 bool writePrivateFileReplacing(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The whole content of the regular file path (a link to one is followed), at most maxSize bytes.
+// Anything else is refused without being read and without blocking (a named pipe, a device such
+// as /dev/zero, a folder), and so is a larger file; nullopt with the reason then.
+std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize, QString *error = nullptr);
 
 // Puts the complete content of tmp in dst's place, as copyFileReplacing does with its copy: the
 // file is synced, beforeRename may still abandon it, then it is renamed over dst and the folder
