@@ -769,6 +769,70 @@ private slots:
         closeQuietly(w);
     }
 
+    // A refused entry left with Tab ends as with Return: the current cell stays, the editor
+    // closes on the old value, the balloon says why; nothing reaches the file and the console
+    // stays quiet (any Qt warning fails the test), also after what the refusal left for later.
+    void refusedEntryLeftWithTabStays_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("leistung");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("list"); // a selection list is offered and cancelled
+        QTest::addColumn<QString>("balloon");
+        const QString noNote = "Note wurde nicht gespeichert";
+        for (const char *key : {"Return", "Tab", "Backtab"}) {
+            const QString k = QString::fromLatin1(key);
+            QTest::addRow("%s: 7 in year 4", key) << k << "Note" << 14 << "7" << false << noNote;
+            QTest::addRow("%s: 7 in Sek I, list cancelled", key) << k << "Note" << 10 << "7" << true << noNote;
+            QTest::addRow("%s: 2- in Sek I, list cancelled", key) << k << "Note" << 10 << "2-" << true << noNote;
+            QTest::addRow("%s: x as a warning", key)
+                << k << "M." << 10 << "x" << false << "Erlaubte Einträge: \"+\", \"-\"!";
+        }
+    }
+
+    void refusedEntryLeftWithTabStays()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, column);
+        QFETCH(int, leistung);
+        QFETCH(QString, typed);
+        QFETCH(bool, list);
+        QFETCH(QString, balloon);
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int r = rowOf(*w, leistung);
+        const int c = col(column);
+        const QByteArray before = readAll(m_fn);
+        const QString cellBefore = g->cell(c, r);
+        QList<AuswahlScript::Answer> answers;
+        if (list)
+            answers << AuswahlScript::Answer{AuswahlScript::Abbrechen, {}};
+        AuswahlScript lists(answers);
+        QVERIFY(g->editCell(c, r));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), typed);
+        QTest::keyClick(g->editor(), key == "Return" ? Qt::Key_Return
+                                     : key == "Tab"  ? Qt::Key_Tab
+                                                     : Qt::Key_Backtab,
+                        key == "Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
+
+        QCOMPARE(lists.Asked.size(), list ? 1 : 0);
+        QCOMPARE(g->currentColumn(), c);
+        QCOMPARE(g->currentRow(), r);
+        QVERIFY(!g->isEditing());
+        QCOMPARE(g->cell(c, r), cellBefore);
+        QVERIFY(g->balloonVisible());
+        QCOMPARE(g->balloonTitle(), QStringLiteral("Ungültiger Eintrag"));
+        QCOMPARE(g->balloonText(), balloon);
+        QCOMPARE(readAll(m_fn), before);
+        QCOMPARE(protocol(), QStringList{});
+        closeQuietly(w);
+    }
+
     // A click on a cell under the balloon reaches the cell.
     void balloonLetsClicksThrough()
     {
