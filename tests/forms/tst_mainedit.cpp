@@ -833,6 +833,65 @@ private slots:
         closeQuietly(w);
     }
 
+    // The grade rule reads a row's kind of course from its grade row, not from the grid: with
+    // the "Art" column moved, hidden, sorted by or showing another text, a whole-group row still
+    // takes "NT" and offers its own keys on the keypad, and a plain lower-school row still
+    // takes "3".
+    void ratingRuleReadsTheGradeRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("leistung");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("wholeGroup");
+        for (const char *change : {"moved", "hidden", "sorted by", "other text"}) {
+            QTest::addRow("%s, whole-group course", change) << change << 11 << "nt" << "NT" << true;
+            QTest::addRow("%s, plain course", change) << change << 10 << "3" << "3" << false;
+        }
+    }
+
+    void ratingRuleReadsTheGradeRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, leistung);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, wholeGroup);
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int art = JQVDat.Spalten.Art;
+        QVERIFY(art >= 0);
+        QCOMPARE(g->cell(art, rowOf(*w, leistung)), wholeGroup ? QStringLiteral("AGGT") : QStringLiteral("PUK"));
+        if (change == "moved")
+            g->moveColumn(art, 1);
+        else if (change == "hidden")
+            g->setColumnHidden(art, true);
+        else if (change == "sorted by")
+            g->sortByColumn(art, false);
+        else
+            g->setCell(art, rowOf(*w, leistung), wholeGroup ? QStringLiteral("PUK") : QStringLiteral("AGGT"));
+        const int r = rowOf(*w, leistung);
+
+        JQVDat.NotenEingabeHilfe = true;
+        g->setCurrentCell(col("Note"), r);
+        w->UpdateNotenEingabeHilfe(-1);
+        QVERIFY(fNotenEingabeHilfe);
+        const bool keypadWholeGroup = fNotenEingabeHilfe->AuswahlNoten == fNotenEingabeHilfe->NotenAuswahlAG;
+        ::CloseNotenEingabeHilfe();
+        JQVDat.NotenEingabeHilfe = false;
+        QCOMPARE(keypadWholeGroup, wholeGroup);
+
+        AuswahlScript lists({});
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, col("Note"), r, typed));
+        QCOMPARE(lists.Asked.size(), 0);
+        QCOMPARE(msgs.shown().size(), 0);
+        QCOMPARE(ld(leistung, "NotenKrz"), stored);
+        QCOMPARE(g->cell(col("Note"), r), stored);
+        closeQuietly(w);
+    }
+
     // A click on a cell under the balloon reaches the cell.
     void balloonLetsClicksThrough()
     {
