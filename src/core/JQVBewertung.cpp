@@ -49,6 +49,16 @@ QStringList AggtNotenEintraege()
             QStringLiteral("NT") + ListSep + QStringLiteral("nicht teilgenommen")};
 }
 
+tBewertungsZeile BewertungsZeileVon(int LeistungIndex, tVestraSchueler &Schueler)
+{
+    tBewertungsZeile Z;
+    Z.SchuelerGefunden = GetSchuelerFromLeistung(LeistungIndex, Schueler);
+    Z.ASDJahrgang = Schueler.ASDJahrgang;
+    if (Z.SchuelerGefunden)
+        Z.Kursart = JQVDat.lstLeistungen.at(LeistungIndex).Kursartkrz;
+    return Z;
+}
+
 tBewertungsListe BewertungsListe(const tBewertungsZeile &Zeile, tBewertungsFeld Feld)
 {
     if (!Zeile.SchuelerGefunden)

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 // What of a grade row the rule needs.
+struct tVestraSchueler;
+
 struct tBewertungsZeile {
     // The row's pupil was found; a row without one accepts nothing but an empty value.
     bool SchuelerGefunden = false;
@@ -37,6 +39,11 @@ struct tBewertungsPruefung {
     bool Gueltig = false;
     QString Wert; // the value to store when Gueltig; an empty value stays empty
 };
+
+// The rating row of the grade row at LeistungIndex in lstLeistungen: its pupil (loaded into
+// Schueler), year group and kind of course, all from the grade row itself, so what a grid shows
+// of it (moved, hidden or sorted columns) never changes the rule.
+tBewertungsZeile BewertungsZeileVon(int LeistungIndex, tVestraSchueler &Schueler);
 
 // Which list the row's field takes its values from: "AGGT" rows always their four keys.
 tBewertungsListe BewertungsListe(const tBewertungsZeile &Zeile, tBewertungsFeld Feld);

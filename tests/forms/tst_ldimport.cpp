@@ -127,8 +127,9 @@ private:
     // The grade file of most tests. Grades 1 to 6 (Art N), "1+" only in the full list, "AT"
     // without points; points 00 to 15 as the Noten rows give them. Extras add rows: Namesakes
     // two pupils of one name in one class and one pupil with two courses of a subject;
-    // WholeGroupGrade a whole-group course holding a plain grade, as files bring them.
-    enum Extra { Namesakes = 1, WholeGroupGrade = 2 };
+    // WholeGroupGrade a whole-group course holding a plain grade, as files bring them;
+    // Remarks subject remarks over several lines, with quotes, separators and an empty line.
+    enum Extra { Namesakes = 1, WholeGroupGrade = 2, Remarks = 4 };
     QString gradeFile(const QString &name, const gradefile::GradeSchema &schema = {}, bool withLogin = false,
                       int extras = 0)
     {
@@ -150,6 +151,15 @@ private:
                             {"Sichtbar", "+"},
                             {"Art", n.art},
                             {"Sortierung", sort++}});
+        auto remark = [&](int id) {
+            if (!(extras & Remarks))
+                return QString();
+            if (id == 10)
+                return QStringLiteral("Erste Zeile\r\nZweite Zeile");
+            if (id == 12)
+                return QStringLiteral("Sie sagte \"ja\";\r\n\r\nund \"ging\"\r\n");
+            return QString();
+        };
         auto row = [&](int id, const char *zeigen, const char *klasse, const char *pupil, const char *fach,
                        const char *kurs, const char *art, const char *note, const char *punkte,
                        const char *jg, const char *guid = nullptr) {
@@ -160,7 +170,7 @@ private:
                              {"FehlStd", "2"},    {"uFehlStd", "0"},
                              {"Warnung", "-"},    {"S_GUID", guid ? QString(guid) : QString("G%1").arg(id)},
                              {"Leistung_ID", id}, {"ASDJahrgang", jg},
-                             {"Lernentw", ""},    {"Modifiziert", id == 14}};
+                             {"Lernentw", remark(id)}, {"Modifiziert", id == 14}};
             if (schema.leaveOutColumns.contains(QStringLiteral("SchuelerLeistungsDaten.Punkte")))
                 r.removeIf([](const auto &p) { return p.first == QLatin1String("Punkte"); });
             f.add("SchuelerLeistungsDaten", r);
@@ -373,6 +383,27 @@ private slots:
             << utf16 << read << QList<R>{readRow("5a", QStringLiteral("Öz, Ülkü"), "M")};
         QTest::newRow("unbalanced quote")
             << QByteArray("Klasse;Name;Fach\n5a;\"Zett;M\n") << read << QList<R>{readRow("5a", "", "")};
+        // A field in quotes runs on over line ends: one file row is one row.
+        const QByteArray remarkHeader("Klasse;Name;Fach;Bemerkung;Note\n");
+        QTest::newRow("quoted line break")
+            << remarkHeader + "7a;Braun, Anna;M;\"Erste Zeile\nZweite Zeile\";4\n7a;Zett, Bo;M;;3\n" << read
+            << QList<R>{readRow("7a", "Braun, Anna", "M", "4"), readRow("7a", "Zett, Bo", "M", "3")};
+        QTest::newRow("quoted CR LF and an empty line")
+            << remarkHeader + "7a;Braun, Anna;M;\"Eins\r\n\r\nDrei\r\n\";4\r\n7a;Zett, Bo;M;;3\r\n" << read
+            << QList<R>{readRow("7a", "Braun, Anna", "M", "4"), readRow("7a", "Zett, Bo", "M", "3")};
+        QTest::newRow("line break in a field read")
+            << QByteArray("Klasse;Name;Fach\n7a;\"Braun,\nAnna\";M\n") << read
+            << QList<R>{readRow("7a", "Braun,\r\nAnna", "M")};
+        QTest::newRow("doubled quotes at a line end")
+            << remarkHeader + "7a;Braun, Anna;M;\"Sie sagte \"\"ja\"\"\n\"\"nein\"\" dann\";4\n" << read
+            << QList<R>{readRow("7a", "Braun, Anna", "M", "4")};
+        QTest::newRow("quoted header name over two lines")
+            << QByteArray("Klasse;Name;\"Bemer\nkung\";Fach\n7a;Braun, Anna;x;M\n") << read
+            << QList<R>{readRow("7a", "Braun, Anna", "M")};
+        QTest::newRow("quote open at the end keeps the rows after it")
+            << remarkHeader + "7a;Braun, Anna;M;\"offen;4\n7a;Zett, Bo;M;;3\n\n7a;Ulm, Cem;M;;2" << read
+            << QList<R>{readRow("7a", "Braun, Anna", "M", ""), readRow("7a", "Zett, Bo", "M", "3"),
+                        readRow("", "", ""), readRow("7a", "Ulm, Cem", "M", "2")};
         QTest::newRow("NUL bytes") << QByteArray("Klasse;Name;Fach\n5\0a;Z;M\n", 25) << read
                                    << QList<R>{readRow(QStringLiteral("5") + QChar(0) + QStringLiteral("a"),
                                                        "Z", "M")};
@@ -1439,9 +1470,19 @@ private slots:
     // The office's round trip: the grade grid exported as CSV and read back in finds every
     // row (whole-group courses too, exported as "_" + subject) and changes nothing; every row
     // says its values are the ones stored, an open grade and a grade the rules would refuse too.
+    // Remarks over several lines go out quoted and come back inside their own rows.
+    void ownCsvExportReadsBackUnchanged_data()
+    {
+        QTest::addColumn<bool>("remarks");
+        QTest::newRow("grades only") << false;
+        QTest::newRow("remarks over several lines") << true;
+    }
+
     void ownCsvExportReadsBackUnchanged()
     {
-        m_fn = gradeFile(QStringLiteral("roundtrip.gvq"), {}, false, WholeGroupGrade);
+        QFETCH(bool, remarks);
+        const QString base = remarks ? QStringLiteral("roundtrip-remarks") : QStringLiteral("roundtrip");
+        m_fn = gradeFile(base + QStringLiteral(".gvq"), {}, false, WholeGroupGrade | (remarks ? Remarks : 0));
         const QByteArray bytesBefore = testsupport::readFile(m_fn);
         JQVDat = InitialJQVDat();
         auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + m_p->dir.path()});
@@ -1449,6 +1490,7 @@ private slots:
         QCoreApplication::processEvents();
         JQVDat.KursSpalteAnzeigen = JQVDat.KursArtSpalteAnzeigen = JQVDat.PunktSpalteAnzeigen =
             JQVDat.FSSpaltenAnzeigen = true;
+        JQVDat.FachBemSpalteAnzeigen = remarks;
         JQVDat.NotenDateiFN = m_fn;
         {
             ScriptedMessages quiet;
@@ -1456,7 +1498,7 @@ private slots:
             files.answers << m_fn;
             w->Action_GVQDateiOpen->trigger();
         }
-        const QString csv = m_p->dir.filePath(QStringLiteral("roundtrip.csv"));
+        const QString csv = m_p->dir.filePath(base + QStringLiteral(".csv"));
         {
             ScriptedMessages quiet;
             ExportFormatScript format;
@@ -1464,6 +1506,10 @@ private slots:
             w->Action_LDExport->trigger();
         }
         QVERIFY(testsupport::readFile(csv).contains("_D"));
+        if (remarks) {
+            QVERIFY(testsupport::readFile(csv).contains("\"Erste Zeile\r\nZweite Zeile\""));
+            QVERIFY(testsupport::readFile(csv).contains("\"Sie sagte \"\"ja\"\";\r\n\r\nund \"\"ging\"\"\r\n\""));
+        }
 
         JQVDat.LDImportPara.Art = 0;
         JQVDat.LDImportPara.FN = csv;

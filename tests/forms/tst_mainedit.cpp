@@ -769,6 +769,129 @@ private slots:
         closeQuietly(w);
     }
 
+    // A refused entry left with Tab ends as with Return: the current cell stays, the editor
+    // closes on the old value, the balloon says why; nothing reaches the file and the console
+    // stays quiet (any Qt warning fails the test), also after what the refusal left for later.
+    void refusedEntryLeftWithTabStays_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("leistung");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("list"); // a selection list is offered and cancelled
+        QTest::addColumn<QString>("balloon");
+        const QString noNote = "Note wurde nicht gespeichert";
+        for (const char *key : {"Return", "Tab", "Backtab"}) {
+            const QString k = QString::fromLatin1(key);
+            QTest::addRow("%s: 7 in year 4", key) << k << "Note" << 14 << "7" << false << noNote;
+            QTest::addRow("%s: 7 in Sek I, list cancelled", key) << k << "Note" << 10 << "7" << true << noNote;
+            QTest::addRow("%s: 2- in Sek I, list cancelled", key) << k << "Note" << 10 << "2-" << true << noNote;
+            QTest::addRow("%s: x as a warning", key)
+                << k << "M." << 10 << "x" << false << "Erlaubte Einträge: \"+\", \"-\"!";
+        }
+    }
+
+    void refusedEntryLeftWithTabStays()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, column);
+        QFETCH(int, leistung);
+        QFETCH(QString, typed);
+        QFETCH(bool, list);
+        QFETCH(QString, balloon);
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int r = rowOf(*w, leistung);
+        const int c = col(column);
+        const QByteArray before = readAll(m_fn);
+        const QString cellBefore = g->cell(c, r);
+        QList<AuswahlScript::Answer> answers;
+        if (list)
+            answers << AuswahlScript::Answer{AuswahlScript::Abbrechen, {}};
+        AuswahlScript lists(answers);
+        QVERIFY(g->editCell(c, r));
+        qobject_cast<QLineEdit *>(g->editor())->selectAll();
+        QTest::keyClicks(g->editor(), typed);
+        QTest::keyClick(g->editor(), key == "Return" ? Qt::Key_Return
+                                     : key == "Tab"  ? Qt::Key_Tab
+                                                     : Qt::Key_Backtab,
+                        key == "Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
+        for (int i = 0; i < 5; ++i)
+            QTest::qWait(10);
+
+        QCOMPARE(lists.Asked.size(), list ? 1 : 0);
+        QCOMPARE(g->currentColumn(), c);
+        QCOMPARE(g->currentRow(), r);
+        QVERIFY(!g->isEditing());
+        QCOMPARE(g->cell(c, r), cellBefore);
+        QVERIFY(g->balloonVisible());
+        QCOMPARE(g->balloonTitle(), QStringLiteral("Ungültiger Eintrag"));
+        QCOMPARE(g->balloonText(), balloon);
+        QCOMPARE(readAll(m_fn), before);
+        QCOMPARE(protocol(), QStringList{});
+        closeQuietly(w);
+    }
+
+    // The grade rule reads a row's kind of course from its grade row, not from the grid: with
+    // the "Art" column moved, hidden, sorted by or showing another text, a whole-group row still
+    // takes "NT" and offers its own keys on the keypad, and a plain lower-school row still
+    // takes "3".
+    void ratingRuleReadsTheGradeRow_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("leistung");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("wholeGroup");
+        for (const char *change : {"moved", "hidden", "sorted by", "other text"}) {
+            QTest::addRow("%s, whole-group course", change) << change << 11 << "nt" << "NT" << true;
+            QTest::addRow("%s, plain course", change) << change << 10 << "3" << "3" << false;
+        }
+    }
+
+    void ratingRuleReadsTheGradeRow()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, leistung);
+        QFETCH(QString, typed);
+        QFETCH(QString, stored);
+        QFETCH(bool, wholeGroup);
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        focusGrid(*w);
+        const int art = JQVDat.Spalten.Art;
+        QVERIFY(art >= 0);
+        QCOMPARE(g->cell(art, rowOf(*w, leistung)), wholeGroup ? QStringLiteral("AGGT") : QStringLiteral("PUK"));
+        if (change == "moved")
+            g->moveColumn(art, 1);
+        else if (change == "hidden")
+            g->setColumnHidden(art, true);
+        else if (change == "sorted by")
+            g->sortByColumn(art, false);
+        else
+            g->setCell(art, rowOf(*w, leistung), wholeGroup ? QStringLiteral("PUK") : QStringLiteral("AGGT"));
+        const int r = rowOf(*w, leistung);
+
+        JQVDat.NotenEingabeHilfe = true;
+        g->setCurrentCell(col("Note"), r);
+        w->UpdateNotenEingabeHilfe(-1);
+        QVERIFY(fNotenEingabeHilfe);
+        const bool keypadWholeGroup = fNotenEingabeHilfe->AuswahlNoten == fNotenEingabeHilfe->NotenAuswahlAG;
+        ::CloseNotenEingabeHilfe();
+        JQVDat.NotenEingabeHilfe = false;
+        QCOMPARE(keypadWholeGroup, wholeGroup);
+
+        AuswahlScript lists({});
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, col("Note"), r, typed));
+        QCOMPARE(lists.Asked.size(), 0);
+        QCOMPARE(msgs.shown().size(), 0);
+        QCOMPARE(ld(leistung, "NotenKrz"), stored);
+        QCOMPARE(g->cell(col("Note"), r), stored);
+        closeQuietly(w);
+    }
+
     // A click on a cell under the balloon reaches the cell.
     void balloonLetsClicksThrough()
     {

@@ -1,6 +1,7 @@
 // Any byte string as a grade import file: decoding, separator, header and rows must end in rows
-// or in the header's refusal, never in a crash, an out-of-bounds access or a hang. For short
-// lines the one-pass field split must give exactly what reading field by field gives.
+// or in the header's refusal, never in a crash, an out-of-bounds access or a hang. Rows only join
+// lines. For short rows the one-pass field split must give exactly what reading field by field
+// gives.
 #include "forms/dialogs/mLDImportRead.h"
 #include "shared/BaseUtils2Files.h"
 #include "shared/BaseUtils2Text.h"
@@ -18,6 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     QStringList lines;
     TextLinesFromBytes(bytes, lines, 3);
+    // Rows join lines (which hold no line break), never split or drop one.
+    const qsizetype lineCount = lines.size();
+    lines = CsvRows(lines);
+    qsizetype breaks = 0;
+    for (const QString &row : lines)
+        breaks += row.count(QLatin1String("\r\n"));
+    if (lines.size() + breaks != lineCount)
+        std::abort();
     if (result == TLDImportReadResult::Empty && !lines.isEmpty())
         std::abort();
     if (result == TLDImportReadResult::Read && rows.size() != lines.size() - 1)

@@ -91,6 +91,8 @@ private slots:
     void editorEndsQuietlyEveryWay();
     void refusedEntryWaitsUnlessAnotherBegan_data();
     void refusedEntryWaitsUnlessAnotherBegan();
+    void refusedEntryLeftWithTabStays_data();
+    void refusedEntryLeftWithTabStays();
     void refusedEntryKeepsOldValueAndShowsBalloon();
     void checkBoxClickAndSpaceToggle();
     void copyAndPasteTabSeparated();
@@ -1051,6 +1053,75 @@ void TestGrid::refusedEntryWaitsUnlessAnotherBegan()
     QCoreApplication::processEvents();
     QVERIFY(!g->isEditing());
     QCOMPARE(g->cell(1, 1), QStringLiteral("2"));
+}
+
+void TestGrid::refusedEntryLeftWithTabStays_data()
+{
+    QTest::addColumn<bool>("kept");         // refused with keepRefusedEntry: the editor opens again
+    QTest::addColumn<bool>("nextEditable"); // the cell Tab would go on to may be edited
+    QTest::addColumn<bool>("backwards");    // Shift+Tab
+    QTest::newRow("refused, next cell editable") << false << true << false;
+    QTest::newRow("refused, next cell locked") << false << false << false;
+    QTest::newRow("refused, Shift+Tab") << false << true << true;
+    QTest::newRow("kept, next cell editable") << true << true << false;
+    QTest::newRow("kept, next cell locked") << true << false << false;
+}
+
+// Tab on a refused entry leaves it as Return does: the current cell stays, the balloon speaks
+// of it, no editor opens elsewhere, and an entry kept for retyping opens again on its own cell
+// with what was typed. The console stays quiet throughout.
+void TestGrid::refusedEntryLeftWithTabStays()
+{
+    QFETCH(bool, kept);
+    QFETCH(bool, nextEditable);
+    QFETCH(bool, backwards);
+    auto g = makeGrid({"Name", "Note", "FS", "M"}, {{"Anna", "2", "0", "-"}, {"Ben", "3", "1", "-"}});
+    g->setEditable(true);
+    g->setCanEditHook([&](int column, int) { return column == 2 || nextEditable; });
+    int validated = 0;
+    g->setValidateHook([&](int, int, QString &value) {
+        ++validated;
+        if (value != QLatin1String("x"))
+            return true;
+        g->setInvalidEntry(QStringLiteral("Ungültiger Eintrag"), QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
+        if (kept)
+            g->keepRefusedEntry();
+        value = g->editOldValue();
+        return false;
+    });
+    g->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(g.get()));
+    QVERIFY(g->editCell(2, 1));
+    auto *edit = qobject_cast<QLineEdit *>(g->editor());
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "x");
+    if (backwards)
+        QTest::keyClick(edit, Qt::Key_Backtab, Qt::ShiftModifier);
+    else
+        QTest::keyClick(edit, Qt::Key_Tab);
+    for (int i = 0; i < 5; ++i)
+        QTest::qWait(10);
+    QCOMPARE(validated, 1);
+    QCOMPARE(g->currentColumn(), 2);
+    QCOMPARE(g->currentRow(), 1);
+    QCOMPARE(g->cell(2, 1), QStringLiteral("0"));
+    if (kept) {
+        QVERIFY(g->isEditing());
+        auto *again = qobject_cast<QLineEdit *>(g->editor());
+        QVERIFY(again);
+        QCOMPARE(g->view()->currentIndex().column(), 2);
+        QCOMPARE(again->text(), QStringLiteral("x"));
+        QTest::keyClick(again, Qt::Key_Escape);
+    } else {
+        QVERIFY(!g->isEditing());
+        QVERIFY(g->balloonVisible());
+        QCOMPARE(g->balloonText(), QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
+    }
+    QCoreApplication::processEvents();
+    QVERIFY(!g->isEditing());
+    QCOMPARE(g->cell(2, 1), QStringLiteral("0"));
+    g->setValidateHook({});
 }
 
 void TestGrid::refusedEntryKeepsOldValueAndShowsBalloon()

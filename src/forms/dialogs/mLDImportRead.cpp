@@ -65,6 +65,34 @@ QStringList SplitQuotedFields(const QString &Line, QChar Sep)
     return fields;
 }
 
+QStringList CsvRows(const QStringList &Lines)
+{
+    QStringList rows;
+    rows.reserve(Lines.size());
+    qsizetype i = 0;
+    while (i < Lines.size()) {
+        // Every double quote opens or closes a quoted stretch, as the field split counts them:
+        // a line with an odd count ends inside quotes and its row goes on in the next line.
+        bool inside = Lines[i].count(Quote) % 2 != 0;
+        qsizetype last = i;
+        while (inside && last + 1 < Lines.size())
+            inside = (Lines[++last].count(Quote) % 2 != 0) != inside;
+        if (inside) {
+            // Quotes still open at the end of the file close nothing: the line is a row of its
+            // own rather than swallowing the rest of the file. Every later line then holds an
+            // even count (an odd one would have closed them), so each is a row of its own too.
+            rows << Lines[i++];
+            continue;
+        }
+        QString row = Lines[i];
+        for (qsizetype k = i + 1; k <= last; ++k)
+            row += QLatin1String("\r\n") + Lines[k];
+        rows << row;
+        i = last + 1;
+    }
+    return rows;
+}
+
 bool FindFeldIds(const QString &Header, QChar Sep, tFeldIds &Ids)
 {
     Ids.fill(-1);
@@ -112,6 +140,7 @@ TLDImportReadResult ReadLDImportCsv(const QByteArray &Bytes, QList<TLDImportRow>
     Ids.fill(-1);
     QStringList lines;
     TextLinesFromBytes(Bytes, lines, 3);
+    lines = CsvRows(lines);
     if (lines.isEmpty())
         return TLDImportReadResult::Empty;
     const QChar sep = DetectSeparator(lines[0]);

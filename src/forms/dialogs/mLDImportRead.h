@@ -49,13 +49,18 @@ struct TLDImportRow {
 enum class TLDImportReadResult {
     Empty,         // no line at all: nothing to show, nothing to say
     HeaderRefused, // the header names no class, no subject, or no pupil name
-    Read,          // Rows holds one row per line after the header (possibly none)
+    Read,          // Rows holds one row per file row after the header (possibly none)
 };
 
 // The fields of one CSV line, split once at every separator outside double quotes. Field N
 // (1-based) equals GetQuotedField(N, Sep, '"', Line) for every N up to the count; a line that
 // is empty after trimming has no fields.
 QStringList SplitQuotedFields(const QString &Line, QChar Sep);
+
+// The rows of a CSV text from its lines: a line that ends inside double quotes goes on in the
+// next one, so a quoted field may hold line breaks (they come back as CR LF). Quotes still open
+// at the end of the text close nothing: their line and those after it are rows of their own.
+QStringList CsvRows(const QStringList &Lines);
 
 // Fills Ids from a header line; false when Klasse, Fach or a name (Name, or Nachname and
 // Vorname) is missing. Names are compared without regard to case and untrimmed; the last
@@ -70,5 +75,6 @@ TLDImportRow LDImportRowOf(const QString &Line, QChar Sep, const tFeldIds &Ids);
 
 // Bytes of an import file to rows: encoding by byte-order mark (UTF-7, UTF-8, UTF-16 LE/BE),
 // else the ANSI code page with lines of well-formed UTF-8 read as UTF-8; separator from the
-// header line; every later line (empty ones too) one row. Ids gets the header's field numbers.
+// header line (the first row); every later row (empty lines too) one row, a row running on
+// over line breaks inside quotes. Ids gets the header's field numbers.
 TLDImportReadResult ReadLDImportCsv(const QByteArray &Bytes, QList<TLDImportRow> &Rows, tFeldIds &Ids);

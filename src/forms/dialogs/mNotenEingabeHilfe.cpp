@@ -199,12 +199,7 @@ QString TfNotenEingabeHilfe::GetNotenAuswahl() const
     if (!FJQV)
         return QString();
     const int row = FJQV->asgLeistungsdaten->currentRow();
-    tBewertungsZeile Zeile;
-    Zeile.SchuelerGefunden = GetSchuelerFromLeistung(CurrentLeistungIndex(row), AktSchueler);
-    Zeile.ASDJahrgang = AktSchueler.ASDJahrgang;
-    if (JQVDat.Spalten.Art >= 0)
-        Zeile.Kursart = FJQV->asgLeistungsdaten->cell(JQVDat.Spalten.Art, row);
-    switch (BewertungsListe(Zeile, tBewertungsFeld::Note)) {
+    switch (BewertungsListe(BewertungsZeileVon(CurrentLeistungIndex(row), AktSchueler), tBewertungsFeld::Note)) {
     case tBewertungsListe::AGGT:
         return NotenAuswahlAG;
     case tBewertungsListe::Reduziert:

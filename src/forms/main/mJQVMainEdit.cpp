@@ -27,18 +27,6 @@ namespace {
 
 const QString InvalidTitle = QStringLiteral("Ungültiger Eintrag");
 
-// The rating row of grid row RRI: its pupil (loaded into S) and its kind of course.
-tBewertungsZeile bewertungsZeile(const grid::Grid &G, int LeistungIndex, int RRI, tVestraSchueler &S)
-{
-    tBewertungsZeile Z;
-    Z.SchuelerGefunden = GetSchuelerFromLeistung(LeistungIndex, S);
-    Z.ASDJahrgang = S.ASDJahrgang;
-    const int art = JQVDat.Spalten.Art;
-    if (art >= 0)
-        Z.Kursart = G.cell(art, RRI);
-    return Z;
-}
-
 // An absence count: digits only, within the 32-bit range.
 bool isAbsenceCount(const QString &Value)
 {
@@ -168,7 +156,7 @@ bool TFJQV::IsValidGrade(QString &Value, int RRI, bool Punkte)
         return true;
     tVestraSchueler S;
     const tBewertungsPruefung P =
-        PruefeBewertung(bewertungsZeile(*asgLeistungsdaten, GetLeistungIndex(RRI), RRI, S),
+        PruefeBewertung(BewertungsZeileVon(GetLeistungIndex(RRI), S),
                         Punkte ? tBewertungsFeld::Punkte : tBewertungsFeld::Note, Value, tBewertungsAbgleich::Eingabe);
     if (!P.Gueltig)
         return false;
@@ -180,7 +168,7 @@ QString TFJQV::SelectNote(int RRI, const QString &Current)
 {
     tVestraSchueler S;
     const tBewertungsListe liste =
-        BewertungsListe(bewertungsZeile(*asgLeistungsdaten, GetLeistungIndex(RRI), RRI, S), tBewertungsFeld::Note);
+        BewertungsListe(BewertungsZeileVon(GetLeistungIndex(RRI), S), tBewertungsFeld::Note);
     if (liste == tBewertungsListe::Keine)
         return {};
     const QStringList list = BewertungsEintraege(liste);

@@ -322,6 +322,7 @@ private:
     QString m_allText = QStringLiteral("(alle)");
     QString m_editOld;
     bool m_keepRefused = false;
+    bool m_lastEntryRefused = false; // the validation refused the entry its editor is closing on
     QString m_invalidTitle;
     QString m_invalidText;
     QColor m_activeRowColor;

@@ -241,6 +241,18 @@ QModelIndex GridView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     return target;
 }
 
+void GridView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Tab and Backtab go on to the next cell only with an entry taken. A refused one stays on
+    // its cell with its balloon, as after Return: moving on would leave the balloon speaking of
+    // a cell the teacher has left, and the next cell need not be editable at all.
+    const bool refused = std::exchange(m_grid->m_lastEntryRefused, false);
+    if (refused &&
+        (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem))
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
+}
+
 // --- GridDelegate --------------------------------------------------------------------------
 
 GridDelegate::GridDelegate(Grid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
@@ -371,6 +383,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
     QString value = typed;
     bool valid = true;
     m_grid->m_keepRefused = false;
+    m_grid->m_lastEntryRefused = false;
     if (m_grid->m_validate) {
         // A validation may open a dialog; the editor losing the focus to it must not validate
         // the same entry a second time.
@@ -383,6 +396,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *, const QMo
         emit m_grid->cellEdited(col, row);
         return;
     }
+    m_grid->m_lastEntryRefused = true;
     if (std::exchange(m_grid->m_keepRefused, false)) {
         // The editor closes after this; it opens again once it is gone, holding what was typed,
         // unless the teacher has begun another entry meanwhile: opening it then would close
