@@ -251,6 +251,14 @@ private:
     QString GetColStates(bool UnhideAll);
     bool SetColStates(const QString &States);
     void LoadLeistungsdaten(QString &FN);
+    // The one way the window loads the grade file in use (NotenDateiFN): the start-up and every
+    // reload (the reload action with its login, the settings, an import's take-over, a restore,
+    // the open action). It loads the file and ends as the start-up ends (ShowAsAtStart), so a
+    // reloaded window looks as a fresh start on the same file does.
+    void LoadNotendatei();
+    // The start-up's last steps: the zoom fits the three grids anew, the grade grid shows its
+    // left edge, the keypad follows the current row.
+    void ShowAsAtStart();
     void ClearLeistungsdaten();
     void ClearGradeLists();
     void FillTeilLeistungen(int RRI);

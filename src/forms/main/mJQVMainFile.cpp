@@ -115,7 +115,7 @@ void TFJQV::Action_GVQDateiOpenExecute()
         FN = JQVDat.GVQFileModus.FN;
 
     JQVDat.NotenDateiFN = FN;
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    LoadNotendatei();
 }
 
 void TFJQV::Action_GVQDateiCloseExecute()
@@ -241,5 +241,5 @@ void TFJQV::Action_NotendateiRestoreExecute()
         ShowMsg(QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden."), MsgKind::Error,
                 MsgButton::OK);
     }
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    LoadNotendatei();
 }

@@ -484,7 +484,7 @@ void TFJQV::Action_LDEditExecute()
         return;
     if (!EndOpenEdit())
         return;
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    LoadNotendatei();
 }
 
 void TFJQV::asgLeistungsdatenColumnMoved()
