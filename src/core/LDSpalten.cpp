@@ -1,6 +1,6 @@
 #include "core/LDSpalten.h"
 
-#include <QHash>
+#include "core/JQV_Utils.h"
 
 namespace {
 
@@ -180,6 +180,19 @@ QHash<QString, QString> codeHeaders(bool Import)
     return h;
 }
 
+// The digits of a number not below 0, as QString::number writes them, without its general
+// formatting: a load numbers every row twice.
+QString decimal(int n)
+{
+    char16_t digits[10];
+    int at = 10;
+    do {
+        digits[--at] = char16_t(u'0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    return QString(reinterpret_cast<const QChar *>(digits + at), 10 - at);
+}
+
 QStringList headers(int tLDSpalte::*Pos)
 {
     QStringList h;
@@ -255,4 +268,38 @@ bool LDSpalteAnzeigen(const tLDSpalte &S, const TJQVDat &State)
     if (S.Verborgen)
         return false;
     return !S.Anzeigen || State.*S.Anzeigen;
+}
+
+QString TLDZellInhalt::Text(const tLDSpalte &S, const tLeistung &L, int Index)
+{
+    switch (S.Inhalt) {
+    case tLDInhalt::Text:
+        return L.*S.Text;
+    case tLDInhalt::Kreuz:
+        return L.*S.Kreuz ? QStringLiteral("x") : QString();
+    case tLDInhalt::Nummer:
+        return decimal(Index + 1);
+    case tLDInhalt::Index:
+        return decimal(Index);
+    case tLDInhalt::Kurs:
+        // A course taught to the whole group has no course name of its own.
+        return m_mitFach ? KursAnzeige(L) : L.KurzBez;
+    case tLDInhalt::FixMarke:
+        return GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara);
+    case tLDInhalt::Kompetenzen: {
+        bool isNum = false;
+        int jg = L.ASDJahrgang.toInt(&isNum);
+        if (!isNum)
+            jg = 0;
+        // Looked up in the year group's catalogue once per year group and subject.
+        const std::pair<int, QString> key(jg, L.FachBez);
+        auto it = m_kompetenzen.constFind(key);
+        if (it == m_kompetenzen.cend())
+            it = m_kompetenzen.insert(key, HasKompetenzen(jg, L.FachBez));
+        return it.value() ? QStringLiteral("J") : QString();
+    }
+    case tLDInhalt::Keiner:
+        break;
+    }
+    return QString();
 }

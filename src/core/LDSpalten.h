@@ -9,9 +9,12 @@
 #include "core/ctv.h"
 #include "platform/grid/GridTypes.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // The columns, in the grade grid's build order; the import-only ones last.
 enum class tLDSpalteId {
@@ -115,3 +118,20 @@ const tLDSpalte *LDGridSpalteAt(const tSpalten &Spalten, int Col);
 
 // Whether the grade grid shows a column by the display settings of State.
 bool LDSpalteAnzeigen(const tLDSpalte &S, const TJQVDat &State);
+
+// What the data cells of the grade grid show of the grade rows, column by column (tLDSpalte's
+// Inhalt). One object serves one fill of the grid: it keeps, for each year group and subject,
+// whether the year group's catalogue has competences for it, which many rows share.
+class TLDZellInhalt {
+public:
+    // MitFach: the grid has a "Fach" column; only then is a whole-group course shown by its
+    // subject (KursAnzeige).
+    explicit TLDZellInhalt(bool MitFach) : m_mitFach(MitFach) {}
+    // The text of column S's cell for grade row L, the entry Index of lstLeistungen, which the
+    // grid fills into its row Index + 1; empty for a column the grade grid does not fill.
+    QString Text(const tLDSpalte &S, const tLeistung &L, int Index);
+
+private:
+    bool m_mitFach;
+    QHash<std::pair<int, QString>, bool> m_kompetenzen;
+};

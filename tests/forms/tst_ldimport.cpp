@@ -749,6 +749,89 @@ private slots:
         });
     }
 
+    // At the largest grade size, a row of the import grid is as high as its grade or points are
+    // drawn, however they came into it (read, typed, pasted) and whatever the grid did with its
+    // rows since (checked, sorted, filtered); a row without either keeps the height of its texts.
+    void gradeSizeGrowsRows_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("read") << "read";
+        QTest::newRow("checked") << "checked";
+        QTest::newRow("sorted") << "sorted";
+        QTest::newRow("filtered") << "filtered";
+        QTest::newRow("typed") << "typed";
+        QTest::newRow("pasted") << "pasted";
+        QTest::newRow("deleted with Del") << "deleted";
+    }
+    void gradeSizeGrowsRows()
+    {
+        QFETCH(QString, way);
+        JQVDat.NotenFontSize = 36;
+        const QString csv =
+            csvFile(QStringLiteral("size.csv"), csvOf({{"5a", "Zett, Anna", "M", "", "", "E1"},
+                                                       {"5a", "Abel, Bert", "D"},
+                                                       {"Q1", "Meier, Carla", "M", "M-LK1", "LK", "", "11"},
+                                                       {"5a", "Bach, Carl", "M", "", "", "2-"}}));
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            grid::Grid &g = *form.asgLD;
+            QCOMPARE(g.rowCount(), 5);
+            const int no = form.ColByCode(QStringLiteral("No")), p = form.ColByCode(QStringLiteral("P"));
+            const int abel = rowOf(form, "5a", "Abel, Bert", "D");
+            const int zett = rowOf(form, "5a", "Zett, Anna", "M");
+            if (way == QLatin1String("checked")) {
+                form.Action_Pruefen->trigger();
+            } else if (way == QLatin1String("sorted")) {
+                g.sortByColumn(no, false);
+            } else if (way == QLatin1String("filtered")) {
+                grid::FilterCondition klasse;
+                klasse.column = form.ColByCode(QStringLiteral("K"));
+                klasse.condition = QStringLiteral("5a");
+                g.addFilter(klasse);
+                g.setFilterActive(true);
+                QCOMPARE(g.shownRowCount(), 4);
+            } else if (way == QLatin1String("typed")) {
+                g.setCurrentCell(no, abel);
+                QVERIFY(g.editCell(no, abel));
+                auto *editor = qobject_cast<QLineEdit *>(g.editor());
+                QVERIFY(editor);
+                QTest::keyClicks(editor, QStringLiteral("E3"));
+                QTest::keyClick(editor, Qt::Key_Return);
+                QTRY_COMPARE(cell(form, "No", abel), QStringLiteral("E3"));
+            } else if (way == QLatin1String("pasted")) {
+                g.setCurrentCell(p, abel);
+                g.pasteText(QStringLiteral("08"));
+                QCOMPARE(cell(form, "P", abel), QStringLiteral("08"));
+            } else if (way == QLatin1String("deleted")) {
+                g.setCurrentCell(no, zett);
+                QTest::keyClick(g.view(), Qt::Key_Delete);
+                QCOMPARE(cell(form, "No", zett), QString());
+            }
+            QCoreApplication::processEvents();
+            QFont grade = g.view()->font();
+            grade.setPointSize(36);
+            grade.setBold(true);
+            const int needed = QFontMetrics(grade).height();
+            int graded = 0;
+            for (int d = 1; d < g.shownRowCount(); ++d) {
+                const int r = g.realRow(d);
+                const QString who = cell(form, "N", r);
+                const grid::CellLook n = g.look(no, r, grid::Purpose::Screen);
+                const grid::CellLook pk = g.look(p, r, grid::Purpose::Screen);
+                if (n.text.isEmpty() && pk.text.isEmpty()) {
+                    QVERIFY2(g.rowHeight(r) < needed / 2, qPrintable(who));
+                    continue;
+                }
+                ++graded;
+                QCOMPARE((n.text.isEmpty() ? pk : n).style.font.pointSize(), 36);
+                QVERIFY2(g.rowHeight(r) >= needed,
+                         qPrintable(QStringLiteral("%1: %2 < %3").arg(who).arg(g.rowHeight(r)).arg(needed)));
+            }
+            QVERIFY(graded >= 2);
+        });
+    }
+
     // Hiding the file-name field for the clipboard source leaves the format box where it is.
     void formatBoxKeepsItsPlace()
     {

@@ -1,13 +1,17 @@
 // How the real main window's grade grid shows its cells: grade colours and fonts on screen and
 // in print, shortened remarks, header names of partial grades, hints, alignment and sort kinds,
-// also after the teacher moved a column, and the right click on the corner cell.
+// also after the teacher moved a column, and the right click on the corner cell; and that the
+// window looks after every reload as a fresh start on the same file.
 
 #include "core/JQVGridUtils.h"
 #include "core/ctv.h"
 #include "forms/dialogs/mJQVPara.h"
+#include "forms/dialogs/mLDImport.h"
 #include "platform/grid/Grid.h"
 #include "shared/BaseUtils2Forms.h"
+#include "support/AuswahlScript.h"
 #include "support/MainWindowFile.h"
+#include "support/OpenFileScript.h"
 #include "support/QuietConsole.h"
 #include "support/ScriptedMessages.h"
 
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
@@ -51,11 +56,13 @@ private:
     struct Look {
         QList<int> gradeWidths, gradeHeights, groupWidths, groupHeights;
         QImage chart;
+        int gradeScroll = 0; // how far the grade grid is scrolled sideways
     };
     static Look lookOf(TFJQV &w)
     {
         QCoreApplication::processEvents();
         Look l;
+        l.gradeScroll = w.asgLeistungsdaten->view()->horizontalScrollBar()->value();
         for (auto [g, widths, heights] : {std::tuple{w.asgLeistungsdaten, &l.gradeWidths, &l.gradeHeights},
                                           std::tuple{w.asgLeistungsgruppen, &l.groupWidths, &l.groupHeights}}) {
             for (int c = 0; c < g->columnCount(); ++c)
@@ -303,6 +310,105 @@ private slots:
         QCOMPARE(saved.groupHeights, started.groupHeights);
         QCOMPARE(saved.groupWidths, started.groupWidths);
         QCOMPARE(saved.chart, started.chart);
+        MainWindowFile::close(fresh);
+    }
+
+    // Every way the window reads the grade file again ends as the start-up does: the grids as a
+    // fresh start on the same file fits them (the learning groups no wider, their count columns
+    // in view) and the grade grid at its left edge, whichever column the teacher had scrolled to.
+    void reloadLooksAsAFreshStart_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<int>("zoom");
+        QTest::newRow("Bearbeiten") << "Bearbeiten" << 0;
+        QTest::newRow("Bearbeiten, zoom 2") << "Bearbeiten" << 2;
+        QTest::newRow("import taken over") << "Import" << 0;
+        QTest::newRow("backup restored") << "Sicherung" << 0;
+        QTest::newRow("Notendatei öffnen") << "Notendatei" << 0;
+        QTest::newRow("Notendatei öffnen, zoom 3") << "Notendatei" << 3;
+        QTest::newRow("settings") << "Einstellungen" << 0;
+    }
+    void reloadLooksAsAFreshStart()
+    {
+        QFETCH(QString, way);
+        QFETCH(int, zoom);
+        MainWindowFile f;
+        f.rows = {
+            {"5a", "Abel, Bert", "D", "", "1+"},          {"5a", "Bach, Carl", "D", "", "3+"},
+            {"5a", "Zett, Anna", "M", "", "2-"},          {"5b", "Kern, Eva", "D", "", "4"},
+            {"5b", "Lang, Finn", "D", "", "5-"},          {"Q1", "Meier, Carla", "M", "M-LK1", "1", "Q1"},
+            {"Q1", "Ohm, Dora", "PH", "PH-GK1", "", "Q1"}};
+        auto w = f.open();
+        w->atb_Zoom->setValue(zoom);
+        w->atb_ZoomClick();
+        // The teacher went to the remark of the last pupil, which scrolled the grade grid to its
+        // last columns.
+        grid::Grid &g = *w->asgLeistungsdaten;
+        QScrollBar *bar = g.view()->horizontalScrollBar();
+        g.setCurrentCell(JQVDat.Spalten.FB, g.rowCount() - 1);
+        QCoreApplication::processEvents();
+        QVERIFY(bar->value() > 0);
+
+        ScriptedMessages msgs;
+        if (way == QLatin1String("Bearbeiten")) {
+            w->Action_LDEdit->trigger();
+        } else if (way == QLatin1String("Import")) {
+            // One grade pasted and taken over: the window reads the file again.
+            JQVDat.LDImportPara.Art = 1;
+            LDImportHandler prev = SetLDImportHandler([&](TfLDImport &form) {
+                form.Action_Einlesen->trigger();
+                const grid::Grid &g = *form.asgLD;
+                const int name = form.ColByCode(QStringLiteral("N")),
+                          note = form.ColByCode(QStringLiteral("No"));
+                for (int r = 1; r < g.rowCount(); ++r)
+                    if (g.cell(name, r) == QLatin1String("Kern, Eva"))
+                        form.asgLD->setCell(note, r, QStringLiteral("3"));
+                form.Action_Pruefen->trigger();
+                msgs.answer(MsgResult::Yes);
+                form.Action_Uebernehmen->trigger();
+                return int(TfLDImport::mrClose);
+            });
+            w->Action_LDImport->trigger();
+            SetLDImportHandler(prev);
+            QCOMPARE(w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, 4), QStringLiteral("3"));
+        } else if (way == QLatin1String("Sicherung")) {
+            QVERIFY(QFile::copy(JQVDat.NotenDateiFN,
+                                JQVDat.ArchivPath + QStringLiteral("f_S_2024_01_02-03_04_05.jqvs")));
+            AuswahlScript choice({{AuswahlScript::Uebernehmen, {"f"}}});
+            msgs.answer(MsgResult::Yes);
+            w->Action_NotendateiRestore->trigger();
+            QCOMPARE(choice.Asked.size(), 1);
+            QCOMPARE(msgs.shown().size(), 2); // the question, then "ersetzt."
+        } else if (way == QLatin1String("Notendatei")) {
+            OpenFileScript files;
+            files.answers << JQVDat.NotenDateiFN;
+            w->Action_GVQDateiOpen->trigger();
+            QCOMPARE(files.requests.size(), 1);
+        } else {
+            QCOMPARE(way, QStringLiteral("Einstellungen"));
+            JQVParaHandler prev = SetJQVParaHandler([](TFJQVPara &F) {
+                F.Action_Save->trigger();
+                return F.result();
+            });
+            w->Action_JQVParaEdit->trigger();
+            SetJQVParaHandler(prev);
+        }
+        QVERIFY(w->LD_Gelesen);
+        const Look reloaded = lookOf(*w);
+        JQVDat.GVQFileModus.FN = JQVDat.NotenDateiFN;
+        MainWindowFile::close(w);
+
+        auto fresh = f.start();
+        QVERIFY(fresh->LD_Gelesen);
+        QCOMPARE(fresh->atb_Zoom->value(), zoom);
+        const Look started = lookOf(*fresh);
+        QCOMPARE(reloaded.groupWidths, started.groupWidths);
+        QCOMPARE(reloaded.groupHeights, started.groupHeights);
+        QCOMPARE(reloaded.gradeWidths, started.gradeWidths);
+        QCOMPARE(reloaded.gradeHeights, started.gradeHeights);
+        QCOMPARE(started.gradeScroll, 0);
+        QCOMPARE(reloaded.gradeScroll, started.gradeScroll);
+        QCOMPARE(reloaded.chart, started.chart);
         MainWindowFile::close(fresh);
     }
 

@@ -227,6 +227,15 @@ void TfLDImport::buildGrid(QVBoxLayout *Layout)
     g.view()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(g.view(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { apmLD->popup(asgLD->view()->viewport()->mapToGlobal(p)); });
+    // Grades and points are drawn in the grade font, which may be far taller than the grid's own:
+    // the rows are fitted to their cells whenever the grid lays its rows out anew (reading,
+    // checking, sorting, filtering) and whenever cells change (an edit, a paste, Del, a
+    // replacement). A fit measures again only the rows whose cells changed.
+    const QAbstractItemModel *rows = g.view()->model();
+    auto fitRows = [this] { asgLD->autoSizeRows(); };
+    connect(rows, &QAbstractItemModel::modelReset, this, fitRows);
+    connect(rows, &QAbstractItemModel::layoutChanged, this, fitRows);
+    connect(rows, &QAbstractItemModel::dataChanged, this, fitRows);
     // Only an edit the teacher ends checks its row again; pasted, deleted or replaced cells do not.
     connect(&g, &grid::Grid::cellEdited, this, [this](int, int row) {
         if (row < 1)

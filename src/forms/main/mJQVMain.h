@@ -256,12 +256,40 @@ private:
     QString GetColStates(bool UnhideAll);
     bool SetColStates(const QString &States);
     void LoadLeistungsdaten(QString &FN);
+    // The one way the window loads the grade file in use (NotenDateiFN): the start-up and every
+    // reload (the reload action with its login, the settings, an import's take-over, a restore,
+    // the open action). It loads the file and ends as the start-up ends (ShowAsAtStart), so a
+    // reloaded window looks as a fresh start on the same file does.
+    void LoadNotendatei();
+    // The start-up's last steps: the zoom fits the three grids anew, the grade grid shows its
+    // left edge, the keypad follows the current row.
+    void ShowAsAtStart();
     void ClearLeistungsdaten();
     void ClearGradeLists();
     void FillTeilLeistungen(int RRI);
     void HideLDColumn(int Col, bool Hide);
     void Action_LDEditExecute();
     void EndLoad();
+    // The steps of LoadLeistungsdaten, in its order. Each step that can end the load (False)
+    // has closed what it opened and left the window as EndLoadEarly leaves it.
+    // PrepareLoad: the file in use closed, FN checked to name a grade file (a warning when it
+    // is missing or empty).
+    bool PrepareLoad(QString &FN);
+    // The file connected (a packed one unpacked, FN becoming the unpacked name) and the ribbon
+    // buttons that depend on its tables shown or hidden.
+    bool OpenLeistungsdaten(QString &FN);
+    // The teacher's login to the connected file.
+    bool LoginLeistungsdaten(const QString &FN);
+    // The file's phrase, grade, points and partial-grade lists, its partial grades and grade rows.
+    void ReadLeistungsdatenLists();
+    // One grid row per grade row, each cell as the column table gives it (TLDZellInhalt).
+    void FillLeistungsdaten();
+    // Fixed rows removed when so wished, columns hidden by the display settings.
+    void HideLeistungsdaten();
+    // Class, name and subject order.
+    void SortLeistungsdaten();
+    // An empty grade grid and learning-group grid, and EndLoad.
+    void EndLoadEarly();
 
     // Editing the grade grid: the hooks of the cell editor, the window's keys, the selection
     // by Insert and the deleting branch of "Filter -".

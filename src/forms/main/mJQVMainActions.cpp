@@ -119,9 +119,9 @@ void TFJQV::Action_JQVParaEditExecute()
     // The new column settings take effect through a reload of the grade file; without a file the
     // teacher logged in to there is nothing to reload, and the next load applies them.
     if (HasLoggedInFile() && JQVDat.NotenDateiFN == JQVDat.LoginDateiFN)
-        LoadLeistungsdaten(JQVDat.NotenDateiFN);
-    atb_ZoomClick();
-    UpdateNotenEingabeHilfe(-1);
+        LoadNotendatei();
+    else
+        ShowAsAtStart();
 }
 
 void TFJQV::Action_EingabeHilfeExecute()
@@ -261,7 +261,7 @@ void TFJQV::Action_LDImportExecute()
     // the teacher's filter stays.
     if (geschrieben) {
         const tLDFilterStand filter = GetLDFilterStand();
-        LoadLeistungsdaten(JQVDat.NotenDateiFN);
+        LoadNotendatei();
         if (LD_Gelesen)
             SetLDFilterStand(filter);
     }

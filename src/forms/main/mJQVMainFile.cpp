@@ -116,7 +116,7 @@ void TFJQV::Action_GVQDateiOpenExecute()
         FN = JQVDat.GVQFileModus.FN;
 
     JQVDat.NotenDateiFN = FN;
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    LoadNotendatei();
 }
 
 void TFJQV::Action_GVQDateiCloseExecute()
@@ -250,7 +250,7 @@ void TFJQV::Action_NotendateiRestoreExecute()
         ShowMsg(QStringLiteral("Sicherungsdatei konnte nicht eingelesen werden."), MsgKind::Error,
                 MsgButton::OK);
     }
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    LoadNotendatei();
     // A load that ended before it connected leaves the hand-over unused.
     dmJQV->HandOverHeldFile(-1);
 }

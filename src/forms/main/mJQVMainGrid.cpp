@@ -26,19 +26,6 @@ namespace {
 
 constexpr int FixedColumns = 3;
 
-// The digits of a number not below 0, as QString::number writes them, without its general
-// formatting: a load numbers every row twice.
-QString decimal(int n)
-{
-    char16_t digits[10];
-    int at = 10;
-    do {
-        digits[--at] = char16_t(u'0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    return QString(reinterpret_cast<const QChar *>(digits + at), 10 - at);
-}
-
 const QString TLNMark = QStringLiteral("~TLN:");
 const QString TLBMark = QStringLiteral("~TLB:");
 
@@ -173,89 +160,14 @@ void TFJQV::EndLoad()
 
 void TFJQV::LoadLeistungsdaten(QString &FN)
 {
-    // Whatever was open is closed, and its rows with it. Loading is the reconnect of the file
-    // in use (opening another one closes the first itself), so a file unpacked from an archive
-    // stays unpacked for it.
-    if (dmJQV)
-        dmJQV->CloseDBGVQ(FN, true);
-    JQVDat.IsOpenDBGVQ = false;
-    // Every load asks for the login again.
-    JQVDat.LoginDateiFN.clear();
-    ClearGradeLists();
-
-    // A load that ends early leaves an empty grid, never rows that no longer belong to an
-    // open file, nor their learning groups.
-    auto endEarly = [this] {
-        ClearLeistungsdaten();
-        InitLeistungsgruppenGrid();
-        EndLoad();
-    };
-
-    // Nothing to open: no name, no file, or an empty file.
-    if (FN.isEmpty()) {
-        endEarly();
+    if (!PrepareLoad(FN))
         return;
-    }
-    const QFileInfo fi(FN);
-    // A packed file left unpacked: opening it finds the database beside the missing archive.
-    const bool FoundUnpacked = IsLeftUnpacked(FN);
-    if (!fi.isFile() && !FoundUnpacked) {
-        endEarly();
-        ShowMsg(QStringLiteral("Datei mit Leistungsdaten\n") + AddQuotes(FN) +
-                    QStringLiteral("\nnicht gefunden!"),
-                MsgKind::Warning, MsgButton::OK);
-        return;
-    }
-    if (!FoundUnpacked && fi.size() == 0) {
-        DeleteFileStr(FN);
-        endEarly();
-        ShowMsg(QStringLiteral("Leistungsdatendatei\n") + AddQuotes(FN) +
-                    QStringLiteral("\nenthält keine Daten!"),
-                MsgKind::Warning, MsgButton::OK);
-        return;
-    }
-
-    // Open the file.
-    pcJQV->setCurrentWidget(tsLeistungsdaten);
     const bool savedUpdating = UpdatingGrid;
     bool updating = false;
     try {
-        JQVDat.IsOpenDBGVQ = dmJQV && dmJQV->OpenDBGVQ(FN);
-        if (!JQVDat.IsOpenDBGVQ) {
-            WriteLProt(QStringLiteral("Fehler: Datenbankzugriff nicht möglich: ") + FN);
-            // A file left unpacked for this reconnection goes back into its archive.
-            if (dmJQV)
-                dmJQV->CloseDBGVQ(FN);
-            endEarly();
+        if (!OpenLeistungsdaten(FN) || !LoginLeistungsdaten(FN))
             return;
-        }
-
-        // The buttons that depend on the file's tables.
-        if (QToolButton *b = RibbonButton(Action_KlassenArbeitenEdit))
-            b->setVisible(dmJQV->tblKopfnoten.recordCount() > 0);
-        if (QToolButton *b = RibbonButton(Action_FoerdermassnahmenEdit))
-            b->setVisible(TableExists(QStringLiteral("Foerdermassnahmen")));
-
-        // The teacher's login. A file whose password was not given is closed again at
-        // once, so no action can work on it.
-        // A user row that cannot be read has already been reported and counts as a failed
-        // login.
-        if (!dmJQV->GetGVQUserDat(JQVDat.GVQUserDat) || !CheckGVQLogin(JQVDat.GVQUserDat)) {
-            dmJQV->CloseDBGVQ(FN);
-            JQVDat.IsOpenDBGVQ = false;
-            endEarly();
-            return;
-        }
-        JQVDat.LoginDateiFN = FN;
-
-        // The file's lists.
-        dmJQV->GetslFloskeln(JQVDat.slFloskelgruppen, JQVDat.slFloskeln);
-        GetNotenList(dmJQV->conGVQ, true, JQVDat.slNoten);
-        GetNotenList(dmJQV->conGVQ, false, JQVDat.slNoten2);
-        GetPunkteList(dmJQV->conGVQ, JQVDat.slPunkte);
-        GetTLArtenList(dmJQV->conGVQ, JQVDat.slTLArten);
-        dmJQV->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
-        dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+        ReadLeistungsdatenLists();
 
         // The columns, then the rows without a redraw in between.
         InitLeistungsdatenGrid();
@@ -264,100 +176,12 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
         G.setEditable(true);
         G.beginUpdate();
         updating = true;
-        const QList<tLeistung> &list = JQVDat.lstLeistungen;
-        G.setRowCount(1 + int(list.size()));
-
-        // One row per grade row.
-        const tSpalten &S = JQVDat.Spalten;
-        // The cells a row fills, by the column table; a column the grid lacks is skipped.
-        QList<std::pair<int, const tLDSpalte *>> cells;
-        for (const tLDSpalte &s : LDSpalten()) {
-            const int col = s.Feld ? S.*s.Feld : s.GridPos;
-            if (s.Inhalt != tLDInhalt::Keiner && col >= 0)
-                cells.append({col, &s});
-        }
-        const bool withTL = !JQVDat.slTLArten.isEmpty() && JQVDat.TLSpaltenAnzeigen;
-        // Whether a year group's subject has competences, looked up in its catalogue once per
-        // year group and subject.
-        QHash<std::pair<int, QString>, bool> kompetenzen;
-        auto hasKompetenzen = [&kompetenzen](int jg, const QString &fach) {
-            const std::pair<int, QString> key(jg, fach);
-            auto it = kompetenzen.constFind(key);
-            if (it == kompetenzen.cend())
-                it = kompetenzen.insert(key, HasKompetenzen(jg, fach));
-            return it.value();
-        };
-        for (int i = 0; i < list.size(); ++i) {
-            const tLeistung &L = list[i];
-            const int r = i + 1;
-            for (const auto &[col, s] : cells) {
-                switch (s->Inhalt) {
-                case tLDInhalt::Text:
-                    G.setCell(col, r, L.*s->Text);
-                    break;
-                case tLDInhalt::Kreuz:
-                    G.setCell(col, r, L.*s->Kreuz ? QStringLiteral("x") : QString());
-                    break;
-                case tLDInhalt::Nummer:
-                    G.setCell(col, r, decimal(r));
-                    break;
-                case tLDInhalt::Index:
-                    G.setCell(col, r, decimal(i));
-                    break;
-                case tLDInhalt::Kurs:
-                    // A course taught to the whole group has no course name of its own.
-                    G.setCell(col, r, S.Fach >= 0 ? KursAnzeige(L) : L.KurzBez);
-                    break;
-                case tLDInhalt::FixMarke:
-                    G.setCell(col, r,
-                              GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara));
-                    break;
-                case tLDInhalt::Kompetenzen: {
-                    bool isNum = false;
-                    int jg = L.ASDJahrgang.toInt(&isNum);
-                    if (!isNum)
-                        jg = 0;
-                    G.setCell(col, r, hasKompetenzen(jg, L.FachBez) ? QStringLiteral("J") : QString());
-                    break;
-                }
-                case tLDInhalt::Keiner:
-                    break;
-                }
-            }
-            if (withTL)
-                FillTeilLeistungen(r);
-        }
-
-        // Rows fixed by the school-term parameters stay out when so wished.
-        if (S.Fix >= 0 && JQVDat.FixierteNichtAnzeigen)
-            for (int r = G.rowCount() - 1; r >= 1; --r)
-                if (G.cell(S.Fix, r) == QLatin1String("x"))
-                    G.removeRow(r);
-
-        // Columns by the display settings. The key columns are never shown: hidden before the
-        // columns are fitted, so that a row ID each is not measured.
-        for (const tLDSpalte &s : LDSpalten())
-            if (s.Feld)
-                HideLDColumn(S.*s.Feld, !LDSpalteAnzeigen(s, JQVDat));
-        sgFachKompetenzen->setVisible(JQVDat.KompSpalteAnzeigen);
-        if (SplitterZusatzInfo->count() > 1)
-            SplitterZusatzInfo->handle(1)->setVisible(JQVDat.KompSpalteAnzeigen);
-        if (!JQVDat.slTLArten.isEmpty())
-            for (int c = FixedColumns; c < G.columnCount(); ++c) {
-                if (!JQVDat.TLSpaltenAnzeigen && (S.TLNs.contains(c) || S.TLBs.contains(c)))
-                    G.setColumnHidden(c, true);
-                else if (JQVDat.TLSpaltenAnzeigen && !JQVDat.TLBemSpaltenAnzeigen && S.TLBs.contains(c))
-                    G.setColumnHidden(c, true);
-            }
-
-        // One redraw, then class, name and subject order: the file's own order, which no header
-        // arrow stands for.
+        FillLeistungsdaten();
+        HideLeistungsdaten();
+        // One redraw.
         updating = false;
         G.endUpdate();
-        QList<grid::SortKey> keys{{1, true}, {2, true}};
-        if (S.Fach >= 0)
-            keys.append({S.Fach, true});
-        G.sortUnmarked(keys);
+        SortLeistungsdaten();
 
         // Learning groups, distribution; the grid belongs to the file now.
         FillLeistungsgruppen();
@@ -377,12 +201,169 @@ void TFJQV::LoadLeistungsdaten(QString &FN)
             JQVDat.LoginDateiFN.clear();
         }
         ClearGradeLists();
-        endEarly();
+        EndLoadEarly();
         throw;
     }
 
     // Hidden key columns, the active row and the status bar, whether rows came or not.
     EndLoad();
+}
+
+void TFJQV::EndLoadEarly()
+{
+    // A load that ends early leaves an empty grid, never rows that no longer belong to an open
+    // file, nor their learning groups.
+    ClearLeistungsdaten();
+    InitLeistungsgruppenGrid();
+    EndLoad();
+}
+
+bool TFJQV::PrepareLoad(QString &FN)
+{
+    // Whatever was open is closed, and its rows with it. Loading is the reconnect of the file
+    // in use (opening another one closes the first itself), so a file unpacked from an archive
+    // stays unpacked for it.
+    if (dmJQV)
+        dmJQV->CloseDBGVQ(FN, true);
+    JQVDat.IsOpenDBGVQ = false;
+    // Every load asks for the login again.
+    JQVDat.LoginDateiFN.clear();
+    ClearGradeLists();
+
+    // Nothing to open: no name, no file, or an empty file.
+    if (FN.isEmpty()) {
+        EndLoadEarly();
+        return false;
+    }
+    const QFileInfo fi(FN);
+    // A packed file left unpacked: opening it finds the database beside the missing archive.
+    const bool FoundUnpacked = IsLeftUnpacked(FN);
+    if (!fi.isFile() && !FoundUnpacked) {
+        EndLoadEarly();
+        ShowMsg(QStringLiteral("Datei mit Leistungsdaten\n") + AddQuotes(FN) +
+                    QStringLiteral("\nnicht gefunden!"),
+                MsgKind::Warning, MsgButton::OK);
+        return false;
+    }
+    if (!FoundUnpacked && fi.size() == 0) {
+        DeleteFileStr(FN);
+        EndLoadEarly();
+        ShowMsg(QStringLiteral("Leistungsdatendatei\n") + AddQuotes(FN) +
+                    QStringLiteral("\nenthält keine Daten!"),
+                MsgKind::Warning, MsgButton::OK);
+        return false;
+    }
+    return true;
+}
+
+bool TFJQV::OpenLeistungsdaten(QString &FN)
+{
+    pcJQV->setCurrentWidget(tsLeistungsdaten);
+    JQVDat.IsOpenDBGVQ = dmJQV && dmJQV->OpenDBGVQ(FN);
+    if (!JQVDat.IsOpenDBGVQ) {
+        WriteLProt(QStringLiteral("Fehler: Datenbankzugriff nicht möglich: ") + FN);
+        // A file left unpacked for this reconnection goes back into its archive.
+        if (dmJQV)
+            dmJQV->CloseDBGVQ(FN);
+        EndLoadEarly();
+        return false;
+    }
+
+    // The buttons that depend on the file's tables.
+    if (QToolButton *b = RibbonButton(Action_KlassenArbeitenEdit))
+        b->setVisible(dmJQV->tblKopfnoten.recordCount() > 0);
+    if (QToolButton *b = RibbonButton(Action_FoerdermassnahmenEdit))
+        b->setVisible(TableExists(QStringLiteral("Foerdermassnahmen")));
+    return true;
+}
+
+bool TFJQV::LoginLeistungsdaten(const QString &FN)
+{
+    // A file whose password was not given is closed again at once, so no action can work on
+    // it. A user row that cannot be read has already been reported and counts as a failed
+    // login.
+    if (!dmJQV->GetGVQUserDat(JQVDat.GVQUserDat) || !CheckGVQLogin(JQVDat.GVQUserDat)) {
+        dmJQV->CloseDBGVQ(FN);
+        JQVDat.IsOpenDBGVQ = false;
+        EndLoadEarly();
+        return false;
+    }
+    JQVDat.LoginDateiFN = FN;
+    return true;
+}
+
+void TFJQV::ReadLeistungsdatenLists()
+{
+    dmJQV->GetslFloskeln(JQVDat.slFloskelgruppen, JQVDat.slFloskeln);
+    GetNotenList(dmJQV->conGVQ, true, JQVDat.slNoten);
+    GetNotenList(dmJQV->conGVQ, false, JQVDat.slNoten2);
+    GetPunkteList(dmJQV->conGVQ, JQVDat.slPunkte);
+    GetTLArtenList(dmJQV->conGVQ, JQVDat.slTLArten);
+    dmJQV->GetlstTeilLeistungsdaten(JQVDat.lstTeilLeistungen);
+    dmJQV->GetlstLeistungsdaten(JQVDat.lstLeistungen);
+}
+
+void TFJQV::FillLeistungsdaten()
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    const QList<tLeistung> &list = JQVDat.lstLeistungen;
+    G.setRowCount(1 + int(list.size()));
+
+    // The cells a row fills, by the column table; a column the grid lacks is skipped.
+    const tSpalten &S = JQVDat.Spalten;
+    QList<std::pair<int, const tLDSpalte *>> cells;
+    for (const tLDSpalte &s : LDSpalten()) {
+        const int col = s.Feld ? S.*s.Feld : s.GridPos;
+        if (s.Inhalt != tLDInhalt::Keiner && col >= 0)
+            cells.append({col, &s});
+    }
+    const bool withTL = !JQVDat.slTLArten.isEmpty() && JQVDat.TLSpaltenAnzeigen;
+    TLDZellInhalt inhalt(S.Fach >= 0);
+    // One row per grade row.
+    for (int i = 0; i < list.size(); ++i) {
+        const tLeistung &L = list[i];
+        const int r = i + 1;
+        for (const auto &[col, s] : cells)
+            G.setCell(col, r, inhalt.Text(*s, L, i));
+        if (withTL)
+            FillTeilLeistungen(r);
+    }
+}
+
+void TFJQV::HideLeistungsdaten()
+{
+    grid::Grid &G = *asgLeistungsdaten;
+    const tSpalten &S = JQVDat.Spalten;
+    // Rows fixed by the school-term parameters stay out when so wished.
+    if (S.Fix >= 0 && JQVDat.FixierteNichtAnzeigen)
+        for (int r = G.rowCount() - 1; r >= 1; --r)
+            if (G.cell(S.Fix, r) == QLatin1String("x"))
+                G.removeRow(r);
+
+    // Columns by the display settings. The key columns are never shown: hidden before the
+    // columns are fitted, so that a row ID each is not measured.
+    for (const tLDSpalte &s : LDSpalten())
+        if (s.Feld)
+            HideLDColumn(S.*s.Feld, !LDSpalteAnzeigen(s, JQVDat));
+    sgFachKompetenzen->setVisible(JQVDat.KompSpalteAnzeigen);
+    if (SplitterZusatzInfo->count() > 1)
+        SplitterZusatzInfo->handle(1)->setVisible(JQVDat.KompSpalteAnzeigen);
+    if (!JQVDat.slTLArten.isEmpty())
+        for (int c = FixedColumns; c < G.columnCount(); ++c) {
+            if (!JQVDat.TLSpaltenAnzeigen && (S.TLNs.contains(c) || S.TLBs.contains(c)))
+                G.setColumnHidden(c, true);
+            else if (JQVDat.TLSpaltenAnzeigen && !JQVDat.TLBemSpaltenAnzeigen && S.TLBs.contains(c))
+                G.setColumnHidden(c, true);
+        }
+}
+
+void TFJQV::SortLeistungsdaten()
+{
+    // Class, name and subject order: the file's own order, which no header arrow stands for.
+    QList<grid::SortKey> keys{{1, true}, {2, true}};
+    if (JQVDat.Spalten.Fach >= 0)
+        keys.append({JQVDat.Spalten.Fach, true});
+    asgLeistungsdaten->sortUnmarked(keys);
 }
 
 void TFJQV::FillTeilLeistungen(int RRI)
@@ -484,7 +465,7 @@ void TFJQV::Action_LDEditExecute()
         return;
     if (!EndOpenEdit())
         return;
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    LoadNotendatei();
 }
 
 void TFJQV::asgLeistungsdatenColumnMoved()

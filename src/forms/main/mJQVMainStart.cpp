@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSplitter>
 #include <QStatusTipEvent>
@@ -181,10 +182,26 @@ void TFJQV::WMStartUp()
     UpdateStatusBar();
     m_startingUp = false;
     HoldPaint(false);
-    LoadLeistungsdaten(JQVDat.NotenDateiFN);
-    atb_ZoomClick();
-    UpdateNotenEingabeHilfe(-1);
+    LoadNotendatei();
     m_startedUp = true;
+}
+
+void TFJQV::LoadNotendatei()
+{
+    LoadLeistungsdaten(JQVDat.NotenDateiFN);
+    ShowAsAtStart();
+}
+
+void TFJQV::ShowAsAtStart()
+{
+    // The load fits the grids its own way (the learning groups wider than the zoom fits them);
+    // the zoom's fit is what the window shows after it.
+    atb_ZoomClick();
+    // A reload keeps the columns, and with them the view's sideways scroll: the rows of another
+    // load start at the left, with no column hidden under the fixed ones.
+    QScrollBar *bar = asgLeistungsdaten->view()->horizontalScrollBar();
+    bar->setValue(bar->minimum());
+    UpdateNotenEingabeHilfe(-1);
 }
 
 void TFJQV::CreateSharedLists()
