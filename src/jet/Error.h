@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace jet {
 
@@ -40,6 +41,11 @@ public:
     Error(const std::string &message, ColumnLimit limit);
     Kind kind() const { return kind_; }
     const std::optional<ColumnLimit> &limit() const { return limit_; }
+    // The folder whose permissions refused a NotWritable change, when a file the change needs
+    // could not be made or removed in it: the database file itself may well be writable, and
+    // the user must be told to look at the folder. Empty otherwise.
+    const std::string &folder() const { return folder_; }
+    void setFolder(std::string folder) { folder_ = std::move(folder); }
 
     // The kind of a failed system call by its errno value.
     static Kind kindOfErrno(int error);
@@ -47,6 +53,7 @@ public:
 private:
     Kind kind_;
     std::optional<ColumnLimit> limit_;
+    std::string folder_;
 };
 
 } // namespace jet

@@ -387,13 +387,13 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
     } catch (const db::Error &E) {
         ShowMsgEx(Info, kKontext, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
                   MsgButton::OK);
-        WriteLProt(ProtokollFehler(Kopf, QStringLiteral("Fehlermeldung: ") + E.text()));
+        WriteLProtFehler(ProtokollFehler(Kopf, QStringLiteral("Fehlermeldung: ") + E.text()));
         return false;
     }
     if (!Done.Gefunden) {
         ShowMsgEx(Info, kKontext, QStringLiteral("Schüler nicht gefunden (Kopfnoten)"), MsgKind::Error,
                   MsgButton::OK);
-        WriteLProt(ProtokollFehler(Kopf, QStringLiteral("Schüler nicht gefunden (Kopfnoten)")));
+        WriteLProtFehler(ProtokollFehler(Kopf, QStringLiteral("Schüler nicht gefunden (Kopfnoten)")));
         return false;
     }
     if (!Done.Protokoll.isEmpty()) {
@@ -444,13 +444,13 @@ bool TFKA::SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, 
     } catch (const db::Error &E) {
         ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
                   MsgButton::OK);
-        WriteLProt(ProtokollFehler(ProtText, QStringLiteral("Fehlermeldung: ") + E.text()));
+        WriteLProtFehler(ProtokollFehler(ProtText, QStringLiteral("Fehlermeldung: ") + E.text()));
         return false;
     }
     if (!Done.Gefunden) {
         ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)"),
                   MsgKind::Error, MsgButton::OK);
-        WriteLProt(ProtokollFehler(ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)")));
+        WriteLProtFehler(ProtokollFehler(ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)")));
         return false;
     }
     if (!Done.Protokoll.isEmpty()) {

@@ -64,7 +64,7 @@ void reportSaveFailure(const QString &Info, const QString &Context, const QStrin
                        const QString &Line)
 {
     ShowMsgEx(Info, Context, Content, MsgKind::Error, MsgButton::OK);
-    WriteLProt(ProtokollFehler(Info + Context, Line));
+    WriteLProtFehler(ProtokollFehler(Info + Context, Line));
 }
 
 void reportNotFound(const QString &Info, const QString &Context, const QString &What)
