@@ -1289,6 +1289,30 @@ private slots:
         closeQuietly(w);
     }
 
+    // A partial grade gone from the file since it was loaded: the error box and its line, and
+    // the cell as it was.
+    void partialGradeGoneFromTheFile()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 13);
+        const QString before = g->cell(TestTLN, r);
+        QVERIFY(dmJQV->tblTeilLeistungsdaten.locate("ID", 3));
+        dmJQV->tblTeilLeistungsdaten.remove();
+        QFile::remove(JQVDat.LProtFN);
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, TestTLN, r, before == QLatin1String("3") ? "4" : "3"));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Title, w->GetSchuelerInfo(r, true, true));
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Teilleistungsdaten ändern"));
+        QCOMPARE(msgs.last().Content, QStringLiteral("Datensatz nicht gefunden"));
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(r, true, true) +
+                                         "Teilleistungsdaten ändern - Datensatz nicht gefunden"});
+        QCOMPARE(g->cell(TestTLN, r), before);
+        closeQuietly(w);
+    }
+
     // A delete whose save fails leaves its cells as they were.
     void deleteOfAGoneRowChangesNoCell_data()
     {
