@@ -792,6 +792,8 @@ QString TfLDImport::UebernehmeRow(int Row)
     // Writes like an entry in the grid; the protocol lines wait for the commit of the run.
     auto write = [&](const QList<tLeistungsWert> &werte) {
         const tLeistungGeschrieben done = dmJQV->SchreibeLeistung(lid.toInt(), werte, info);
+        if (done.Fehler)
+            throw *done.Fehler;
         if (!done.Gefunden)
             throw db::Error(QStringLiteral("Datensatz nicht gefunden"));
         m_protokoll << done.Protokoll;
