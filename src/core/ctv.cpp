@@ -95,30 +95,46 @@ QString lprotLine(const QDateTime &Now, const QString &Msg)
     return line;
 }
 
-// Appends Lines in one write. The protocol only records what happened: its failures never stop
-// the work that is being logged, but the teacher must know that the record has a gap.
-void appendLProtLines(const QStringList &Lines, bool Gespeichert)
+// What a protocol line records, for what the teacher is told when it cannot be written.
+enum class tLProtArt {
+    Ereignis,  // something done that changed nothing in the grade file
+    Aenderung, // changes already stored in the grade file
+    Fehler,    // a failure the teacher has just been shown
+};
+
+// Appends the encoded lines in one write. The protocol only records what happened: its failures
+// never stop the work that is being logged, but the teacher must know that the record has a
+// gap, and must not read that anything was saved where nothing was.
+void appendLProtLines(const tLProtZeilen &Zeilen, tLProtArt Art)
 {
     const QString FN = JQVDat.LProtFN;
     // No protocol named (the folders are not set up): nothing to write and nothing to tell.
-    if (FN.isEmpty())
+    if (FN.isEmpty() || Zeilen.Anzahl == 0)
         return;
     const QString name =
         QFileInfo(FN).fileName().isEmpty() ? QStringLiteral("LProt.Dat") : QFileInfo(FN).fileName();
+    const bool several = Zeilen.Anzahl > 1;
     try {
         QString reason;
-        if (AppendLines(Lines, FN, &reason) || JQVDat.LProtGesperrtGemeldet)
+        if (AppendLineBytes(Zeilen.Bytes, FN, &reason) || JQVDat.LProtGesperrtGemeldet ||
+            Art == tLProtArt::Fehler)
             return;
         JQVDat.LProtGesperrtGemeldet = true;
+        QString content;
+        if (Art == tLProtArt::Aenderung)
+            content = several ? QStringLiteral("Die Änderungen sind gespeichert, aber nicht protokolliert. ")
+                              : QStringLiteral("Die Änderung ist gespeichert, aber nicht protokolliert. ");
+        content += QStringLiteral("Bis das Protokoll wieder geschrieben werden kann, wird nichts protokolliert.");
         ShowMsgEx(QString(),
                   QStringLiteral("Das Protokoll ") + name +
                       QStringLiteral(" kann nicht geschrieben werden: ") + reason,
-                  QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert.~") + FN,
-                  MsgKind::Warning, MsgButton::OK);
+                  content + QStringLiteral("~") + FN, MsgKind::Warning, MsgButton::OK);
     } catch (const InOutError &E) {
-        const bool several = Lines.size() > 1;
         QString instruction;
-        if (Gespeichert)
+        switch (Art) {
+        case tLProtArt::Fehler:
+            return;
+        case tLProtArt::Aenderung:
             instruction =
                 several ? QStringLiteral("Die Änderungen sind gespeichert, aber ihre Zeilen konnten nicht "
                                          "in das Protokoll ") +
@@ -126,34 +142,55 @@ void appendLProtLines(const QStringList &Lines, bool Gespeichert)
                         : QStringLiteral("Die Änderung ist gespeichert, aber ihre Zeile konnte nicht in "
                                          "das Protokoll ") +
                               name + QStringLiteral(" geschrieben werden.");
-        else
+            break;
+        case tLProtArt::Ereignis:
             instruction = QStringLiteral("Eine Zeile konnte nicht in das Protokoll ") + name +
                           QStringLiteral(" geschrieben werden.");
+            break;
+        }
         ShowMsgEx(QString(), instruction,
                   QStringLiteral("Fehlermeldung: ") + E.reason() + QStringLiteral("~") + FN, MsgKind::Warning,
                   MsgButton::OK);
     }
 }
 
+tLProtZeilen einzeln(const QString &Line)
+{
+    return {EncodeLines({Line}), 1};
+}
+
 } // namespace
 
 void WriteLProt(const QString &Msg)
 {
-    appendLProtLines(QStringList{lprotLine(os::Clock::now(), Msg)}, false);
+    appendLProtLines(einzeln(lprotLine(os::Clock::now(), Msg)), tLProtArt::Ereignis);
 }
 
-void WriteLProtAenderungen(const QStringList &Msgs)
+void WriteLProtFehler(const QString &Msg)
 {
-    if (Msgs.isEmpty())
-        return;
+    appendLProtLines(einzeln(lprotLine(os::Clock::now(), Msg)), tLProtArt::Fehler);
+}
+
+tLProtZeilen LProtZeilen(const QStringList &Msgs)
+{
     QStringList lines;
     lines.reserve(Msgs.size());
     for (const QString &msg : Msgs)
         lines << lprotLine(os::Clock::now(), msg);
-    appendLProtLines(lines, true);
+    return {EncodeLines(lines), int(lines.size())};
+}
+
+void WriteLProtZeilen(const tLProtZeilen &Zeilen)
+{
+    appendLProtLines(Zeilen, tLProtArt::Aenderung);
+}
+
+void WriteLProtAenderungen(const QStringList &Msgs)
+{
+    WriteLProtZeilen(LProtZeilen(Msgs));
 }
 
 void AppendLProt(const QString &Line)
 {
-    appendLProtLines(QStringList{Line}, false);
+    appendLProtLines(einzeln(Line), tLProtArt::Ereignis);
 }

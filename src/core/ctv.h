@@ -6,6 +6,7 @@
 #include "records/ctvbase2.h"
 #include "core/xa_jqv_ctv.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -366,12 +367,25 @@ extern TJQVDat JQVDat;
 // come from one reading of the clock, so a line written at midnight never pairs one day's date
 // with the next day's time. Nothing is raised: a protocol file that cannot be opened gets no
 // line, and the teacher is told so once per run (the work goes on unlogged); a write that fails
-// (a full disk) leaves no part of the line and is told with the system's reason.
+// (a full disk) leaves no part of the line and is told with the system's reason. Neither
+// message claims that anything was saved.
 void WriteLProt(const QString &Msg);
-// The lines of changes already stored in the grade file, one tagged line per message as
-// WriteLProt makes them, appended in one write right after their commit, so that a program
-// ended a moment later leaves none of them unwritten. A failure is handled as by WriteLProt,
-// its message saying that the changes are saved.
+// The line of a failure the teacher has just been shown in its own box (a refused save, a
+// database error). Written as by WriteLProt; when it cannot be written nothing more is shown:
+// the box has told what went wrong, and nothing was saved that the protocol now lacks.
+void WriteLProtFehler(const QString &Msg);
+// Tagged lines as WriteLProt makes them, made and encoded before the change they record is
+// committed: once it is, their one write is all that is left to do, so that a program ended
+// a moment later loses as little as can be.
+struct tLProtZeilen {
+    QByteArray Bytes;
+    int Anzahl = 0;
+};
+tLProtZeilen LProtZeilen(const QStringList &Msgs);
+// The lines of changes already stored in the grade file, appended in one write right after
+// their commit: made here, or made ahead by LProtZeilen. A failure is handled as by
+// WriteLProt, its message saying that the changes are saved but not logged.
 void WriteLProtAenderungen(const QStringList &Msgs);
+void WriteLProtZeilen(const tLProtZeilen &Zeilen);
 // Appends Line as it stands to the protocol file.
 void AppendLProt(const QString &Line);

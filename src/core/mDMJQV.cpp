@@ -142,7 +142,7 @@ void ShowDBError(const QString &Text, const db::Error &E)
               QStringLiteral("Fehlermeldung:\n\n") + E.text() +
                   (detail.isEmpty() ? QString() : QStringLiteral("~") + detail),
               MsgKind::Error, MsgButton::OK);
-    WriteLProt(Text + QStringLiteral(" - Fehlermeldung: ") + E.text() +
+    WriteLProtFehler(Text + QStringLiteral(" - Fehlermeldung: ") + E.text() +
                (detail.isEmpty() ? QString() : QStringLiteral(" (") + detail + QStringLiteral(")")));
 }
 

@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The packing front ends around a grade file: the first prepares FN before it is connected
 // (and may change FN to the name to connect), the second runs after the connection is closed.
@@ -32,12 +33,20 @@ struct tLeistungsWert {
     QString Wert;
 };
 
-// What one write of a row found and did.
+// What one write of a row found and did, with its protocol lines made whole: the window
+// tells the teacher what went wrong and writes the lines it is handed.
 struct tGeschrieben {
     bool Gefunden = false; // the row is in the table
-    // One protocol line per value that differed from the stored one; empty when every value was
-    // stored already, and then nothing was written.
+    // The write was refused; its row's edit is cancelled and nothing of it is stored.
+    std::optional<db::Error> Fehler;
+    // What the write was about ("Leistungsdaten ändern", or a remark's head), and, when it
+    // stored nothing, what went wrong: the row not found, or the refusal's text.
+    QString Kontext;
+    QString Grund;
+    // One line per value that differed from the stored one (none when every value was stored
+    // already, and then nothing was written), or the one line of the failure.
     QStringList Protokoll;
+    bool Ok() const { return Gefunden && !Fehler; }
 };
 
 // What one write of a grade row found and did.
@@ -55,6 +64,10 @@ QString ProtokollAenderung(const QString &Kopf, const QString &Feld, const QStri
 QString ProtokollText(const QString &Kopf, const QString &Text);
 // A write that failed: Kopf + " - " + what went wrong.
 QString ProtokollFehler(const QString &Kopf, const QString &Fehler);
+// The head of a class-teacher remark of field Feld (ASV, LELS, ZeugnisBem) of the pupil Name:
+// "<Name>: <remark>: " for an edit, which is also the editor's caption, "<Name>: Löschen:
+// <remark>" for a deletion.
+QString BemerkungKopf(const QString &Name, const QString &Feld, bool Loeschen);
 
 // Support measures by GU_ID (compared exactly), in the order in which they were read; a measure
 // stored again under a key it already has keeps its place.
@@ -142,26 +155,27 @@ public:
     // The one write of grade-row values that every grade entry goes through (the grid, "Kopieren",
     // the keypad, the import): locates the row of SchuelerLeistungsDaten with Leistung_ID and,
     // only when a value differs from the stored one, writes the differing values in one post,
-    // a grade with its points and points with their grade, with Modifiziert set. Info (the row
-    // text) heads the protocol lines, which the caller writes once the change is lasting.
+    // a grade with its points and points with their grade, with Modifiziert set. Info is the
+    // row text that heads the lines ("<row text>Leistungsdaten ändern: ...").
     tLeistungGeschrieben SchreibeLeistung(const QVariant &Leistung_ID, const QList<tLeistungsWert> &Werte,
                                           const QString &Info);
     // The write of one field of a partial grade (Teilleistungen, row ID), with its date and,
-    // when Lehrer_ID is above 0, its teacher; Modifiziert where the file has it. Kopf heads the
-    // protocol line ("<row text>Teilleistungsdaten ändern"). Not found: the table is closed or
+    // when Lehrer_ID is above 0, its teacher; Modifiziert where the file has it. Info is the
+    // row text ("<row text>Teilleistungsdaten ändern: ..."). Not found: the table is closed or
     // has no such row.
     tGeschrieben SchreibeTeilLeistung(int ID, const QString &Feld, const QString &Wert, int Lehrer_ID,
-                                      const QString &Kopf);
+                                      const QString &Info);
     // The class teacher's writes: an absence total or learning-area grade of a pupil to
-    // Kopfnoten (row by S_GUID and Klasse, Modifiziert set; Kopf "<class>: <name>: Klassendaten
-    // ändern"), a remark to SchuelerLD_PSFachBem (row by Abschnitt_ID; Kopf heads its line).
+    // Kopfnoten (row by S_GUID and Klasse, Modifiziert set; Info "<class>: <name>", the lines
+    // "<Info>: Klassendaten ändern: ..."), a remark to SchuelerLD_PSFachBem (row by
+    // Abschnitt_ID; its lines headed by BemerkungKopf of Name, an edit or a deletion).
     tGeschrieben SchreibeKopfnote(const QString &S_GUID, const QString &Klasse, const QString &Feld,
-                                  const QString &Wert, const QString &Kopf);
+                                  const QString &Wert, const QString &Info);
     tGeschrieben SchreibeBemerkung(const QString &Abschnitt_ID, const QString &Feld, const QString &Wert,
-                                   const QString &Kopf);
-    // Each of these writes posts only a value that differs from the stored one, and throws
-    // db::Error with the row's edit cancelled. The caller writes the protocol lines once the
-    // change is lasting.
+                                   const QString &Name, bool Loeschen);
+    // Each of these writes posts only a value that differs from the stored one; a refusal
+    // comes back in the result with the row's edit cancelled. The caller writes the protocol
+    // lines, those of a change once the change is lasting.
 
     // The first row of Users. The record is cleared first; False (with its message) when the
     // row cannot be read, so the caller must refuse the file.

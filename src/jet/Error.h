@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace jet {
 
@@ -44,6 +45,11 @@ public:
     // The errno of the failed system call, so the layer above can name the cause in its user's
     // words; 0 when the failure was not one of the system's.
     int systemError() const { return systemError_; }
+    // The folder whose permissions refused a NotWritable change, when a file the change needs
+    // could not be made or removed in it: the database file itself may well be writable, and
+    // the user must be told to look at the folder. Empty otherwise.
+    const std::string &folder() const { return folder_; }
+    void setFolder(std::string folder) { folder_ = std::move(folder); }
 
     // The kind of a failed system call by its errno value.
     static Kind kindOfErrno(int error);
@@ -52,6 +58,7 @@ private:
     Kind kind_;
     int systemError_ = 0;
     std::optional<ColumnLimit> limit_;
+    std::string folder_;
 };
 
 } // namespace jet

@@ -53,6 +53,24 @@ std::string sysError(const std::string &what, const std::string &path)
     return what + " '" + path + "': " + std::strerror(errno);
 }
 
+std::string folderOf(const std::string &path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+}
+
+// The error of a journal that could not be made or removed (errno still set): making and
+// removing a file are its folder's permissions, so a refusal names the folder, unless a
+// journal was there already and it was the file that refused.
+Error folderError(const std::string &what, const std::string &path, bool existed)
+{
+    const int error = errno;
+    Error failed(sysError(what, path), Error::kindOfErrno(error), error);
+    if ((error == EACCES || error == EPERM) && !existed)
+        failed.setFolder(folderOf(path));
+    return failed;
+}
+
 void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t offset, const std::string &path)
 {
     while (n > 0) {
@@ -137,8 +155,13 @@ int openJournal(const std::string &path, int flags, mode_t databaseMode)
 {
     const mode_t allowed = databaseMode & 0666;
     int fd = ::open(path.c_str(), flags | O_CREAT | O_CLOEXEC, allowed);
-    if (fd < 0)
-        throw Error(sysError("Cannot create the journal", path), Error::kindOfErrno(errno), errno);
+    if (fd < 0) {
+        const int error = errno;
+        struct stat existing;
+        const bool existed = ::lstat(path.c_str(), &existing) == 0;
+        errno = error;
+        throw folderError("Cannot create the journal", path, existed);
+    }
     struct stat st;
     if (::fstat(fd, &st) != 0 ||
         ((st.st_mode & 07777 & ~allowed) != 0 && ::fchmod(fd, st.st_mode & allowed) != 0)) {
@@ -184,8 +207,7 @@ std::uint64_t Journal::syncCount()
 
 void syncParentDirectory(const std::string &path)
 {
-    auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string dir = folderOf(path);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         throw Error(sysError("Cannot open folder", dir), Error::kindOfErrno(errno), errno);
@@ -310,7 +332,7 @@ void Journal::remove(const std::string &databasePath)
 {
     const std::string path = pathFor(databasePath);
     if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        throw Error(sysError("Cannot remove the journal", path), Error::kindOfErrno(errno), errno);
+        throw folderError("Cannot remove the journal", path, false);
     syncParentDirectory(path);
 }
 

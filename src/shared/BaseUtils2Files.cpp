@@ -277,22 +277,57 @@ bool AppendLine(const QString &Line, const QString &FN, QString *Reason)
 
 bool AppendLines(const QStringList &Lines, const QString &FN, QString *Reason)
 {
+    return AppendLineBytes(EncodeLines(Lines), FN, Reason);
+}
+
+QByteArray EncodeLines(const QStringList &Lines)
+{
+    QString text;
+    for (const QString &line : Lines)
+        text += line + QStringLiteral("\r\n");
+    return os::Codec::toAnsi(text);
+}
+
+namespace {
+
+// What must go before new lines so that they start a line of their own: nothing after a line
+// end or in an empty file, the LF of a CR LF cut after its CR, else a whole CR LF.
+QByteArray lineEndBefore(int fd, off_t end)
+{
+    if (end <= 0)
+        return {};
+    char last = 0;
+    ssize_t n;
+    do {
+        n = ::pread(fd, &last, 1, end - 1);
+    } while (n < 0 && errno == EINTR);
+    // A file this program may append to but not read: its end cannot be seen, taken as whole.
+    if (n != 1 || last == '\n')
+        return {};
+    return last == '\r' ? QByteArrayLiteral("\n") : QByteArrayLiteral("\r\n");
+}
+
+} // namespace
+
+bool AppendLineBytes(const QByteArray &Bytes, const QString &FN, QString *Reason)
+{
     const QByteArray native = QFile::encodeName(FN);
     int fd;
     do {
-        // Created for its owner only: the protocol holds pupils' names and grades.
-        fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        // Created for its owner only: the protocol holds pupils' names and grades. Opened for
+        // reading too, to see how the file ends; a file that may only be written is written.
+        fd = ::open(native.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(native.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         if (Reason)
             *Reason = os::systemErrorText(errno);
         return false;
     }
-    QString text;
-    for (const QString &line : Lines)
-        text += line + QStringLiteral("\r\n");
-    const QByteArray bytes = os::Codec::toAnsi(text);
     const off_t start = ::lseek(fd, 0, SEEK_END);
+    const QByteArray lineEnd = lineEndBefore(fd, start);
+    const QByteArray bytes = lineEnd.isEmpty() ? Bytes : lineEnd + Bytes;
     qsizetype done = 0;
     int error = 0;
     while (done < bytes.size()) {

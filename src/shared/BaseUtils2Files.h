@@ -50,12 +50,18 @@ void FindFiles(const QString &Dir, const QString &Mask, QStringList &List, bool 
 
 // Appends Line and CR LF in the ANSI code page; see AppendLines.
 bool AppendLine(const QString &Line, const QString &FN, QString *Reason = nullptr);
-// Appends every line of Lines, each followed by CR LF, in the ANSI code page and in one write,
-// creating FN (readable and writable by its owner only) when it is missing. False, with the
+// Appends every line of Lines, each followed by CR LF, in the ANSI code page and in one write:
+// AppendLineBytes of EncodeLines.
+bool AppendLines(const QStringList &Lines, const QString &FN, QString *Reason = nullptr);
+// Every line of Lines followed by CR LF, in the ANSI code page: the bytes AppendLines writes.
+QByteArray EncodeLines(const QStringList &Lines);
+// Appends Bytes, whole lines as EncodeLines makes them, in one write, creating FN (readable and
+// writable by its owner only) when it is missing. A file whose last line has no line end (cut
+// off by a power failure) gets one first, so the new lines never continue it. False, with the
 // system's reason in Reason, when FN cannot be opened or created: nothing is written. A write
 // that fails raises InOutError after cutting FN back to its length before the call, so no
 // part of a line stays to be glued to the next one.
-bool AppendLines(const QStringList &Lines, const QString &FN, QString *Reason = nullptr);
+bool AppendLineBytes(const QByteArray &Bytes, const QString &FN, QString *Reason = nullptr);
 
 bool StreamStartsWith(QIODevice &Stream, const QByteArray &Signature);
 os::TextEncoding DetectFileEncoding(const QString &FN);

@@ -38,6 +38,9 @@ private slots:
     void linesAreAppendedNeverRewritten();
     void unopenableFileIsPassedOver_data();
     void unopenableFileIsPassedOver();
+    void unopenableFileIsToldAsWhatHappened_data();
+    void unopenableFileIsToldAsWhatHappened();
+    void linesMadeBeforeTheirWrite();
     void changesAreAppendedInOneWrite();
     void failedWriteLeavesNoPartAndIsTold_data();
     void failedWriteLeavesNoPartAndIsTold();
@@ -135,8 +138,10 @@ void TestLProt::linesAreAppendedNeverRewritten()
     WriteLProt("eins");
     WriteLProt("zwei");
     AppendLProt("roh");
+    // The last line was cut off before its end (a power failure inside an append): the next
+    // line starts a line of its own instead of continuing it.
     QCOMPARE(readAll(JQVDat.LProtFN),
-             before + "<d>31.01.2019 / 14:05:09</d><s>2020</s><a>1</a><m>eins</m><b></b>\r\n"
+             before + "\r\n<d>31.01.2019 / 14:05:09</d><s>2020</s><a>1</a><m>eins</m><b></b>\r\n"
                       "<d>31.01.2019 / 14:05:09</d><s>2020</s><a>1</a><m>zwei</m><b></b>\r\n"
                       "roh\r\n");
 }
@@ -169,8 +174,10 @@ void TestLProt::unopenableFileIsPassedOver()
         QVERIFY2(msgs.last().Instruction.startsWith("Das Protokoll " + QFileInfo(JQVDat.LProtFN).fileName() +
                                                     " kann nicht geschrieben werden: "),
                  qPrintable(msgs.last().Instruction));
+        // The first line lost was no change: nothing is said about saving.
         QCOMPARE(msgs.last().Content,
-                 QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert."));
+                 QStringLiteral("Bis das Protokoll wieder geschrieben werden kann, wird nichts protokolliert."));
+        QCOMPARE(msgs.last().Detail, JQVDat.LProtFN);
         QCOMPARE(msgs.last().Kind, MsgKind::Warning);
     }
     // The program goes on and the next good file gets its line.
@@ -178,6 +185,67 @@ void TestLProt::unopenableFileIsPassedOver()
     WriteLProt("da");
     QVERIFY(readAll(JQVDat.LProtFN).endsWith("<m>da</m><b></b>\r\n"));
     QCOMPARE(msgs.shown().size(), told ? 1 : 0);
+}
+
+void TestLProt::unopenableFileIsToldAsWhatHappened_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("content"); // empty: nothing shown
+    const QString notLogged =
+        QStringLiteral("Bis das Protokoll wieder geschrieben werden kann, wird nichts protokolliert.");
+    QTest::newRow("an event") << "event" << notLogged;
+    QTest::newRow("a stored change")
+        << "change" << QStringLiteral("Die Änderung ist gespeichert, aber nicht protokolliert. ") + notLogged;
+    QTest::newRow("stored changes")
+        << "changes" << QStringLiteral("Die Änderungen sind gespeichert, aber nicht protokolliert. ") + notLogged;
+    // A refused save has its own box already, and nothing was saved that the protocol lacks.
+    QTest::newRow("a refusal") << "refusal" << QString();
+}
+
+void TestLProt::unopenableFileIsToldAsWhatHappened()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, content);
+    JQVDat.LProtFN = m_dir.filePath("fehlt/LProt.Dat");
+    ScriptedMessages msgs;
+    if (kind == QLatin1String("event"))
+        WriteLProt("Datenexport: Leistungsdaten");
+    else if (kind == QLatin1String("change"))
+        WriteLProtAenderungen({"Note: 2 -> 3"});
+    else if (kind == QLatin1String("changes"))
+        WriteLProtAenderungen({"Note: 2 -> 3", "Note: x -> 1"});
+    else
+        WriteLProtFehler("Leistungsdaten ändern - Fehlermeldung: weg");
+    QCOMPARE(msgs.shown().size(), content.isEmpty() ? 0 : 1);
+    if (!content.isEmpty()) {
+        QVERIFY2(msgs.last().Instruction.startsWith("Das Protokoll LProt.Dat kann nicht geschrieben werden: "),
+                 qPrintable(msgs.last().Instruction));
+        QCOMPARE(msgs.last().Content, content);
+    }
+    // Told once in the run; after a refusal the first change stored is told.
+    WriteLProtAenderungen({"Note: 3 -> 4"});
+    QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(msgs.last().Content,
+             content.isEmpty() ? QStringLiteral("Die Änderung ist gespeichert, aber nicht protokolliert. Bis das "
+                                                "Protokoll wieder geschrieben werden kann, wird nichts "
+                                                "protokolliert.")
+                               : content);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("fehlt")));
+}
+
+void TestLProt::linesMadeBeforeTheirWrite()
+{
+    JQVDat.LAPara.SchulJahr = 2018;
+    JQVDat.LAPara.Abschnitt = 2;
+    const tLProtZeilen zeilen = LProtZeilen({"eins", QString::fromUtf8("zwei ä")});
+    QCOMPARE(zeilen.Anzahl, 2);
+    // Written later: the lines keep the time they were made at, and nothing is made again.
+    os::Clock::setSource([] { return at(2019, 1, 31, 14, 5, 40); });
+    QVERIFY(readAll(JQVDat.LProtFN).isEmpty());
+    WriteLProtZeilen(zeilen);
+    QCOMPARE(readAll(JQVDat.LProtFN),
+             QByteArray("<d>31.01.2019 / 14:05:09</d><s>2018</s><a>2</a><m>eins</m><b></b>\r\n"
+                        "<d>31.01.2019 / 14:05:09</d><s>2018</s><a>2</a><m>zwei \xe4</m><b></b>\r\n"));
 }
 
 void TestLProt::changesAreAppendedInOneWrite()
@@ -195,21 +263,24 @@ void TestLProt::changesAreAppendedInOneWrite()
 
 void TestLProt::failedWriteLeavesNoPartAndIsTold_data()
 {
-    QTest::addColumn<QStringList>("changes"); // empty: an event line of WriteLProt
-    QTest::addColumn<QString>("instruction");
-    QTest::newRow("one change") << QStringList{"Note: 2 -> 3"}
+    QTest::addColumn<QStringList>("changes"); // empty: one line of WriteLProt or WriteLProtFehler
+    QTest::addColumn<bool>("refusal");
+    QTest::addColumn<QString>("instruction"); // empty: nothing shown
+    QTest::newRow("one change") << QStringList{"Note: 2 -> 3"} << false
                                 << "Die Änderung ist gespeichert, aber ihre Zeile konnte nicht in das "
                                    "Protokoll LProt.Dat geschrieben werden.";
-    QTest::newRow("several changes") << QStringList{"Note: 2 -> 3", "Note: x -> 1"}
+    QTest::newRow("several changes") << QStringList{"Note: 2 -> 3", "Note: x -> 1"} << false
                                      << "Die Änderungen sind gespeichert, aber ihre Zeilen konnten nicht "
                                         "in das Protokoll LProt.Dat geschrieben werden.";
-    QTest::newRow("an event") << QStringList{}
+    QTest::newRow("an event") << QStringList{} << false
                               << "Eine Zeile konnte nicht in das Protokoll LProt.Dat geschrieben werden.";
+    QTest::newRow("a refusal") << QStringList{} << true << QString();
 }
 
 void TestLProt::failedWriteLeavesNoPartAndIsTold()
 {
     QFETCH(QStringList, changes);
+    QFETCH(bool, refusal);
     QFETCH(QString, instruction);
     const QByteArray before("<m>alt</m>\r\n");
     {
@@ -222,21 +293,26 @@ void TestLProt::failedWriteLeavesNoPartAndIsTold()
         // Room for part of the first line only.
         FileSizeLimit full(before.size() + 30);
         QVERIFY(full.active());
-        if (changes.isEmpty())
+        if (refusal)
+            WriteLProtFehler("Leistungsdaten ändern - Fehlermeldung: voll");
+        else if (changes.isEmpty())
             WriteLProt("Datenexport: Leistungsdaten");
         else
             WriteLProtAenderungen(changes);
     }
     QCOMPARE(readAll(JQVDat.LProtFN), before);
-    QCOMPARE(msgs.shown().size(), 1);
-    QCOMPARE(msgs.last().Instruction, instruction);
-    QCOMPARE(msgs.last().Content,
-             QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
-    QCOMPARE(msgs.last().Detail, JQVDat.LProtFN);
+    const int told = instruction.isEmpty() ? 0 : 1;
+    QCOMPARE(msgs.shown().size(), told);
+    if (told) {
+        QCOMPARE(msgs.last().Instruction, instruction);
+        QCOMPARE(msgs.last().Content,
+                 QStringLiteral("Fehlermeldung: Auf dem Datenträger ist nicht genug Platz."));
+        QCOMPARE(msgs.last().Detail, JQVDat.LProtFN);
+    }
     // A full disk is told every time: each time a line is lost.
     WriteLProt("wieder da");
     QVERIFY(readAll(JQVDat.LProtFN).startsWith(before + "<d>"));
-    QCOMPARE(msgs.shown().size(), 1);
+    QCOMPARE(msgs.shown().size(), told);
 }
 
 QTEST_GUILESS_MAIN(TestLProt)

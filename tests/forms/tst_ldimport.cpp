@@ -9,8 +9,10 @@
 #include "forms/dialogs/mLDImport.h"
 #include "forms/dialogs/mLDImportRead.h"
 #include "forms/main/mJQVMain.h"
+#include "jet/Journal.h"
 #include "platform/grid/Grid.h"
 #include "platform/os/Codec.h"
+#include "platform/os/DateTime.h"
 #include "platform/ui/OpenFileDialog.h"
 #include "platform/ui/StandardMessage.h"
 #include "shared/BaseUtils2Text.h"
@@ -1409,6 +1411,41 @@ private slots:
         closeFile();
         QCOMPARE(changeLines().size(), 5);
         QCOMPARE(events, (QStringList{"open", "written"}));
+    }
+
+    // The lines of a take-over are made and encoded before its commit, so that once the run is
+    // in the file only their one write is left to do: a clock that moves on as soon as the
+    // commit begins shows in none of them.
+    void takeOverLinesAreMadeBeforeTheCommit()
+    {
+        m_fn = gradeFile(QStringLiteral("vorher.gvq"));
+        openFile(m_fn);
+        JQVDat.LProtFN = m_p->dir.filePath(QStringLiteral("vorher.prot"));
+        const QString csv = csvFile(QStringLiteral("vorher.csv"),
+                                    csvOf({{"5a", "Zett, Anna", "M", "", "", "3", "", "2", "0"},
+                                           {"5a", "Abel, Bert", "D", "", "", "E1"},
+                                           {"Q1", "Meier, Carla", "M", "M-LK1", "", "", "5", "4", "1"}}));
+        bool committing = false;
+        os::Clock::setSource(
+            [&committing] { return QDateTime(QDate(2026, 5, 4), committing ? QTime(10, 0, 7) : QTime(10, 0, 0)); });
+        const jet::CommitFaultHandler previous =
+            jet::setCommitFaultHandler([&committing](jet::CommitStep) { committing = true; });
+        ScriptedMessages msgs;
+        TLDImportPara para;
+        runDialog({}, para, [&](TfLDImport &form) {
+            readCsv(form, csv);
+            form.Action_Pruefen->trigger();
+            msgs.answer(MsgResult::Yes);
+            form.Action_Uebernehmen->trigger();
+        });
+        jet::setCommitFaultHandler(previous);
+        os::Clock::setSource({});
+        closeFile();
+        QVERIFY(committing);
+        QCOMPARE(changeLines().size(), 5);
+        const QByteArray log = testsupport::readFile(JQVDat.LProtFN);
+        QCOMPARE(log.count("<d>"), 5);
+        QCOMPARE(log.count(" / 10:00:00</d>"), 5);
     }
 
     // A commit the file refuses (here: the journal cannot be written under a file-size limit)

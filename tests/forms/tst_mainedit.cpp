@@ -20,6 +20,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/OpenFileScript.h"
 #include "support/PasswortEingabeScript.h"
+#include "support/ReadOnlyPath.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestProgram.h"
 #include <QChart>
@@ -37,6 +38,7 @@
 
 #include <csignal>
 #include <memory>
+#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -1410,6 +1412,30 @@ private slots:
         closeQuietly(w);
     }
 
+    // A partial grade gone from the file since it was loaded: the error box and its line, and
+    // the cell as it was.
+    void partialGradeGoneFromTheFile()
+    {
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 13);
+        const QString before = g->cell(TestTLN, r);
+        QVERIFY(dmJQV->tblTeilLeistungsdaten.locate("ID", 3));
+        dmJQV->tblTeilLeistungsdaten.remove();
+        QFile::remove(JQVDat.LProtFN);
+        ScriptedMessages msgs;
+        QVERIFY(type(*w, TestTLN, r, before == QLatin1String("3") ? "4" : "3"));
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Title, w->GetSchuelerInfo(r, true, true));
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Teilleistungsdaten ändern"));
+        QCOMPARE(msgs.last().Content, QStringLiteral("Datensatz nicht gefunden"));
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(r, true, true) +
+                                         "Teilleistungsdaten ändern - Datensatz nicht gefunden"});
+        QCOMPARE(g->cell(TestTLN, r), before);
+        closeQuietly(w);
+    }
+
     // A delete whose save fails leaves its cells as they were.
     void deleteOfAGoneRowChangesNoCell_data()
     {
@@ -1590,6 +1616,63 @@ private slots:
         closeQuietly(w);
     }
 
+    // The data folder taken away, or made read-only, while the teacher works: the entry is
+    // refused in one box that says why, the typed value waits in the editor, and nothing the
+    // teacher reads claims a save, though the refusal's own protocol line is lost as well.
+    void refusalClaimsNoSave_data()
+    {
+        QTest::addColumn<bool>("removed"); // else read-only
+        QTest::newRow("data folder removed") << true;
+        QTest::newRow("data folder read-only") << false;
+    }
+
+    void refusalClaimsNoSave()
+    {
+        QFETCH(bool, removed);
+        const QString dir = m_p->dir.path();
+        if (!removed && !ReadOnlyPath(dir).active())
+            QSKIP("the file system here lets this user write anything; skipped");
+        auto w = open();
+        grid::Grid *g = w->asgLeistungsdaten;
+        const int r = rowOf(*w, 13);
+        const QString away = dir + QStringLiteral("-weg");
+        std::optional<ReadOnlyPath> locked;
+        if (removed)
+            QVERIFY(QDir().rename(dir, away));
+        else
+            locked.emplace(dir);
+        ScriptedMessages msgs;
+        const bool typed = type(*w, col("Note"), r, "3");
+        if (removed)
+            QVERIFY(QDir().rename(away, dir));
+        locked.reset();
+        QVERIFY(typed);
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Instruction, QStringLiteral("Leistungsdaten ändern"));
+        QCOMPARE(msgs.last().Content,
+                 removed ? QStringLiteral("Fehlermeldung:\n\nDie Notendatei wurde entfernt oder durch eine "
+                                          "andere Datei ersetzt, während sie geöffnet war. Die Änderung wurde "
+                                          "nicht gespeichert.")
+                         : QStringLiteral("Fehlermeldung:\n\nIn den Ordner '") + dir +
+                               QStringLiteral("' darf nicht geschrieben werden (schreibgeschützt oder ohne "
+                                              "Schreibrecht)."));
+        QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("2"));
+        QCOMPARE(g->cell(col("Note"), r), QStringLiteral("2"));
+        QVERIFY(!QFile::exists(JQVDat.LProtFN));
+        QTRY_VERIFY(g->isEditing());
+        auto *e = qobject_cast<QLineEdit *>(g->editor());
+        QVERIFY(e);
+        QCOMPARE(e->text(), QStringLiteral("3"));
+        // With the folder back the same entry goes through, with its line.
+        QTest::keyClick(e, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("3"));
+        QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(r, true, true) +
+                                         "Leistungsdaten ändern: NotenKrz: 2 -> 3"});
+        QCOMPARE(msgs.shown().size(), 1);
+        closeQuietly(w);
+    }
+
     // The disk fills up between the grade's commit and its protocol line: the grade is stored
     // and shown as stored, the protocol keeps no part of the line, and the teacher learns that
     // the change is saved but not logged.
@@ -1655,7 +1738,8 @@ private slots:
                      QStringLiteral("Das Protokoll LProt.Dat kann nicht geschrieben werden: ")),
                  qPrintable(msgs.last().Instruction));
         QCOMPARE(msgs.last().Content,
-                 QStringLiteral("Die Änderungen werden gespeichert, aber nicht mehr protokolliert."));
+                 QStringLiteral("Die Änderung ist gespeichert, aber nicht protokolliert. Bis das Protokoll "
+                                "wieder geschrieben werden kann, wird nichts protokolliert."));
         QDir(JQVDat.LProtFN).removeRecursively();
         closeQuietly(w);
     }

@@ -9,15 +9,19 @@
 #include "platform/grid/Grid.h"
 #include "support/EntryGradeFile.h"
 #include "support/OpenFileScript.h"
+#include "support/ReadOnlyPath.h"
 #include "support/ScriptedMessages.h"
 #include "support/TestProgram.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 class TestNotenEingabeHilfe : public QObject {
     Q_OBJECT
@@ -213,6 +217,49 @@ private slots:
         const int r = w->asgLeistungsdaten->currentRow();
         QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
                                                         w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
+        closeQuietly(w);
+    }
+
+    // A grade clicked while the data folder is gone or read-only: refused in one box that says
+    // why and claims no save, though the refusal's protocol line is lost as well; the grade
+    // stays and the keypad moves on as after any click.
+    void refusedClickClaimsNoSave_data()
+    {
+        QTest::addColumn<bool>("removed"); // else read-only
+        QTest::newRow("data folder removed") << true;
+        QTest::newRow("data folder read-only") << false;
+    }
+
+    void refusedClickClaimsNoSave()
+    {
+        QFETCH(bool, removed);
+        const QString dir = m_p->dir.path();
+        if (!removed && !ReadOnlyPath(dir).active())
+            QSKIP("the file system here lets this user write anything; skipped");
+        auto w = open();
+        goTo(*w, 10);
+        w->asgLeistungsdaten->view()->setFocus();
+        QFile::remove(JQVDat.LProtFN);
+        const QString away = dir + QStringLiteral("-weg");
+        std::optional<ReadOnlyPath> locked;
+        if (removed)
+            QVERIFY(QDir().rename(dir, away));
+        else
+            locked.emplace(dir);
+        ScriptedMessages msgs;
+        click("3");
+        if (removed)
+            QVERIFY(QDir().rename(away, dir));
+        locked.reset();
+        QCOMPARE(msgs.shown().size(), 1);
+        QCOMPARE(msgs.last().Kind, MsgKind::Error);
+        QVERIFY2(msgs.last().Content.contains(removed ? QStringLiteral("Die Änderung wurde nicht gespeichert.")
+                                                      : QStringLiteral("In den Ordner '") + dir + u'\''),
+                 qPrintable(msgs.last().Content));
+        QCOMPARE(stored(10), QStringLiteral("2"));
+        QCOMPARE(w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, rowOf(*w, 10)), QStringLiteral("2"));
+        QCOMPARE(w->asgLeistungsdaten->currentRow(), rowOf(*w, 13));
+        QVERIFY(!QFile::exists(JQVDat.LProtFN));
         closeQuietly(w);
     }
 

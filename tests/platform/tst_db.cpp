@@ -7,6 +7,7 @@
 #include "platform/db/Table.h"
 #include "platform/os/DateTime.h"
 #include "platform/os/Files.h"
+#include "support/ReadOnlyPath.h"
 #include "support/TestFiles.h"
 
 #include "platform/db/FieldValue.h"
@@ -298,6 +299,53 @@ private slots:
         QCOMPARE(error->text(), text);
         QVERIFY2(error->detail().contains(detail), qPrintable(error->detail()));
         QVERIFY(!error->detail().contains(kPassword));
+    }
+
+    // A change needs a journal beside the file: a folder that takes no new file refuses it
+    // though the file itself is writable, and the text names the folder, not the file. A file
+    // that may not be written is refused as the file, when it is connected.
+    void unwritableFolderOrFileIsNamed_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("folder") << true;
+        QTest::newRow("file") << false;
+    }
+    void unwritableFolderOrFileIsNamed()
+    {
+        QFETCH(bool, folder);
+        const QString dir = m_dir.filePath(QStringLiteral("Noten %1").arg(++m_files));
+        QVERIFY(QDir().mkpath(dir));
+        const QString fn = fixtures::variant(QStringLiteral("full")).write(dir + QStringLiteral("/a.gvq"));
+        const QByteArray before = testsupport::readFile(fn);
+        db::Connection c;
+        if (folder)
+            c.open(fn, kPassword);
+        ReadOnlyPath locked(folder ? dir : fn);
+        if (!locked.active())
+            QSKIP("the file system here lets this user write anything; skipped");
+        std::optional<db::Error> error;
+        try {
+            if (!folder)
+                c.open(fn, kPassword);
+            db::Table kn(c, QStringLiteral("Kopfnoten"));
+            kn.open();
+            QVERIFY(kn.locate(QStringLiteral("S_GUID"), QStringLiteral("{G-JUERGEN}")));
+            kn.edit();
+            kn.setInteger(QStringLiteral("SumFehlstd"), 40);
+            kn.post();
+        } catch (const db::Error &e) {
+            error = e;
+        }
+        locked.release();
+        QVERIFY2(error.has_value(), "no error");
+        QCOMPARE(error->text(),
+                 folder ? QStringLiteral("In den Ordner '%1' darf nicht geschrieben werden (schreibgeschützt "
+                                         "oder ohne Schreibrecht).")
+                              .arg(dir)
+                        : QStringLiteral("Die Datei darf nicht geschrieben werden (schreibgeschützt oder ohne "
+                                         "Schreibrecht)."));
+        QCOMPARE(testsupport::readFile(fn), before);
+        QVERIFY(!QFile::exists(fn + QStringLiteral("-journal")));
     }
 
     void textFieldSizeFromTheDefinition()

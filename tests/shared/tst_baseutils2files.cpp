@@ -139,6 +139,8 @@ private slots:
     void findFilesSurvivesLinkLoops();
     void appendLine();
     void appendedProtocolIsPrivate();
+    void appendStartsALineOfItsOwn_data();
+    void appendStartsALineOfItsOwn();
     void failedAppendLeavesNoPartLine_data();
     void failedAppendLeavesNoPartLine();
     void streamStartsWith_data();
@@ -575,6 +577,30 @@ void TestFiles::appendedProtocolIsPrivate()
     QString reason;
     QVERIFY(!AppendLine(QStringLiteral("x"), path(QStringLiteral("ordner")), &reason));
     QVERIFY(!reason.isEmpty());
+}
+
+void TestFiles::appendStartsALineOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("before"); // "<missing>": no file
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no file") << QByteArray("<missing>") << QByteArray("neu\r\nzwei\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray("neu\r\nzwei\r\n");
+    QTest::newRow("whole line") << QByteArray("alt\r\n") << QByteArray("alt\r\nneu\r\nzwei\r\n");
+    QTest::newRow("line ended by LF alone") << QByteArray("alt\n") << QByteArray("alt\nneu\r\nzwei\r\n");
+    // A power failure inside an append leaves the last line without its end, or with half of it.
+    QTest::newRow("line cut off") << QByteArray("alt\r\nLeistu") << QByteArray("alt\r\nLeistu\r\nneu\r\nzwei\r\n");
+    QTest::newRow("cut between CR and LF") << QByteArray("alt\r") << QByteArray("alt\r\nneu\r\nzwei\r\n");
+}
+
+void TestFiles::appendStartsALineOfItsOwn()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QByteArray, after);
+    const QString fn = path(QStringLiteral("LProt.Dat"));
+    if (before != "<missing>")
+        writeFile(fn, before);
+    QVERIFY(AppendLines({QStringLiteral("neu"), QStringLiteral("zwei")}, fn));
+    QCOMPARE(readFile(fn), after);
 }
 
 void TestFiles::failedAppendLeavesNoPartLine_data()

@@ -52,8 +52,6 @@ enum Spalte {
     SpaltenZahl = 11
 };
 
-const QString kKontext = QStringLiteral("Klassendaten ändern");
-
 bool isFehlstdCol(int c)
 {
     return c == colFS || c == colUFS;
@@ -67,15 +65,12 @@ bool isBemCol(int c)
     return c >= colASV && c <= colZB;
 }
 
-// What each remark column edits: its piece of the editor's caption, the phrase group, the longest text
-// the file's user allows, the column of SchuelerLD_PSFachBem and the protocol text of a
-// deletion.
+// What each remark column edits: the phrase group, the longest text the file's user allows and
+// the column of SchuelerLD_PSFachBem (its words are the data module's, BemerkungKopf).
 struct BemArt {
-    QString Caption;
     QString Gruppe;
     int Max;
     QString Feld;
-    QString Loeschen;
 };
 
 BemArt bemArt(int ACol)
@@ -83,14 +78,11 @@ BemArt bemArt(int ACol)
     const TGVQUserDat &U = JQVDat.GVQUserDat;
     switch (ACol) {
     case colASV:
-        return {QStringLiteral("Arbeits- und Sozialverhalten: "), QStringLiteral("ASV"), U.MaxASV,
-                QStringLiteral("ASV"), QStringLiteral("Arbeits- und Sozialverhalten")};
+        return {QStringLiteral("ASV"), U.MaxASV, QStringLiteral("ASV")};
     case colAuE:
-        return {QStringLiteral("Außerunterrichtliches Engagement: "), QStringLiteral("AUE"), U.MaxLELS_AUE,
-                QStringLiteral("LELS"), QStringLiteral("Außerunterrichtliches Engagement")};
+        return {QStringLiteral("AUE"), U.MaxLELS_AUE, QStringLiteral("LELS")};
     default:
-        return {QStringLiteral("Zeugnisbemerkung: "), QStringLiteral("ZB"), U.MaxZB,
-                QStringLiteral("ZeugnisBem"), QStringLiteral("Zeugnisbemerkung: ")};
+        return {QStringLiteral("ZB"), U.MaxZB, QStringLiteral("ZeugnisBem")};
     }
 }
 
@@ -380,20 +372,17 @@ bool TFKA::SaveKopfnote(int ARow, const QString &FieldName, const QString &Value
     const grid::Grid &G = *asgKA;
     const QString Klasse = G.cell(colKlasse, ARow);
     const QString Info = Klasse + QStringLiteral(": ") + G.cell(colName, ARow);
-    const QString Kopf = Info + QStringLiteral(": ") + kKontext;
-    tGeschrieben Done;
-    try {
-        Done = dmJQV->SchreibeKopfnote(G.cell(IDSpalte, ARow), Klasse, FieldName, Value, Kopf);
-    } catch (const db::Error &E) {
-        ShowMsgEx(Info, kKontext, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
-                  MsgButton::OK);
-        WriteLProt(ProtokollFehler(Kopf, QStringLiteral("Fehlermeldung: ") + E.text()));
-        return false;
-    }
-    if (!Done.Gefunden) {
-        ShowMsgEx(Info, kKontext, QStringLiteral("Schüler nicht gefunden (Kopfnoten)"), MsgKind::Error,
-                  MsgButton::OK);
-        WriteLProt(ProtokollFehler(Kopf, QStringLiteral("Schüler nicht gefunden (Kopfnoten)")));
+    const tGeschrieben Done = dmJQV->SchreibeKopfnote(G.cell(IDSpalte, ARow), Klasse, FieldName, Value, Info);
+    return Gespeichert(Info, Done);
+}
+
+bool TFKA::Gespeichert(const QString &Titel, const tGeschrieben &Done)
+{
+    if (!Done.Ok()) {
+        ShowMsgEx(Titel, Done.Kontext, Done.Fehler ? QStringLiteral("Fehlermeldung:\r\r") + Done.Grund : Done.Grund,
+                  MsgKind::Error, MsgButton::OK);
+        for (const QString &Line : Done.Protokoll)
+            WriteLProtFehler(Line);
         return false;
     }
     if (!Done.Protokoll.isEmpty()) {
@@ -434,30 +423,12 @@ void TFKA::SetBemIcon(const QString &Text, int ACol, int ARow)
 }
 
 bool TFKA::SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, const QString &Value,
-                         const QString &ProtText)
+                         const QString &Name, bool Loeschen)
 {
     if (!dmJQV || !dmJQV->conGVQ.isOpen())
         return false;
-    tGeschrieben Done;
-    try {
-        Done = dmJQV->SchreibeBemerkung(Abschnitt_ID, FieldName, Value, ProtText);
-    } catch (const db::Error &E) {
-        ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Fehlermeldung:\r\r") + E.text(), MsgKind::Error,
-                  MsgButton::OK);
-        WriteLProt(ProtokollFehler(ProtText, QStringLiteral("Fehlermeldung: ") + E.text()));
-        return false;
-    }
-    if (!Done.Gefunden) {
-        ShowMsgEx(GetProgKuerzel(), ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)"),
-                  MsgKind::Error, MsgButton::OK);
-        WriteLProt(ProtokollFehler(ProtText, QStringLiteral("Schüler nicht gefunden (Bemerkungen)")));
-        return false;
-    }
-    if (!Done.Protokoll.isEmpty()) {
-        WriteLProtAenderungen(Done.Protokoll);
-        Geaendert = true;
-    }
-    return true;
+    return Gespeichert(GetProgKuerzel(),
+                       dmJQV->SchreibeBemerkung(Abschnitt_ID, FieldName, Value, Name, Loeschen));
 }
 
 void TFKA::EditBemerkung(int ACol, int ARow)
@@ -467,14 +438,14 @@ void TFKA::EditBemerkung(int ACol, int ARow)
         return;
     const BemArt Art = bemArt(ACol);
     GetSchuelerFromKSchueler(S.S_GUID, AktSchueler);
-    const QString Caption = S.VorNachName + QStringLiteral(": ") + Art.Caption;
+    const QString Caption = BemerkungKopf(S.VorNachName, Art.Feld, false);
     QString Text = bemerkungOf(S, ACol);
     // The editor stores the remark before it closes, so that a text the file refuses stays in
     // it; it takes no more than the column holds.
     const int Feld = dmJQV ? dmJQV->tblBemerkungen.textFieldSize(Art.Feld) : 0;
     if (EditVestraMemo(Caption, Text, JQVDat.slFloskelgruppen, JQVDat.slFloskeln, AktSchueler, Art.Gruppe,
                        Art.Max, JQVDat.NotenFontSize, -1, Feld, [&](const QString &T) {
-                           return SaveBemerkung(S.Abschnitt_ID, Art.Feld, T, Caption);
+                           return SaveBemerkung(S.Abschnitt_ID, Art.Feld, T, S.VorNachName, false);
                        })) {
         bemerkungOf(S, ACol) = Text;
         SetBemIcon(Text, ACol, ARow);
@@ -489,8 +460,7 @@ void TFKA::DeleteBemerkung(int ACol, int ARow)
         !GetKSchueler(ARow, S))
         return;
     const BemArt Art = bemArt(ACol);
-    if (SaveBemerkung(S.Abschnitt_ID, Art.Feld, QString(),
-                      S.VorNachName + QStringLiteral(": Löschen: ") + Art.Loeschen)) {
+    if (SaveBemerkung(S.Abschnitt_ID, Art.Feld, QString(), S.VorNachName, true)) {
         bemerkungOf(S, ACol).clear();
         SetBemIcon(QString(), ACol, ARow);
         JQVDat.dicKSchueler.insert(S.S_GUID, S);

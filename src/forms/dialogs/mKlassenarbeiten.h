@@ -6,6 +6,7 @@
 // line in the protocol file; the dialog itself holds nothing unsaved.
 
 #include "core/ctv.h"
+#include "core/mDMJQV.h"
 #include "platform/grid/GridTypes.h"
 
 #include <QDialog>
@@ -51,10 +52,10 @@ public:
     // when the file already held the value; false (shown and logged) when the pupil is missing
     // or the file refused the value, which then stays as stored.
     bool SaveKopfnote(int ARow, const QString &FieldName, const QString &Value);
-    // Writes one remark of the pupil's section Abschnitt_ID; ProtText heads the protocol line
-    // and the error box. Same results as SaveKopfnote.
+    // Writes one remark of the pupil Name's section Abschnitt_ID, an edit or a deletion (which
+    // heads its protocol line and the error box). Same results as SaveKopfnote.
     bool SaveBemerkung(const QString &Abschnitt_ID, const QString &FieldName, const QString &Value,
-                       const QString &ProtText);
+                       const QString &Name, bool Loeschen);
     void EditBemerkung(int ACol, int ARow);
     void DeleteBemerkung(int ACol, int ARow);
     QString GetBemerkung(int ACol, int ARow) const;
@@ -86,6 +87,9 @@ private:
     bool HandleKey(QKeyEvent *Event, QObject *Target);
     // Moves a pending quick entry on to the next row; runs after the editor's change signal.
     void NextQuickEntryRow(int ACol, int ARow);
+    // What a write did, told: a failure in a box titled Titel with the line the write made of
+    // it, a change by its lines (and the dialog then counts as having written).
+    bool Gespeichert(const QString &Titel, const tGeschrieben &Done);
 };
 
 // Shows the class-teacher dialog modally; NoFZEdit locks the absence columns. Returns whether

@@ -801,6 +801,8 @@ QString TfLDImport::UebernehmeRow(int Row)
     // Writes like an entry in the grid; the protocol lines wait for the commit of the run.
     auto write = [&](const QList<tLeistungsWert> &werte) {
         const tLeistungGeschrieben done = dmJQV->SchreibeLeistung(lid.toInt(), werte, info);
+        if (done.Fehler)
+            throw *done.Fehler;
         if (!done.Gefunden)
             throw db::Error(QStringLiteral("Datensatz nicht gefunden"));
         m_protokoll << done.Protokoll;
@@ -917,6 +919,9 @@ void TfLDImport::Uebernehmen()
         }
     }
     bool failed = dropped;
+    // The lines are made and encoded before the commit: once the run is in the file, only their
+    // one write is left, and a program ended then loses as little as can be.
+    const tLProtZeilen zeilen = failed ? tLProtZeilen{} : LProtZeilen(m_protokoll);
     if (connected && !dropped) {
         try {
             dmJQV->conGVQ.commitGroup();
@@ -925,6 +930,9 @@ void TfLDImport::Uebernehmen()
             failed = true;
         }
     }
+    // Only values now in the file are logged, all in one write right after their commit.
+    if (!failed)
+        WriteLProtZeilen(zeilen);
     if (failed) {
         // Nothing of the run is in the file: no row may claim otherwise.
         for (int row : done) {
@@ -937,8 +945,6 @@ void TfLDImport::Uebernehmen()
         for (int row : done)
             if (g.cell(H, row).contains(QLatin1String("gespeichert")))
                 Geschrieben = true;
-        // Only values now in the file are logged, all in one write right after their commit.
-        WriteLProtAenderungen(m_protokoll);
     }
     m_protokoll.clear();
     sizeHinweisColumn();

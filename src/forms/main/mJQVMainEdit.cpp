@@ -47,25 +47,15 @@ int intOrZero(const QString &S)
     return ok ? n : 0;
 }
 
-// A save that could not write: the box with the row text as title, and its protocol line.
-void reportSaveFailure(const QString &Info, const QString &Context, const QString &Content,
-                       const QString &Line)
+// A save that stored nothing: the box with the row text as title and what went wrong, and the
+// line the write made of it. The writes of the data module have cancelled their row already:
+// nothing half-done is posted later when the table moves on.
+void reportSaveFailure(const QString &Info, const tGeschrieben &Done)
 {
-    ShowMsgEx(Info, Context, Content, MsgKind::Error, MsgButton::OK);
-    WriteLProt(ProtokollFehler(Info + Context, Line));
-}
-
-void reportNotFound(const QString &Info, const QString &Context, const QString &What)
-{
-    reportSaveFailure(Info, Context, What, What);
-}
-
-// The writes of the data module have cancelled their row already: nothing half-done is posted
-// later when the table moves on.
-void reportDbError(const QString &Info, const QString &Context, const db::Error &E)
-{
-    reportSaveFailure(Info, Context, QStringLiteral("Fehlermeldung:\n\n") + E.text(),
-                      QStringLiteral("Fehlermeldung: ") + E.text());
+    ShowMsgEx(Info, Done.Kontext, Done.Fehler ? QStringLiteral("Fehlermeldung:\n\n") + Done.Grund : Done.Grund,
+              MsgKind::Error, MsgButton::OK);
+    for (const QString &line : Done.Protokoll)
+        WriteLProtFehler(line);
 }
 
 QString select(const QStringList &List, const QString &Caption, const QString &Current, const QString &Titles,
@@ -518,18 +508,11 @@ bool TFJQV::SaveLeistung(const QString &FieldName, const QString &Value, int RRI
     if (id.isEmpty() || !dmJQV || !dmJQV->conGVQ.isOpen())
         return false;
     const QString info = GetSchuelerInfo(RRI, true, true);
-    const QString context = QStringLiteral("Leistungsdaten ändern");
     const bool isNote = FieldName.compare(QLatin1String("NotenKrz"), Qt::CaseInsensitive) == 0;
     const bool isPunkte = FieldName.compare(QLatin1String("Punkte"), Qt::CaseInsensitive) == 0;
-    tLeistungGeschrieben done;
-    try {
-        done = dmJQV->SchreibeLeistung(id, {{FieldName, Value}}, info);
-    } catch (const db::Error &E) {
-        reportDbError(info, context, E);
-        return false;
-    }
-    if (!done.Gefunden) {
-        reportNotFound(info, context, QStringLiteral("Schülerdaten nicht gefunden"));
+    const tLeistungGeschrieben done = dmJQV->SchreibeLeistung(id, {{FieldName, Value}}, info);
+    if (!done.Ok()) {
+        reportSaveFailure(info, done);
         return false;
     }
     if (done.Protokoll.isEmpty())
@@ -550,20 +533,13 @@ bool TFJQV::SaveTeilLeistung(const QString &FieldName, const QString &Value, int
     if (!GetTeilLeistung(RCI, RRI, TL) || !dmJQV || !dmJQV->conGVQ.isOpen())
         return false;
     const QString info = GetSchuelerInfo(RRI, true, true);
-    const QString context = QStringLiteral("Teilleistungsdaten ändern");
-    tGeschrieben done;
-    try {
-        done = dmJQV->SchreibeTeilLeistung(TL.ID, FieldName, Value, JQVDat.GVQUserDat.Lehrer_ID, info + context);
-    } catch (const db::Error &E) {
-        reportDbError(info, context, E);
+    const tGeschrieben done =
+        dmJQV->SchreibeTeilLeistung(TL.ID, FieldName, Value, JQVDat.GVQUserDat.Lehrer_ID, info);
+    if (!done.Ok()) {
+        reportSaveFailure(info, done);
         return false;
     }
-    if (!done.Gefunden) {
-        reportNotFound(info, context, QStringLiteral("Datensatz nicht gefunden"));
-        return false;
-    }
-    if (!done.Protokoll.isEmpty())
-        WriteLProtAenderungen(done.Protokoll);
+    WriteLProtAenderungen(done.Protokoll);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "jet/Error.h"
 #include "platform/os/Files.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace db {
@@ -57,8 +59,15 @@ Error Error::fromEngine(const jet::Error &e)
         text = QStringLiteral("Die Datei wird von einem anderen Programm verwendet.");
         break;
     case Kind::NotWritable:
-        text = QStringLiteral(
-            "Die Datei darf nicht geschrieben werden (schreibgeschützt oder ohne Schreibrecht).");
+        // A change needs a file of its own beside the database: a folder that refuses it is
+        // named, since the database file itself may well be writable.
+        if (!e.folder().empty())
+            text = QStringLiteral("In den Ordner '%1' darf nicht geschrieben werden (schreibgeschützt oder "
+                                  "ohne Schreibrecht).")
+                       .arg(QFile::decodeName(QByteArray::fromStdString(e.folder())));
+        else
+            text = QStringLiteral(
+                "Die Datei darf nicht geschrieben werden (schreibgeschützt oder ohne Schreibrecht).");
         break;
     case Kind::DiskFull:
         text = QStringLiteral("Auf dem Datenträger ist nicht genug Platz, oder die Datei ist zu groß.");
