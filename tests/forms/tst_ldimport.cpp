@@ -165,14 +165,15 @@ private:
         auto row = [&](int id, const char *zeigen, const char *klasse, const char *pupil, const char *fach,
                        const char *kurs, const char *art, const char *note, const char *punkte,
                        const char *jg, const char *guid = nullptr) {
-            gradefile::Row r{{"Zeigen", zeigen},  {"Klasse", klasse},
-                             {"Name", pupil},     {"FachBez", fach},
-                             {"KurzBez", kurs},   {"Kursartkrz", art},
-                             {"NotenKrz", note},  {"Punkte", punkte},
-                             {"FehlStd", "2"},    {"uFehlStd", "0"},
-                             {"Warnung", "-"},    {"S_GUID", guid ? QString(guid) : QString("G%1").arg(id)},
-                             {"Leistung_ID", id}, {"ASDJahrgang", jg},
-                             {"Lernentw", remark(id)}, {"Modifiziert", id == 14}};
+            gradefile::Row r{
+                {"Zeigen", zeigen},       {"Klasse", klasse},
+                {"Name", pupil},          {"FachBez", fach},
+                {"KurzBez", kurs},        {"Kursartkrz", art},
+                {"NotenKrz", note},       {"Punkte", punkte},
+                {"FehlStd", "2"},         {"uFehlStd", "0"},
+                {"Warnung", "-"},         {"S_GUID", guid ? QString(guid) : QString("G%1").arg(id)},
+                {"Leistung_ID", id},      {"ASDJahrgang", jg},
+                {"Lernentw", remark(id)}, {"Modifiziert", id == 14}};
             if (schema.leaveOutColumns.contains(QStringLiteral("SchuelerLeistungsDaten.Punkte")))
                 r.removeIf([](const auto &p) { return p.first == QLatin1String("Punkte"); });
             f.add("SchuelerLeistungsDaten", r);
@@ -388,17 +389,16 @@ private slots:
         // A field in quotes runs on over line ends: one file row is one row.
         const QByteArray remarkHeader("Klasse;Name;Fach;Bemerkung;Note\n");
         QTest::newRow("quoted line break")
-            << remarkHeader + "7a;Braun, Anna;M;\"Erste Zeile\nZweite Zeile\";4\n7a;Zett, Bo;M;;3\n" << read
-            << QList<R>{readRow("7a", "Braun, Anna", "M", "4"), readRow("7a", "Zett, Bo", "M", "3")};
+            << remarkHeader + "7a;Braun, Anna;M;\"Erste Zeile\nZweite Zeile\";4\n7a;Zett, Bo;M;;3\n"
+            << read << QList<R>{readRow("7a", "Braun, Anna", "M", "4"), readRow("7a", "Zett, Bo", "M", "3")};
         QTest::newRow("quoted CR LF and an empty line")
-            << remarkHeader + "7a;Braun, Anna;M;\"Eins\r\n\r\nDrei\r\n\";4\r\n7a;Zett, Bo;M;;3\r\n" << read
-            << QList<R>{readRow("7a", "Braun, Anna", "M", "4"), readRow("7a", "Zett, Bo", "M", "3")};
-        QTest::newRow("line break in a field read")
-            << QByteArray("Klasse;Name;Fach\n7a;\"Braun,\nAnna\";M\n") << read
-            << QList<R>{readRow("7a", "Braun,\r\nAnna", "M")};
+            << remarkHeader + "7a;Braun, Anna;M;\"Eins\r\n\r\nDrei\r\n\";4\r\n7a;Zett, Bo;M;;3\r\n"
+            << read << QList<R>{readRow("7a", "Braun, Anna", "M", "4"), readRow("7a", "Zett, Bo", "M", "3")};
+        QTest::newRow("line break in a field read") << QByteArray("Klasse;Name;Fach\n7a;\"Braun,\nAnna\";M\n")
+                                                    << read << QList<R>{readRow("7a", "Braun,\r\nAnna", "M")};
         QTest::newRow("doubled quotes at a line end")
-            << remarkHeader + "7a;Braun, Anna;M;\"Sie sagte \"\"ja\"\"\n\"\"nein\"\" dann\";4\n" << read
-            << QList<R>{readRow("7a", "Braun, Anna", "M", "4")};
+            << remarkHeader + "7a;Braun, Anna;M;\"Sie sagte \"\"ja\"\"\n\"\"nein\"\" dann\";4\n"
+            << read << QList<R>{readRow("7a", "Braun, Anna", "M", "4")};
         QTest::newRow("quoted header name over two lines")
             << QByteArray("Klasse;Name;\"Bemer\nkung\";Fach\n7a;Braun, Anna;x;M\n") << read
             << QList<R>{readRow("7a", "Braun, Anna", "M")};
@@ -1628,7 +1628,8 @@ private slots:
         QVERIFY(testsupport::readFile(csv).contains("_D"));
         if (remarks) {
             QVERIFY(testsupport::readFile(csv).contains("\"Erste Zeile\r\nZweite Zeile\""));
-            QVERIFY(testsupport::readFile(csv).contains("\"Sie sagte \"\"ja\"\";\r\n\r\nund \"\"ging\"\"\r\n\""));
+            QVERIFY(
+                testsupport::readFile(csv).contains("\"Sie sagte \"\"ja\"\";\r\n\r\nund \"\"ging\"\"\r\n\""));
         }
 
         JQVDat.LDImportPara.Art = 0;

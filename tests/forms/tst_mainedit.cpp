@@ -786,8 +786,10 @@ private slots:
         for (const char *key : {"Return", "Tab", "Backtab"}) {
             const QString k = QString::fromLatin1(key);
             QTest::addRow("%s: 7 in year 4", key) << k << "Note" << 14 << "7" << false << noNote;
-            QTest::addRow("%s: 7 in Sek I, list cancelled", key) << k << "Note" << 10 << "7" << true << noNote;
-            QTest::addRow("%s: 2- in Sek I, list cancelled", key) << k << "Note" << 10 << "2-" << true << noNote;
+            QTest::addRow("%s: 7 in Sek I, list cancelled", key)
+                << k << "Note" << 10 << "7" << true << noNote;
+            QTest::addRow("%s: 2- in Sek I, list cancelled", key)
+                << k << "Note" << 10 << "2-" << true << noNote;
             QTest::addRow("%s: x as a warning", key)
                 << k << "M." << 10 << "x" << false << "Erlaubte Einträge: \"+\", \"-\"!";
         }
@@ -815,9 +817,10 @@ private slots:
         QVERIFY(g->editCell(c, r));
         qobject_cast<QLineEdit *>(g->editor())->selectAll();
         QTest::keyClicks(g->editor(), typed);
-        QTest::keyClick(g->editor(), key == "Return" ? Qt::Key_Return
-                                     : key == "Tab"  ? Qt::Key_Tab
-                                                     : Qt::Key_Backtab,
+        QTest::keyClick(g->editor(),
+                        key == "Return" ? Qt::Key_Return
+                        : key == "Tab"  ? Qt::Key_Tab
+                                        : Qt::Key_Backtab,
                         key == "Backtab" ? Qt::ShiftModifier : Qt::NoModifier);
         for (int i = 0; i < 5; ++i)
             QTest::qWait(10);
@@ -847,8 +850,10 @@ private slots:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("wholeGroup");
         for (const char *change : {"moved", "hidden", "sorted by", "other text"}) {
-            QTest::addRow("%s, whole-group course", change) << change << 11 << "nt" << "NT" << true;
-            QTest::addRow("%s, plain course", change) << change << 10 << "3" << "3" << false;
+            QTest::addRow("%s, whole-group course", change) << change << 11 << "nt"
+                                                            << "NT" << true;
+            QTest::addRow("%s, plain course", change) << change << 10 << "3"
+                                                      << "3" << false;
         }
     }
 
@@ -864,7 +869,8 @@ private slots:
         focusGrid(*w);
         const int art = JQVDat.Spalten.Art;
         QVERIFY(art >= 0);
-        QCOMPARE(g->cell(art, rowOf(*w, leistung)), wholeGroup ? QStringLiteral("AGGT") : QStringLiteral("PUK"));
+        QCOMPARE(g->cell(art, rowOf(*w, leistung)),
+                 wholeGroup ? QStringLiteral("AGGT") : QStringLiteral("PUK"));
         if (change == "moved")
             g->moveColumn(art, 1);
         else if (change == "hidden")

@@ -1083,7 +1083,8 @@ void TestGrid::refusedEntryLeftWithTabStays()
         ++validated;
         if (value != QLatin1String("x"))
             return true;
-        g->setInvalidEntry(QStringLiteral("Ungültiger Eintrag"), QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
+        g->setInvalidEntry(QStringLiteral("Ungültiger Eintrag"),
+                           QStringLiteral("Fehlzeiten wurden nicht gespeichert"));
         if (kept)
             g->keepRefusedEntry();
         value = g->editOldValue();

@@ -199,7 +199,8 @@ QString TfNotenEingabeHilfe::GetNotenAuswahl() const
     if (!FJQV)
         return QString();
     const int row = FJQV->asgLeistungsdaten->currentRow();
-    switch (BewertungsListe(BewertungsZeileVon(CurrentLeistungIndex(row), AktSchueler), tBewertungsFeld::Note)) {
+    switch (
+        BewertungsListe(BewertungsZeileVon(CurrentLeistungIndex(row), AktSchueler), tBewertungsFeld::Note)) {
     case tBewertungsListe::AGGT:
         return NotenAuswahlAG;
     case tBewertungsListe::Reduziert:

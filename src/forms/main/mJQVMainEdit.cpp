@@ -145,9 +145,9 @@ bool TFJQV::IsValidGrade(QString &Value, int RRI, bool Punkte)
     if (TrimStr(Value).isEmpty())
         return true;
     tVestraSchueler S;
-    const tBewertungsPruefung P =
-        PruefeBewertung(BewertungsZeileVon(GetLeistungIndex(RRI), S),
-                        Punkte ? tBewertungsFeld::Punkte : tBewertungsFeld::Note, Value, tBewertungsAbgleich::Eingabe);
+    const tBewertungsPruefung P = PruefeBewertung(BewertungsZeileVon(GetLeistungIndex(RRI), S),
+                                                  Punkte ? tBewertungsFeld::Punkte : tBewertungsFeld::Note,
+                                                  Value, tBewertungsAbgleich::Eingabe);
     if (!P.Gueltig)
         return false;
     Value = P.Wert;
