@@ -200,18 +200,41 @@ MemoryExportSource gradeTable(const QString &remark, int rows, int partialGrades
     return src;
 }
 
-// A remark of ordinary sentences, `length` characters long, on one line.
-QString longRemark(int length)
+const QStringList &remarkSentences()
 {
-    const QStringList sentences{
+    static const QStringList sentences{
         QStringLiteral("Arbeitet im Unterricht aufmerksam mit und bringt eigene Ideen ein."),
         QStringLiteral("Die schriftlichen Leistungen schwanken, Übungsaufgaben werden zuverlässig erledigt."),
         QStringLiteral("Beim Lösen von Textaufgaben braucht sie/er noch Unterstützung."),
         QStringLiteral("Gruppenarbeiten gelingen gut; die Ergebnisse werden verständlich vorgestellt.")};
+    return sentences;
+}
+
+// A remark of ordinary sentences, `length` characters long, on one line.
+QString longRemark(int length)
+{
+    const QStringList &sentences = remarkSentences();
     QString text;
     for (int i = 0; text.size() < length; ++i)
         text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + sentences.at(i % sentences.size());
     return text.left(length).trimmed();
+}
+
+// A remark of about `length` characters in `lines` lines (as typed, with CR LF), its sentences
+// numbered "(1)", "(2)", ..., so that a line lost in print shows in the words read back.
+QString remarkInLines(int length, int lines)
+{
+    QStringList numbered;
+    for (int i = 0, size = 0; size < length; ++i) {
+        numbered << QStringLiteral("(%1) %2").arg(i + 1).arg(
+            remarkSentences().at(i % remarkSentences().size()));
+        size += int(numbered.last().size()) + 1;
+    }
+    const qsizetype perLine = (numbered.size() + lines - 1) / lines;
+    QStringList out;
+    for (qsizetype i = 0; i < numbered.size(); i += perLine)
+        out << numbered.mid(i, perLine).join(QLatin1Char(' '));
+    return out.join(QStringLiteral("\r\n"));
 }
 
 const char *XlrdScript = R"PY(
@@ -257,6 +280,7 @@ private slots:
     void libreOfficeReadsEveryDocument();
     void xlrdReadsValuesAndFormats();
     void xlrdReadsLargeWorkbook();
+    void xlsLongTextGoesOnInRowsBelow();
     void popplerReadsPdf();
     void pdfRepeatsHeaderOnEveryPage();
     void rtfAndWordFitThePage();
@@ -506,6 +530,42 @@ print(json.dumps({"rows": sheet.nrows, "cols": sheet.ncols,
             QCOMPARE(text, c < want.size() ? want.at(c) : QString());
         }
     }
+}
+
+// A remark higher than a spreadsheet row may be goes on in the rows below its own: no row is
+// higher than 409 points, the remark's column there holds its words in order and once each, the
+// other cells there stay empty, and the next pupil's row follows.
+void TestExportInterop::xlsLongTextGoesOnInRowsBelow()
+{
+    const QString remark = remarkInLines(6000, 4);
+    MemoryExportSource src(
+        {{"#", "Name", "Bemerkung"}, {"1", "Abel, Bert", remark}, {"2", "Zett, Zoe", "kurz"}});
+    src.setColumnWidth(2, 400);
+    const QString xls = write(src, grid::ExportFileType::Excel, QStringLiteral("fortsetzung.xls"));
+    const Run r =
+        run(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(XlrdScript), xls});
+    QVERIFY2(r.exitCode == 0, r.err.constData());
+    const QJsonObject book = QJsonDocument::fromJson(r.out).object();
+    const QJsonArray cells = book.value("cells").toArray();
+    const QJsonArray heights = book.value("heights").toArray();
+    const auto value = [&](int row, int column) {
+        return cells.at(row).toArray().at(column).toObject().value("value").toVariant().toString();
+    };
+    for (qsizetype row = 0; row < heights.size(); ++row)
+        QVERIFY2(heights.at(row).toInt() <= 409 * 20,
+                 qPrintable(QStringLiteral("row %1: %2 twips").arg(row).arg(heights.at(row).toInt())));
+    QCOMPARE(value(1, 1), QStringLiteral("Abel, Bert"));
+    QString joined = value(1, 2);
+    int row = 2;
+    for (; row < cells.size() && value(row, 1).isEmpty(); ++row) {
+        QVERIFY2(value(row, 0).isEmpty(), qPrintable(QStringLiteral("row %1").arg(row)));
+        joined += QLatin1Char(' ') + value(row, 2);
+    }
+    QVERIFY2(row > 2, "the remark goes on in a row below its own");
+    QCOMPARE(wordsOf(joined), wordsOf(remark));
+    QCOMPARE(row, cells.size() - 1);
+    QCOMPARE(value(row, 1), QStringLiteral("Zett, Zoe"));
+    QCOMPARE(value(row, 2), QStringLiteral("kurz"));
 }
 
 void TestExportInterop::popplerReadsPdf()
@@ -887,6 +947,14 @@ void TestExportInterop::excelPrintsReadablyOverPages_data()
     QTest::newRow("remark of two lines, wide on screen")
         << 30 << QStringLiteral("Zeile eins der Bemerkung\r\nZeile zwei der Bemerkung") << 0 << 1400;
     QTest::newRow("wider than a landscape page") << 30 << "arbeitet gut mit" << 24 << 160;
+    // On screen the column is as wide as the remark's longest line. Beside two partial grades the
+    // page leaves it the width of about 40 characters; beside three the sheet goes on over a
+    // second page to the right, and the column is wider than a page.
+    QTest::newRow("remark of 2,000 characters in four lines, beside two partial grades")
+        << 30 << remarkInLines(2000, 4) << 2 << 2969;
+    QTest::newRow("remark of 2,000 characters in four lines, beside three partial grades")
+        << 30 << remarkInLines(2000, 4) << 3 << 2969;
+    QTest::newRow("remark of 15,000 characters in four lines") << 30 << remarkInLines(15000, 4) << 0 << 400;
 }
 
 // The workbook as LibreOffice prints it: every word at least about 7 points high, as many pages
@@ -923,12 +991,18 @@ void TestExportInterop::excelPrintsReadablyOverPages()
     }
     if (rows > 60)
         QVERIFY2(pages > 1, qPrintable(pdf));
-    // Every row's name, and the remark's words.
+    // Every row's name, and every word of the remark as often as it holds it.
     QHash<QString, int> got;
     for (const PdfWord &w : words)
         ++got[w.text];
+    QHash<QString, int> want;
     for (const QString &w : wordsOf(remark))
-        QVERIFY2(got.contains(w), qPrintable(w));
+        ++want[w];
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        QVERIFY2(
+            got.value(it.key()) >= it.value(),
+            qPrintable(
+                QStringLiteral("\"%1\": %2 of %3").arg(it.key()).arg(got.value(it.key())).arg(it.value())));
     for (int r = 1; r < src.rowCount(); ++r)
         QVERIFY2(got.contains(wordsOf(src.text(r, 2)).last()), qPrintable(src.text(r, 2)));
 }

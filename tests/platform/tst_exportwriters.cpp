@@ -55,6 +55,20 @@ MemoryExportSource bigSource(int rows)
     return MemoryExportSource(data);
 }
 
+// Sentences about a pupil, `length` characters in `lines` lines.
+QString remarkOf(int length, int lines)
+{
+    QString text;
+    for (int i = 1; text.size() < length; ++i)
+        text += QStringLiteral("Satz %1 der Bemerkung über die Mitarbeit im Unterricht. ").arg(i);
+    text = text.left(length);
+    QStringList parts;
+    const qsizetype step = (text.size() + lines - 1) / lines;
+    for (qsizetype i = 0; i < text.size(); i += step)
+        parts << text.mid(i, step).trimmed();
+    return parts.join(QStringLiteral("\r\n"));
+}
+
 } // namespace
 
 class TestExportWriters : public QObject {
@@ -63,6 +77,8 @@ class TestExportWriters : public QObject {
 private slots:
     void csvIsSemicolonSeparatedAndQuoted();
     void htmlUsesEntitiesColoursAndFonts();
+    void htmlWrapsLongTextsInAReadableColumn_data();
+    void htmlWrapsLongTextsInAReadableColumn();
     void rtfHoldsOneTableRowPerGridRow();
     void xlsNumbers_data();
     void xlsNumbers();
@@ -111,6 +127,51 @@ void TestExportWriters::htmlUsesEntitiesColoursAndFonts()
     QCOMPARE(html.count(QStringLiteral("<tr>")), 5);
     QCOMPARE(html.count(QStringLiteral("<th ")), 6);
     QVERIFY(html.contains(QStringLiteral("<col width=\"160\">")));
+}
+
+void TestExportWriters::htmlWrapsLongTextsInAReadableColumn_data()
+{
+    QTest::addColumn<QString>("remark");
+    QTest::addColumn<int>("remarkPixels");
+    QTest::addColumn<bool>("wraps");
+    QTest::newRow("2,000 characters in four lines, as wide on screen as the longest")
+        << remarkOf(2000, 4) << 2969 << true;
+    QTest::newRow("2,000 characters on one line, narrow on screen") << remarkOf(2000, 1) << 200 << true;
+    QTest::newRow("two short lines, wide on screen") << remarkOf(60, 2) << 1400 << false;
+}
+
+// A long remark wraps in a column no wider than a page can show; the short columns keep their
+// widths from the grid and their texts on one line.
+void TestExportWriters::htmlWrapsLongTextsInAReadableColumn()
+{
+    QFETCH(QString, remark);
+    QFETCH(int, remarkPixels);
+    QFETCH(bool, wraps);
+    MemoryExportSource src(
+        {{"Name", "Bemerkung", "Note"}, {"Abel, Bert", remark, "2"}, {"Zett, Zoe", "kurz", "3"}});
+    src.setColumnWidth(0, 170);
+    src.setColumnWidth(1, remarkPixels);
+    src.setColumnWidth(2, 45);
+    const QString html = QString::fromLatin1(grid::htmlDocument(src));
+
+    QList<int> widths;
+    static const QRegularExpression col(QStringLiteral("<col width=\"(\\d+)\">"));
+    for (auto it = col.globalMatch(html); it.hasNext();)
+        widths.append(it.next().captured(1).toInt());
+    QCOMPARE(widths.size(), 3);
+    QCOMPARE(widths.at(0), 170);
+    QCOMPARE(widths.at(2), 45);
+    QVERIFY2(widths.at(1) <= 1000, qPrintable(QString::number(widths.at(1))));
+    // Wide enough for a line of several words (a 10-point character is about 7 pixels wide).
+    QVERIFY2(widths.at(1) >= std::min(remarkPixels, 40 * 7), qPrintable(QString::number(widths.at(1))));
+
+    // The pupil's row: name and grade on one line, the remark wrapping when it is long.
+    const QString row = html.section(QStringLiteral("<tr>"), 2, 2);
+    QList<bool> noWrap;
+    static const QRegularExpression cell(QStringLiteral("<td style=\"([^\"]*)\">"));
+    for (auto it = cell.globalMatch(row); it.hasNext();)
+        noWrap.append(it.next().captured(1).contains(QStringLiteral("white-space:nowrap")));
+    QCOMPARE(noWrap, (QList<bool>{true, !wraps, true}));
 }
 
 void TestExportWriters::rtfHoldsOneTableRowPerGridRow()

@@ -1,10 +1,17 @@
 #include "platform/grid/ExportHtml.h"
 
+#include "platform/grid/TableLayout.h"
+
 #include <QHash>
 
 namespace grid {
 
 namespace {
+
+// The widest a column gets, in pixels: a text whose lines run wider wraps in a column of this
+// width (about ninety characters of a 10-point font), so a browser neither shows nor prints a
+// table stretched over thousands of pixels by one long remark.
+constexpr int MaxColumnPixels = 600;
 
 const QHash<char16_t, const char *> &namedEntities()
 {
@@ -18,7 +25,7 @@ const QHash<char16_t, const char *> &namedEntities()
     return names;
 }
 
-QString cssFor(const CellStyle &s)
+QString cssFor(const CellStyle &s, bool wrap)
 {
     QString css;
     css += QStringLiteral("background-color:%1;color:%2;")
@@ -44,7 +51,7 @@ QString cssFor(const CellStyle &s)
         css += QStringLiteral("vertical-align:top;");
     else if (s.alignment & Qt::AlignBottom)
         css += QStringLiteral("vertical-align:bottom;");
-    if (!s.wordWrap)
+    if (!wrap)
         css += QStringLiteral("white-space:nowrap;");
     return css;
 }
@@ -99,8 +106,18 @@ QString gridToHtml(const ExportSource &source, bool convertSpecialChars)
     QString html;
     html += QLatin1String("<table border=\"1\" cellspacing=\"0\" cellpadding=\"2\" "
                           "style=\"border-collapse:collapse\">\n");
-    for (int c = 0; c < source.columnCount(); ++c)
-        html += QStringLiteral("<col width=\"%1\">").arg(source.columnWidth(c));
+    // Each column as wide as in the grid, up to the widest that still reads well; a column whose
+    // texts need more wraps them there, as the printed formats do.
+    TableLayoutRules rules;
+    rules.minPointSize = 1; // the cells' own sizes
+    const QList<ColumnNeeds> needs = measureColumns(source, rules);
+    QList<bool> wrapColumn;
+    for (int c = 0; c < source.columnCount(); ++c) {
+        const bool tooWide = needs.at(c).natural * 96.0 / 72.0 > MaxColumnPixels;
+        wrapColumn.append(tooWide);
+        const int width = tooWide ? MaxColumnPixels : std::min(source.columnWidth(c), MaxColumnPixels);
+        html += QStringLiteral("<col width=\"%1\">").arg(width);
+    }
     html += QLatin1Char('\n');
     for (int r = 0; r < source.rowCount(); ++r) {
         html += QLatin1String("<tr>");
@@ -110,7 +127,8 @@ QString gridToHtml(const ExportSource &source, bool convertSpecialChars)
             const QString text = source.text(r, c);
             const QString body = convertSpecialChars ? htmlEscaped(text) : escapeOnlyMarkup(text);
             html += QStringLiteral("<%1 style=\"%2\">%3</%1>")
-                        .arg(header ? QStringLiteral("th") : QStringLiteral("td"), cssFor(s),
+                        .arg(header ? QStringLiteral("th") : QStringLiteral("td"),
+                             cssFor(s, s.wordWrap || wrapColumn.at(c)),
                              body.isEmpty() ? QStringLiteral("&nbsp;") : body);
         }
         html += QLatin1String("</tr>\n");

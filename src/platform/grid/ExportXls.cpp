@@ -60,6 +60,9 @@ enum : quint16 {
 
 constexpr int MaxRecordData = 8224;
 constexpr int DefaultRowHeight = 255; // twips, the height of a row in the default font
+// The highest row a spreadsheet program allows (409 points), in twips; a text that needs more
+// is cut where it is printed.
+constexpr int MaxRowHeight = 8180;
 constexpr int MaxCellText = 32767;
 constexpr int FirstCellXf = 16;
 // Margins of the printed sheet in inches, and the printable width of an A4 sheet inside them,
@@ -299,18 +302,77 @@ QByteArray cellXfRecord(const XlsXf &x)
     return xfRecord(x.font, x.format, 0x0001, align, 0xF8 | 0x04, border1, border2, colors);
 }
 
-int rowHeightFor(const QString &text, const CellStyle &style, bool wrap, int columnPixels)
+double pointsOf(const CellStyle &style)
 {
-    const double points = style.font.pointSizeF() > 0 ? style.font.pointSizeF() : 10.0;
-    int lines = 0;
-    const QStringList paragraphs = text.split(QLatin1Char('\n'));
-    // Without font metrics at hand, an average character is taken as half the font size wide.
+    return style.font.pointSizeF() > 0 ? style.font.pointSizeF() : 10.0;
+}
+
+// Without font metrics at hand, an average character is taken as a little more than half the
+// font size wide, and a line as 1.275 times the font size high.
+int charsPerLine(double points, int columnPixels)
+{
     const double charPixels = points * 0.55 * 96.0 / 72.0;
-    const int perLine = std::max(1, int((columnPixels - 6) / charPixels));
-    for (const QString &p : paragraphs)
-        lines += wrap ? std::max<int>(1, int((p.size() + perLine - 1) / perLine)) : 1;
+    return std::max(1, int((columnPixels - 6) / charPixels));
+}
+
+int linesOf(QStringView paragraph, int perLine)
+{
+    return std::max<int>(1, int((paragraph.size() + perLine - 1) / perLine));
+}
+
+int rowHeightFor(const QString &text, double points, bool wrap, int columnPixels)
+{
+    const int perLine = charsPerLine(points, columnPixels);
+    int lines = 0;
+    for (QStringView p : QStringView(text).split(QLatin1Char('\n')))
+        lines += wrap ? linesOf(p, perLine) : 1;
     const int twips = int(std::lround(lines * points * 1.275 * 20));
-    return std::max(DefaultRowHeight, std::min(twips, 8192));
+    return std::max(DefaultRowHeight, std::min(twips, MaxRowHeight));
+}
+
+// A wrapped text cut into pieces of at most maxLines lines each, in order and without a word
+// lost: a row is never higher than a spreadsheet program allows, and what does not fit goes on
+// in the rows below. Pieces end at a line break where one fits, else between two words, else (a word longer
+// than a whole piece) inside the word.
+QStringList piecesOf(const QString &text, int perLine, int maxLines)
+{
+    QStringList pieces;
+    QStringList current;
+    int used = 0;
+    const auto flush = [&] {
+        pieces.append(current.join(QLatin1Char('\n')));
+        current.clear();
+        used = 0;
+    };
+    for (QString p : text.split(QLatin1Char('\n'))) {
+        while (true) {
+            const int lines = linesOf(p, perLine);
+            if (used + lines <= maxLines) {
+                current.append(p);
+                used += lines;
+                break;
+            }
+            if (!current.isEmpty() && lines <= maxLines) {
+                flush();
+                continue;
+            }
+            const int room = int(std::min<qsizetype>(qsizetype(maxLines - used) * perLine, p.size()));
+            qsizetype cut = p.lastIndexOf(QLatin1Char(' '), room);
+            if (cut <= 0 && !current.isEmpty()) {
+                flush();
+                continue;
+            }
+            const bool atBlank = cut > 0;
+            if (!atBlank)
+                cut = room;
+            current.append(p.left(cut));
+            p = p.mid(cut + (atBlank ? 1 : 0));
+            flush();
+        }
+    }
+    if (!current.isEmpty())
+        flush();
+    return pieces;
 }
 
 quint16 columnWidthUnits(int pixels)
@@ -507,6 +569,29 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
             }
         }
     }
+    // Where the sheet goes on over further pages to the right, the key columns head each of
+    // them, when they stand side by side.
+    QList<int> keys = source.keyColumns();
+    std::sort(keys.begin(), keys.end());
+    const bool titleColumns = !fitWidth && !keys.isEmpty() && keys.first() >= 0 && keys.last() < columns &&
+                              keys.last() - keys.first() + 1 == keys.size();
+    const double scale = fitWidth ? 100 : std::min(100.0, std::ceil(100 * MinPrintPoints / smallest));
+    if (!fitWidth) {
+        // Over further pages every column still has to fit on one page beside the key columns
+        // that head it: a wider one (a long remark as wide on screen as its longest line) would
+        // be cut at the page's edge, so it wraps in the room the page leaves it.
+        const double page = paperWidth * 100 / scale * 0.98;
+        double room = page;
+        if (titleColumns)
+            for (int k : keys)
+                room -= widths[k];
+        room = std::max(room, page / 3);
+        for (int c = 0; c < columns; ++c)
+            if (widths[c] > room && !(titleColumns && keys.contains(c))) {
+                widths[c] = room;
+                narrowed[c] = true;
+            }
+    }
     QList<int> pixels;
     for (double w : widths)
         pixels.append(int(std::lround(w / 0.75)));
@@ -515,10 +600,22 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     // The sheet first, since it decides which fonts, formats, colours and strings the
     // globals must hold.
     QByteArray cells;
-    QList<int> heights(rows, DefaultRowHeight);
     QByteArray rowCells;
+    // A grid row whose wrapped text would be higher than a row may be goes on in as many rows
+    // below it as the text needs; there the other cells stay blank, framed and filled as above.
+    struct SheetCell {
+        quint16 xf = 0;
+        bool isNumber = false;
+        double number = 0;
+        double points = 10;
+        bool wrap = false;
+        QStringList pieces;
+    };
+    QList<SheetCell> rowOfCells(columns);
+    int sheetRows = 0;
+    int titleRows = 0;
     for (int r = 0; r < rows; ++r) {
-        rowCells.clear();
+        int parts = 1;
         for (int c = 0; c < columns; ++c) {
             const CellStyle s = source.style(r, c);
             QString text = source.text(r, c);
@@ -526,38 +623,63 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
             text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
             if (text.size() > MaxCellText)
                 text.truncate(MaxCellText);
-            double number = 0;
+            SheetCell &cell = rowOfCells[c];
             int decimals = 0;
-            const bool isNumber = r >= source.fixedRowCount() && xlsNumberFromText(text, number, decimals);
+            cell.isNumber = r >= source.fixedRowCount() && xlsNumberFromText(text, cell.number, decimals);
 
             XlsXf x;
             x.font = tables.fontIndex(s.font, s.foreground);
-            x.format = isNumber ? tables.formatIndex(decimals) : 0;
+            x.format = cell.isNumber ? tables.formatIndex(decimals) : 0;
             x.horizontal = (s.alignment & Qt::AlignRight) ? 3 : (s.alignment & Qt::AlignHCenter) ? 2 : 1;
             x.vertical = (s.alignment & Qt::AlignTop) ? 0 : (s.alignment & Qt::AlignBottom) ? 2 : 1;
-            x.wrap = s.wordWrap || text.contains(QLatin1Char('\n')) || (narrowed[c] && r >= source.fixedRowCount());
+            x.wrap = s.wordWrap || text.contains(QLatin1Char('\n')) ||
+                     (narrowed[c] && r >= source.fixedRowCount());
             x.fill = s.background.rgb() == QColor(Qt::white).rgb() ? 0 : tables.palette.index(s.background);
-            const quint16 xf = tables.cellXf(x);
-
-            Bytes b;
-            b.u16(quint16(r)).u16(quint16(c)).u16(xf);
-            if (isNumber) {
-                b.f64(number);
-                record(rowCells, rNUMBER, b.b);
-            } else if (text.isEmpty()) {
-                record(rowCells, rBLANK, b.b);
+            cell.xf = tables.cellXf(x);
+            cell.points = pointsOf(s);
+            cell.wrap = x.wrap;
+            if (x.wrap) {
+                const int maxLines = std::max(1, int(MaxRowHeight / (cell.points * 1.275 * 20)));
+                cell.pieces = piecesOf(text, charsPerLine(cell.points, pixels[c]), maxLines);
             } else {
-                b.u32(tables.stringRef(text));
-                record(rowCells, rLABELSST, b.b);
+                cell.pieces = QStringList{text};
             }
-            heights[r] = std::max(heights[r], rowHeightFor(text, s, x.wrap, pixels[c]));
+            parts = std::max(parts, int(cell.pieces.size()));
         }
-        Bytes row;
-        const bool custom = heights[r] != DefaultRowHeight;
-        row.u16(quint16(r)).u16(0).u16(quint16(columns)).u16(quint16(heights[r])).u16(0).u16(0);
-        row.u16(quint16(0x0100 | (custom ? 0x0040 : 0))).u16(0x000F);
-        record(cells, rROW, row.b);
-        cells += rowCells;
+        for (int part = 0; part < parts; ++part, ++sheetRows) {
+            if (sheetRows >= XlsMaxRows) {
+                error = QStringLiteral("Die Tabelle ist zu groß für das Excel-Format: ihre langen Texte "
+                                       "brauchen mehr als %1 Zeilen.")
+                            .arg(XlsMaxRows);
+                return false;
+            }
+            rowCells.clear();
+            int height = DefaultRowHeight;
+            for (int c = 0; c < columns; ++c) {
+                const SheetCell &cell = rowOfCells.at(c);
+                const QString piece = part < cell.pieces.size() ? cell.pieces.at(part) : QString();
+                Bytes b;
+                b.u16(quint16(sheetRows)).u16(quint16(c)).u16(cell.xf);
+                if (cell.isNumber && part == 0) {
+                    b.f64(cell.number);
+                    record(rowCells, rNUMBER, b.b);
+                } else if (piece.isEmpty()) {
+                    record(rowCells, rBLANK, b.b);
+                } else {
+                    b.u32(tables.stringRef(piece));
+                    record(rowCells, rLABELSST, b.b);
+                }
+                height = std::max(height, rowHeightFor(piece, cell.points, cell.wrap, pixels[c]));
+            }
+            Bytes row;
+            const bool custom = height != DefaultRowHeight;
+            row.u16(quint16(sheetRows)).u16(0).u16(quint16(columns)).u16(quint16(height)).u16(0).u16(0);
+            row.u16(quint16(0x0100 | (custom ? 0x0040 : 0))).u16(0x000F);
+            record(cells, rROW, row.b);
+            cells += rowCells;
+        }
+        if (r < source.fixedRowCount())
+            titleRows = sheetRows;
     }
 
     if (FirstCellXf + tables.xfs.size() > 4000) {
@@ -595,13 +717,6 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     record(g, rPALETTE, tables.palette.record());
     const int sheetOffsetAt = int(g.size()) + 4;
     record(g, rBOUNDSHEET, Bytes().u32(0).u16(0).shortString(QStringLiteral("Tabelle1")).b);
-    const int titleRows = std::min(source.fixedRowCount(), rows);
-    // Where the sheet goes on over further pages to the right, the key columns head each of
-    // them, when they stand side by side.
-    QList<int> keys = source.keyColumns();
-    std::sort(keys.begin(), keys.end());
-    const bool titleColumns = !fitWidth && !keys.isEmpty() && keys.first() >= 0 && keys.last() < columns &&
-                              keys.last() - keys.first() + 1 == keys.size();
     if (titleRows > 0 || titleColumns) {
         // The header rows are printed at the top of every page (the built-in name Print_Titles:
         // whole rows and columns of the one sheet, through its own workbook's reference table).
@@ -656,7 +771,6 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
     record(s, rRIGHTMARGIN, Bytes().f64(SideMargin).b);
     record(s, rTOPMARGIN, Bytes().f64(EndMargin).b);
     record(s, rBOTTOMMARGIN, Bytes().f64(EndMargin).b);
-    const double scale = fitWidth ? 100 : std::min(100.0, std::ceil(100 * MinPrintPoints / smallest));
     record(s, rSETUP,
            Bytes()
                .u16(9)
@@ -682,7 +796,7 @@ bool gridToXls(const ExportSource &source, QByteArray &workbook, QString &error)
                    .u16(0)
                    .u16(0)
                    .b);
-    record(s, rDIMENSIONS, Bytes().u32(0).u32(quint32(rows)).u16(0).u16(quint16(columns)).u16(0).b);
+    record(s, rDIMENSIONS, Bytes().u32(0).u32(quint32(sheetRows)).u16(0).u16(quint16(columns)).u16(0).b);
     s += cells;
     record(s, rWINDOW2, Bytes().u16(0x06B6).u16(0).u16(0).u16(64).u16(0).u16(0).u16(0).u32(0).b);
     record(s, rEOF, QByteArray());
