@@ -37,6 +37,7 @@ QList<tLDSpalte> buildTable()
     tLDSpalte klasse =
         text(Id::Klasse, QStringLiteral("Klasse"), QStringList{QStringLiteral("K"), QStringLiteral("Kl")}, 1,
              1, &tSpalten::Klasse, &tLeistung::Klasse);
+    klasse.ImportFeld = &TLDImportRow::Klasse;
     // The import grid right-aligns the column it builds second.
     klasse.ImportAusrichtung = Rechts;
     t.append(klasse);
@@ -44,26 +45,33 @@ QList<tLDSpalte> buildTable()
     tLDSpalte name = text(Id::VNName, QStringLiteral("Name"), QStringList{QStringLiteral("N")}, 2, 2,
                           &tSpalten::VNName, &tLeistung::VorNachName);
     name.ImportCodes = QStringList{QStringLiteral("Na")};
+    name.ImportFeld = &TLDImportRow::Name;
     t.append(name);
 
-    t.append(text(Id::Fach, QStringLiteral("Fach"), QStringList{QStringLiteral("F"), QStringLiteral("Fa")}, 3,
-                  3, &tSpalten::Fach, &tLeistung::FachBez));
+    tLDSpalte fach =
+        text(Id::Fach, QStringLiteral("Fach"), QStringList{QStringLiteral("F"), QStringLiteral("Fa")}, 3, 3,
+             &tSpalten::Fach, &tLeistung::FachBez);
+    fach.ImportFeld = &TLDImportRow::Fach;
+    t.append(fach);
 
     tLDSpalte kurs = text(Id::Kurs, QStringLiteral("Kurs"), QStringList{QStringLiteral("Ku")}, 4, 4,
                           &tSpalten::Kurs, &tLeistung::KurzBez);
     kurs.Inhalt = Inhalt::Kurs;
     kurs.Anzeigen = &TJQVDat::KursSpalteAnzeigen;
+    kurs.ImportFeld = &TLDImportRow::Kurs;
     t.append(kurs);
 
     tLDSpalte art =
         text(Id::Art, QStringLiteral("Art"), QStringList{QStringLiteral("KA"), QStringLiteral("A")}, 5, 5,
              &tSpalten::Art, &tLeistung::Kursartkrz);
     art.Anzeigen = &TJQVDat::KursArtSpalteAnzeigen;
+    art.ImportFeld = &TLDImportRow::Art;
     t.append(art);
 
     tLDSpalte note = text(Id::Noten, QStringLiteral("Note"), QStringList{QStringLiteral("No")}, 6, 6,
                           &tSpalten::Noten, &tLeistung::NotenKrz);
     note.Sortierung = SortKind::Numeric;
+    note.ImportFeld = &TLDImportRow::Note;
     t.append(note);
 
     tLDSpalte punkte =
@@ -73,6 +81,7 @@ QList<tLDSpalte> buildTable()
     punkte.Sortierung = SortKind::Numeric;
     punkte.Ausrichtung = Rechts;
     punkte.ImportAusrichtung = Rechts;
+    punkte.ImportFeld = &TLDImportRow::Punkte;
     t.append(punkte);
 
     tLDSpalte fs = text(Id::FS, QStringLiteral("FS"), {}, 8, 8, &tSpalten::FS, &tLeistung::FehlStd);
@@ -81,6 +90,7 @@ QList<tLDSpalte> buildTable()
     fs.ImportSortierung = SortKind::Numeric;
     fs.Ausrichtung = Rechts;
     fs.ImportAusrichtung = Rechts;
+    fs.ImportFeld = &TLDImportRow::FS;
     t.append(fs);
 
     tLDSpalte ufs = text(Id::uFS, QStringLiteral("uFS"), QStringList{QStringLiteral("uF")}, 9, 9,
@@ -90,6 +100,7 @@ QList<tLDSpalte> buildTable()
     ufs.ImportSortierung = SortKind::Numeric;
     ufs.Ausrichtung = Rechts;
     ufs.ImportAusrichtung = Rechts;
+    ufs.ImportFeld = &TLDImportRow::uFS;
     t.append(ufs);
 
     tLDSpalte m = text(Id::M, QStringLiteral("M."), QStringList{QStringLiteral("M"), QStringLiteral("W")}, 10,
@@ -133,6 +144,7 @@ QList<tLDSpalte> buildTable()
     tLDSpalte id = text(Id::ID, QStringLiteral("ID"), {}, 16, 11, &tSpalten::ID, nullptr);
     id.Inhalt = Inhalt::Index;
     id.Verborgen = true;
+    id.ImportEigen = true;
     t.append(id);
 
     tLDSpalte jg = text(Id::JG, QStringLiteral("JG"), {}, 17, -1, &tSpalten::JG, &tLeistung::ASDJahrgang);
@@ -155,11 +167,13 @@ QList<tLDSpalte> buildTable()
     tLDSpalte markierung = text(Id::Markierung, QStringLiteral(""), {}, -1, 0, nullptr, nullptr);
     markierung.Inhalt = Inhalt::Keiner;
     markierung.ImportAusrichtung = Mitte;
+    markierung.ImportEigen = true;
     t.append(markierung);
 
     tLDSpalte hinweis = text(Id::Hinweis, QStringLiteral("Hinweis"), QStringList{QStringLiteral("H")}, -1, 10,
                              nullptr, nullptr);
     hinweis.Inhalt = Inhalt::Keiner;
+    hinweis.ImportEigen = true;
     t.append(hinweis);
 
     return t;

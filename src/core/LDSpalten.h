@@ -42,6 +42,22 @@ enum class tLDSpalteId {
     Hinweis,
 };
 
+// One row of the import grid as read from an import file: the values of the columns the
+// table fills from it (tLDSpalte::ImportFeld).
+struct TLDImportRow {
+    QString Klasse;
+    QString Name;
+    QString Fach;
+    QString Kurs;
+    QString Art;
+    QString Note;
+    QString Punkte;
+    QString FS;
+    QString uFS;
+
+    bool operator==(const TLDImportRow &) const = default;
+};
+
 // What a data cell of the grade grid shows of its grade row.
 enum class tLDInhalt {
     Text,        // the text member `Text` of the row
@@ -76,6 +92,11 @@ struct tLDSpalte {
     // (null: always shown).
     bool Verborgen = false;
     bool TJQVDat::*Anzeigen = nullptr;
+    // What fills the column's cells in the import grid: the value of a row read from a file, or
+    // the import itself (its check boxes, the outcome of its check, the grade row it found).
+    // Every column of the import grid has one or the other, or it would stay empty.
+    QString TLDImportRow::*ImportFeld = nullptr;
+    bool ImportEigen = false;
     grid::SortKind Sortierung = grid::SortKind::Text;
     grid::SortKind ImportSortierung = grid::SortKind::Text;
     // Horizontal alignment in each grid; cells are always centred vertically.

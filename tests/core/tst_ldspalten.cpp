@@ -102,6 +102,38 @@ private slots:
         QCOMPARE(indexIn(LDGridHeaders(), LDGridHeaderOfCode(QStringLiteral("Na"))), -1);
     }
 
+    // Every column of the import grid is filled by something: a value of the row read from a
+    // file, or the import's own check box, check outcome or found grade row. A column placed in
+    // the import grid without either would show its header over empty cells. Each value of a
+    // row read lands in one column only.
+    void everyImportColumnIsFilled()
+    {
+        QList<QString TLDImportRow::*> fields;
+        for (const tLDSpalte &s : LDSpalten()) {
+            if (s.ImportPos < 0) {
+                QVERIFY2(!s.ImportFeld && !s.ImportEigen,
+                         qPrintable("filled but not in the import grid: " + s.Header));
+                continue;
+            }
+            QVERIFY2(s.ImportFeld || s.ImportEigen,
+                     qPrintable("nothing fills the import column " + s.Header));
+            QVERIFY2(!(s.ImportFeld && s.ImportEigen), qPrintable("filled twice: " + s.Header));
+            if (s.ImportFeld) {
+                QVERIFY2(!fields.contains(s.ImportFeld), qPrintable("value shown twice: " + s.Header));
+                fields.append(s.ImportFeld);
+            }
+        }
+        // Every value of a row read has its column; the binding stops compiling when a row read
+        // gains a value.
+        TLDImportRow read;
+        for (const tLDSpalte &s : LDSpalten())
+            if (s.ImportFeld)
+                read.*s.ImportFeld = s.Header;
+        const auto &[klasse, name, fach, kurs, art, note, punkte, fs, ufs] = read;
+        for (const QString &value : {klasse, name, fach, kurs, art, note, punkte, fs, ufs})
+            QVERIFY2(!value.isEmpty(), "a value of the row read has no column");
+    }
+
     // Every field of Spalten is set by exactly one column of the grade grid, and every column the
     // grid builds (but the row number, always first) has a field, so the fill and the display
     // settings reach it. The binding below stops compiling when tSpalten gains a field.

@@ -156,7 +156,8 @@ private slots:
                 if (background.isValid() && background != ColorFromTColor(0x808080) && header != "M.")
                     QCOMPARE(l.style.font.pointSize(), 14);
                 else
-                    QCOMPARE(l.style.font.pointSize(), g->look(2, r, p).style.font.pointSize());
+                    QCOMPARE(l.style.font.pointSize(),
+                             g->look(JQVDat.Spalten.VNName, r, p).style.font.pointSize());
                 QCOMPARE(l.text, value);
             }
         }

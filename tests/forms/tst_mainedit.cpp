@@ -36,6 +36,7 @@
 #include <QTableView>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <optional>
@@ -45,9 +46,20 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 5, 4), QTime(8, 15, 0));
 
-// Column of the partial grade "Test" and of its remark in the files below.
-constexpr int TestTLN = 20;
-constexpr int TestTLB = 21;
+// Column of the partial grade "Test" and of its remark in the files below: the kind sorted
+// first, so its columns come first among the partial-grade columns of the loaded grid.
+int firstOf(const QSet<int> &Columns)
+{
+    return Columns.isEmpty() ? -1 : *std::min_element(Columns.cbegin(), Columns.cend());
+}
+int TestTLN()
+{
+    return firstOf(JQVDat.Spalten.TLNs);
+}
+int TestTLB()
+{
+    return firstOf(JQVDat.Spalten.TLBs);
+}
 
 QByteArray readAll(const QString &fn)
 {
@@ -127,7 +139,7 @@ private:
         const QHash<QString, int> cols{{"Note", S.Noten},  {"Pkte.", S.Punkte}, {"FS", S.FS},
                                        {"uFS", S.uFS},     {"M.", S.M},         {"Zuw.", S.Zuw},
                                        {"FB", S.FB},       {"Fx.", S.Fix},      {"Klasse", S.Klasse},
-                                       {"Name", S.VNName}, {"TLN", TestTLN},    {"TLB", TestTLB}};
+                                       {"Name", S.VNName}, {"TLN", TestTLN()},  {"TLB", TestTLB()}};
         return cols.value(code, -1);
     }
 
@@ -597,7 +609,7 @@ private slots:
         QFETCH(int, lehrerId);
         QFETCH(int, recorded);
         auto w = open(lehrerId);
-        QVERIFY(type(*w, TestTLN, rowOf(*w, 10), "3"));
+        QVERIFY(type(*w, TestTLN(), rowOf(*w, 10), "3"));
         QCOMPARE(tl(1, "NotenKrz"), QStringLiteral("3"));
         db::Table t(dmJQV->conGVQ, "Teilleistungen");
         t.open();
@@ -1491,9 +1503,9 @@ private slots:
         QCOMPARE(ld(10, "Lernentw"), QStringLiteral("5|M|Rechnen\r\n5|M|Schätzen|KN:2:X"));
         QCOMPARE(g->cell(JQVDat.Spalten.Komp, r), QStringLiteral("5|M|Rechnen\r\n5|M|Schätzen|KN:2:X"));
         QCOMPARE(g->cell(col("FB"), r), QStringLiteral("Arbeitet mit."));
-        w->SetTLBemerkung(TestTLB, r, "nachgereicht");
+        w->SetTLBemerkung(TestTLB(), r, "nachgereicht");
         QCOMPARE(tl(1, "Bemerkung"), QStringLiteral("nachgereicht"));
-        QCOMPARE(g->cell(TestTLB, r), QStringLiteral("nachgereicht"));
+        QCOMPARE(g->cell(TestTLB(), r), QStringLiteral("nachgereicht"));
         QCOMPARE(readAll(JQVDat.LProtFN).count("<m>"), 3);
         closeQuietly(w);
     }
@@ -1510,7 +1522,7 @@ private slots:
         const int zett = rowOf(*w, 10);
         const QByteArray before = readAll(m_fn);
         ScriptedMessages msgs;
-        QVERIFY(type(*w, TestTLB, zett, QString(300, 'a')));
+        QVERIFY(type(*w, TestTLB(), zett, QString(300, 'a')));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Title, w->GetSchuelerInfo(zett, true, true));
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Teilleistungsdaten ändern"));
@@ -1520,11 +1532,11 @@ private slots:
         QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(zett, true, true) +
                                          "Teilleistungsdaten ändern - Fehlermeldung: " + error});
         QCOMPARE(readAll(m_fn), before);
-        QCOMPARE(g->cell(TestTLB, zett), QStringLiteral("sauber gelöst"));
+        QCOMPARE(g->cell(TestTLB(), zett), QStringLiteral("sauber gelöst"));
         QCOMPARE(tl(1, "Bemerkung"), QStringLiteral("sauber gelöst"));
 
         msgs.clear();
-        QVERIFY(type(*w, TestTLB, rowOf(*w, 13), "kurz"));
+        QVERIFY(type(*w, TestTLB(), rowOf(*w, 13), "kurz"));
         QCOMPARE(msgs.shown().size(), 0);
         QCOMPARE(tl(3, "Bemerkung"), QStringLiteral("kurz"));
         QCOMPARE(tl(1, "Bemerkung"), QStringLiteral("sauber gelöst"));

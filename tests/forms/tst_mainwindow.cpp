@@ -3,6 +3,7 @@
 
 #include "core/JQVGridUtils.h"
 #include "core/JQVIniFile.h"
+#include "core/LDSpalten.h"
 #include "core/ctv.h"
 #include "core/mDMJQV.h"
 #include "fixtures/GradeFile.h"
@@ -56,6 +57,11 @@ private:
     }
 
     static bool ran(const TFJQV &w) { return w.FensterTitel == QLatin1String("GVQ-Tabrix"); }
+
+    // A column's place in the grade grid as the column table builds it.
+    static int place(tLDSpalteId Id) { return LDSpalte(Id).GridPos; }
+    // The table's columns come first; the two columns of each partial-grade kind follow.
+    static int firstTL() { return int(LDGridHeaders().size()); }
 
     static void closeQuietly(std::unique_ptr<TFJQV> &w)
     {
@@ -188,9 +194,9 @@ private slots:
 
         // The empty grade grid: the base columns, one empty data row, no ID or JG on screen.
         grid::Grid *g = w->asgLeistungsdaten;
-        QCOMPARE(g->columnCount(), 20);
+        QCOMPARE(g->columnCount(), firstTL());
         QCOMPARE(g->rowCount(), 2);
-        QCOMPARE(g->cell(16, 0), QStringLiteral("ID"));
+        QCOMPARE(g->cell(place(tLDSpalteId::ID), 0), QStringLiteral("ID"));
         QVERIFY(g->isColumnHidden(JQVDat.Spalten.ID));
         QVERIFY(g->isColumnHidden(JQVDat.Spalten.JG));
         QVERIFY(!w->LD_Gelesen);
@@ -471,14 +477,19 @@ private slots:
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<int>("column");
-        const QList<QPair<QString, int>> cases{
-            {"K", 1},     {"Kl", 1},   {"N", 2},    {"F", 3},       {"Fa", 3},     {"Ku", 4},
-            {"KA", 5},    {"A", 5},    {"No", 6},   {"P", 7},       {"Pk", 7},     {"FS", 8},
-            {"uF", 9},    {"M", 10},   {"W", 10},   {"Zuw", 11},    {"Z", 11},     {"FB", 12},
-            {"Fx", 13},   {"KF", 14},  {"Kom", 15}, {"Ko", 15},     {"ID", 16},    {"JG", 17},
-            {"AOSF", 18}, {"ZdL", 19}, {"Name", 2}, {"klasse", -1}, {"Note ", -1}, {"", -1}};
+        using Id = tLDSpalteId;
+        const QList<QPair<QString, Id>> cases{
+            {"K", Id::Klasse},  {"Kl", Id::Klasse},  {"N", Id::VNName}, {"F", Id::Fach},   {"Fa", Id::Fach},
+            {"Ku", Id::Kurs},   {"KA", Id::Art},     {"A", Id::Art},    {"No", Id::Noten}, {"P", Id::Punkte},
+            {"Pk", Id::Punkte}, {"FS", Id::FS},      {"uF", Id::uFS},   {"M", Id::M},      {"W", Id::M},
+            {"Zuw", Id::Zuw},   {"Z", Id::Zuw},      {"FB", Id::FB},    {"Fx", Id::Fix},   {"KF", Id::KF},
+            {"Kom", Id::Komp},  {"Ko", Id::Komp},    {"ID", Id::ID},    {"JG", Id::JG},    {"AOSF", Id::AOSF},
+            {"ZdL", Id::ZdL},   {"Name", Id::VNName}};
         for (const auto &c : cases)
-            QTest::newRow(qPrintable("code " + c.first)) << c.first << c.second;
+            QTest::newRow(qPrintable("code " + c.first)) << c.first << place(c.second);
+        for (const char *none : {"klasse", "Note ", ""})
+            QTest::newRow(qPrintable(QStringLiteral("code ") + QLatin1String(none)))
+                << QString::fromLatin1(none) << -1;
     }
 
     void headerCodes()
@@ -497,22 +508,23 @@ private slots:
                             QStringLiteral("3") + ListSep + "Test"};
         w->InitLeistungsdatenGrid();
         grid::Grid *g = w->asgLeistungsdaten;
-        QCOMPARE(g->columnCount(), 24);
-        QCOMPARE(g->cell(20, 0), QStringLiteral("Referat~TLN:7"));
-        QCOMPARE(g->cell(21, 0), QStringLiteral("Bem.~TLB:7"));
-        QCOMPARE(g->cell(22, 0), QStringLiteral("Test~TLN:3"));
-        QCOMPARE(g->cell(23, 0), QStringLiteral("Bem.~TLB:3"));
-        QCOMPARE(JQVDat.Spalten.TLNs, (QSet<int>{20, 22}));
-        QCOMPARE(JQVDat.Spalten.TLBs, (QSet<int>{21, 23}));
-        QCOMPARE(w->GetTLArtID(20), 7);
-        QCOMPARE(w->GetTLArtID(23), 3);
-        QCOMPARE(w->GetTLArtID(6), -1);
+        const int tl = firstTL();
+        QCOMPARE(g->columnCount(), tl + 4);
+        QCOMPARE(g->cell(tl, 0), QStringLiteral("Referat~TLN:7"));
+        QCOMPARE(g->cell(tl + 1, 0), QStringLiteral("Bem.~TLB:7"));
+        QCOMPARE(g->cell(tl + 2, 0), QStringLiteral("Test~TLN:3"));
+        QCOMPARE(g->cell(tl + 3, 0), QStringLiteral("Bem.~TLB:3"));
+        QCOMPARE(JQVDat.Spalten.TLNs, (QSet<int>{tl, tl + 2}));
+        QCOMPARE(JQVDat.Spalten.TLBs, (QSet<int>{tl + 1, tl + 3}));
+        QCOMPARE(w->GetTLArtID(tl), 7);
+        QCOMPARE(w->GetTLArtID(tl + 3), 3);
+        QCOMPARE(w->GetTLArtID(place(tLDSpalteId::Noten)), -1);
         QCOMPARE(g->fixedColumns(), 3);
         QCOMPARE(g->rowCount(), 2);
 
         JQVDat.slTLArten.clear();
         w->InitLeistungsdatenGrid();
-        QCOMPARE(g->columnCount(), 20);
+        QCOMPARE(g->columnCount(), tl);
         QVERIFY(JQVDat.Spalten.TLNs.isEmpty());
         closeQuietly(w);
     }
@@ -554,7 +566,7 @@ private slots:
         QCOMPARE(L, index < 0 ? tLeistung() : JQVDat.lstLeistungen[index]);
         tTeilLeistung TL;
         TL.NotenKrz = QStringLiteral("stale");
-        QVERIFY(!w->GetTeilLeistung(20, 1, TL));
+        QVERIFY(!w->GetTeilLeistung(firstTL(), 1, TL));
         QCOMPARE(TL, tTeilLeistung());
         closeQuietly(w);
     }
@@ -566,13 +578,14 @@ private slots:
         auto *header = qobject_cast<QHeaderView *>(g->headerWidget());
         QVERIFY(header);
         // As the teacher drags it: "Fach" to the far right.
-        header->moveSection(header->visualIndex(3), 19);
+        const int fach = place(tLDSpalteId::Fach);
+        header->moveSection(header->visualIndex(fach), g->columnCount() - 1);
         QVERIFY(w->ColumnMoved);
-        QCOMPARE(JQVDat.Spalten.Fach, 3);
+        QCOMPARE(JQVDat.Spalten.Fach, fach);
         w->InitLeistungsdatenGrid();
         QVERIFY(!w->ColumnMoved);
-        QCOMPARE(g->visibleColumns().last(), 3);
-        QCOMPARE(w->GetSpalte("F"), 3);
+        QCOMPARE(g->visibleColumns().last(), fach);
+        QCOMPARE(w->GetSpalte("F"), fach);
 
         // Another number of partial-grade kinds: the stored order no longer fits.
         JQVDat.slTLArten = {QStringLiteral("1") + ListSep + "Referat"};
@@ -602,19 +615,21 @@ private slots:
         QVERIFY(!UpdatingGrid);
 
         grid::Grid *g = w->asgLeistungsdaten;
-        QCOMPARE(g->columnCount(), withKinds ? 24 : 20);
+        const int tl = firstTL();
+        QCOMPARE(g->columnCount(), withKinds ? tl + 4 : tl);
         QCOMPARE(g->rowCount(), 5);
         if (withKinds) {
             // The kinds in their own order: "Test" (3) before "Referat" (7).
-            QCOMPARE(g->cell(20, 0), QStringLiteral("Test~TLN:3"));
-            QCOMPARE(g->cell(21, 0), QStringLiteral("Bem.~TLB:3"));
-            QCOMPARE(g->cell(22, 0), QStringLiteral("Referat~TLN:7"));
+            QCOMPARE(g->cell(tl, 0), QStringLiteral("Test~TLN:3"));
+            QCOMPARE(g->cell(tl + 1, 0), QStringLiteral("Bem.~TLB:3"));
+            QCOMPARE(g->cell(tl + 2, 0), QStringLiteral("Referat~TLN:7"));
         }
 
         // Class, name, subject order.
         QStringList order;
+        const tSpalten &S = JQVDat.Spalten;
         for (int r = 1; r < g->rowCount(); ++r)
-            order << g->cell(1, r) + " " + g->cell(2, r) + " " + g->cell(3, r);
+            order << g->cell(S.Klasse, r) + " " + g->cell(S.VNName, r) + " " + g->cell(S.Fach, r);
         QCOMPARE(order,
                  (QStringList{"5a Abel, Bert D", "5a Abel, Bert M", "5a Zett, Anna M", "Q1 Meier, Carla M"}));
 
@@ -634,15 +649,15 @@ private slots:
         QCOMPARE(g->cell(JQVDat.Spalten.AOSF, abelM), QStringLiteral("x"));
         QCOMPARE(g->cell(JQVDat.Spalten.JG, meier), QStringLiteral("Q1"));
         if (withKinds) {
-            QCOMPARE(g->cell(20, zett), QStringLiteral("1"));
-            QCOMPARE(g->cell(21, zett), QStringLiteral("sauber gelöst"));
-            QCOMPARE(g->cell(22, zett), QStringLiteral("x"));
-            QCOMPARE(g->cell(23, zett), QStringLiteral("x"));
-            QCOMPARE(g->cell(22, meier), QStringLiteral("3"));
+            QCOMPARE(g->cell(tl, zett), QStringLiteral("1"));
+            QCOMPARE(g->cell(tl + 1, zett), QStringLiteral("sauber gelöst"));
+            QCOMPARE(g->cell(tl + 2, zett), QStringLiteral("x"));
+            QCOMPARE(g->cell(tl + 3, zett), QStringLiteral("x"));
+            QCOMPARE(g->cell(tl + 2, meier), QStringLiteral("3"));
             tTeilLeistung TL;
-            QVERIFY(w->GetTeilLeistung(22, meier, TL));
+            QVERIFY(w->GetTeilLeistung(tl + 2, meier, TL));
             QCOMPARE(TL.ID, 2);
-            QVERIFY(!w->GetTeilLeistung(20, meier, TL));
+            QVERIFY(!w->GetTeilLeistung(tl, meier, TL));
         }
         QVERIFY(g->isColumnHidden(JQVDat.Spalten.ID));
         QVERIFY(g->isColumnHidden(JQVDat.Spalten.JG));
@@ -854,12 +869,13 @@ private slots:
         QVERIFY(w->LD_Gelesen);
         grid::Grid *g = w->asgLeistungsdaten;
         auto *header = qobject_cast<QHeaderView *>(g->headerWidget());
-        header->moveSection(header->visualIndex(3), 23);
+        const int fach = place(tLDSpalteId::Fach);
+        header->moveSection(header->visualIndex(fach), g->columnCount() - 1);
         QVERIFY(w->ColumnMoved);
         w->Action_LDEdit->trigger();
         QVERIFY(w->LD_Gelesen);
-        QCOMPARE(g->visibleColumns().last(), 3);
-        QCOMPARE(JQVDat.Spalten.Fach, 3);
+        QCOMPARE(g->visibleColumns().last(), fach);
+        QCOMPARE(JQVDat.Spalten.Fach, fach);
         QCOMPARE(g->cell(JQVDat.Spalten.Fach, 1), QStringLiteral("D"));
         closeQuietly(w);
     }
@@ -886,10 +902,11 @@ private slots:
         QVERIFY(w->LD_Gelesen);
         QSet<QString> classes;
         for (int r = 1; r < w->asgLeistungsdaten->rowCount(); ++r)
-            classes.insert(w->asgLeistungsdaten->cell(1, r));
+            classes.insert(w->asgLeistungsdaten->cell(JQVDat.Spalten.Klasse, r));
         QCOMPARE(classes, (QSet<QString>{"7a", "9b", "Q1"}));
         QVERIFY(w->asgLeistungsdaten->rowCount() > 100);
-        QCOMPARE(w->asgLeistungsdaten->columnCount(), 26);
+        // Three partial-grade kinds, two columns each.
+        QCOMPARE(w->asgLeistungsdaten->columnCount(), firstTL() + 6);
         QVERIFY(!JQVDat.slKompetenzen[7].isEmpty());
         QVERIFY(w->StatusPanel0->text().startsWith("Schuljahr: 2025/26"));
         QVERIFY(!w->RibbonButton(w->Action_KlassenArbeitenEdit)->isHidden());
@@ -962,8 +979,9 @@ private slots:
         w->SplitterLerngruppen->setSizes({500, 260});
         w->SplitterLGRechts->setSizes({200, 90, 210});
         w->atb_Zoom->setValue(4);
-        w->asgLeistungsdaten->setColumnWidth(3, 77);
-        w->asgLeistungsdaten->moveColumn(3, 19); // "Fach" to the end
+        const int fach = place(tLDSpalteId::Fach);
+        w->asgLeistungsdaten->setColumnWidth(fach, 77);
+        w->asgLeistungsdaten->moveColumn(fach, w->asgLeistungsdaten->columnCount() - 1); // "Fach" to the end
         QCoreApplication::processEvents();
         const int lgWidth = w->gbLerngruppen->width();
         const int chartHeight = w->ChartLDVerteilung->height();
@@ -991,7 +1009,7 @@ private slots:
         QCOMPARE(again->gbLerngruppen->width(), lgWidth);
         QCOMPARE(again->ChartLDVerteilung->height(), chartHeight);
         QCOMPARE(again->gbLerngruppenFilter->height(), filterHeight);
-        QCOMPARE(again->asgLeistungsdaten->visibleColumns().last(), 3);
+        QCOMPARE(again->asgLeistungsdaten->visibleColumns().last(), fach);
         closeQuietly(again);
     }
 

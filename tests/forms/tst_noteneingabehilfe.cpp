@@ -168,7 +168,8 @@ private slots:
         QCOMPARE(enabledCaptions(), expected);
         // The caption follows the current row: name and grade.
         const int r = rowOf(*w, leistung);
-        QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
+        QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(JQVDat.Spalten.VNName, r) +
+                                                        QStringLiteral(": ") +
                                                         w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
         closeQuietly(w);
     }
@@ -215,7 +216,8 @@ private slots:
         if (nextLeistung == leistung)
             return closeQuietly(w);
         const int r = w->asgLeistungsdaten->currentRow();
-        QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(2, r) + QStringLiteral(": ") +
+        QCOMPARE(fNotenEingabeHilfe->windowTitle(), w->asgLeistungsdaten->cell(JQVDat.Spalten.VNName, r) +
+                                                        QStringLiteral(": ") +
                                                         w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, r));
         closeQuietly(w);
     }
@@ -412,7 +414,8 @@ private slots:
         QVERIFY(fNotenEingabeHilfe);
         const int row = w->asgLeistungsdaten->currentRow();
         QVERIFY(w->GetLeistungIndex(row) >= 0);
-        QVERIFY(fNotenEingabeHilfe->windowTitle().startsWith(w->asgLeistungsdaten->cell(2, row) + ": "));
+        QVERIFY(fNotenEingabeHilfe->windowTitle().startsWith(
+            w->asgLeistungsdaten->cell(JQVDat.Spalten.VNName, row) + ": "));
         QVERIFY(!enabledCaptions().isEmpty());
         closeQuietly(w);
     }
@@ -433,7 +436,8 @@ private slots:
         // Moving to another row updates the caption.
         w->asgLeistungsdaten->setCurrentCell(JQVDat.Spalten.Noten, rowOf(*w, 13));
         QCoreApplication::processEvents();
-        QCOMPARE(K->windowTitle(), w->asgLeistungsdaten->cell(2, rowOf(*w, 13)) + QStringLiteral(": 2"));
+        QCOMPARE(K->windowTitle(),
+                 w->asgLeistungsdaten->cell(JQVDat.Spalten.VNName, rowOf(*w, 13)) + QStringLiteral(": 2"));
         K->move(40, 50);
         K->resize(200, 330);
         // The keypad never keeps the activation: the keys go to the grade grid.

@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <tuple>
 
@@ -170,7 +171,10 @@ private slots:
             QTest::keyClick(g->view(), k);
             QCoreApplication::processEvents();
         };
-        const int tln = 20, tlb = 21; // kind "Test"
+        // Kind "Test", sorted first: its columns come first among the partial-grade columns.
+        QVERIFY(!S.TLNs.isEmpty() && !S.TLBs.isEmpty());
+        const int tln = *std::min_element(S.TLNs.cbegin(), S.TLNs.cend());
+        const int tlb = *std::min_element(S.TLBs.cbegin(), S.TLBs.cend());
 
         ScriptedMessages msgs;
         type(S.Noten, 10, "3");

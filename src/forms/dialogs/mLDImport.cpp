@@ -458,27 +458,17 @@ void TfLDImport::fillFromCsv(const QString &FN)
         break;
     }
     grid::Grid &g = *asgLD;
-    const int K = ColByCode(QStringLiteral("K")), N = ColByCode(QStringLiteral("N")),
-              F = ColByCode(QStringLiteral("F")), Ku = ColByCode(QStringLiteral("Ku")),
-              KA = ColByCode(QStringLiteral("KA")), No = ColByCode(QStringLiteral("No")),
-              P = ColByCode(QStringLiteral("P")), FS = ColByCode(QStringLiteral("FS")),
-              uF = ColByCode(QStringLiteral("uF"));
+    // The columns the table fills from a row read, found by their headers.
+    QList<std::pair<int, QString TLDImportRow::*>> filled;
+    for (const tLDSpalte &s : LDSpalten())
+        if (s.ImportFeld)
+            filled.append({ColByCode(s.Header), s.ImportFeld});
     g.beginUpdate();
     g.setFixedRows(0);
     g.setRowCount(int(rows.size()) + 1);
-    for (int i = 0; i < rows.size(); ++i) {
-        const TLDImportRow &r = rows[i];
-        const int row = i + 1;
-        g.setCell(K, row, r.Klasse);
-        g.setCell(N, row, r.Name);
-        g.setCell(F, row, r.Fach);
-        g.setCell(Ku, row, r.Kurs);
-        g.setCell(KA, row, r.Art);
-        g.setCell(No, row, r.Note);
-        g.setCell(P, row, r.Punkte);
-        g.setCell(FS, row, r.FS);
-        g.setCell(uF, row, r.uFS);
-    }
+    for (int i = 0; i < rows.size(); ++i)
+        for (const auto &[column, field] : filled)
+            g.setCell(column, i + 1, rows[i].*field);
     g.endUpdate();
 }
 

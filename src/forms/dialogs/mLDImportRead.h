@@ -4,6 +4,8 @@
 // file) becomes rows of the import grid's value columns, or is refused for its header line.
 // The import dialog fills its grid from these rows; the fuzz target feeds it raw bytes.
 
+#include "core/LDSpalten.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QList>
@@ -30,21 +32,6 @@ constexpr int FIDCount = fiduFS + 1;
 
 // For each import field the 1-based number of its header field, -1 when the header lacks it.
 using tFeldIds = std::array<int, FIDCount>;
-
-// One row of the import grid as read: the value columns, Hinweis and ID left empty.
-struct TLDImportRow {
-    QString Klasse;
-    QString Name;
-    QString Fach;
-    QString Kurs;
-    QString Art;
-    QString Note;
-    QString Punkte;
-    QString FS;
-    QString uFS;
-
-    bool operator==(const TLDImportRow &) const = default;
-};
 
 enum class TLDImportReadResult {
     Empty,         // no line at all: nothing to show, nothing to say

@@ -44,6 +44,15 @@ private:
     bool &m_flag;
 };
 
+// What the fits measure of a cell: its screen look's text and font.
+FitLookOf screenLooks(const Grid &grid)
+{
+    return [&grid](int column, int row) {
+        CellLook l = grid.look(column, row, Purpose::Screen);
+        return FitLook{std::move(l.text), std::move(l.style.font)};
+    };
+}
+
 } // namespace
 
 // Zoom steps and export writers count in points; a font given in pixels is turned into the
@@ -826,7 +835,8 @@ void Grid::fitColumns(const QList<int> &columns, int padding)
     // Heights taken by an earlier fit are not trusted: the cell callback may answer otherwise
     // since (a changed setting).
     ++m_rowFitRound;
-    ColumnFitter fitter(*this, *m_model, columns, m_lookFollowsText, m_rowFitRound);
+    ColumnFitter fitter(*m_model, screenLooks(*this), m_view->font(), columns, m_lookFollowsText,
+                        m_rowFitRound);
     fitter.measureShownRows();
 
     // A view hears of each new width from the header and then lays itself out and repaints
@@ -918,7 +928,8 @@ void Grid::autoSizeRows(int padding)
         for (int c = 0; c < columnCount(); ++c)
             if (!isColumnHidden(c))
                 shownColumns << c;
-        RowFitter fitter(*this, *m_model, shownColumns, m_lookFollowsText, m_rowFitRound, line);
+        RowFitter fitter(*m_model, screenLooks(*this), m_view->font(), shownColumns, m_lookFollowsText,
+                         m_rowFitRound, line);
         int tall = 0;
         const int shown = m_model->shownCount();
         for (int s = 0; s < shown; ++s) {

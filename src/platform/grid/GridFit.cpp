@@ -1,10 +1,8 @@
 #include "platform/grid/GridFit.h"
 
-#include "platform/grid/Grid.h"
 #include "platform/grid/GridModel.h"
 
 #include <QFontMetrics>
-#include <QTableView>
 
 #include <algorithm>
 #include <array>
@@ -292,7 +290,8 @@ void take(GridModel::ColumnFit &fit, int w)
 // --- column fit ----------------------------------------------------------------------------
 
 struct ColumnFitter::State {
-    State(const Grid &grid, GridModel &model, const QList<int> &columns, bool lookFollowsText, quint32 round);
+    State(GridModel &model, FitLookOf lookOf, const QFont &gridFont, const QList<int> &columns,
+          bool lookFollowsText, quint32 round);
 
     void measureShownRows();
     int widest(int column);
@@ -300,8 +299,8 @@ struct ColumnFitter::State {
     int widthOf(int column, int row);
     FontWidths &fontWidths(const QFont &font);
 
-    const Grid &m_grid;
     GridModel &m_model;
+    const FitLookOf m_lookOf;
     const QList<int> &m_columns;
     const QFont m_viewFont;
     const quint32 m_round;
@@ -315,9 +314,9 @@ struct ColumnFitter::State {
     int m_found = -1;
 };
 
-ColumnFitter::ColumnFitter(const Grid &grid, GridModel &model, const QList<int> &columns,
-                           bool lookFollowsText, quint32 round)
-    : d(std::make_unique<State>(grid, model, columns, lookFollowsText, round))
+ColumnFitter::ColumnFitter(GridModel &model, FitLookOf lookOf, const QFont &gridFont,
+                           const QList<int> &columns, bool lookFollowsText, quint32 round)
+    : d(std::make_unique<State>(model, std::move(lookOf), gridFont, columns, lookFollowsText, round))
 {
 }
 
@@ -333,9 +332,9 @@ int ColumnFitter::widest(int column)
     return d->widest(column);
 }
 
-ColumnFitter::State::State(const Grid &grid, GridModel &model, const QList<int> &columns,
-                           bool lookFollowsText, quint32 round)
-    : m_grid(grid), m_model(model), m_columns(columns), m_viewFont(grid.view()->font()), m_round(round),
+ColumnFitter::State::State(GridModel &model, FitLookOf lookOf, const QFont &gridFont,
+                           const QList<int> &columns, bool lookFollowsText, quint32 round)
+    : m_model(model), m_lookOf(std::move(lookOf)), m_columns(columns), m_viewFont(gridFont), m_round(round),
       m_addsNoHeight(GridModel::addsNoHeightIn(round))
 {
     fontWidths(m_viewFont);
@@ -386,15 +385,15 @@ int ColumnFitter::State::measure(int column, int row, const QString &stored, boo
     }
     // The cell callback may change the row's cells: stored is not read after the look.
     m_looked = true;
-    const CellLook l = m_grid.look(column, row, Purpose::Screen);
-    FontWidths &metrics = fontWidths(l.style.font);
+    const FitLook l = m_lookOf(column, row);
+    FontWidths &metrics = fontWidths(l.font);
     int w = metrics.width(l.text);
     if (box)
         w += 18;
     if (known) {
         // The row fit that follows would ask for the same look again: its part is
         // taken from the look at hand.
-        const int height = l.text.isEmpty() || l.style.font == m_viewFont ? 0 : metrics.lineHeight();
+        const int height = l.text.isEmpty() || l.font == m_viewFont ? 0 : metrics.lineHeight();
         if (entry < 0) {
             if (height == 0) {
                 m_found = m_addsNoHeight;
@@ -497,14 +496,14 @@ int ColumnFitter::State::widest(int column)
 // --- row fit -------------------------------------------------------------------------------
 
 struct RowFitter::State {
-    State(const Grid &grid, GridModel &model, const QList<int> &shownColumns, bool lookFollowsText,
-          quint32 round, int line);
+    State(GridModel &model, FitLookOf lookOf, const QFont &gridFont, const QList<int> &shownColumns,
+          bool lookFollowsText, quint32 round, int line);
 
     int height(int row);
     int cellHeight(int column, int row);
 
-    const Grid &m_grid;
     GridModel &m_model;
+    const FitLookOf m_lookOf;
     const QList<int> &m_shownColumns;
     const QFont m_viewFont;
     const quint32 m_round;
@@ -514,9 +513,10 @@ struct RowFitter::State {
     std::vector<StoredTextFits> m_byText; // by column; empty where the look does not follow the text
 };
 
-RowFitter::RowFitter(const Grid &grid, GridModel &model, const QList<int> &shownColumns, bool lookFollowsText,
-                     quint32 round, int line)
-    : d(std::make_unique<State>(grid, model, shownColumns, lookFollowsText, round, line))
+RowFitter::RowFitter(GridModel &model, FitLookOf lookOf, const QFont &gridFont,
+                     const QList<int> &shownColumns, bool lookFollowsText, quint32 round, int line)
+    : d(std::make_unique<State>(model, std::move(lookOf), gridFont, shownColumns, lookFollowsText, round,
+                                line))
 {
 }
 
@@ -527,9 +527,9 @@ int RowFitter::height(int row)
     return d->height(row);
 }
 
-RowFitter::State::State(const Grid &grid, GridModel &model, const QList<int> &shownColumns,
-                        bool lookFollowsText, quint32 round, int line)
-    : m_grid(grid), m_model(model), m_shownColumns(shownColumns), m_viewFont(grid.view()->font()),
+RowFitter::State::State(GridModel &model, FitLookOf lookOf, const QFont &gridFont,
+                        const QList<int> &shownColumns, bool lookFollowsText, quint32 round, int line)
+    : m_model(model), m_lookOf(std::move(lookOf)), m_shownColumns(shownColumns), m_viewFont(gridFont),
       m_round(round), m_addsNoHeight(GridModel::addsNoHeightIn(round)), m_line(line)
 {
     if (lookFollowsText) {
@@ -541,18 +541,18 @@ RowFitter::State::State(const Grid &grid, GridModel &model, const QList<int> &sh
 
 int RowFitter::State::cellHeight(int c, int row)
 {
-    const CellLook l = m_grid.look(c, row, Purpose::Screen);
-    if (l.text.isEmpty() || l.style.font == m_viewFont)
+    const FitLook l = m_lookOf(c, row);
+    if (l.text.isEmpty() || l.font == m_viewFont)
         return 0;
     // A few fonts at most: a font sharing its data with a known one is found without
     // comparing its properties, let alone writing out its key.
     for (const auto &[font, height] : m_fontHeights)
-        if (font.isCopyOf(l.style.font))
+        if (font.isCopyOf(l.font))
             return height;
     for (const auto &[font, height] : m_fontHeights)
-        if (font == l.style.font)
+        if (font == l.font)
             return height;
-    m_fontHeights.emplace_back(l.style.font, QFontMetrics(l.style.font).height() + 4);
+    m_fontHeights.emplace_back(l.font, QFontMetrics(l.font).height() + 4);
     return m_fontHeights.back().second;
 }
 

@@ -1,21 +1,33 @@
 #pragma once
 
+#include <QFont>
 #include <QList>
+#include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace grid {
 
-class Grid;
 class GridModel;
 
-// The measuring behind the grid's column and row fits, apart from the widgets they size. A
-// fit asks the grid for the look of a cell (Grid::look, for the screen) only where the model
-// keeps no measured width or height for it, and keeps what it measured in the model: the
-// cells' widths and the rows' heights, each column's widest width, and, where the look follows
-// the stored text (Grid::setLookFollowsText), the column's table of widths and heights by text.
-// Each object lives for one fit, and reads the list of columns it is given while it lives;
-// the grid sets the widths and heights it answers.
+// What a fit measures of a cell: the text the screen shows and the font it is drawn in.
+struct FitLook {
+    QString text;
+    QFont font;
+};
+// The screen look of the cell at a real column and real row. The grid's cell callback answers
+// behind it and may change the row's stored cells.
+using FitLookOf = std::function<FitLook(int column, int row)>;
+
+// The measuring behind the grid's column and row fits, apart from the widgets they size and
+// from the grid itself: a fit is given the model, the looks of cells and the grid's own font.
+// It asks for the look of a cell only where the model keeps no measured width or height for
+// it, and keeps what it measured in the model: the cells' widths and the rows' heights, each
+// column's widest width, and, where the look follows the stored text
+// (Grid::setLookFollowsText), the column's table of widths and heights by text. A cell in the
+// grid's own font adds no height to its row. Each object lives for one fit, and reads the list
+// of columns it is given while it lives; the grid sets the widths and heights it answers.
 
 // One fit of columns to the texts of the rows shown. Columns repeat their texts (grades,
 // classes, subjects): each text is measured once in each font, and where the cell callback's
@@ -27,8 +39,8 @@ class ColumnFitter {
 public:
     // round: the grid's round of row fits, already counted on for this fit; the heights this
     // fit takes from the looks it asks for hold for the row fit of that round only.
-    ColumnFitter(const Grid &grid, GridModel &model, const QList<int> &columns, bool lookFollowsText,
-                 quint32 round);
+    ColumnFitter(GridModel &model, FitLookOf lookOf, const QFont &gridFont, const QList<int> &columns,
+                 bool lookFollowsText, quint32 round);
     ~ColumnFitter();
     ColumnFitter(const ColumnFitter &) = delete;
     ColumnFitter &operator=(const ColumnFitter &) = delete;
@@ -55,8 +67,8 @@ class RowFitter {
 public:
     // round: the grid's round of row fits, in which the column fits before took their heights;
     // line: the height of a line of the grid's font, the least a row is measured at.
-    RowFitter(const Grid &grid, GridModel &model, const QList<int> &shownColumns, bool lookFollowsText,
-              quint32 round, int line);
+    RowFitter(GridModel &model, FitLookOf lookOf, const QFont &gridFont, const QList<int> &shownColumns,
+              bool lookFollowsText, quint32 round, int line);
     ~RowFitter();
     RowFitter(const RowFitter &) = delete;
     RowFitter &operator=(const RowFitter &) = delete;
