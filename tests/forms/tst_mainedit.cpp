@@ -1437,12 +1437,12 @@ private slots:
         auto w = open();
         grid::Grid *g = w->asgLeistungsdaten;
         const int r = rowOf(*w, 13);
-        const QString before = g->cell(TestTLN, r);
+        const QString before = g->cell(TestTLN(), r);
         QVERIFY(dmJQV->tblTeilLeistungsdaten.locate("ID", 3));
         dmJQV->tblTeilLeistungsdaten.remove();
         QFile::remove(JQVDat.LProtFN);
         ScriptedMessages msgs;
-        QVERIFY(type(*w, TestTLN, r, before == QLatin1String("3") ? "4" : "3"));
+        QVERIFY(type(*w, TestTLN(), r, before == QLatin1String("3") ? "4" : "3"));
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Title, w->GetSchuelerInfo(r, true, true));
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Teilleistungsdaten ändern"));
@@ -1450,7 +1450,7 @@ private slots:
         QCOMPARE(msgs.last().Kind, MsgKind::Error);
         QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(r, true, true) +
                                          "Teilleistungsdaten ändern - Datensatz nicht gefunden"});
-        QCOMPARE(g->cell(TestTLN, r), before);
+        QCOMPARE(g->cell(TestTLN(), r), before);
         closeQuietly(w);
     }
 
