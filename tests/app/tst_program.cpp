@@ -143,10 +143,14 @@ int runChild(char **argv)
         case Situation::ValidEntry:
         case Situation::RefusedEntry:
             g.setCurrentCell(JQVDat.Spalten.Noten, 1);
-            if (!g.editCell(JQVDat.Spalten.Noten, 1))
+            auto *edit = g.editCell(JQVDat.Spalten.Noten, 1) ? qobject_cast<QLineEdit *>(g.editor()) : nullptr;
+            if (!edit) {
+                // Said at once: the test would otherwise wait for "ready" in vain.
+                std::fputs("no editor on the grade cell\n", stdout);
+                std::fflush(stdout);
                 return;
-            if (auto *edit = qobject_cast<QLineEdit *>(g.editor()))
-                edit->setText(situation == Situation::ValidEntry ? QStringLiteral("1") : QStringLiteral("9"));
+            }
+            edit->setText(situation == Situation::ValidEntry ? QStringLiteral("1") : QStringLiteral("9"));
             ready();
             break;
         case Situation::ClosingArchivePassword:

@@ -3,6 +3,7 @@
 
 #include "support/ExportScript.h"
 #include "support/ScriptedMessages.h"
+#include "support/Waits.h"
 
 #include <QButtonGroup>
 #include <QGroupBox>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -341,14 +341,12 @@ void TestSave2FormatDialog::chooseExportFormatRunsTheModalDialog()
     bool seen = false;
     // The handler the program installs at start.
     const ChooseExportFormatHandler previous = SetChooseExportFormatHandler(RunSaveToDialog);
-    QTimer::singleShot(0, this, [&] {
-        auto *dlg = qobject_cast<TFSaveTo *>(QApplication::activeModalWidget());
-        QVERIFY(dlg);
+    testsupport::ModalWait<TFSaveTo> dialog(QStringLiteral("the export format dialog"), [&](TFSaveTo &dlg) {
         seen = true;
-        QCOMPARE(dlg->ItemIndex(), 0);
-        QCOMPARE(dlg->parent(), nullptr);
-        clickItem(dlg, 5);
-        QTest::mouseClick(doExport ? dlg->tbExport : dlg->tbSchliessen, Qt::LeftButton);
+        QCOMPARE(dlg.ItemIndex(), 0);
+        QCOMPARE(dlg.parent(), nullptr);
+        clickItem(&dlg, 5);
+        QTest::mouseClick(doExport ? dlg.tbExport : dlg.tbSchliessen, Qt::LeftButton);
     });
     ChooseExportFormat(ef);
     SetChooseExportFormatHandler(previous);

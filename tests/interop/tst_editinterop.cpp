@@ -12,6 +12,7 @@
 #include "support/AuswahlScript.h"
 #include "support/EntryGradeFile.h"
 #include "support/ScriptedMessages.h"
+#include "support/Waits.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -130,6 +131,8 @@ private slots:
         os::Clock::setSource([now] { return now; });
         TdmJQV dm;
         dmJQV = &dm;
+        // A box or list the typing opens unasked fails the test instead of blocking it.
+        testsupport::ModalWatch watch;
 
         JQVDat = InitialJQVDat();
         auto w = std::make_unique<TFJQV>(QStringList{QStringLiteral("SV=") + dir.path()});

@@ -1,12 +1,13 @@
 #include "shared/MsgBox.h"
 #include "support/ScriptedMessages.h"
+#include "support/Waits.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
+#include <memory>
 
 using ui::TaskDialog;
 
@@ -25,30 +26,28 @@ struct Seen {
 };
 
 // Runs action on the task dialog as soon as it is open; the call that opens it blocks meanwhile.
-void whenOpen(Seen &seen, std::function<void(TaskDialog &)> action)
+// A box that does not open, or stays open after the action, fails the test and is closed.
+std::unique_ptr<testsupport::ModalWait<TaskDialog>>
+whenOpen(Seen &seen, std::function<void(TaskDialog &)> action,
+         std::source_location where = std::source_location::current())
 {
-    auto *timer = new QTimer;
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, &seen, action] {
-        auto *d = qobject_cast<TaskDialog *>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible() || !d->isActiveWindow())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        seen.title = d->windowTitle();
-        seen.instruction = d->instruction();
-        seen.content = d->content();
-        seen.detail = d->expandedText();
-        seen.icon = d->icon();
-        seen.options = d->options();
-        for (QPushButton *b : d->buttons()) {
-            seen.captions << b->text();
-            if (b->hasFocus() && b->isDefault())
-                seen.focused = b->text();
-        }
-        action(*d);
-    });
-    timer->start();
+    return std::make_unique<testsupport::ModalWait<TaskDialog>>(
+        QStringLiteral("the message box"),
+        [&seen, action](TaskDialog &d) {
+            seen.title = d.windowTitle();
+            seen.instruction = d.instruction();
+            seen.content = d.content();
+            seen.detail = d.expandedText();
+            seen.icon = d.icon();
+            seen.options = d.options();
+            for (QPushButton *b : d.buttons()) {
+                seen.captions << b->text();
+                if (b->hasFocus() && b->isDefault())
+                    seen.focused = b->text();
+            }
+            action(d);
+        },
+        testsupport::WaitMs, where);
 }
 
 std::function<void(TaskDialog &)> click(const QString &caption)
@@ -89,7 +88,7 @@ private slots:
 void TestMsgBox::showMsgOnTheRealDialog()
 {
     Seen seen;
-    whenOpen(seen, click(QStringLiteral("OK")));
+    const auto box = whenOpen(seen, click(QStringLiteral("OK")));
     QCOMPARE(
         ShowMsg(QStringLiteral("Keine Sicherungsdateien gefunden!"), MsgKind::Information, MsgButton::OK, 0),
         MsgResult::OK);
@@ -130,9 +129,9 @@ void TestMsgBox::commonButtonResults()
     QFETCH(QString, press);
     QFETCH(int, result);
     Seen seen;
-    whenOpen(seen, press == "<Esc>"     ? key(Qt::Key_Escape)
-                   : press == "<Enter>" ? key(Qt::Key_Return)
-                                        : click(press));
+    const auto box = whenOpen(seen, press == "<Esc>"     ? key(Qt::Key_Escape)
+                                    : press == "<Enter>" ? key(Qt::Key_Return)
+                                                         : click(press));
     QCOMPARE(
         ShowMsgEx(QStringLiteral("Titel"), QStringLiteral("Frage?"), QString(), MsgKind::Question, buttons),
         result);
@@ -167,7 +166,7 @@ void TestMsgBox::customButtonResults()
     QFETCH(QString, focused);
     QFETCH(int, result);
     Seen seen;
-    whenOpen(seen, press == "<Enter>" ? key(Qt::Key_Return) : click(press));
+    const auto box = whenOpen(seen, press == "<Enter>" ? key(Qt::Key_Return) : click(press));
     QCOMPARE(ShowMsgButtons(QStringLiteral("Löschen"), QStringLiteral("Was soll gelöscht werden?"),
                             QStringLiteral("Inhalt~Mehr dazu"), MsgKind::Warning, captions, {}, 0,
                             defaultButton),

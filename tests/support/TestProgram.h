@@ -10,9 +10,11 @@
 // It holds a temporary folder of its own and a data module installed as the program's dmJQV;
 // given a time, the program's clock stands still at it. Its destructor puts the clock back,
 // uninstalls the data module (closing its file), clears UpdatingGrid (a failed check may leave
-// it set) and removes the folder.
+// it set) and removes the folder. While it lives, a modal window nobody answers fails the test
+// and is closed (testsupport::ModalWatch) instead of blocking it.
 
 #include "core/mDMJQV.h"
+#include "support/Waits.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -28,6 +30,7 @@ public:
 
     QTemporaryDir dir;
     TdmJQV dm;
+    testsupport::ModalWatch watch;
 
 private:
     bool m_clock = false;
