@@ -141,7 +141,7 @@ int runChild(char **argv)
             break;
         }
         case Situation::ValidEntry:
-        case Situation::RefusedEntry:
+        case Situation::RefusedEntry: {
             g.setCurrentCell(JQVDat.Spalten.Noten, 1);
             auto *edit = g.editCell(JQVDat.Spalten.Noten, 1) ? qobject_cast<QLineEdit *>(g.editor()) : nullptr;
             if (!edit) {
@@ -153,6 +153,7 @@ int runChild(char **argv)
             edit->setText(situation == Situation::ValidEntry ? QStringLiteral("1") : QStringLiteral("9"));
             ready();
             break;
+        }
         case Situation::ClosingArchivePassword:
         case Situation::ClosingOverwrite:
             g.setCurrentCell(JQVDat.Spalten.Noten, 1);
