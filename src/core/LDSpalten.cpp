@@ -219,6 +219,11 @@ QStringList headers(int tLDSpalte::*Pos)
     return h;
 }
 
+// The fixed texts a cell may show, handed out by reference.
+const QString leer;
+const QString kreuz = QStringLiteral("x");
+const QString ja = QStringLiteral("J");
+
 } // namespace
 
 const QList<tLDSpalte> &LDSpalten()
@@ -284,22 +289,28 @@ bool LDSpalteAnzeigen(const tLDSpalte &S, const TJQVDat &State)
     return !S.Anzeigen || State.*S.Anzeigen;
 }
 
-QString TLDZellInhalt::Text(const tLDSpalte &S, const tLeistung &L, int Index)
+const QString &TLDZellInhalt::Abgeleitet(const tLDSpalte &S, const tLeistung &L, int Index)
 {
     switch (S.Inhalt) {
     case tLDInhalt::Text:
         return L.*S.Text;
     case tLDInhalt::Kreuz:
-        return L.*S.Kreuz ? QStringLiteral("x") : QString();
+        return L.*S.Kreuz ? kreuz : leer;
     case tLDInhalt::Nummer:
-        return decimal(Index + 1);
+        m_text = decimal(Index + 1);
+        return m_text;
     case tLDInhalt::Index:
-        return decimal(Index);
+        m_text = decimal(Index);
+        return m_text;
     case tLDInhalt::Kurs:
         // A course taught to the whole group has no course name of its own.
-        return m_mitFach ? KursAnzeige(L) : L.KurzBez;
+        if (!m_mitFach)
+            return L.KurzBez;
+        m_text = KursAnzeige(L);
+        return m_text;
     case tLDInhalt::FixMarke:
-        return GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara);
+        m_text = GetFixMark(L.ASDJahrgang, L.Klasse, L.FachBez, L.KurzBez, JQVDat.LAPara);
+        return m_text;
     case tLDInhalt::Kompetenzen: {
         bool isNum = false;
         int jg = L.ASDJahrgang.toInt(&isNum);
@@ -310,10 +321,10 @@ QString TLDZellInhalt::Text(const tLDSpalte &S, const tLeistung &L, int Index)
         auto it = m_kompetenzen.constFind(key);
         if (it == m_kompetenzen.cend())
             it = m_kompetenzen.insert(key, HasKompetenzen(jg, L.FachBez));
-        return it.value() ? QStringLiteral("J") : QString();
+        return it.value() ? ja : leer;
     }
     case tLDInhalt::Keiner:
         break;
     }
-    return QString();
+    return leer;
 }

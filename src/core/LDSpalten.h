@@ -149,10 +149,19 @@ public:
     // subject (KursAnzeige).
     explicit TLDZellInhalt(bool MitFach) : m_mitFach(MitFach) {}
     // The text of column S's cell for grade row L, the entry Index of lstLeistungen, which the
-    // grid fills into its row Index + 1; empty for a column the grade grid does not fill.
-    QString Text(const tLDSpalte &S, const tLeistung &L, int Index);
+    // grid fills into its row Index + 1; empty for a column the grade grid does not fill. The
+    // text is the row's own or one this object keeps, valid until the next call: a fill sets a
+    // cell for every column of every row, most of them a text of the row, which is handed on
+    // as it is.
+    const QString &Text(const tLDSpalte &S, const tLeistung &L, int Index)
+    {
+        return S.Inhalt == tLDInhalt::Text ? L.*S.Text : Abgeleitet(S, L, Index);
+    }
 
 private:
+    const QString &Abgeleitet(const tLDSpalte &S, const tLeistung &L, int Index);
+
     bool m_mitFach;
+    QString m_text;
     QHash<std::pair<int, QString>, bool> m_kompetenzen;
 };
