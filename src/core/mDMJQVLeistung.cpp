@@ -65,6 +65,14 @@ tGeschrieben schreibeZeile(db::Table &T, const tSchreibKopf &K, Finden finden, V
     return r;
 }
 
+// The line of a write of one field, none when the field already holds the value.
+QStringList aenderung(const db::Table &T, const QString &Kopf, const QString &Feld, const QString &Wert)
+{
+    const QString old = T.asString(Feld);
+    return old == Wert ? QStringList{}
+                       : QStringList{ProtokollAenderung(Kopf + QStringLiteral(": "), Feld, old, Wert)};
+}
+
 // The words of the remark columns: what heads an edited remark (also the editor's caption) and
 // a deleted one.
 struct tBemerkungWorte {
@@ -157,11 +165,7 @@ tGeschrieben TdmJQV::SchreibeTeilLeistung(int ID, const QString &Feld, const QSt
     return schreibeZeile(
         T, {kontext, kopf, QStringLiteral("Datensatz nicht gefunden")},
         [&] { return T.isOpen() && T.locate(QStringLiteral("ID"), ID); },
-        [&] {
-            const QString old = T.asString(Feld);
-            return old == Wert ? QStringList{}
-                               : QStringList{ProtokollAenderung(kopf + QStringLiteral(": "), Feld, old, Wert)};
-        },
+        [&] { return aenderung(T, kopf, Feld, Wert); },
         [&] {
             T.setString(Feld, Wert);
             T.setDateTime(QStringLiteral("Datum"), os::Clock::storedNow());
@@ -184,11 +188,7 @@ tGeschrieben TdmJQV::SchreibeKopfnote(const QString &S_GUID, const QString &Klas
         [&] {
             return T.isOpen() && T.locate(QStringLiteral("S_GUID"), S_GUID, QStringLiteral("Klasse"), Klasse);
         },
-        [&] {
-            const QString old = T.asString(Feld);
-            return old == Wert ? QStringList{}
-                               : QStringList{ProtokollAenderung(kopf + QStringLiteral(": "), Feld, old, Wert)};
-        },
+        [&] { return aenderung(T, kopf, Feld, Wert); },
         [&] {
             T.setString(Feld, Wert);
             T.setBoolean(QStringLiteral("Modifiziert"), true);
