@@ -28,8 +28,8 @@
 
 #include <QAction>
 #include <QDir>
-#include <QHeaderView>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,7 +39,6 @@
 #include <algorithm>
 #include <csignal>
 #include <memory>
-#include <optional>
 #include <sys/resource.h>
 
 namespace {
@@ -693,9 +692,9 @@ private slots:
     // no second grade waits in the next pupil's editor for a Return.
     void quickEntryEndsWithARefusedFirstGrade_data()
     {
-        QTest::addColumn<int>("first");  // Leistung_ID of the row typed into
-        QTest::addColumn<int>("next");   // of the row shown after it
-        QTest::addColumn<int>("list");   // -1 no list, else how the list ends
+        QTest::addColumn<int>("first"); // Leistung_ID of the row typed into
+        QTest::addColumn<int>("next");  // of the row shown after it
+        QTest::addColumn<int>("list");  // -1 no list, else how the list ends
         QTest::newRow("year 4: refused without a list") << 14 << 11 << -1;
         QTest::newRow("list cancelled") << 12 << 10 << int(AuswahlScript::Abbrechen);
         QTest::newRow("list closed") << 12 << 10 << int(AuswahlScript::Schliessen);
@@ -993,7 +992,8 @@ private slots:
             QCOMPARE(msgs.shown().first().Instruction + msgs.shown().first().Content,
                      QStringLiteral("Bearbeitungsmodus - Leistungsdaten wurden gespeichert"));
             const QStringList lines = protocol();
-            QVERIFY2(!lines.filter(QStringLiteral("Warnung: - -> +")).isEmpty(), qPrintable(lines.join('\n')));
+            QVERIFY2(!lines.filter(QStringLiteral("Warnung: - -> +")).isEmpty(),
+                     qPrintable(lines.join('\n')));
         } else {
             // Nothing of the action ran: no question, no dialog, the file open as it was.
             QCOMPARE(msgs.shown().size(), 0);
@@ -1052,8 +1052,9 @@ private slots:
         const QStringList groups = JQVDat.slLeistungsGruppen;
         QHeaderView *h = g->fixedColumnView()->horizontalHeader();
         const int name = col("Name");
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(name) + h->sectionSize(name) / 2, h->height() / 2));
+        QTest::mouseClick(
+            h->viewport(), Qt::LeftButton, {},
+            QPoint(h->sectionViewportPosition(name) + h->sectionSize(name) / 2, h->height() / 2));
         auto shownIds = [&] {
             QList<int> out;
             for (int d = 1; d < g->shownRowCount(); ++d)
@@ -1653,27 +1654,22 @@ private slots:
         auto w = open();
         grid::Grid *g = w->asgLeistungsdaten;
         const int r = rowOf(*w, 13);
-        const QString away = dir + QStringLiteral("-weg");
-        std::optional<ReadOnlyPath> locked;
-        if (removed)
-            QVERIFY(QDir().rename(dir, away));
-        else
-            locked.emplace(dir);
+        FolderOutOfReach away(dir, removed);
+        QVERIFY(away.active());
         ScriptedMessages msgs;
         const bool typed = type(*w, col("Note"), r, "3");
-        if (removed)
-            QVERIFY(QDir().rename(away, dir));
-        locked.reset();
+        QVERIFY(away.restore());
         QVERIFY(typed);
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Instruction, QStringLiteral("Leistungsdaten ändern"));
         QCOMPARE(msgs.last().Content,
-                 removed ? QStringLiteral("Fehlermeldung:\n\nDie Notendatei wurde entfernt oder durch eine "
-                                          "andere Datei ersetzt, während sie geöffnet war. Die Änderung wurde "
-                                          "nicht gespeichert.")
-                         : QStringLiteral("Fehlermeldung:\n\nIn den Ordner '") + dir +
-                               QStringLiteral("' darf nicht geschrieben werden (schreibgeschützt oder ohne "
-                                              "Schreibrecht)."));
+                 removed
+                     ? QStringLiteral("Fehlermeldung:\n\nDie Notendatei wurde entfernt oder durch eine "
+                                      "andere Datei ersetzt, während sie geöffnet war. Die Änderung wurde "
+                                      "nicht gespeichert.")
+                     : QStringLiteral("Fehlermeldung:\n\nIn den Ordner '") + dir +
+                           QStringLiteral("' darf nicht geschrieben werden (schreibgeschützt oder ohne "
+                                          "Schreibrecht)."));
         QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("2"));
         QCOMPARE(g->cell(col("Note"), r), QStringLiteral("2"));
         QVERIFY(!QFile::exists(JQVDat.LProtFN));
@@ -1685,8 +1681,8 @@ private slots:
         QTest::keyClick(e, Qt::Key_Return);
         QCoreApplication::processEvents();
         QCOMPARE(ld(13, "NotenKrz"), QStringLiteral("3"));
-        QCOMPARE(protocol(), QStringList{w->GetSchuelerInfo(r, true, true) +
-                                         "Leistungsdaten ändern: NotenKrz: 2 -> 3"});
+        QCOMPARE(protocol(),
+                 QStringList{w->GetSchuelerInfo(r, true, true) + "Leistungsdaten ändern: NotenKrz: 2 -> 3"});
         QCOMPARE(msgs.shown().size(), 1);
         closeQuietly(w);
     }

@@ -14,14 +14,12 @@
 #include "support/TestProgram.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
 
 #include <memory>
-#include <optional>
 
 class TestNotenEingabeHilfe : public QObject {
     Q_OBJECT
@@ -106,10 +104,7 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_p = std::make_unique<TestProgram>();
-    }
+    void init() { m_p = std::make_unique<TestProgram>(); }
 
     void cleanup()
     {
@@ -242,21 +237,16 @@ private slots:
         goTo(*w, 10);
         w->asgLeistungsdaten->view()->setFocus();
         QFile::remove(JQVDat.LProtFN);
-        const QString away = dir + QStringLiteral("-weg");
-        std::optional<ReadOnlyPath> locked;
-        if (removed)
-            QVERIFY(QDir().rename(dir, away));
-        else
-            locked.emplace(dir);
+        FolderOutOfReach away(dir, removed);
+        QVERIFY(away.active());
         ScriptedMessages msgs;
         click("3");
-        if (removed)
-            QVERIFY(QDir().rename(away, dir));
-        locked.reset();
+        QVERIFY(away.restore());
         QCOMPARE(msgs.shown().size(), 1);
         QCOMPARE(msgs.last().Kind, MsgKind::Error);
-        QVERIFY2(msgs.last().Content.contains(removed ? QStringLiteral("Die Änderung wurde nicht gespeichert.")
-                                                      : QStringLiteral("In den Ordner '") + dir + u'\''),
+        QVERIFY2(msgs.last().Content.contains(removed
+                                                  ? QStringLiteral("Die Änderung wurde nicht gespeichert.")
+                                                  : QStringLiteral("In den Ordner '") + dir + u'\''),
                  qPrintable(msgs.last().Content));
         QCOMPARE(stored(10), QStringLiteral("2"));
         QCOMPARE(w->asgLeistungsdaten->cell(JQVDat.Spalten.Noten, rowOf(*w, 10)), QStringLiteral("2"));

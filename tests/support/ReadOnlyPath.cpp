@@ -1,6 +1,8 @@
 #include "support/ReadOnlyPath.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -81,4 +83,26 @@ bool ReadOnlyPath::refusesChange() const
         return errno == EACCES || errno == EPERM || errno == EROFS;
     ::close(fd);
     return false;
+}
+
+FolderOutOfReach::FolderOutOfReach(const QString &dir, bool removed)
+    : m_dir(dir), m_awayName(dir + QStringLiteral("-weg"))
+{
+    if (removed)
+        m_away = QDir().rename(m_dir, m_awayName);
+    else
+        m_locked.emplace(m_dir);
+}
+
+FolderOutOfReach::~FolderOutOfReach()
+{
+    restore();
+}
+
+bool FolderOutOfReach::restore()
+{
+    if (m_away)
+        m_away = !QDir().rename(m_awayName, m_dir);
+    m_locked.reset();
+    return !m_away && QFileInfo(m_dir).isWritable();
 }
