@@ -1,6 +1,7 @@
 #include "jet/Error.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace jet {
@@ -29,6 +30,12 @@ Error::Kind Error::kindOfErrno(int error)
     default:
         return Kind::Other;
     }
+}
+
+Error Error::ofSystemCall(const std::string &what)
+{
+    const int error = errno;
+    return Error(what + ": " + std::strerror(error), kindOfErrno(error), error);
 }
 
 } // namespace jet

@@ -53,6 +53,9 @@ public:
 
     // The kind of a failed system call by its errno value.
     static Kind kindOfErrno(int error);
+    // The failure of the system call that has just failed: what, then the system's words for
+    // errno, with errno's kind and errno itself, all read from one value of errno.
+    static Error ofSystemCall(const std::string &what);
 
 private:
     Kind kind_;

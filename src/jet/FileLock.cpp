@@ -3,7 +3,6 @@
 #include "jet/Error.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -22,8 +21,7 @@ FileLock::FileLock(int fd, const std::string &path)
             throw Error("The database file '" + path +
                             "' is in use by another program and cannot be opened for writing.",
                         Error::Kind::InUse);
-        throw Error("The database file '" + path + "' cannot be locked: " + std::strerror(errno),
-                    Error::Kind::Other, errno);
+        throw Error::ofSystemCall("The database file '" + path + "' cannot be locked");
     }
     fd_ = fd;
 }
@@ -32,7 +30,7 @@ FileLock FileLock::takeOver(int heldFd, const std::string &path)
 {
     const int dup = ::fcntl(heldFd, F_DUPFD_CLOEXEC, 0);
     if (dup < 0)
-        throw Error("The database file '" + path + "' cannot be locked: " + std::strerror(errno));
+        throw Error::ofSystemCall("The database file '" + path + "' cannot be locked");
     try {
         // The duplicate shares the holder's open file and so its lock: taking it again on the
         // same open file succeeds at once.

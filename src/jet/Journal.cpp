@@ -7,11 +7,11 @@
 #include "jet/Seam.h"
 
 #include <cerrno>
-#include <utility>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace jet {
 
@@ -48,9 +48,10 @@ std::uint64_t journalSize(std::uint64_t count)
     return HeaderSize + count * EntrySize + ChecksumSize;
 }
 
-std::string sysError(const std::string &what, const std::string &path)
+// A path as the engine's messages quote it, after the words that name what failed.
+std::string quoted(const std::string &path)
 {
-    return what + " '" + path + "': " + std::strerror(errno);
+    return " '" + path + "'";
 }
 
 std::string folderOf(const std::string &path)
@@ -64,9 +65,8 @@ std::string folderOf(const std::string &path)
 // journal was there already and it was the file that refused.
 Error folderError(const std::string &what, const std::string &path, bool existed)
 {
-    const int error = errno;
-    Error failed(sysError(what, path), Error::kindOfErrno(error), error);
-    if ((error == EACCES || error == EPERM) && !existed)
+    Error failed = Error::ofSystemCall(what + quoted(path));
+    if ((failed.systemError() == EACCES || failed.systemError() == EPERM) && !existed)
         failed.setFolder(folderOf(path));
     return failed;
 }
@@ -78,7 +78,7 @@ void writeAll(int fd, const std::uint8_t *data, std::size_t n, std::uint64_t off
         if (w < 0) {
             if (errno == EINTR)
                 continue;
-            throw Error(sysError("Cannot write", path), Error::kindOfErrno(errno), errno);
+            throw Error::ofSystemCall("Cannot write" + quoted(path));
         }
         data += w;
         n -= std::size_t(w);
@@ -93,11 +93,12 @@ void syncFd(int fd, const std::string &path)
 {
     ++syncs;
     if (::fsync(fd) != 0)
-        throw Error(sysError("Cannot sync", path), Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot sync" + quoted(path));
 }
 
 // The journal's bytes: header, saved pages, checksum.
-std::vector<std::uint8_t> journalBytes(std::uint64_t originalSize, const std::vector<Journal::SavedPage> &pages)
+std::vector<std::uint8_t> journalBytes(std::uint64_t originalSize,
+                                       const std::vector<Journal::SavedPage> &pages)
 {
     std::vector<std::uint8_t> buf(std::size_t(journalSize(pages.size())));
     std::memcpy(buf.data() + MagicOffset, Magic, sizeof Magic);
@@ -165,8 +166,8 @@ int openJournal(const std::string &path, int flags, mode_t databaseMode)
     struct stat st;
     if (::fstat(fd, &st) != 0 ||
         ((st.st_mode & 07777 & ~allowed) != 0 && ::fchmod(fd, st.st_mode & allowed) != 0)) {
-        const Error failed(sysError("Cannot restrict the permissions of the journal", path),
-                           Error::kindOfErrno(errno), errno);
+        const Error failed =
+            Error::ofSystemCall("Cannot restrict the permissions of the journal" + quoted(path));
         ::close(fd);
         ::unlink(path.c_str());
         throw failed;
@@ -178,7 +179,7 @@ mode_t modeOf(int fd, const std::string &path)
 {
     struct stat st;
     if (::fstat(fd, &st) != 0)
-        throw Error(sysError("Cannot read the permissions of", path), Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot read the permissions of" + quoted(path));
     return st.st_mode;
 }
 
@@ -210,12 +211,12 @@ void syncParentDirectory(const std::string &path)
     const std::string dir = folderOf(path);
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        throw Error(sysError("Cannot open folder", dir), Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot open folder" + quoted(dir));
     ++syncs;
     int rc = ::fsync(fd);
     ::close(fd);
     if (rc != 0 && errno != EINVAL)
-        throw Error(sysError("Cannot sync folder", dir), Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot sync folder" + quoted(dir));
 }
 
 std::string Journal::pathFor(const std::string &databasePath)
@@ -236,8 +237,7 @@ void Journal::write(const std::string &databasePath, std::uint64_t originalSize,
     const std::vector<std::uint8_t> buf = journalBytes(originalSize, pages);
     struct stat database;
     if (::stat(databasePath.c_str(), &database) != 0)
-        throw Error(sysError("Cannot read the permissions of", databasePath), Error::kindOfErrno(errno),
-                    errno);
+        throw Error::ofSystemCall("Cannot read the permissions of" + quoted(databasePath));
     int fd = openJournal(path, O_WRONLY | O_TRUNC, database.st_mode);
     try {
         writeAll(fd, buf.data(), buf.size(), 0, path);
@@ -302,7 +302,7 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
     if (fd < 0) {
         if (errno == ENOENT)
             return false;
-        throw Error(sysError("Cannot open the journal", path), Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot open the journal" + quoted(path));
     }
     const std::vector<std::uint8_t> buf = readWhole(fd);
     ::close(fd);
@@ -314,12 +314,12 @@ bool Journal::recover(const std::string &databasePath, int databaseFd)
         // appended (first, which gives their room back on a full disk) and put every saved
         // original back.
         if (::ftruncate(databaseFd, off_t(originalSize)) != 0)
-            throw Error(sysError("Cannot restore the length of", databasePath), Error::kindOfErrno(errno),
-                        errno);
+            throw Error::ofSystemCall("Cannot restore the length of" + quoted(databasePath));
         std::size_t at = HeaderSize;
         for (std::uint32_t i = 0; i < count; ++i) {
             std::uint64_t number = le32(buf.data() + at);
-            writeAll(databaseFd, buf.data() + at + EntryPageBytesOffset, PageSize, number * PageSize, databasePath);
+            writeAll(databaseFd, buf.data() + at + EntryPageBytesOffset, PageSize, number * PageSize,
+                     databasePath);
             at += EntrySize;
         }
         syncFd(databaseFd, databasePath);
@@ -342,8 +342,7 @@ bool Journal::recover(const std::string &databasePath)
         return false;
     int fd = ::open(databasePath.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
-        throw Error(sysError("Cannot open the database to roll back its journal", databasePath),
-                    Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot open the database to roll back its journal" + quoted(databasePath));
     try {
         FileLock lock;
         try {

@@ -61,8 +61,7 @@ WriterFile::WriterFile(const std::string &path, int heldFd) : path_(path)
 {
     fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (fd_ < 0)
-        throw Error("Cannot open the database file '" + path + "' for writing: " + std::strerror(errno),
-                    Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot open the database file '" + path + "' for writing");
     try {
         lock_ = heldFd >= 0 && sameFile(heldFd, fd_) ? FileLock::takeOver(heldFd, path) : FileLock(fd_, path);
         Journal::recover(path, fd_);
@@ -111,9 +110,7 @@ void writePage(int fd, std::uint32_t number, const std::uint8_t *data, const std
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0)
-            throw Error("Cannot write page " + std::to_string(number) + " of '" + path +
-                            "': " + std::strerror(errno),
-                        Error::kindOfErrno(errno), errno);
+            throw Error::ofSystemCall("Cannot write page " + std::to_string(number) + " of '" + path + "'");
         done += std::size_t(w);
     }
 }
@@ -235,8 +232,7 @@ void WriterFile::rollBack(Rollback &r)
     }
     // The length first: it gives back the room the commit's new pages took.
     if (::ftruncate(fd_, off_t(r.size)) != 0)
-        throw Error("Cannot restore the length of '" + path_ + "': " + std::strerror(errno),
-                    Error::kindOfErrno(errno), errno);
+        throw Error::ofSystemCall("Cannot restore the length of '" + path_ + "'");
     for (const Journal::SavedPage &p : saved)
         writePage(fd_, p.number, p.bytes, path_);
     syncFile(fd_, path_);
@@ -619,7 +615,8 @@ void globalSet(WriterPages &pages, std::uint32_t page, bool free)
         return;
     }
     if (page < start)
-        throw Error("The global page map does not cover page " + std::to_string(page) + ".", Error::Kind::Damaged);
+        throw Error("The global page map does not cover page " + std::to_string(page) + ".",
+                    Error::Kind::Damaged);
     std::uint32_t needed = page - start + 1;
     std::uint32_t bits = (needed + 511) / 512 * 512;
     std::vector<std::uint8_t> grown(5 + bits / 8, 0);
