@@ -332,8 +332,8 @@ int rowHeightFor(const QString &text, double points, bool wrap, int columnPixels
 
 // A wrapped text cut into pieces of at most maxLines lines each, in order and without a word
 // lost: a row is never higher than a spreadsheet program allows, and what does not fit goes on
-// in the rows below. Pieces end at a line break where one fits, else between two words, else (a word longer
-// than a whole piece) inside the word.
+// in the rows below. Pieces end at a line break where one fits, else between two words, else
+// (a word longer than a whole piece) inside the word.
 QStringList piecesOf(const QString &text, int perLine, int maxLines)
 {
     QStringList pieces;

@@ -376,10 +376,6 @@ mode_t modeOf(const QString &path)
     return 0666 & ~mask;
 }
 
-} // namespace
-
-namespace {
-
 // Copies what is left of in to out; false with errno set on failure.
 bool copyContent(int in, int out)
 {
